@@ -1,0 +1,30 @@
+#include "Util/Format.h"
+
+#include <cstdio>
+
+namespace Halyard {
+
+std::string formatText(const char* pattern, ...) {
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::string text = formatTextV(pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string formatTextV(const char* pattern, va_list arguments) {
+    char shortText[256];
+    va_list firstPass;
+    va_copy(firstPass, arguments);
+    const int length = std::vsnprintf(shortText, sizeof shortText, pattern, firstPass);
+    va_end(firstPass);
+    if (length < 0) return {};
+
+    const auto size = static_cast<size_t>(length);
+    if (size < sizeof shortText) return {shortText, size};
+    std::string text(size, '\0');
+    std::vsnprintf(text.data(), size + 1, pattern, arguments);
+    return text;
+}
+
+}  // namespace Halyard

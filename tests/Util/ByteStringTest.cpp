@@ -1,0 +1,83 @@
+#include "Util/ByteString.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Util/ByteBuilder.h"
+#include "support/Bytes.h"
+
+namespace Halyard::test {
+namespace {
+
+TEST(ByteString, SourceMayLieInsideTheString) {
+    ByteString text("abcdef");
+    text.assign(text.view().sub(2, 3));
+    EXPECT_STREQ(text.c_str(), "cde");
+    text = text.c_str() + 1;
+    EXPECT_STREQ(text.c_str(), "de");
+    text += text;  // fits the old buffer
+    text += text;  // does not
+    EXPECT_STREQ(text.c_str(), "dededede");
+}
+
+TEST(ByteString, WipesWhatItGivesUp) {
+    ByteString secret("secret");
+    ASSERT_EQ(secret.setLength(2), ByteString::kOk);
+    EXPECT_EQ(ByteView(secret.data(), 6), hex("7365 00000000"));
+    secret.clear();
+    EXPECT_EQ(ByteView(secret.data(), 6), ByteString::zeros(6));
+}
+
+TEST(ByteString, BadRangesFailAndChangeNothing) {
+    ByteString text("abcdef");
+    for (const i64 offset : {i64{-1}, i64{5}, i64{INT_MAX}, i64{LLONG_MAX}}) {
+        EXPECT_EQ(text.write(offset, "xy"), ByteString::kOutOfRange) << offset;
+        EXPECT_TRUE(text.mid(offset, 2).empty()) << offset;
+        EXPECT_EQ(text.status(), ByteString::kOutOfRange) << offset;
+    }
+    EXPECT_TRUE(text.mid(1, INT_MAX).empty());
+    EXPECT_EQ(text.setLength(-1), ByteString::kOutOfRange);
+    EXPECT_EQ(text.setLength(7), ByteString::kOutOfRange);
+    EXPECT_EQ(text.mid(0, 6), "abcdef");
+
+    ByteString none;
+    EXPECT_EQ(none.setLength(0), ByteString::kOk);
+    EXPECT_EQ(none.write(0, "x"), ByteString::kNoBuffer);
+    EXPECT_EQ(none.find("x"), -1);
+    EXPECT_STREQ(none.c_str(), "");
+}
+
+TEST(ByteString, Hexadecimal) {
+    const ByteString bytes = hex("00 ab cd ef");
+    EXPECT_EQ(bytes.toHex(), "00abcdef");
+    EXPECT_EQ(bytes.toHexDump(0, 0), "00ABCDEF");
+    EXPECT_EQ(bytes.toHexDump(2, 4), "00 AB \r\nCD EF");
+    EXPECT_EQ(ByteString("0aFz1").fromHex(), hex("0a f0"));
+
+    const ByteString lone("a");
+    EXPECT_TRUE(lone.fromHex().empty());
+    EXPECT_EQ(lone.status(), ByteString::kBadHex);
+}
+
+TEST(ByteString, FormatKeepsTheOldTextWhenTheNewIsTooLong) {
+    ByteString text;
+    EXPECT_EQ(text.format("%4095d", 1), ByteString::kOk);
+    EXPECT_EQ(text.format("%4096d", 2), ByteString::kFormatOverflow);
+    EXPECT_EQ(text.length(), 4095);
+    EXPECT_EQ(text.view().back(), '1');
+}
+
+TEST(ByteBuilder, AppendsItsOwnContentWhileGrowing) {
+    ByteBuilder builder;
+    builder += "ab";
+    for (int i = 0; i < 10; ++i) builder += builder.view();
+    const ByteString built = builder.take();
+    EXPECT_EQ(built.length(), 2048);
+    EXPECT_EQ(built.find("aa"), -1);
+    EXPECT_EQ(built.view().last(2), "ab");
+    EXPECT_TRUE(builder.empty());
+}
+
+}  // namespace
+}  // namespace Halyard::test

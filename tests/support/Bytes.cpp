@@ -1,0 +1,23 @@
+#include "support/Bytes.h"
+
+#include <cctype>
+#include <string>
+
+namespace Halyard {
+
+void PrintTo(ByteView bytes, std::ostream* out) {
+    constexpr size_t kShown = 256;
+    *out << bytes.size() << " bytes " << toHex(bytes.first(kShown)).text() << (bytes.size() > kShown ? "..." : "");
+}
+
+void PrintTo(const ByteString& bytes, std::ostream* out) {
+    PrintTo(bytes.view(), out);
+}
+
+ByteString test::hex(std::string_view digits) {
+    std::string packed(digits);
+    std::erase_if(packed, [](unsigned char c) { return std::isspace(c); });
+    return ByteString(packed).fromHex();
+}
+
+}  // namespace Halyard

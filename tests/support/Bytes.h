@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "Util/ByteString.h"
+
+namespace Halyard {
+
+/// GoogleTest shows byte values in hexadecimal.
+void PrintTo(ByteView bytes, std::ostream* out);
+void PrintTo(const ByteString& bytes, std::ostream* out);
+
+namespace test {
+
+/// The bytes of hexadecimal text, in which white space is ignored: hex("30 03 020105").
+ByteString hex(std::string_view digits);
+
+}  // namespace test
+}  // namespace Halyard
