@@ -1,0 +1,36 @@
+# shellcheck shell=bash
+# The Debian 12 packages that Larkspur needs. Sourced by the scripts, which install what they lack.
+
+# Building the library and the example.
+BUILD_PACKAGES=(g++ cmake ninja-build)
+
+# Building and running the tests.
+TEST_PACKAGES=(
+    "${BUILD_PACKAGES[@]}" ccache pkg-config
+    libgtest-dev libgmock-dev
+    # The peers and the data that the library is checked against.
+    openssl libssl-dev rhash
+    slapd ldap-utils libldap-dev
+    softhsm2 opensc
+    python3 python3-cryptography python3-asn1crypto python3-cryptography-vectors
+    ca-certificates tzdata
+    # The Windows build.
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
+)
+
+# Linting and fuzzing.
+CLANG_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
+
+# install_packages NAME...: installs those that are missing.
+install_packages() {
+    local package missing=() apt=(env DEBIAN_FRONTEND=noninteractive apt-get -qq)
+    for package in "$@"; do
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+
+    echo "Installing ${missing[*]}"
+    ((EUID == 0)) || apt=(sudo "${apt[@]}")
+    "${apt[@]}" update
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null
+}
