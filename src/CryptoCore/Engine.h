@@ -1,0 +1,59 @@
+#pragma once
+
+// The one-shot operations of the cryptographic engine. They work on the caller's buffers, log nothing, and leave no
+// secret behind. Those that return an int return a staged result (see Result.h). After a failure the output buffers
+// mean nothing.
+
+#include "CryptoCore/AlgorithmId.h"
+#include "CryptoCore/Buffers.h"
+#include "CryptoCore/Result.h"
+
+namespace Halyard {
+
+/// The engine's name and version, for the banner of the log.
+inline constexpr char kEngineBanner[] = "ZEPHLib V3.2.0.17";
+
+/// A signature or OAEP identifier stands for its hash.
+[[nodiscard]] int ZCRV_DigestData(AlgorithmId id, OutputBuffer& digest, ByteView data);
+
+/// ZCRV_STAGED_OPERATION_FAILED when the operating system has no entropy to give.
+[[nodiscard]] ResultCode ZCRV_GenerateRandom(AlgorithmId id, MutableBytes output);
+
+[[nodiscard]] int ZCRV_GenerateMAC(ByteView key, AlgorithmId id, OutputBuffer& mac, ByteView data);
+/// 3101 for a MAC that is too short, 3116 for any other difference. Compares in constant time.
+[[nodiscard]] int ZCRV_VerifyMAC(ByteView key, AlgorithmId id, ByteView mac, ByteView data);
+
+// Symmetric ciphers
+
+/// Enough room for the key state of any cipher.
+inline constexpr size_t kMaxKeyStateLength = 1200;
+
+/// Runs the key schedule. A key that is too long is cut, one too short gives ZCRV_INVALID_DATA, and a weak DES key
+/// ZCRV_INVALID_KEY.
+[[nodiscard]] ResultCode ZCRV_GenerateKey(OutputBuffer& keyState, AlgorithmId id, ByteView key);
+
+/// On success `keyState` and `iv` hold what the next call needs to continue the chain; on failure they are unchanged.
+/// The output must not overlap the input, and needs room for the input and one more block.
+[[nodiscard]] int ZCRV_EncryptData(MutableBytes keyState, const CipherSpec& cipher, OutputBuffer& output,
+                                   ByteView input, MutableBytes iv);
+[[nodiscard]] int ZCRV_DecryptData(MutableBytes keyState, const CipherSpec& cipher, OutputBuffer& output,
+                                   ByteView input, MutableBytes iv);
+
+// Public-key algorithms. Keys and domain parameters are DER.
+
+/// RSA with the public or the private key, as `mode` says; any other mode gives 1104.
+[[nodiscard]] int ZCRV_EncryptData(ByteView key, AlgorithmId id, CipherMode mode, OutputBuffer& output, ByteView input);
+[[nodiscard]] int ZCRV_DecryptData(ByteView key, AlgorithmId id, CipherMode mode, OutputBuffer& output, ByteView input);
+
+[[nodiscard]] ResultCode ZCRV_GenerateKeyPair(OutputBuffer& publicKey, OutputBuffer& privateKey, AlgorithmId id,
+                                              ByteView parameters);
+
+[[nodiscard]] int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, ByteView data);
+/// 3116 for a signature that is well formed but wrong.
+[[nodiscard]] int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data);
+
+/// Elliptic-curve key agreement: the x coordinate of the shared point.
+[[nodiscard]] ResultCode ZCRV_AgreeKey(ByteView privateKey, AlgorithmId id, OutputBuffer& secret,
+                                       ByteView peerPublicKey);
+
+}  // namespace Halyard

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CryptoCore/hash/Hash.h"
+
+namespace Halyard {
+
+/// HMAC (RFC 2104) under one key. The pads are hashed once, so a short message costs two compressions.
+class Hmac {
+public:
+    Hmac(HashType type, ByteView key);
+
+    size_t length() const { return m_inner.digestLength(); }
+    /// The MAC of `data` followed by `more`.
+    Digest compute(ByteView data, ByteView more = {}) const;
+
+private:
+    Hash m_inner;
+    Hash m_outer;
+};
+
+}  // namespace Halyard

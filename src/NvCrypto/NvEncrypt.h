@@ -1,0 +1,60 @@
+#pragma once
+
+#include "NvCrypto/NvCryptoBase.h"
+
+namespace Halyard {
+
+/// Symmetric and public-key encryption. The symmetric operations write straight from the input into one new buffer;
+/// when the engine refuses, they leave the output empty. An unknown code leaves it untouched.
+class NvEncrypt : public NvCryptoBase {
+public:
+    NvEncrypt() : NvCryptoBase("NvEncrypt") {}
+
+    /// The key and block (and so IV) lengths of a symmetric cipher; 0 for any other code.
+    static size_t keyLength(int code);
+    static size_t blockLength(int code);
+
+    /// Maps the three codes. 1, 2, 7: unknown algorithm, mode, padding.
+    int changeCode(const CipherCodes& codes, CipherSpec& cipher);
+
+    /// A key that is too long is cut. mode::kPrivateKey and mode::kPublicKey lead to EncryptData_Asym.
+    /// 3: unknown code; otherwise as _SymEnc.
+    int EncryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
+    /// 1: unknown code; otherwise as _SymDec.
+    int DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
+
+    /// 5: a bad key, or an IV beyond 32 bytes; 6: the encryption failed.
+    int _SymEnc(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
+    /// 6: a bad key, or an IV beyond 32 bytes; 7: the decryption failed, as it does on a wrong padding.
+    int _SymDec(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
+
+    /// RSA with the DER key that the mode names. `output` changes only on success. 1: any failure.
+    int EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);
+    int DecryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);
+
+    /// The key state for the two methods below. 1: unknown code; 2: the engine refused.
+    int GenerateKey(int code, ByteView key, ByteString& keyState);
+    /// On success `keyState` and `iv` are ready to continue the chain; on failure they are unchanged.
+    /// 1: unknown code; 3: the engine refused.
+    int EncryptData_NoGenKey(const CipherCodes& codes, ByteString& keyState, ByteString& iv, ByteView input,
+                             ByteString& output);
+    int DecryptData_NoGenKey(const CipherCodes& codes, ByteString& keyState, ByteString& iv, ByteView input,
+                             ByteString& output);
+
+private:
+    /// What encryption and decryption differ in: the engine's operation, and the labels and sites of their failures.
+    struct Direction;
+    static const Direction kEncryption;
+    static const Direction kDecryption;
+
+    int mapAlgorithmAndMode(int code, int modeCode, CipherSpec& cipher);
+    int crypt(const Direction& way, const CipherCodes& codes, ByteView key, ByteView iv, ByteView input,
+              ByteString& output);
+    int cryptWithKey(const Direction& way, CipherSpec cipher, ByteView key, ByteView iv, ByteView input,
+                     ByteString& output);
+    int cryptWithKeyState(const Direction& way, const CipherCodes& codes, ByteString& keyState, ByteString& iv,
+                          ByteView input, ByteString& output);
+    int cryptWithRsa(const Direction& way, int code, int modeCode, ByteView key, ByteView input, ByteString& output);
+};
+
+}  // namespace Halyard

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "NvCrypto/NvCryptoBase.h"
+
+namespace Halyard {
+
+/// Key pairs and signatures. RSA keys are those of PKCS#1; KCDSA keys are SEQUENCE {p, q, g, x, y} and
+/// SEQUENCE {p, q, g, y}. The engine hashes the data itself. Outputs change only on success.
+class NvSign : public NvCryptoBase {
+public:
+    NvSign() : NvCryptoBase("NvSign") {}
+
+    /// `parameters` is SEQUENCE {p, q, g} for alg::kKcdsaGivenDomain, or an INTEGER to be RSA's public exponent.
+    /// 1: unknown code; 7: the engine refused.
+    int GenerateKeyPair(int code, ByteString& privateKey, ByteString& publicKey, ByteView parameters = {});
+    /// 1: any failure.
+    int SignData(int code, ByteView privateKey, ByteView data, ByteString& signature);
+    /// 1: unknown code; 13: a wrong signature, or the engine refused.
+    int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data);
+
+private:
+    int _Sign(AlgorithmId id, ByteView privateKey, ByteView data, ByteString& signature);
+    int _Verify(AlgorithmId id, ByteView publicKey, ByteView signature, ByteView data);
+};
+
+}  // namespace Halyard
