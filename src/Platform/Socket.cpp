@@ -1,0 +1,57 @@
+#include "Platform/Socket.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Platform/Clock.h"
+
+namespace Halyard::platform {
+namespace {
+
+i64 milliseconds() {
+    return monotonicNanoseconds() / 1'000'000;
+}
+
+i64 deadlineAfter(int seconds) {
+    return milliseconds() + i64{seconds} * 1000;
+}
+
+}  // namespace
+
+int Socket::connect(Ipv4Address address, u16 port, int timeoutSeconds) {
+    if (beginConnect(address, port) == 0) return 0;
+    if (const int error = lastError(); !meansTryAgain(error)) return error;
+    const Transfer wait = await(Direction::Out, deadlineAfter(timeoutSeconds));
+    return wait.outcome == Outcome::Done ? connectResult() : wait.error;
+}
+
+Socket::Transfer Socket::send(ByteView bytes, int timeoutSeconds) {
+    return transfer(Direction::Out, timeoutSeconds, [&] { return trySend(bytes); });
+}
+
+Socket::Transfer Socket::receive(u8* buffer, size_t size, int timeoutSeconds) {
+    return transfer(Direction::In, timeoutSeconds, [&] { return tryReceive(buffer, size); });
+}
+
+template <class Attempt>
+Socket::Transfer Socket::transfer(Direction direction, int timeoutSeconds, Attempt attempt) {
+    const i64 deadline = deadlineAfter(timeoutSeconds);
+    while (true) {
+        const i64 count = attempt();
+        if (count > 0) return {.count = static_cast<size_t>(count)};
+        if (count == 0) return {.outcome = Outcome::Closed};
+        if (const int error = lastError(); !meansTryAgain(error)) return {.outcome = Outcome::Failed, .error = error};
+        if (const Transfer wait = await(direction, deadline); wait.outcome != Outcome::Done) return wait;
+    }
+}
+
+Socket::Transfer Socket::await(Direction direction, i64 deadline) {
+    for (i64 left = deadline - milliseconds(); left > 0; left = deadline - milliseconds()) {
+        const int ready = poll(direction, static_cast<int>(std::min<i64>(left, std::numeric_limits<int>::max())));
+        if (ready > 0) return {};
+        if (ready < 0 && !meansTryAgain(lastError())) return {.outcome = Outcome::WaitFailed, .error = lastError()};
+    }
+    return {.outcome = Outcome::TimedOut, .error = timeoutError()};
+}
+
+}  // namespace Halyard::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/ByteView.h"
+
+namespace Halyard::platform {
+
+/// In network byte order.
+using Ipv4Address = u32;
+
+/// The client end of a TCP connection over IPv4. No operation waits longer than it is told, and none raises a signal.
+/// An `int` result is 0 or the error code of the socket library.
+class Socket {
+public:
+    enum class Outcome { Done, TimedOut, Closed, WaitFailed, Failed };
+
+    struct Transfer {
+        Outcome outcome = Outcome::Done;
+        size_t count = 0;  ///< at least 1 when Done
+        int error = 0;
+    };
+
+    Socket() = default;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() { close(); }
+
+    /// Starts the socket library, where the system has one to start. It is never shut down.
+    static int startUp();
+    /// The address of dotted text. Text that is none gives the broadcast address, to which nothing connects.
+    static Ipv4Address parseAddress(const char* dotted);
+    /// The first address of a host name.
+    static int resolve(const char* host, Ipv4Address& address);
+
+    int open();
+    int connect(Ipv4Address address, u16 port, int timeoutSeconds);
+    /// Sends as much of `bytes`, which is not empty, as the system takes at once.
+    Transfer send(ByteView bytes, int timeoutSeconds);
+    /// Receives what has arrived, up to `size`, which is not 0.
+    Transfer receive(u8* buffer, size_t size, int timeoutSeconds);
+    void close();
+
+private:
+    enum class Direction { In, Out };
+
+    static constexpr std::intptr_t kClosed = -1;
+
+    template <class Attempt>
+    Transfer transfer(Direction direction, int timeoutSeconds, Attempt attempt);
+    Transfer await(Direction direction, i64 deadline);
+
+    // What each system provides. None but poll blocks; a result of -1 leaves its reason in lastError.
+    int beginConnect(Ipv4Address address, u16 port);
+    int connectResult();
+    i64 trySend(ByteView bytes);
+    i64 tryReceive(u8* buffer, size_t size);
+    int poll(Direction direction, int milliseconds);
+    static int lastError();
+    static int timeoutError();
+    static bool meansTryAgain(int error);
+
+    std::intptr_t m_handle = kClosed;
+};
+
+}  // namespace Halyard::platform
