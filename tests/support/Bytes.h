@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "Util/ByteString.h"
@@ -15,6 +16,11 @@ namespace test {
 
 /// The bytes of hexadecimal text, in which white space is ignored: hex("30 03 020105").
 ByteString hex(std::string_view digits);
+
+/// The bytes of a u8"..." literal; an ordinary literal is CP949.
+inline std::string utf8Bytes(std::u8string_view text) {
+    return {text.begin(), text.end()};
+}
 
 }  // namespace test
 }  // namespace Halyard

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
+#include <thread>  // also for std::chrono: <chrono> itself holds a text that CP949 cannot express
 
 #include "support/Bytes.h"
 
