@@ -1,5 +1,7 @@
 #include "Util/Format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace Halyard {
@@ -25,6 +27,14 @@ std::string formatTextV(const char* pattern, va_list arguments) {
     std::string text(size, '\0');
     std::vsnprintf(text.data(), size + 1, pattern, arguments);
     return text;
+}
+
+std::optional<int> leadingInt(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    int value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+    return value;
 }
 
 }  // namespace Halyard

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ASN1/ASN1Object.h"
+
+namespace Halyard {
+
+/// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost.
+class ASN1BitString : public ASN1Object {
+public:
+    ASN1BitString() : ASN1Object(kType) {}
+
+    /// Whole octets, no bit unused.
+    void setBitString(ByteView bits);
+    /// A named bit list, whose trailing zero bits DER drops (X.690, 11.2.2). 1 when there are bits but none is set.
+    int setNamedBits(ByteView bits);
+
+    /// The octets after the count, unused bits unmasked. An empty content gives status 1.
+    ByteView getBitString();
+    int unusedBits() const { return getValue().empty() ? 0 : getValue().front(); }
+
+private:
+    static constexpr ASN1Type kType{Tag::BitString, "ASN1BitString", "TagType(%d) is not ASN1_TAG_BITSTRING"};
+
+    void store(u8 unused, ByteView bits);
+};
+
+}  // namespace Halyard

@@ -1,0 +1,192 @@
+#include "ASN1/ASN1Object.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr size_t kMaxIdentifierSize = 4;
+constexpr u64 kBeyondAnyInput = u64{1} << 32;
+constexpr char kWrongLength[] = "Wrong length.";
+constexpr char kNoEndOfContents[] = "Error at finding Indefinitive Length End(0x00 0x00)";
+
+bool isKnownUniversalTag(int number) {
+    return number <= 12 || (number >= 16 && number <= 28) || number == 30;
+}
+
+}  // namespace
+
+int ASN1Object::setValue(ByteView content) {
+    m_bsValue.assign(content);
+    return 0;
+}
+
+ByteView ASN1Object::contentOf(ByteView der) {
+    ASN1Object element;
+    element.m_ucImplicit = true;
+    return element.fromASN1Object(der, Copy::No) == 0 ? element.getValue() : ByteView();
+}
+
+int ASN1Object::decode(ByteView der, Copy copy) {
+    m_ucPrimitiveTag = m_type->tag;
+    const int step = readElement(der, copy);
+    if (m_type->tag == Tag::None) return step;
+
+    const Tag found = std::exchange(m_ucPrimitiveTag, m_type->tag);
+    if (step != 0) return fail(1, "ASN1Object::fromASN1Object", *this);
+    if (found != m_type->tag) {
+        return fail(2, "m_ucPrimitiveTag", formatText(m_type->wrongTagMessage, static_cast<int>(found)));
+    }
+    return 0;
+}
+
+int ASN1Object::encode(DerBuilder& der) {
+    if (m_ucPrimitiveTag == Tag::None) return fail(1, "m_ucTaggedType", "ASN1 Format Error");
+    if (m_ucTaggedType != TagMode::None && m_nOptionTagNo < 0) return fail(2, "m_nOptionTagNo", "ASN1 Format Error");
+    const DerBuilder::Mark start = der.mark();
+    der.add(getValue());
+    wrapContent(der, start, m_ucPrimitiveTag, m_ucConstructed);
+    return 0;
+}
+
+int ASN1Object::readElement(ByteView der, Copy copy) {
+    constexpr LengthSteps kWrapperSteps{.missing = 5, .longFormOverrun = 5, .shortFormOverrun = 7, .noEnd = 5};
+    constexpr LengthSteps kElementSteps{.missing = 7, .longFormOverrun = 9, .shortFormOverrun = 12, .noEnd = 10};
+
+    if (der.size() < 2) return fail(1, "nRemainLen", ber::kLengthError);
+    std::optional<Identifier> identifier = checkASN1Member(der.front());
+    if (!identifier) return fail(2, "checkASN1Member", *this);
+    if (identifier->announcesHighTag() && !GetHighTag(der, *identifier)) return fail(3, "GetHighTag", *this);
+    const bool tagged = identifier->mode != TagMode::None;
+    setTagging(identifier->mode, identifier->classBits, tagged ? identifier->number : kNoTagNumber);
+    m_ucConstructed = false;
+
+    if (identifier->mode == TagMode::Explicit) {
+        if (const int step = readContent(der.from(identifier->size), kWrapperSteps, der)) return step;
+        if (!der.empty()) identifier = checkASN1Member(der.front());
+        if (!identifier) return fail(8, "checkASN1Member", *this);
+        // A wrapper that is empty, or holds another tagged element, is its own value.
+        if (identifier->mode != TagMode::None) {
+            m_bsValue.assign(der, copy);
+            return 0;
+        }
+    }
+
+    if (identifier->mode == TagMode::None) m_ucPrimitiveTag = static_cast<Tag>(identifier->number);
+    m_ucConstructed = identifier->size == 1 && (identifier->classBits & ber::kConstructed) != 0;
+    ByteView content;
+    if (const int step = readContent(der.from(identifier->size), kElementSteps, content)) return step;
+    m_bsValue.assign(content, copy);
+    return 0;
+}
+
+/// `input` starts at the length octets.
+int ASN1Object::readContent(ByteView input, const LengthSteps& steps, ByteView& content) {
+    if (input.empty()) return fail(steps.missing, "nRemainLen", kWrongLength);
+    const std::optional<Length> length = Length::read(input);
+    if (!length) return fail(4, "pRemainLen", kWrongLength);
+    if (!length->fits(input)) {
+        return fail(length->size > 1 ? steps.longFormOverrun : steps.shortFormOverrun, "nValueLen", ber::kLengthError);
+    }
+
+    const ByteView rest = input.from(length->size);
+    const std::optional<size_t> size = length->indefinite ? findIndefiniteLengEnd(rest) : length->content;
+    if (!size) return fail(steps.noEnd, "Value Length", *this);
+    content = rest.first(*size);
+    return 0;
+}
+
+std::optional<ASN1Object::Length> ASN1Object::Length::read(ByteView input) {
+    if (input.empty()) return std::nullopt;
+    const u8 first = input.front();
+    if (first < ber::kIndefiniteLength) return Length{.size = 1, .content = first};
+    if (first == ber::kIndefiniteLength) return Length{.size = 1, .indefinite = true};
+
+    const size_t octets = first - ber::kIndefiniteLength;
+    if (octets >= input.size()) return std::nullopt;
+    u64 content = 0;
+    for (const u8 octet : input.sub(1, octets)) content = std::min(content << 8 | octet, kBeyondAnyInput);
+    return Length{.size = 1 + octets, .content = content};
+}
+
+std::optional<ASN1Object::Identifier> ASN1Object::checkASN1Member(u8 octet) {
+    enter();
+    Identifier identifier{.mode = TagMode::None,
+                          .classBits = static_cast<u8>(octet & ~ber::kTagNumberMask),
+                          .number = octet & ber::kTagNumberMask,
+                          .size = 1};
+    if ((octet & ber::kClassMask) != 0) {
+        identifier.mode = (octet & ber::kConstructed) != 0 && !m_ucImplicit ? TagMode::Explicit : TagMode::Implicit;
+    } else if (!isKnownUniversalTag(identifier.number)) {
+        fail(1, "tag", formatText("Tag(%d) is not  ASN1 Member", identifier.number));
+        return std::nullopt;
+    }
+    return identifier;
+}
+
+bool ASN1Object::GetHighTag(ByteView element, Identifier& identifier) {
+    enter();
+    const bool wrapper = identifier.classBits == (ber::kContextClass | ber::kConstructed);
+    identifier.mode = wrapper ? TagMode::Explicit : TagMode::Implicit;
+    identifier.number = 0;
+    while (identifier.size < std::min(element.size(), kMaxIdentifierSize)) {
+        const u8 digit = element[identifier.size++];
+        identifier.number = identifier.number << 7 | (digit & ~ber::kMoreDigits);
+        if ((digit & ber::kMoreDigits) == 0) return true;
+    }
+    if (identifier.size == kMaxIdentifierSize) {
+        fail(0, "nTagValue", "Too Long(>4)");
+    } else {
+        fail(0, "nRemainLen", "Length error.");
+    }
+    return false;
+}
+
+// Nested indefinite lengths are counted, not recursed into: the input decides how deep they go.
+std::optional<size_t> ASN1Object::findIndefiniteLengEnd(ByteView input) {
+    enter();
+    size_t depth = 0;
+    int nestedCode = 0;
+    for (size_t offset = 0;;) {
+        if (offset + 1 < input.size() && input[offset] == 0 && input[offset + 1] == 0) {
+            if (depth == 0) return offset;
+            --depth;
+            offset += kEndOfContentsSize;
+            continue;
+        }
+        Identifier identifier{};
+        Length length{};
+        if (!skipHeader(input, offset, identifier, length)) {
+            if (depth > 0) fail(nestedCode, "Value Length", *this);
+            return std::nullopt;
+        }
+        if (length.indefinite && depth++ == 0) nestedCode = identifier.mode == TagMode::Explicit ? 3 : 4;
+        offset += length.content;
+    }
+}
+
+/// Moves `offset` to the content of the element that starts there, provided a definite content lies within `input`.
+bool ASN1Object::skipHeader(ByteView input, size_t& offset, Identifier& identifier, Length& length) {
+    const auto refuse = [this](int code, const char* what, Cause cause, Site site = {}) {
+        fail(code, what, cause, site);
+        return false;
+    };
+    const ByteView element = input.from(offset);
+    if (element.size() < 2) return refuse(5, "Value Length", kNoEndOfContents);
+    const std::optional<Identifier> leading = checkASN1Member(element.front());
+    if (!leading) return refuse(1, "checkASN1Member", *this);
+    identifier = *leading;
+    if (identifier.announcesHighTag() && !GetHighTag(element, identifier)) return refuse(2, "GetHighTag", *this);
+
+    const ByteView rest = element.from(identifier.size);
+    const std::optional<Length> read = Length::read(rest);
+    if (!read || !read->fits(rest)) return refuse(5, "Value Length", kNoEndOfContents);
+    length = *read;
+    offset += identifier.size + length.size;
+    return true;
+}
+
+}  // namespace Halyard

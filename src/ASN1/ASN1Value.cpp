@@ -1,0 +1,25 @@
+#include "ASN1/ASN1Value.h"
+
+namespace Halyard {
+
+const ByteString& ASN1Value::toASN1Object() {
+    m_bsEncoded = takeASN1Object();
+    return m_bsEncoded;
+}
+
+ByteString ASN1Value::takeASN1Object() {
+    DerBuilder der;
+    return encodeInto(der) == 0 ? der.finish() : ByteString();
+}
+
+void ASN1Value::wrapContent(DerBuilder& der, DerBuilder::Mark start, Tag type, bool constructed) const {
+    const u8 typeForm = ber::isAlwaysConstructed(type) ? ber::kConstructed : 0;
+    if (m_ucTaggedType == TagMode::Implicit) {
+        der.wrap(start, m_ucClass | typeForm, static_cast<u32>(m_nOptionTagNo));
+        return;
+    }
+    der.wrap(start, constructed ? ber::kConstructed : typeForm, static_cast<u32>(type));
+    if (m_ucTaggedType == TagMode::Explicit) der.wrap(start, m_ucClass, static_cast<u32>(m_nOptionTagNo));
+}
+
+}  // namespace Halyard

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+namespace Halyard {
+
+/// The universal tag numbers that have a class here (X.680, 8.4).
+enum class Tag : u8 {
+    Boolean = 1,
+    Integer = 2,
+    BitString = 3,
+    OctetString = 4,
+    Null = 5,
+    Oid = 6,
+    Enumerated = 10,
+    Utf8String = 12,
+    Sequence = 16,
+    Set = 17,
+    PrintableString = 19,
+    T61String = 20,
+    Ia5String = 22,
+    UtcTime = 23,
+    GeneralizedTime = 24,
+    VisibleString = 26,
+    BmpString = 30,
+    None = 0xFF,  ///< an object that takes whatever it decodes
+};
+
+enum class TagMode : u8 { None, Implicit, Explicit };
+
+/// The fields of identifier and length octets (X.690, 8.1.2 and 8.1.3).
+namespace ber {
+constexpr u8 kClassMask = 0xC0;
+constexpr u8 kContextClass = 0x80;
+constexpr u8 kConstructed = 0x20;
+constexpr u8 kTagNumberMask = 0x1F;  ///< all ones: the number follows in base 128
+constexpr u8 kMoreDigits = 0x80;
+constexpr u8 kIndefiniteLength = 0x80;  ///< above it: that many length octets follow
+
+constexpr char kLengthError[] = "ASN1 Format(Length) Error";
+
+constexpr bool isAlwaysConstructed(Tag tag) {
+    return tag == Tag::Sequence || tag == Tag::Set;
+}
+
+/// The identifier octet of an untagged DER element.
+constexpr u8 identifier(Tag tag) {
+    return static_cast<u8>(tag) | (isAlwaysConstructed(tag) ? kConstructed : 0);
+}
+
+/// The identifier octet of a constructed [number], for numbers up to 30.
+constexpr u8 constructedContext(int number) {
+    return static_cast<u8>(kContextClass | kConstructed | number);
+}
+}  // namespace ber
+
+}  // namespace Halyard

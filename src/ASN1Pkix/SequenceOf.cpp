@@ -1,0 +1,35 @@
+#include "ASN1Pkix/SequenceOf.h"
+
+namespace Halyard {
+
+ByteView SequenceOf::get(int index) {
+    enter();
+    const ByteView element = m_elements.getComponent(index);
+    m_nStatus = m_elements.status() != 0 ? fail(2, label(), m_elements) : 0;
+    return element;
+}
+
+int SequenceOf::decode(ByteView der, Copy copy) {
+    m_elements.m_ucImplicit = m_ucImplicit;
+    if (m_elements.fromASN1Object(der, copy) != 0) {
+        m_elements.clear();
+        return fail(1, label(), m_elements);
+    }
+    copyTagging(m_elements);
+    return 0;
+}
+
+int SequenceOf::encode(DerBuilder& der) {
+    m_elements.copyTagging(*this);
+    return encodeMember(m_elements, label(), der, 1);
+}
+
+int SequenceOf::addElement(ASN1Value& element, int step, const char* what, Site site) {
+    enter(site.function);
+    const ByteString der = element.takeASN1Object();
+    if (element.status() != 0) return fail(step, what, element, site);
+    addEncoded(der);
+    return 0;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ASN1/ASN1ObjectIdentifier.h"
+#include "ASN1Pkix/SETCodeBase.h"
+
+namespace Halyard {
+
+/// AlgorithmIdentifier ::= SEQUENCE {                                (RFC 5280, 4.1.1.2)
+///     algorithm   OBJECT IDENTIFIER,
+///     parameters  ANY DEFINED BY algorithm OPTIONAL }
+class RAlgorithmIdentifier : public SETCodeBase {
+public:
+    static constexpr unsigned kHasParameters = 0x01;
+
+    RAlgorithmIdentifier() : SETCodeBase("RAlgorithmIdentifier") {}
+
+    /// Leaves the parameters as they are.
+    int setAlgorithm(ByteView oid) { return setOid(m_algorithm, "m_algorithm", oid); }
+    const ByteString& getAlgorithm() { return oidOf(m_algorithm, "m_algorithm"); }
+
+    /// One complete DER element; absent parameters and NULL ones are different things.
+    void setParameters(ByteView der);
+    void dropParameters() { m_ucBitMask = 0; }
+    /// No bytes when absent.
+    ByteView getParameters() const { return has(kHasParameters) ? m_parameters.view() : ByteView(); }
+
+    ASN1ObjectIdentifier m_algorithm;
+    ByteString m_parameters;
+
+private:
+    int decode(ByteView der, Copy copy) override;
+    int encode(DerBuilder& der) override;
+};
+
+}  // namespace Halyard

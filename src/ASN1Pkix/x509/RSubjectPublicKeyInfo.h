@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ASN1/ASN1BitString.h"
+#include "ASN1Pkix/x509/RAlgorithmIdentifier.h"
+
+namespace Halyard {
+
+/// SubjectPublicKeyInfo ::= SEQUENCE {                               (RFC 5280, 4.1.2.7)
+///     algorithm         AlgorithmIdentifier,
+///     subjectPublicKey  BIT STRING }
+class RSubjectPublicKeyInfo : public SETCodeBase {
+public:
+    RSubjectPublicKeyInfo() : SETCodeBase("RSubjectPublicKeyInfo") {}
+
+    int setAlgorithm(RAlgorithmIdentifier& algorithm) { return copyMember(m_algorithm, "m_algorithm", algorithm); }
+    void setSubjectPublicKey(ByteView key) { m_subjectPublicKey.setBitString(key); }
+    ByteView getSubjectPublicKey() { return bitsOf(m_subjectPublicKey, "m_subjectPublicKey"); }
+
+    RAlgorithmIdentifier m_algorithm;
+    ASN1BitString m_subjectPublicKey;
+
+private:
+    int decode(ByteView der, Copy copy) override;
+    int encode(DerBuilder& der) override;
+};
+
+}  // namespace Halyard

@@ -1,0 +1,29 @@
+#include "NvProcess/PPlainText.h"
+
+#include "Util/Format.h"
+
+namespace Halyard {
+
+const ByteString& PPlainText::get(int index) {
+    enter();
+    if (!m_pText) return failResult(1, "m_pText", "The plainText is empty.");
+    const ByteString& item = m_pText->get(index);
+    if (m_pText->status() != 0) return failResult(2, "m_pText", *m_pText);
+    return item;
+}
+
+int PPlainText::getNumber() {
+    return m_pText ? leadingInt(m_pText->get(1).text()).value_or(0) : 0;
+}
+
+void PPlainText::clear() {
+    if (m_pText) m_pText->m_SEQ.clear();
+}
+
+int PPlainText::fromASN1Object(ByteView der) {
+    enter();
+    if (list().fromASN1Object(der) != 0) return fail(2, "m_pText", list());
+    return 0;
+}
+
+}  // namespace Halyard
