@@ -59,7 +59,7 @@ i64 Socket::tryReceive(u8* buffer, size_t size) {
 int Socket::poll(Direction direction, int milliseconds) {
     fd_set ready{.fd_count = 1, .fd_array = {static_cast<SOCKET>(m_handle)}};
     fd_set refused = ready;  // a failed connection shows as an exception alone
-    const timeval limit{.tv_sec = milliseconds / 1000, .tv_usec = milliseconds % 1000 * 1000};
+    timeval limit{.tv_sec = milliseconds / 1000, .tv_usec = milliseconds % 1000 * 1000};
     return direction == Direction::In ? select(0, &ready, nullptr, nullptr, &limit)
                                       : select(0, nullptr, &ready, &refused, &limit);
 }

@@ -1,0 +1,84 @@
+#include "Util/Pem.h"
+
+#include <string>
+
+#include "Util/Base64.h"
+
+namespace Halyard {
+namespace {
+
+constexpr size_t kLineLength = 64;
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kDashes = "-----";
+
+std::string_view labelOf(PemKind kind) {
+    switch (kind) {
+        case PemKind::Certificate: return "CERTIFICATE";
+        case PemKind::WtlsCertificate: return "WTLS CERTIFICATE";
+        case PemKind::RsaPrivateKey: return "RSA PRIVATE KEY";
+        case PemKind::PrivateKey: return "PRIVATE KEY";
+        case PemKind::EncryptedPrivateKey: return "ENCRYPTED PRIVATE KEY";
+        case PemKind::Crl: return "X509 CRL";
+        case PemKind::Pkcs7:
+        case PemKind::Pkcs7Alternative: return "PKCS7";
+        case PemKind::CertificateRequest: return "NEW CERTIFICATE REQUEST";
+        default: return {};
+    }
+}
+
+std::string boundary(const char* word, std::string_view label) {
+    return std::string(kDashes).append(word).append(" ").append(label).append(kDashes);
+}
+
+int decodeLines(ByteView lines, ByteString& der) {
+    ByteString digits = ByteString::forOverwrite(lines.size());
+    u8* const kept = digits.data();
+    i64 count = 0;
+    for (const u8 c : lines) {
+        if (c != '\r' && c != '\n' && c != ' ') kept[count++] = c;
+    }
+    digits.setLength(count);
+    return base64Decode(digits, der) == 0 ? 0 : 2;
+}
+
+int decodeBetween(std::string_view text, std::string_view opening, std::string_view closing, ByteString& der) {
+    const size_t start = text.find(opening);
+    if (start == std::string_view::npos) return 3;
+    text.remove_prefix(start + opening.size());
+    const size_t end = text.find(closing);
+    if (end == std::string_view::npos) return 4;
+    return decodeLines(text.substr(0, end), der);
+}
+
+}  // namespace
+
+ByteString pemEncode(PemKind kind, ByteView der) {
+    const std::string_view label = labelOf(kind);
+    const std::string head = label.empty() ? "" : boundary("BEGIN", label).append(kLineBreak);
+    const std::string foot = label.empty() ? "" : std::string(kLineBreak) + boundary("END", label);
+    const ByteString digits = base64Encode(der);
+
+    ByteString pem;
+    pem.reserve(head.size() + digits.size() + digits.size() / kLineLength * kLineBreak.size() + foot.size());
+    pem += head;
+    for (size_t offset = 0; offset < digits.size(); offset += kLineLength) {
+        if (offset > 0) pem += kLineBreak;
+        pem += digits.view().sub(offset, kLineLength);
+    }
+    pem += foot;
+    return pem;
+}
+
+int pemDecode(PemKind kind, ByteView pem, ByteString& der) {
+    const std::string_view label = labelOf(kind);
+    if (label.empty()) return decodeLines(pem, der);
+    return decodeBetween(pem.text(), boundary("BEGIN", label), boundary("END", label), der);
+}
+
+int pemDecodeAny(ByteView pem, ByteString& der) {
+    const size_t start = pem.text().find(kDashes);
+    if (start == std::string_view::npos) return decodeLines(pem, der);
+    return decodeBetween(pem.text().substr(start + kDashes.size()), kDashes, kDashes, der);
+}
+
+}  // namespace Halyard

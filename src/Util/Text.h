@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Halyard {
+
+// Character classes of the C locale, whatever locale the host program has chosen.
+
+constexpr bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool isAsciiControl(char c) {
+    return static_cast<unsigned char>(c) < ' ' || c == '\x7F';
+}
+
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string asciiLower(std::string_view text);
+
+/// Reads like atoi: white space, a sign, then digits; 0 without any. A value beyond an int gives the nearest int.
+int leadingInteger(std::string_view text);
+
+}  // namespace Halyard

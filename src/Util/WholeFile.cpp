@@ -1,0 +1,59 @@
+#include "Util/WholeFile.h"
+
+#include <new>
+#include <string>
+
+#include "Platform/File.h"
+
+namespace Halyard {
+namespace {
+
+constexpr size_t kLongPath = 512;
+
+/// Failures go unheeded: most mean that the directory is there, and the others show when the file is created.
+void makeParentDirectories(std::string_view path) {
+    const char* separators = platform::pathSeparators();
+    for (size_t end = path.find_first_of(separators, 1); end != std::string_view::npos;
+         end = path.find_first_of(separators, end + 1)) {
+        platform::makeDirectory(std::string(path.substr(0, end)).c_str());
+    }
+}
+
+}  // namespace
+
+int readWholeFile(const char* path, ByteString& out) {
+    platform::InputFile file(path ? path : "");
+    if (!file.isOpen()) return 2;
+    const std::optional<u64> size = file.size();
+    if (!size) return 3;
+    if (*size > ByteString::kMaxLength) return 4;
+
+    ByteString contents;
+    try {
+        contents = ByteString::forOverwrite(*size);
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    const std::optional<size_t> count = file.read(contents.data(), contents.size());
+    if (!count) return 5;
+    if (*count != contents.size()) return 6;
+    out.swap(contents);
+    return 0;
+}
+
+int writeWholeFile(const char* path, ByteView data) {
+    using platform::WriteResult;
+    const std::string_view name = ByteView(path).text();
+    if (name.empty()) return 1;
+
+    WriteResult result = platform::replaceFile(path, data);
+    if (result == WriteResult::CannotCreate) {
+        if (name.size() >= kLongPath) return 3;
+        makeParentDirectories(name);
+        result = platform::replaceFile(path, data);
+    }
+    if (result == WriteResult::CannotCreate) return 5;
+    return result == WriteResult::CannotWrite ? 6 : 0;
+}
+
+}  // namespace Halyard
