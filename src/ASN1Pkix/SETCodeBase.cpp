@@ -2,6 +2,7 @@
 
 #include "ASN1/ASN1BitString.h"
 #include "ASN1/ASN1ObjectIdentifier.h"
+#include "ASN1/ASN1Sequence.h"
 
 namespace Halyard {
 
@@ -13,6 +14,14 @@ int SETCodeBase::skipTagLength(ByteView& der) {
     if (der.size() < header) return fail(2, "nRemainLen", ber::kLengthError);
     der = der.from(header);
     return 0;
+}
+
+int SETCodeBase::decode(ByteView, Copy) {
+    return fail(1, "this", "The record cannot be decoded.");
+}
+
+int SETCodeBase::encode(DerBuilder&) {
+    return fail(1, "this", "The record cannot be encoded.");
 }
 
 int SETCodeBase::copyMember(ASN1Value& member, const char* what, ASN1Value& value, CopySteps steps, Site site) {
@@ -42,6 +51,12 @@ ByteView SETCodeBase::bitsOf(ASN1BitString& member, const char* what, int step, 
     const ByteView bits = member.getBitString();
     takeStatus(member, what, step, site);
     return bits;
+}
+
+ByteView SETCodeBase::componentOf(ASN1Sequence& member, const char* what, int index, int step, Site site) {
+    const ByteView component = member.getComponent(index);
+    takeStatus(member, what, step, site);
+    return component;
 }
 
 const ByteString& SETCodeBase::derOf(ASN1Value& member, const char* what, int step, Site site) {

@@ -6,6 +6,7 @@ namespace Halyard {
 
 class ASN1BitString;
 class ASN1ObjectIdentifier;
+class ASN1Sequence;
 
 /// The base of every record: a class R<Type> with one public member m_<field> for each field of an ASN.1 type.
 ///
@@ -25,6 +26,10 @@ public:
 protected:
     explicit SETCodeBase(const char* className) : ASN1Value(className) {}
 
+    /// Both fail at step 1: a record that travels one way only overrides just one of them.
+    int decode(ByteView der, Copy copy) override;
+    int encode(DerBuilder& der) override;
+
     // The body of a setter or getter. Each enters the calling method.
 
     struct CopySteps {
@@ -38,6 +43,7 @@ protected:
 
     const ByteString& oidOf(ASN1ObjectIdentifier& member, const char* what, int step = 1, Site site = {});
     ByteView bitsOf(ASN1BitString& member, const char* what, int step = 1, Site site = {});
+    ByteView componentOf(ASN1Sequence& member, const char* what, int index, int step = 1, Site site = {});
     const ByteString& derOf(ASN1Value& member, const char* what, int step = 1, Site site = {});
 
     /// Sets a presence bit when `result` is 0, and passes `result` on.

@@ -3,10 +3,7 @@
 namespace Halyard {
 
 ByteView SequenceOf::get(int index) {
-    enter();
-    const ByteView element = m_elements.getComponent(index);
-    m_nStatus = m_elements.status() != 0 ? fail(2, label(), m_elements) : 0;
-    return element;
+    return elementAt(index, 2);
 }
 
 int SequenceOf::decode(ByteView der, Copy copy) {

@@ -31,6 +31,10 @@ protected:
 
     /// The body of an `add`: appends the element's DER, or fails at `step` when it does not encode.
     int addElement(ASN1Value& element, int step = 1, const char* what = "data", Site site = {});
+    /// The start of a getter: the element at `index`, or `step` as the status.
+    ByteView elementAt(int index, int step = 1, Site site = {}) {
+        return componentOf(m_elements, label(), index, step, site);
+    }
 
     /// How error frames name the elements.
     const char* label() const { return m_elements.m_ucPrimitiveTag == Tag::Set ? "m_set" : "m_sequence"; }

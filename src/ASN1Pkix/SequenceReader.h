@@ -101,6 +101,8 @@ public:
     int count() const { return m_sequence.count(); }
     /// Whether a component is left over from what the required fields need.
     bool hasSpare() const { return ok() && m_spare > 0 && m_next < count(); }
+    /// Whether the next component has this tag: tells the alternatives of a required CHOICE apart.
+    bool nextHas(FieldTag tag) const;
     /// Whether a spare component is left and the next one has this tag.
     bool nextIs(FieldTag tag) const { return hasSpare() && nextHas(tag); }
     /// The next component, for the record to decode itself; no bytes after a failure.
@@ -112,7 +114,6 @@ public:
     [[nodiscard]] int result() const { return m_result; }
 
 private:
-    bool nextHas(FieldTag tag) const;
     bool require(const char* name, FieldTag tag, const FieldSteps& steps, Site site);
     ByteView next(FieldTag tag);
     void read(ASN1Value& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);
