@@ -1,0 +1,103 @@
+#include "Platform/Ldap.h"
+
+#define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
+#include <ldap.h>
+
+#include <csignal>
+
+#include "Platform/Owned.h"
+#include "Platform/posix/Interrupts.h"
+
+namespace Halyard::platform {
+namespace {
+
+/// The client library writes to its socket with write(), so a server that hangs up would end the host program.
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+    ~PipeSignalGuard() {
+        if (sigismember(&m_previous, SIGPIPE)) return;
+        const timespec atOnce{};
+        retryInterrupted([&] { return sigtimedwait(&m_pipe, nullptr, &atOnce); });
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_previous{};
+};
+
+LDAP* asLdap(void* handle) {
+    return static_cast<LDAP*>(handle);
+}
+
+LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
+    BerElement* position = nullptr;
+    auto name = own(ldap_first_attribute(ldap, message, &position), ldap_memfree);
+    const auto cursor = own(position, [](BerElement* element) { ber_free(element, 0); });
+
+    LdapEntry entry;
+    for (; name; name.reset(ldap_next_attribute(ldap, message, position))) {
+        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{name.get()});
+        const auto values = own(ldap_get_values_len(ldap, message, name.get()), ldap_value_free_len);
+        for (berval** value = values.get(); value && *value; ++value) {
+            attribute.values.emplace_back((*value)->bv_val, (*value)->bv_val + (*value)->bv_len);
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+LdapSession::~LdapSession() {
+    if (!m_handle) return;
+    const PipeSignalGuard guard;
+    ldap_unbind_ext(asLdap(m_handle), nullptr, nullptr);
+}
+
+bool LdapSession::open(const char* host, int port) {
+    LDAP* ldap = ldap_init(host, port);
+    m_handle = ldap;
+    return ldap && ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == 0 &&
+           ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) == 0;
+}
+
+int LdapSession::useVersion3() {
+    const int version = LDAP_VERSION3;
+    return ldap_set_option(asLdap(m_handle), LDAP_OPT_PROTOCOL_VERSION, &version);
+}
+
+int LdapSession::setTimeLimit(int seconds) {
+    m_timeLimit = seconds;
+    const timeval limit{.tv_sec = seconds};
+    if (const int code = ldap_set_option(asLdap(m_handle), LDAP_OPT_TIMELIMIT, &seconds)) return code;
+    return ldap_set_option(asLdap(m_handle), LDAP_OPT_NETWORK_TIMEOUT, &limit);
+}
+
+int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attributes,
+                           std::optional<LdapEntry>& entry) {
+    std::vector<char*> names(attributes.size() + 1);
+    for (size_t i = 0; i < attributes.size(); ++i) names[i] = const_cast<char*>(attributes[i].c_str());
+
+    const PipeSignalGuard guard;
+    LDAP* ldap = asLdap(m_handle);
+    timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
+    LDAPMessage* messages = nullptr;
+    const int code = ldap_search_st(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, &limit, &messages);
+    const auto result = own(messages, ldap_msgfree);
+    if (code != LDAP_SUCCESS) return code;
+    if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
+    return 0;
+}
+
+std::string LdapSession::errorText(int code) {
+    return ldap_err2string(code);
+}
+
+}  // namespace Halyard::platform

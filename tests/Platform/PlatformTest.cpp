@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Platform/CpuFeatures.h"
+#include "Platform/Entropy.h"
+#include "Platform/File.h"
+#include "Platform/Module.h"
+#include "Platform/Process.h"
+#include "support/Files.h"
+
+namespace Halyard::test {
+namespace {
+
+using platform::CpuFeature;
+
+TEST(Entropy, FillsTheWholeBufferAfresh) {
+    ByteString first = ByteString::zeros(100'000);
+    ByteString second = first;
+    ASSERT_TRUE(platform::secureRandom(first.data(), first.size()));
+    ASSERT_TRUE(platform::secureRandom(second.data(), second.size()));
+    EXPECT_NE(first.view().last(16), second.view().last(16));
+    EXPECT_LT(std::count(first.begin(), first.end(), 0), 800);
+}
+
+TEST(Process, TellsThreadsApart) {
+    u32 otherThread = 0;
+    u32 otherProcess = 0;
+    std::thread([&] {
+        otherThread = platform::threadId();
+        otherProcess = platform::processId();
+    }).join();
+    EXPECT_NE(otherThread, platform::threadId());
+    EXPECT_EQ(otherProcess, platform::processId());
+}
+
+TEST(CpuFeatures, MasksNestAndEnd) {
+    const bool aes = platform::cpuHas(CpuFeature::AesNi);
+#if defined(__x86_64__)
+    EXPECT_EQ(aes, __builtin_cpu_supports("aes") != 0);
+    EXPECT_EQ(platform::cpuHas(CpuFeature::Avx2), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(platform::cpuHas(CpuFeature::Avx512Ifma), __builtin_cpu_supports("avx512ifma") != 0);
+#endif
+    {
+        const platform::ScopedCpuFeatureMask withoutAvx2(CpuFeature::Avx2);
+        {
+            const platform::ScopedCpuFeatureMask portable;
+            EXPECT_FALSE(platform::cpuHas(CpuFeature::AesNi));
+        }
+        EXPECT_EQ(platform::cpuHas(CpuFeature::AesNi), aes);
+        EXPECT_FALSE(platform::cpuHas(CpuFeature::AesNi | CpuFeature::Avx2));
+    }
+    EXPECT_EQ(platform::cpuHas(CpuFeature::AesNi), aes);
+}
+
+TEST(Calendar, CountsEveryDayOfTenThousandYears) {
+    i64 time = kEarliestTime;
+    for (int year = 0; year <= 9999; ++year) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        ASSERT_EQ(daysInMonth(year, 2), leap ? 29 : 28);
+        for (int month = 1; month <= 12; ++month) {
+            ASSERT_EQ(timeFromCivil({year, month, 1}), time);
+            ASSERT_EQ(civilFromTime(time), (CivilTime{year, month, 1}));
+            const int days = daysInMonth(year, month);
+            time += days * kSecondsPerDay;
+            ASSERT_EQ(civilFromTime(time - 1), (CivilTime{year, month, days, 23, 59, 59}));
+        }
+    }
+    EXPECT_EQ(time, kLatestTime + 1);
+}
+
+TEST(Clock, LocalTimeHasAnInverseUpToYear9999) {
+    for (const int year : {1, 1970, 2024, 2039, 3001, 9999}) {
+        for (const int month : {1, 7}) {
+            const CivilTime local{year, month, 15, 12, 34, 56};
+            EXPECT_EQ(platform::localFromTime(platform::timeFromLocal(local).value()), local) << year;
+        }
+    }
+    EXPECT_FALSE(platform::localFromTime(INT64_MAX));
+    EXPECT_FALSE(platform::timeFromLocal({10'000, 1, 1}));
+}
+
+TEST(File, LinesOfConcurrentWritersStayWhole) {
+    const TempDir folder;
+    const std::string path = folder.path("log");
+    std::vector<std::thread> writers;
+    for (const char letter : {'a', 'b', 'c'}) {
+        writers.emplace_back([&path, letter] {
+            for (int i = 0; i < 50; ++i) EXPECT_TRUE(platform::appendToFile(path.c_str(), std::string(100, letter)));
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+
+    const ByteString log = folder.get("log");
+    ASSERT_EQ(log.size(), 15'000U);
+    for (size_t at = 0; at < log.size(); at += 100) ASSERT_EQ(log.text().substr(at, 100), std::string(100, log[at]));
+    EXPECT_FALSE(platform::appendToFile(folder.path("missing/log").c_str(), "line"));
+}
+
+TEST(Module, LoadsResolvesAndReleases) {
+    using Cosine = double (*)(double);
+    platform::Module module;
+    EXPECT_FALSE(module.load("no-such-module"));
+    EXPECT_NE(module.lastError(), 0);
+
+    ASSERT_TRUE(module.load("libm.so.6") || module.load("msvcrt.dll"));
+    EXPECT_EQ(module.symbol<Cosine>("cos")(0), 1);
+    EXPECT_EQ(module.symbol<Cosine>("noSuchFunction"), nullptr);
+    EXPECT_TRUE(module.unload());
+    EXPECT_EQ(module.symbol<Cosine>("cos"), nullptr);
+}
+
+}  // namespace
+}  // namespace Halyard::test
