@@ -2,9 +2,11 @@
 #ifndef LARK_STATUS_H
 #define LARK_STATUS_H
 
+/** Success. */
+#define LARK_OK 0
+
 typedef enum LarkStatus {
     /* General */
-    LARK_OK = 0,                         /**< success */
     LARK_ERR_ALREADY_INITIALIZED = 1000, /**< the handle already holds a context */
     LARK_ERR_NULL_HANDLE = 1001,         /**< the handle is null */
     LARK_ERR_OUT_OF_MEMORY = 1002,       /**< memory could not be allocated */

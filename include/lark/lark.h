@@ -1,0 +1,20 @@
+/*
+ * Larkspur: X.509 certificates, CMS messages, time-stamps, keys, tokens and CMP.
+ *
+ * Handles   LARK_API_Init makes one, nearly every function takes it first, LARK_API_Finish releases it. A handle
+ *           serves one thread at a time; different handles may be used at once.
+ * Statuses  Every function returns 0 or a LarkStatus, and LARK_API_GetErrInfo gives the message of the last failure.
+ *           Any function may return LARK_ERR_NULL_HANDLE, LARK_ERR_BAD_ARGUMENT and LARK_ERR_OUT_OF_MEMORY.
+ * Bytes     Inputs are only read, and stay the caller's. An output LarkBinStr must be empty or hold an earlier result,
+ *           which is then replaced; release it with LARK_BINSTR_Delete.
+ * Texts     All are CP949, and sizes count bytes.
+ */
+#ifndef LARK_LARK_H
+#define LARK_LARK_H
+
+#include "lark/algorithms.h"
+#include "lark/api.h"
+#include "lark/encoding.h"
+#include "lark/status.h"
+
+#endif /* LARK_LARK_H */

@@ -1,0 +1,86 @@
+#include "LarkApi/ApiCall.h"
+
+#include <utility>
+
+#include "LarkApi/StatusText.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+
+std::string_view Message::textFor(int status) const {
+    return m_given ? m_text : statusText(status);
+}
+
+int ApiCall::fail(int status, Message message, Site site) {
+    return report(status, message, {}, site);
+}
+
+int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
+    return report(status, message, ByteString::concat({" <zephlib> ", cause.text()}), site);
+}
+
+int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site site) {
+    return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), text}), site);
+}
+
+int ApiCall::failModule(int status, Message message, const char* function, u32 code, ByteView text, Site site) {
+    const std::string detail = formatText(" <dynamiclib> fnc=%s,errcode=0x%x,msg=", function, code);
+    return report(status, message, ByteString::concat({detail, text}), site);
+}
+
+int ApiCall::failIvs(int status, Message message, int code, ByteView text, Site site) {
+    return report(status, message, ByteString::concat({formatText(" <ivs> respcode=%d,respdesc=", code), text}), site);
+}
+
+int ApiCall::nullPointer(const char* parameter, Site site) {
+    return badArgument(formatText(msg::kNullPointerFormat, parameter), site);
+}
+
+void ApiCall::setLastError(int status, ByteView message) {
+    ctx.nLastError = status;
+    ctx.pszLastMsg = message;
+}
+
+void ApiCall::clearLastError() {
+    setLastError(LARK_OK, {});
+}
+
+int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
+    if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
+    moveInto(*out, std::move(bytes));
+    if (label) info(site).dump(label, view(out));
+    return LARK_OK;
+}
+
+int ApiCall::deliverText(ByteView text, int size, char* out, const char* parameter, Site site) {
+    if (std::cmp_greater_equal(text.size(), size)) {
+        const int needed = static_cast<int>(text.size()) + 1;
+        return fail(LARK_ERR_BUFFER_TOO_SMALL, formatText(msg::kBufferTooSmallFormat, parameter, needed), site);
+    }
+    out[text.text().copy(out, text.size())] = '\0';
+    return LARK_OK;
+}
+
+int ApiCall::failFromException(Site site) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const NegativeLength&) {
+            return badArgument("데이터의 길이가 0보다 작습니다.", site);
+        } catch (...) {
+            return fail(LARK_ERR_OUT_OF_MEMORY, {}, site);
+        }
+    } catch (...) {  // there is no room even for the message
+        ctx.pszLastMsg.clear();
+        return ctx.nLastError = LARK_ERR_OUT_OF_MEMORY;
+    }
+}
+
+int ApiCall::report(int status, Message message, ByteView detail, Site site) {
+    const std::string origin = m_name ? formatText("[%s] ", m_name) : "";
+    setLastError(status, ByteString::concat({origin, message.textFor(status), detail}));
+    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
+    return status;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <string_view>
+
+#include "LarkApi/ApiLog.h"
+#include "LarkApi/BinStr.h"
+#include "LarkApi/Messages.h"
+#include "Util/ErrorTrace.h"
+#include "lark/algorithms.h"
+#include "lark/status.h"
+
+namespace Halyard {
+
+/// A message of the API. It stands for the status's standard text (see statusText) unless it is given another.
+class Message {
+public:
+    Message() = default;
+    template <class Text>
+    requires std::convertible_to<const Text&, ByteView> Message(const Text& text)
+        : m_text(ByteView(text).text()), m_given(true) {}
+
+    std::string_view textFor(int status) const;
+
+private:
+    std::string_view m_text;
+    bool m_given = false;
+};
+
+/// One export under way: its handle and its name. Everything below the exports that can fail or log takes one.
+///
+/// Each fail function stores a status and the message "[name] text" in the handle, logs that at ERROR and returns the
+/// status. No message is ever used as a format.
+class ApiCall {
+public:
+    /// Without a name, messages are stored bare.
+    ApiCall(LarkApiContext& context, const char* name) : ctx(context), m_name(name) {}
+
+    const char* name() const { return m_name; }
+    /// The same handle under another name, for a step that reports as itself.
+    ApiCall as(const char* name) const { return {ctx, name}; }
+
+    int fail(int status, Message message = {}, Site site = {});
+    /// Appends " <zephlib> " and the error chain of the object that failed.
+    int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
+    int failCore(int status, Message message, Cause cause, Site site = {});
+    /// These append what the LDAP library, a loaded module or the identity service said.
+    int failLdap(int status, Message message, u32 code, ByteView text, Site site = {});
+    int failModule(int status, Message message, const char* function, u32 code, ByteView text, Site site = {});
+    int failIvs(int status, Message message, int code, ByteView text, Site site = {});
+
+    /// LARK_ERR_BAD_ARGUMENT: with a request for what is missing or wrong, or for a null output.
+    int badArgument(Message message, Site site = {}) { return fail(LARK_ERR_BAD_ARGUMENT, message, site); }
+    int nullPointer(const char* parameter, Site site = {});
+
+    /// Stores a status and a finished message without logging; and forgets them, after a failure that was got over.
+    void setLastError(int status, ByteView message);
+    void clearLastError();
+
+    /// Gives a result to the caller's string; pass an rvalue to spare the copy. A null `out` fails with
+    /// "LARK_BINSTR_SetData : <parameter>". With a label, the result is dumped at INFO.
+    int deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label = nullptr, Site site = {});
+    int deliver(ByteView bytes, LarkBinStr* out, const char* parameter, const char* label = nullptr, Site site = {}) {
+        return deliver(ByteString(bytes), out, parameter, label, site);
+    }
+    /// Copies a text and its NUL into a buffer of `size` bytes, or fails with LARK_ERR_BUFFER_TOO_SMALL and writes
+    /// nothing.
+    int deliverText(ByteView text, int size, char* out, const char* parameter, Site site = {});
+
+    /// A line of the handle's log: `call.info().dump("(IN) Cert", cert)`.
+    LogLine log(LogLevel level, Site site = {}) const {
+        return isEnabled(level, ctx.ucLogLevel) ? openApiLogLine(ctx, level, m_name, site) : LogLine();
+    }
+    LogLine debug(Site site = {}) const { return log(LogLevel::Debug, site); }
+    LogLine info(Site site = {}) const { return log(LogLevel::Info, site); }
+    LogLine exam(Site site = {}) const { return log(LogLevel::Exam, site); }
+
+    /// The steps of runExport.
+    void start(Site site = {}) const { debug(site).print("<< START..."); }
+    void finish(Site site = {}) const { debug(site).print("FINISH... >>"); }
+    int failFromException(Site site) noexcept;
+
+    LarkApiContext& ctx;
+
+private:
+    int report(int status, Message message, ByteView detail, Site site);
+
+    const char* m_name;
+};
+
+/// The frame of every export that takes a handle. It tests the handle, clears the last error, logs the start, runs
+/// `body(call)` and logs the finish if that returned 0. No exception gets past it.
+template <class Body>
+int runExport(LarkApiContext* ctx, const char* name, const Body& body, Site site = {}) noexcept {
+    if (!ctx) return LARK_ERR_NULL_HANDLE;
+    ApiCall call(*ctx, name);
+    try {
+        call.clearLastError();
+        call.start(site);
+        const int status = body(call);
+        if (status == LARK_OK) call.finish(site);
+        return status;
+    } catch (...) {
+        return call.failFromException(site);
+    }
+}
+
+}  // namespace Halyard

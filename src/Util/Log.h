@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Platform/ByteView.h"
+#include "Util/Site.h"
+
+namespace Halyard {
+
+/// Each level is one bit of a log's mask.
+enum class LogLevel : u8 { Exam = 1, Fatal = 2, Error = 4, Warn = 8, Info = 16, Debug = 32 };
+
+constexpr bool isEnabled(LogLevel level, u8 mask) {
+    return (mask & static_cast<u8>(level)) != 0;
+}
+
+/// The mask for a text that begins with a level's name; 0 for any other.
+u8 logMaskOf(std::string_view keyword);
+
+/// A log line that has its place and prefix and waits for its message: `processLog(LogLevel::Info).print("%d", n)`.
+/// When its level is off it does nothing, and tests false so that costly arguments can be spared.
+///
+/// Nothing secret goes into a log: keys, passwords and plain texts are given by label and length.
+class LogLine {
+public:
+    /// What the prefix tells.
+    struct Origin {
+        LogLevel level;
+        Site site;
+        const char* function;
+        int status;  ///< shown unless 0
+    };
+    enum class Style : bool { Process, Api };
+
+    LogLine() = default;
+    /// An empty `path` is standard output. A log of EXAM lines alone has no prefixes.
+    LogLine(std::string path, u8 mask, const Origin& origin, Style style);
+
+    explicit operator bool() const { return m_on; }
+
+    LARK_PRINTF(2, 3) void print(const char* pattern, ...) const;
+    /// The label, the length and the bytes in hexadecimal.
+    void dump(std::string_view label, ByteView bytes) const {
+        if (m_on) writeBytes(label, bytes.size(), bytes);
+    }
+    /// The label and the length alone.
+    void length(std::string_view label, size_t size) const {
+        if (m_on) writeBytes(label, size, {});
+    }
+
+private:
+    void writeBytes(std::string_view label, size_t size, ByteView shown) const;
+    void write(std::string_view message) const;
+
+    bool m_on = false;
+    Style m_style = Style::Process;
+    std::string m_path;
+    std::string m_prefix;
+};
+
+/// Appends to the file `path`, or to standard output when it is empty. A failure loses the text and nothing else.
+void writeToLog(const std::string& path, std::string_view text);
+
+/// A line of the process-wide log, which serves the classes that have no handle. `function` defaults to the caller.
+LogLine processLog(LogLevel level, const char* function = nullptr, Site site = {});
+/// Every new handle that logs to a file points the process-wide log at it.
+void setProcessLog(u8 mask, std::string path);
+
+}  // namespace Halyard

@@ -1,0 +1,32 @@
+#include "NvProcess/PPlainText.h"
+
+#include <gtest/gtest.h>
+
+#include "support/Bytes.h"
+
+namespace Halyard::test {
+namespace {
+
+TEST(PPlainText, TravelsAsASequenceOfOctetStrings) {
+    PPlainText list;
+    EXPECT_TRUE(list.get(0).empty());
+    EXPECT_EQ(list.status(), 1);
+    EXPECT_EQ(list.toASN1Object(), hex("30 00"));
+
+    list.add(hex("01"));
+    list.add("42");
+    list.add("");
+    EXPECT_EQ(list.toASN1Object(), hex("30 09 04 01 01 04 02 34 32 04 00"));
+    EXPECT_EQ(list.getNumber(), 42);
+
+    ASSERT_EQ(list.fromASN1Object(hex("30 80 04 01 41 02 01 05 00 00")), 0);
+    EXPECT_EQ(list.getCount(), 2);
+    EXPECT_EQ(list.get(0), "A");
+    EXPECT_TRUE(list.get(1).empty());
+    EXPECT_EQ(list.status(), 2);
+    EXPECT_NE(list.errorText().find("PPlainText::get-m_pText(2),[RPlainText.cpp:"), -1);
+    EXPECT_EQ(list.fromASN1Object(hex("31 00")), 2);
+}
+
+}  // namespace
+}  // namespace Halyard::test
