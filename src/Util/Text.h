@@ -11,6 +11,10 @@ constexpr bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 constexpr bool isAsciiControl(char c) {
     return static_cast<unsigned char>(c) < ' ' || c == '\x7F';
 }

@@ -20,12 +20,11 @@ bool isContinuation(u8 byte) {
     return (byte & 0xC0) == kContinuation;
 }
 
-/// The Hangul syllable whose three bytes start `utf8`, or 0.
-u32 syllableAt(ByteView utf8) {
+/// The character whose three bytes start `utf8`, or 0.
+u32 threeByteCharacterAt(ByteView utf8) {
     if (utf8.size() < 3 || (utf8[0] & 0xF0) != kThreeByteLead) return 0;
     if (!isContinuation(utf8[1]) || !isContinuation(utf8[2])) return 0;
-    const u32 character = (utf8[0] & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
-    return UUnicode::isSyllable(character) ? character : 0;
+    return (utf8[0] & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
 }
 
 }  // namespace
@@ -62,14 +61,19 @@ int UUTF8String::KSCToUTF8(ByteView cp949, ByteString& utf8) {
 }
 
 ByteString UUTF8String::UTF8ToUnicode(ByteView utf8) {
+    return UTF8ToUnicode(utf8, UUnicode::isSyllable);
+}
+
+ByteString UUTF8String::UTF8ToUnicode(ByteView utf8, bool (*covers)(u32 character)) {
     ByteString ucs2 = ByteString::forOverwrite(2 * utf8.size());
     u8* out = ucs2.data();
     while (!utf8.empty()) {
-        const u32 syllable = syllableAt(utf8);
-        const u32 character = syllable != 0 ? syllable : utf8[0] < kOneByteEnd ? utf8[0] : '?';
+        const u32 wide = threeByteCharacterAt(utf8);
+        const bool covered = wide != 0 && covers(wide);
+        const u32 character = covered ? wide : utf8[0] < kOneByteEnd ? utf8[0] : '?';
         *out++ = static_cast<u8>(character);
         *out++ = static_cast<u8>(character >> 8);
-        utf8 = utf8.from(syllable != 0 ? 3 : 1);
+        utf8 = utf8.from(covered ? 3 : 1);
     }
     ucs2.setLength(out - ucs2.data());
     return ucs2;

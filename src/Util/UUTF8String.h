@@ -16,6 +16,8 @@ public:
     /// Cover ASCII and Hangul syllables; every other byte becomes one '?'.
     static ByteString UTF8ToUnicode(ByteView utf8);
     static ByteString UTF8ToKSC(ByteView utf8);
+    /// The same for ASCII and the three-byte characters that `covers` accepts.
+    static ByteString UTF8ToUnicode(ByteView utf8, bool (*covers)(u32 character));
 };
 
 }  // namespace Halyard

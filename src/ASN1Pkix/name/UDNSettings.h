@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "ASN1Pkix/name/RRDNSequence.h"
+
+namespace Halyard {
+
+/// Parses, prints and compares distinguished names. Every function returns 0 for success or a match.
+///
+/// The text form is "cn=Kim+ou=Sales,o=Acme,c=KR" in CP949: the most specific RDN comes first, and nothing is escaped
+/// or quoted. "s" is the state and "st" the street.
+class UDNSettings {
+public:
+    /// The two results of CompareByRDN and CompareBySubtree that say "no". Any other says that a name is malformed,
+    /// which a check against excluded subtrees must not take for "outside".
+    enum Mismatch : int { kCountMismatch = 1, kRdnMismatch = 16 };
+
+    /// Reads a text of up to 256 octets; an empty one is the empty name. A value runs to the last ',' or '+' before
+    /// the next '='. A keyword outside the usual ones must be an object identifier.
+    ///
+    /// `name` is left empty on failure: 1 text too long, 2 keyword too long, 3 unknown keyword or no separator, 4 not
+    /// an IA5String, 6 not a PrintableString, 10 not CP949, 15 no '='.
+    static int Str2RDN(ByteView dnText, RRDNSequence& name);
+
+    /// Characters that CP949 lacks, and NULs inside a value, print as '?': so the text is no proof of identity.
+    ///
+    /// Fails with 1 to 5 for a malformed RDN, attribute, type or value, 10 for a UniversalString, 17 for a BMPString of
+    /// odd length and 21 for another type of value; `dnText` then holds the attributes before that one.
+    static int RDN2Str(const RRDNSequence& name, ByteString& dnText);
+
+    /// Whether the RDNs of two names pair off, in any order. Values match when they are of one string type and differ
+    /// at most in blanks and tabs or, for PrintableString alone, in case; values of other types when their DER does.
+    static int CompareByRDN(const RRDNSequence& first, const RRDNSequence& second);
+    /// Whether `name` starts with the RDNs of `base`, in their order (RFC 5280, 4.2.1.10).
+    static int CompareBySubtree(const RRDNSequence& name, const RRDNSequence& base);
+
+    /// Whether the components of two texts pair off, in any order. Blanks do not count, nor does case in a value of
+    /// PrintableString characters; '+' has no meaning here. 1 when they differ or one is empty, 2 for a keyword that
+    /// is too long, 3 and 4 for an unknown one in the first and in the second text.
+    static int CompareByName(ByteView dnText1, ByteView dnText2);
+
+    /// Gives the DER of the first value of an attribute type, and leaves `value` alone when there is none. Fails with
+    /// 1 to 4 at an earlier RDN that is malformed, has not exactly one attribute, or has a malformed attribute or type.
+    static int IncludeAttribute(ByteView oid, const RRDNSequence& name, ByteString& value);
+    /// The same for every value of the type, those of multi-valued RDNs included. The views point into `name`.
+    static int IncludeAttributes(ByteView oid, const RRDNSequence& name, std::vector<ByteView>& values);
+};
+
+}  // namespace Halyard
