@@ -16,5 +16,6 @@
 #include "lark/api.h"
 #include "lark/encoding.h"
 #include "lark/status.h"
+#include "lark/unsupported.h"
 
 #endif /* LARK_LARK_H */
