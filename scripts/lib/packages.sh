@@ -23,14 +23,18 @@ CLANG_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
 
 # install_packages NAME...: installs those that are missing.
 install_packages() {
-    local package missing=() apt=(env DEBIAN_FRONTEND=noninteractive apt-get -qq)
+    local package missing=() as_root=(env DEBIAN_FRONTEND=noninteractive)
     for package in "$@"; do
         [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
     done
     ((${#missing[@]})) || return 0
 
     echo "Installing ${missing[*]}"
-    ((EUID == 0)) || apt=(sudo "${apt[@]}")
-    "${apt[@]}" update
-    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null
+    ((EUID == 0)) || as_root=(sudo "${as_root[@]}")
+    if [[ " ${missing[*]} " == *" slapd "* ]]; then
+        # The tests start a directory of their own; the machine is not to gain a running one.
+        "${as_root[@]}" debconf-set-selections <<<"slapd slapd/no_configuration boolean true"
+    fi
+    "${as_root[@]}" apt-get -qq update
+    "${as_root[@]}" apt-get -qq install --no-install-recommends "${missing[@]}" >/dev/null
 }
