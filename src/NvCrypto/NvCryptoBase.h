@@ -22,12 +22,6 @@ protected:
 
     /// Like getZCRV_AlgID, without a trace.
     static std::optional<AlgorithmId> findAlgorithm(int code);
-
-    /// Shared by NvSign and NvKey. The outputs change only on success; returns the engine's result.
-    static int generateKeyPair(AlgorithmId id, ByteString& privateKey, ByteString& publicKey, ByteView parameters,
-                               size_t publicKeyRoom = kKeyRoom);
-
-    static constexpr size_t kKeyRoom = 4096;
 };
 
 }  // namespace Halyard

@@ -48,8 +48,12 @@ public:
     Hash& update(ByteView data);
     /// Ends the message and starts the next, empty one.
     Digest finish();
+    /// The state after the whole blocks so far, without padding: the function G of FIPS 186-2.
+    Digest chainingValue() const;
 
 private:
+    void compress(const u8* blocks, size_t count);
+
     HashType m_type;
     u64 m_length = 0;  ///< bytes taken in; the last m_length % blockLength() of them wait in m_block
     State m_state;

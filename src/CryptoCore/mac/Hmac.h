@@ -4,6 +4,9 @@
 
 namespace Halyard {
 
+/// The hash that an HMAC identifier names.
+std::optional<HashType> hmacHashOf(AlgorithmId id);
+
 /// HMAC (RFC 2104) under one key. The pads are hashed once, so a short message costs two compressions.
 class Hmac {
 public:

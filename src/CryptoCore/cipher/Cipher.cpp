@@ -1,0 +1,56 @@
+#include "CryptoCore/cipher/Cipher.h"
+
+#include "Platform/SecureMemory.h"
+
+namespace Halyard {
+namespace {
+
+constexpr CipherAlgorithm kAlgorithms[] = {
+    kDesAlgorithm,
+    {AlgorithmId::TripleDes, &kTripleDesFamily, 24},
+    {AlgorithmId::Seed, &kSeedFamily, 16},
+    {AlgorithmId::Aria128, &kAriaFamily, 16},
+    {AlgorithmId::Aria192, &kAriaFamily, 24},
+    {AlgorithmId::Aria256, &kAriaFamily, 32},
+    {AlgorithmId::Aes128, &kAesFamily, 16},
+    {AlgorithmId::Aes192, &kAesFamily, 24},
+    {AlgorithmId::Aes256, &kAesFamily, 32},
+    {AlgorithmId::Rc2_40, &kRc2Family, 5},
+    {AlgorithmId::Rc2_64, &kRc2Family, 8},
+    {AlgorithmId::Rc2_128, &kRc2Family, 16},
+    {AlgorithmId::Rc2_192, &kRc2Family, 24},
+    {AlgorithmId::Rc2_256, &kRc2Family, 32},
+    {AlgorithmId::Rc4, &kRc4Family, 0},
+};
+
+}  // namespace
+
+const CipherAlgorithm* findCipher(AlgorithmId id) {
+    for (const CipherAlgorithm& algorithm : kAlgorithms) {
+        if (algorithm.id == id) return &algorithm;
+    }
+    return nullptr;
+}
+
+Cipher::~Cipher() {
+    wipe(m_state, m_algorithm.family->keyStateLength);
+}
+
+bool Cipher::setKey(ByteView key) {
+    return m_algorithm.family->schedule(m_state, m_algorithm.keyLength == 0 ? key : key.first(m_algorithm.keyLength));
+}
+
+bool Cipher::setKeyState(ByteView keyState) {
+    std::memcpy(m_state, keyState.data(), m_algorithm.family->keyStateLength);
+    return m_algorithm.family->isSound(m_state);
+}
+
+void Cipher::encrypt(CipherMode mode, u8* chain, ByteView input, u8* output) {
+    m_algorithm.family->run(m_state, {CipherDirection::Encrypt, mode, chain, input, output});
+}
+
+void Cipher::decrypt(CipherMode mode, u8* chain, ByteView input, u8* output) {
+    m_algorithm.family->run(m_state, {CipherDirection::Decrypt, mode, chain, input, output});
+}
+
+}  // namespace Halyard

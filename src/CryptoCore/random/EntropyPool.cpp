@@ -1,0 +1,57 @@
+// The process-wide pool behind every random value.
+
+#include <algorithm>
+#include <mutex>
+
+#include "CryptoCore/hash/Hash.h"
+#include "CryptoCore/random/Random.h"
+#include "Platform/Entropy.h"
+
+namespace Halyard {
+namespace {
+
+/// The operating system's generator is what the output rests on. The pool adds the history of all earlier draws, so
+/// one poor reading does not give a key away.
+class EntropyPool {
+public:
+    /// Every piece of output is a hash of the fresh entropy, the running digest and the next stretch of the pool.
+    void draw(ByteView fresh, MutableBytes output) {
+        const std::lock_guard lock(m_mutex);
+        for (size_t at = 0; at < output.size(); at += kStep) {
+            const Digest piece = step(fresh);
+            std::copy_n(piece.data(), std::min(kStep, output.size() - at), &output[at]);
+        }
+    }
+
+private:
+    static constexpr size_t kStep = 32;
+
+    /// What goes out and what stays are hashed apart, so neither tells anything of the other.
+    Digest step(ByteView fresh) {
+        u8* stretch = m_pool[m_position];
+        m_position = (m_position + 1) % std::size(m_pool);
+
+        Hash hash(HashType::Sha256);
+        hash.update(fresh).update(m_running).update({stretch, kStep});
+        const Digest kept = Hash(hash).update("keep").finish();
+        for (size_t i = 0; i < kStep; ++i) stretch[i] ^= m_running[i] = kept[i];
+        return hash.update("give").finish();
+    }
+
+    std::mutex m_mutex;
+    u8 m_pool[32][kStep] = {};
+    u8 m_running[kStep] = {};
+    size_t m_position = 0;
+};
+
+}  // namespace
+
+bool zephPoolRandom(MutableBytes output) {
+    static EntropyPool pool;
+    Digest fresh(32);
+    if (!platform::secureRandom(fresh.data(), fresh.size())) return false;
+    pool.draw(fresh, output);
+    return true;
+}
+
+}  // namespace Halyard
