@@ -77,7 +77,7 @@ int ApiCall::failFromException(Site site) noexcept {
 }
 
 int ApiCall::report(int status, Message message, ByteView detail, Site site) {
-    const std::string origin = m_name ? formatText("[%s] ", m_name) : "";
+    const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
     setLastError(status, ByteString::concat({origin, message.textFor(status), detail}));
     log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
     return status;

@@ -38,6 +38,12 @@ public:
     const char* name() const { return m_name; }
     /// The same handle under another name, for a step that reports as itself.
     ApiCall as(const char* name) const { return {ctx, name}; }
+    /// The same call for a step whose messages are stored bare, though its log lines carry the name.
+    ApiCall unprefixed() const {
+        ApiCall step = *this;
+        step.m_prefixed = false;
+        return step;
+    }
 
     int fail(int status, Message message = {}, Site site = {});
     /// Appends " <zephlib> " and the error chain of the object that failed.
@@ -85,6 +91,7 @@ private:
     int report(int status, Message message, ByteView detail, Site site);
 
     const char* m_name;
+    bool m_prefixed = true;
 };
 
 /// The frame of every export that takes a handle. It tests the handle, clears the last error, logs the start, runs

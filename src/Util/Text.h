@@ -25,7 +25,4 @@ constexpr char asciiLower(char c) {
 
 std::string asciiLower(std::string_view text);
 
-/// Reads like atoi: white space, a sign, then digits; 0 without any. A value beyond an int gives the nearest int.
-int leadingInteger(std::string_view text);
-
 }  // namespace Halyard

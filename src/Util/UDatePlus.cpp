@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Clock.h"
-#include "Util/Text.h"
+#include "Util/Format.h"
 
 namespace Halyard {
 namespace {
@@ -92,7 +92,7 @@ i64 UDatePlus::parseTime(std::string_view text) {
         const size_t start = text.find_first_not_of(kSeparators, end);
         if (start == std::string_view::npos) return fieldNumber;
         end = text.find_first_of(kSeparators, start);
-        date.*field.member = leadingInteger(text.substr(start, end - start));
+        date.*field.member = leadingInt(text.substr(start, end - start)).value_or(0);
     }
     const i64 time = date.getTime();
     return time == kInvalidTime ? fieldNumber : time;

@@ -1,0 +1,58 @@
+#include "LarkApi/directory/DirectoryUrl.h"
+
+#include <algorithm>
+
+#include "Util/Format.h"
+#include "Util/Text.h"
+
+namespace Halyard {
+namespace {
+
+constexpr std::string_view kSchemeEnd = "://";
+constexpr int kHttpPort = 80;
+constexpr int kLdapPort = 389;
+
+/// Removes and returns what stands before the first of `stops`, which stays; everything when there is none.
+std::string_view takeUntil(std::string_view& text, std::string_view stops) {
+    const std::string_view taken = text.substr(0, text.find_first_of(stops));
+    text.remove_prefix(taken.size());
+    return taken;
+}
+
+bool skip(std::string_view& text, char separator) {
+    const bool present = text.starts_with(separator);
+    if (present) text.remove_prefix(1);
+    return present;
+}
+
+}  // namespace
+
+int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts) {
+    parts = {};
+    const size_t schemeLength = url.find(kSchemeEnd);
+    if (schemeLength == std::string_view::npos) return call.fail(LARK_ERR_BAD_URL);
+    if (std::any_of(url.begin(), url.end(), isAsciiControl)) {
+        return call.fail(LARK_ERR_BAD_URL, "URL에 제어 문자가 포함되어 있습니다.");
+    }
+    const std::string scheme = asciiLower(url.substr(0, schemeLength));
+    const bool http = scheme == "http";
+    if (!http && scheme != "ldap") {
+        return call.fail(LARK_ERR_UNSUPPORTED_PROTOCOL,
+                         "해당 서비스에 대해서 " + scheme + " 프로토콜은 지원하지 않습니다.");
+    }
+
+    std::string_view rest = url.substr(schemeLength + kSchemeEnd.size());
+    parts.scheme = http ? DirectoryUrl::Scheme::Http : DirectoryUrl::Scheme::Ldap;
+    parts.host = takeUntil(rest, ":/");
+    parts.port = http ? kHttpPort : kLdapPort;
+    if (skip(rest, ':')) parts.port = leadingInt(takeUntil(rest, "/")).value_or(0);
+    if (http) {
+        parts.path = rest;
+    } else if (skip(rest, '/')) {  // dn?attribute?scope?filter (RFC 4516, 2)
+        parts.path = takeUntil(rest, "?");
+        if (skip(rest, '?')) parts.attribute = asciiLower(takeUntil(rest, "?"));
+    }
+    return LARK_OK;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "LarkApi/ApiCall.h"
+
+namespace Halyard {
+
+/// The parts of scheme://host[:port][/rest], as they were written: nothing is percent-decoded.
+struct DirectoryUrl {
+    enum class Scheme { None = 0, Http = 1, Ldap = 2 };
+
+    Scheme scheme = Scheme::None;
+    std::string host;
+    /// The scheme's default when the URL has no ':'; 0 when no number follows it.
+    int port = 0;
+    /// For HTTP the path with its '/' and its query; for LDAP the DN, in CP949. Empty when the URL ends at the port.
+    std::string path;
+    /// LDAP only, in lower case; empty when the URL names none.
+    std::string attribute;
+};
+
+/// 0, LARK_ERR_BAD_URL or LARK_ERR_UNSUPPORTED_PROTOCOL; a failure leaves `parts` empty. URLs come from certificates
+/// that are not verified yet and end up in request lines, so one with a control character is refused.
+int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts);
+
+}  // namespace Halyard
