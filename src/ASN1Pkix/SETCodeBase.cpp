@@ -1,6 +1,7 @@
 #include "ASN1Pkix/SETCodeBase.h"
 
 #include "ASN1/ASN1BitString.h"
+#include "ASN1/ASN1Integer.h"
 #include "ASN1/ASN1ObjectIdentifier.h"
 #include "ASN1/ASN1Sequence.h"
 
@@ -65,6 +66,29 @@ const ByteString& SETCodeBase::derOf(ASN1Value& member, const char* what, int st
     return der;
 }
 
+ByteView SETCodeBase::magnitudeOf(const ASN1Integer& member, const char* what, Cause whenNegative, Site site) {
+    m_nStatus = 0;
+    return nextMagnitudeOf(member, what, whenNegative, site);
+}
+
+ByteView SETCodeBase::nextMagnitudeOf(const ASN1Integer& member, const char* what, Cause whenNegative, Site site) {
+    enter(site.function);
+    if (member.isNegative()) failStatus(1, what, whenNegative, site);
+    return member.getMagnitude();
+}
+
+bool SETCodeBase::readAs(ASN1Value& value, const char* what, ByteView der, int step, Site site) {
+    enter(site.function);
+    m_bsEncoded.clear();
+    m_nStatus = decodeMember(value, what, der, Copy::No, step, site);
+    return m_nStatus == 0;
+}
+
+const ByteString& SETCodeBase::contentAs(ASN1Object&& type, const char* what, ByteView der, Site site) {
+    if (readAs(type, what, der, 1, site)) m_bsEncoded = type.getValue();
+    return m_bsEncoded;
+}
+
 int SETCodeBase::markPresent(unsigned presenceBit, int result) {
     if (result == 0) m_ucBitMask |= presenceBit;
     return result;
@@ -81,6 +105,11 @@ int SETCodeBase::decodeMember(ASN1Value& member, const char* what, ByteView der,
 
 int SETCodeBase::encodeMember(ASN1Value& member, const char* what, DerBuilder& der, int step, Site site) {
     return member.encodeInto(der) != 0 ? fail(step, what, member, site) : 0;
+}
+
+void SETCodeBase::wrapChoice(DerBuilder& der, DerBuilder::Mark start) const {
+    if (m_ucTaggedType != TagMode::None)
+        der.wrap(start, m_ucClass | ber::kConstructed, static_cast<u32>(m_nOptionTagNo));
 }
 
 int SETCodeBase::failUnknownChoice(int step, Site site) {

@@ -5,6 +5,8 @@
 namespace Halyard {
 
 class ASN1BitString;
+class ASN1Integer;
+class ASN1Object;
 class ASN1ObjectIdentifier;
 class ASN1Sequence;
 
@@ -45,6 +47,14 @@ protected:
     ByteView bitsOf(ASN1BitString& member, const char* what, int step = 1, Site site = {});
     ByteView componentOf(ASN1Sequence& member, const char* what, int index, int step = 1, Site site = {});
     const ByteString& derOf(ASN1Value& member, const char* what, int step = 1, Site site = {});
+    /// A big integer's magnitude, which is handed out even when the sign makes the status 1.
+    ByteView magnitudeOf(const ASN1Integer& member, const char* what, Cause whenNegative, Site site = {});
+    /// The same, but an earlier failure stays in the status.
+    ByteView nextMagnitudeOf(const ASN1Integer& member, const char* what, Cause whenNegative, Site site = {});
+    /// Empties m_bsEncoded and decodes `der`, which the record keeps encoded, into `value`. Returns whether it could.
+    bool readAs(ASN1Value& value, const char* what, ByteView der, int step = 1, Site site = {});
+    /// The content octets of `der` read as `type`, in m_bsEncoded.
+    const ByteString& contentAs(ASN1Object&& type, const char* what, ByteView der, Site site = {});
 
     /// Sets a presence bit when `result` is 0, and passes `result` on.
     int markPresent(unsigned presenceBit, int result);
@@ -55,6 +65,9 @@ protected:
 
     int decodeMember(ASN1Value& member, const char* what, ByteView der, Copy copy, int step, Site site = {});
     int encodeMember(ASN1Value& member, const char* what, DerBuilder& der, int step, Site site = {});
+    /// Puts the record's tag, if it has one, around what was added since `start`. A CHOICE has no tag of its own to
+    /// replace, so the tag is EXPLICIT whatever its mode.
+    void wrapChoice(DerBuilder& der, DerBuilder::Mark start) const;
     int failUnknownChoice(int step, Site site = {});
     int failNothingChosen(int step, Site site = {});
 

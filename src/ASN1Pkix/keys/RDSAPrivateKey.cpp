@@ -1,0 +1,35 @@
+#include "ASN1Pkix/keys/RDSAPrivateKey.h"
+
+#include "ASN1Pkix/SequenceReader.h"
+#include "ASN1Pkix/SequenceWriter.h"
+
+namespace Halyard {
+
+int RDSAPrivateKey::setKey(ByteView x, ByteView y) {
+    enter();
+    if (const int step = decodeMember(m_x, "m_x", x, Copy::Yes, 1)) return step;
+    return markPresent(kHasY, decodeMember(m_y, "m_y", y, Copy::Yes, 2));
+}
+
+int RDSAPrivateKey::decode(ByteView der, Copy copy) {
+    SequenceReader in(*this, der, copy);
+    in.atLeast(4);
+    in.field(m_p, "m_p", Tag::Integer, {.tag = 3, .decode = 2});
+    in.field(m_q, "m_q", Tag::Integer, {.tag = 6, .decode = 5});
+    in.field(m_g, "m_g", Tag::Integer, {.tag = 9, .decode = 8});
+    in.field(m_x, "m_x", Tag::Integer, {.tag = 12, .decode = 11});
+    in.optional(kHasY, m_y, "m_y", Tag::Integer, {.decode = 14});
+    return in.result();
+}
+
+int RDSAPrivateKey::encode(DerBuilder& der) {
+    SequenceWriter out(*this, der);
+    out.field(m_p, "m_p", 2);
+    out.field(m_q, "m_q", 3);
+    out.field(m_g, "m_g", 4);
+    out.field(m_x, "m_x", 5);
+    out.optional(kHasY, m_y, "m_y", 6);
+    return out.finish();
+}
+
+}  // namespace Halyard

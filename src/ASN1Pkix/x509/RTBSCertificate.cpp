@@ -1,0 +1,44 @@
+#include "ASN1Pkix/x509/RTBSCertificate.h"
+
+#include "ASN1Pkix/SequenceReader.h"
+#include "ASN1Pkix/SequenceWriter.h"
+
+namespace Halyard {
+
+int RTBSCertificate::decode(ByteView der, Copy copy) {
+    SequenceReader in(*this, der, copy);
+    in.atLeast(6, {.what = "nCount"});
+    if (!in.optional(kHasVersion, m_version, "m_version", tagged(0), {.decode = 4})) setDefaultVersion();
+    in.field(m_serialNumber, "m_serialNumber", Tag::Integer, {.tag = 7, .decode = 6});
+    in.field(m_signature, "m_signature", Tag::Sequence, {.tag = 10, .decode = 9});
+    in.field(m_issuer, "m_issuer", Tag::Sequence, {.tag = 13, .decode = 12});
+    in.field(m_validity, "m_validity", Tag::Sequence, {.tag = 16, .decode = 15});
+    in.field(m_subject, "m_subject", Tag::Sequence, {.tag = 19, .decode = 18});
+    in.field(m_subjectPublicKeyInfo, "m_subjectPublicKeyInfo", Tag::Sequence, {.tag = 22, .decode = 21});
+    in.optional(kHasIssuerUniqueID, m_issuerUniqueID, "m_issuerUniqueID", tagged(1), {.decode = 24});
+    in.optional(kHasSubjectUniqueID, m_subjectUniqueID, "m_subjectUniqueID", tagged(2), {.decode = 26});
+    if (!in.optional(kHasExtensions, m_extensions, "m_extensions", tagged(3), {.decode = 28})) m_extensions.clear();
+    return in.result();
+}
+
+int RTBSCertificate::encode(DerBuilder& der) {
+    SequenceWriter out(*this, der);
+    out.optional(kHasVersion, m_version, "m_version", 1);
+    out.field(m_serialNumber, "m_serialNumber", 2);
+    out.field(m_signature, "m_signature", 3);
+    out.field(m_issuer, "m_issuer", 4);
+    out.field(m_validity, "m_validity", 5);
+    out.field(m_subject, "m_subject", 6);
+    out.field(m_subjectPublicKeyInfo, "m_subjectPublicKeyInfo", 7);
+    out.optional(kHasIssuerUniqueID, m_issuerUniqueID, "m_issuerUniqueID", 8);
+    out.optional(kHasSubjectUniqueID, m_subjectUniqueID, "m_subjectUniqueID", 9);
+    out.optional(kHasExtensions, m_extensions, "m_extensions", 10);
+    return out.finish();
+}
+
+void RTBSCertificate::setDefaultVersion() {
+    m_version.setValue(0);
+    m_version.setExplicitTag(0);
+}
+
+}  // namespace Halyard
