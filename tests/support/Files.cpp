@@ -21,7 +21,8 @@ ByteString readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, ByteView bytes) {
-    if (const size_t slash = path.rfind('/'); slash != std::string::npos) fs::create_directories(path.substr(0, slash + 1));
+    if (const size_t slash = path.rfind('/'); slash != std::string::npos)
+        fs::create_directories(path.substr(0, slash + 1));
     std::ofstream file(path, std::ios::binary);
     if (!(file << bytes.text() << std::flush)) throw std::runtime_error("cannot write " + path);
 }

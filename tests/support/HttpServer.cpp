@@ -17,8 +17,8 @@ size_t contentLength(std::string head) {
 }  // namespace
 
 ByteString httpResponse(ByteView body, std::string_view contentType, std::string_view status) {
-    return ByteString::concat({"HTTP/1.1 ", status, "\r\nContent-Type: ", contentType, "\r\nContent-Length: ",
-                               std::to_string(body.size()), "\r\n\r\n", body});
+    return ByteString::concat({"HTTP/1.1 ", status, "\r\nContent-Type: ", contentType,
+                               "\r\nContent-Length: ", std::to_string(body.size()), "\r\n\r\n", body});
 }
 
 HttpServer::HttpServer(Handler handler)

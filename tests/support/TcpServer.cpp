@@ -54,7 +54,8 @@ bool waitUntilReady(Socket socket, Direction direction, const std::atomic<bool>&
         FD_SET(socket, &set);
         timeval limit{0, kStopCheck.count()};
         const bool in = direction == Direction::In;
-        if (select(static_cast<int>(socket) + 1, in ? &set : nullptr, in ? nullptr : &set, nullptr, &limit) > 0) return true;
+        if (select(static_cast<int>(socket) + 1, in ? &set : nullptr, in ? nullptr : &set, nullptr, &limit) > 0)
+            return true;
     } while (!stopping);
     return false;
 }
@@ -111,7 +112,8 @@ bool Connection::send(ByteView bytes) {
 }
 
 void Connection::trickle(ByteView bytes, std::chrono::milliseconds pause) {
-    for (size_t i = 0; i < bytes.size() && !m_stopping && send(bytes.sub(i, 1)); ++i) std::this_thread::sleep_for(pause);
+    for (size_t i = 0; i < bytes.size() && !m_stopping && send(bytes.sub(i, 1)); ++i)
+        std::this_thread::sleep_for(pause);
 }
 
 void Connection::stall() {

@@ -19,16 +19,16 @@ struct Identity {
 struct TestPki {
     static constexpr const char* kPolicy = "1.3.6.1.4.1.32473.1";
 
-    static const Identity& root();      ///< "Root CA", serial 01
-    static const Identity& ca();        ///< "Issuing CA", 02
-    static const Identity& alice();     ///< "Alice", 1001: digitalSignature and nonRepudiation
-    static const Identity& aliceKm();   ///< "Alice", 1002: keyEncipherment
-    static const Identity& bob();       ///< "Bob", 1003: all three usages, as for the next three
-    static const Identity& rsa1024();   ///< "Carol", 1004
-    static const Identity& hangul();    ///< "홍길동", 1005
-    static const Identity& revoked();   ///< "Mallory", 1006: revoked on 2021-01-01 for keyCompromise
-    static const Identity& tsa();       ///< "Time-Stamping Authority", 1007
-    static const Identity& ocsp();      ///< "OCSP Responder", 1008
+    static const Identity& root();     ///< "Root CA", serial 01
+    static const Identity& ca();       ///< "Issuing CA", 02
+    static const Identity& alice();    ///< "Alice", 1001: digitalSignature and nonRepudiation
+    static const Identity& aliceKm();  ///< "Alice", 1002: keyEncipherment
+    static const Identity& bob();      ///< "Bob", 1003: all three usages, as for the next three
+    static const Identity& rsa1024();  ///< "Carol", 1004
+    static const Identity& hangul();   ///< "홍길동", 1005
+    static const Identity& revoked();  ///< "Mallory", 1006: revoked on 2021-01-01 for keyCompromise
+    static const Identity& tsa();      ///< "Time-Stamping Authority", 1007
+    static const Identity& ocsp();     ///< "OCSP Responder", 1008
 
     /// Both were issued on 2021-01-01 and hold until December 2049. The root's is empty.
     static const ByteString& rootCrl();

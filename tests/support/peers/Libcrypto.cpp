@@ -28,7 +28,8 @@ Owned<EVP_PKEY, EVP_PKEY_free> libcryptoPrivateKey(ByteView der) {
 
 void loadLegacyProvider() {
     constexpr int kKeepDefaultProvider = 1;
-    static const auto legacy = own<OSSL_PROVIDER_unload>(OSSL_PROVIDER_try_load(nullptr, "legacy", kKeepDefaultProvider));
+    static const auto legacy =
+        own<OSSL_PROVIDER_unload>(OSSL_PROVIDER_try_load(nullptr, "legacy", kKeepDefaultProvider));
 }
 
 }  // namespace Halyard::test
