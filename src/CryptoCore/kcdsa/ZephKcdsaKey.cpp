@@ -1,0 +1,112 @@
+#include "CryptoCore/kcdsa/ZephKcdsaKey.h"
+
+#include "CryptoCore/bignum/RandomNumbers.h"
+#include "CryptoCore/der/DerReader.h"
+#include "CryptoCore/der/DerWriter.h"
+
+namespace Halyard {
+namespace {
+
+KcdsaDomain readDomain(DerReader& in) {
+    return {in.integer(), in.integer(), in.integer()};
+}
+
+DerWriter& writeDomain(DerWriter& out, const KcdsaDomain& domain) {
+    return out.integer(domain.p).integer(domain.q).integer(domain.g);
+}
+
+bool isSound(const ZephKcdsaKey& key) {
+    const auto& [p, q, g] = key.domain;
+    return ZephMontContext::accepts(p) && q.isOdd() && q < p && g < p && key.x < p && key.y < p;
+}
+
+/// H = Hash(z || message), where z is as much of the end of y as fills one block of the hash.
+Digest hashMessage(HashType hash, const ZephBigNum& y, ByteView message) {
+    return Hash(hash).update(NumberBytes::of(y, Hash::blockLength(hash))).update(message).finish();
+}
+
+/// r xor H, as a number.
+ZephBigNum challenge(ByteView r, Digest h) {
+    for (size_t i = 0; i < h.size(); ++i) h[i] ^= r[i];
+    return ZephBigNum::fromBoundedBytes(h);
+}
+
+ZephBigNum powerOfG(const KcdsaDomain& domain, const ZephMontContext& modP, const ZephBigNum& secret) {
+    return modP.toNumber(modP.power(modP.toResidue(domain.g), secret, domain.q.bitLength()));
+}
+
+}  // namespace
+
+std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePublic(ByteView der) {
+    DerReader in = DerReader(der).sequence();
+    const ZephKcdsaKey key{.domain = readDomain(in), .y = in.integer()};
+    if (!in.finished() || !isSound(key)) return std::nullopt;
+    return key;
+}
+
+std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePrivate(ByteView der) {
+    DerReader in = DerReader(der).sequence();
+    const ZephKcdsaKey key{.domain = readDomain(in), .x = in.integer(), .y = in.integer()};
+    if (!in.finished() || !isSound(key) || ZephMontContext(key.domain.q).toResidue(key.x).isZero()) return std::nullopt;
+    return key;
+}
+
+ResultCode ZephKcdsaKey::encodePublic(OutputBuffer& der) const {
+    DerWriter out(der);
+    return writeDomain(out, domain).integer(y).wrapInSequence().result();
+}
+
+ResultCode ZephKcdsaKey::encodePrivate(OutputBuffer& der) const {
+    DerWriter out(der);
+    return writeDomain(out, domain).integer(x).integer(y).wrapInSequence().result();
+}
+
+std::optional<ZephKcdsaKey> ZephKcdsaKey::generate(const KcdsaDomain& domain) {
+    const ZephMontContext modQ(domain.q);
+    const std::optional<Residue> x = randomResidue(modQ);
+    const std::optional<Residue> inverse = x ? modQ.invert(*x) : std::nullopt;
+    if (!x || !inverse) return std::nullopt;
+    return ZephKcdsaKey{domain, modQ.toNumber(*x),
+                        powerOfG(domain, ZephMontContext(domain.p), modQ.toNumber(*inverse))};
+}
+
+ResultCode ZephKcdsaKey::sign(HashType hash, KcdsaForm form, ByteView message, OutputBuffer& signature) const {
+    // A real key needs a second nonce once in a hundred times at most; a crafted one might never find any.
+    constexpr int kMaxAttempts = 64;
+    const ZephMontContext modP(domain.p);
+    const ZephMontContext modQ(domain.q);
+    const size_t width = domain.p.byteLength();
+    const Digest h = hashMessage(hash, y, message);
+
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const std::optional<Residue> k = randomResidue(modQ);
+        if (!k) break;
+        const ZephBigNum w = powerOfG(domain, modP, modQ.toNumber(*k));
+        if (form == KcdsaForm::Variant && w.byteLength() < width) continue;
+
+        const Digest r = Hash::digest(hash, NumberBytes::of(w, width));
+        const Residue s = modQ.multiply(modQ.toResidue(x), modQ.subtract(*k, modQ.toResidue(challenge(r, h))));
+        if (!s.isZero()) return DerWriter(signature).bitString(r).integer(modQ.toNumber(s)).wrapInSequence().result();
+    }
+    return ZCRV_STAGED_OPERATION_FAILED;
+}
+
+ResultCode ZephKcdsaKey::verify(HashType hash, KcdsaForm form, ByteView message, ByteView signature) const {
+    DerReader outer(signature);
+    DerReader in = outer.sequence();
+    const NumberBytes rField = in.bitString();
+    const ZephBigNum s = in.integer();
+    if (!in.finished() || !outer.finished()) return ZCRV_INVALID_SIGNATURE;
+
+    const size_t digestLength = Hash::digestLength(hash);
+    if (rField.size() > digestLength || s.isZero() || s >= domain.q) return ZCRV_VERIFY_FAIL;
+    const NumberBytes r = NumberBytes::of(rField.number(), digestLength);  // a signer may have dropped leading zeros
+    const ZephBigNum e = challenge(r, hashMessage(hash, y, message)) % domain.q;
+
+    const ZephMontContext modP(domain.p);
+    const ZephBigNum w = modP.toNumber(modP.publicPowerProduct({modP.toResidue(y), s}, {modP.toResidue(domain.g), e}));
+    const size_t width = (form == KcdsaForm::Variant ? w : domain.p).byteLength();
+    return Hash::digest(hash, NumberBytes::of(w, width)).view() == r.view() ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+}
+
+}  // namespace Halyard
