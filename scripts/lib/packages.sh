@@ -19,7 +19,7 @@ TEST_PACKAGES=(
 )
 
 # Linting and fuzzing.
-CLANG_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy)
+CLANG_PACKAGES=(clang llvm libclang-rt-dev clang-format clang-tidy)
 
 # install_packages NAME...: installs those that are missing.
 install_packages() {

@@ -19,7 +19,7 @@ struct AttributeKey {
     Tag stringType = Tag::None;  ///< None when `value` is an encoding
     std::string value;
 
-    auto operator<=>(const AttributeKey&) const = default;
+    auto operator<=>(const AttributeKey&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 
 /// Sorted.
