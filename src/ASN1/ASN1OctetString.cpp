@@ -5,17 +5,10 @@
 namespace Halyard {
 
 int ASN1OctetString::decode(ByteView der, Copy copy) {
-    if (const int step = ASN1Object::decode(der, Copy::No)) {
-        m_bsValue.clear();
-        return step;
-    }
-    if (!m_ucConstructed) {
-        m_bsValue.assign(getValue(), copy);
-    } else if (extractValue() != 0) {
-        m_bsValue.clear();
-        return fail(3, "extractValue", *this);
-    }
-    return 0;
+    int step = ASN1Object::decode(der, copy);
+    if (step == 0 && m_ucConstructed && extractValue() != 0) step = fail(3, "extractValue", *this);
+    if (step != 0) m_bsValue.clear();
+    return step;
 }
 
 int ASN1OctetString::extractValue() {

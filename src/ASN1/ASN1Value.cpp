@@ -15,7 +15,9 @@ ByteString ASN1Value::takeASN1Object() {
 void ASN1Value::wrapContent(DerBuilder& der, DerBuilder::Mark start, Tag type, bool constructed) const {
     const u8 typeForm = ber::isAlwaysConstructed(type) ? ber::kConstructed : 0;
     if (m_ucTaggedType == TagMode::Implicit) {
-        der.wrap(start, m_ucClass | typeForm, static_cast<u32>(m_nOptionTagNo));
+        // With a high tag number the class octet alone decides: the decoder takes every BF for an EXPLICIT wrapper.
+        const u8 form = m_nOptionTagNo < ber::kTagNumberMask ? typeForm : 0;
+        der.wrap(start, m_ucClass | form, static_cast<u32>(m_nOptionTagNo));
         return;
     }
     der.wrap(start, constructed ? ber::kConstructed : typeForm, static_cast<u32>(type));

@@ -6,7 +6,7 @@ namespace Halyard {
 
 /// X520name ::= CHOICE { ..., utf8String UTF8String, ... }           (RFC 5280, A.1)
 ///
-/// Only produces attribute values, and only this alternative: decoding always fails.
+/// Only produces attribute values, and only this alternative.
 class RX520name : public SETCodeBase {
 public:
     static constexpr unsigned kUtf8String = 4;
@@ -19,7 +19,6 @@ public:
     ByteString m_bsChoice;  ///< the DER of the alternative
 
 private:
-    int decode(ByteView, Copy) override { return failUnknownChoice(1); }
     int encode(DerBuilder& der) override;
 };
 

@@ -1,0 +1,162 @@
+#include <gmock/gmock.h>
+
+#include <climits>
+
+#include "ASN1/ASN1BitString.h"
+#include "ASN1/ASN1Boolean.h"
+#include "ASN1/ASN1Enumerated.h"
+#include "ASN1/ASN1ObjectIdentifier.h"
+#include "ASN1/ASN1OctetString.h"
+#include "support/Bytes.h"
+#include "support/ErrorChain.h"
+
+namespace Halyard::test {
+namespace {
+
+TEST(ASN1Integer, SmallValuesAreMinimalTwosComplement) {
+    const std::pair<int, const char*> cases[] = {{0, "00"},      {127, "7f"},           {128, "0080"},
+                                                 {-1, "ff"},     {-128, "80"},          {-129, "ff7f"},
+                                                 {-256, "ff00"}, {INT_MAX, "7fffffff"}, {INT_MIN, "80000000"}};
+    ASN1Integer integer;
+    for (const auto& [value, content] : cases) {
+        integer.setValue(value);
+        EXPECT_EQ(integer.getValue(), hex(content));
+        EXPECT_EQ(integer.getIntValue(), value);
+    }
+    integer.setValue(hex("00 ffffffff"));
+    EXPECT_EQ(integer.getIntValue(), 0);
+
+    ASN1Enumerated enumerated;
+    enumerated.setValue(3);
+    EXPECT_EQ(enumerated.toASN1Object(), hex("0a 01 03"));
+}
+
+TEST(ASN1Integer, MagnitudesBecomeDer) {
+    const struct {
+        const char *given, *content, *magnitude;
+    } cases[] = {{"8001", "008001", "8001"},
+                 {"000001", "01", "01"},
+                 {"0000ff", "00ff", "ff"},
+                 {"0000", "00", "00"},
+                 {"", "", ""}};
+    ASN1Integer integer;
+    for (const auto& c : cases) {
+        integer.setUnsignedValue(hex(c.given));
+        EXPECT_EQ(integer.getValue(), hex(c.content));
+        EXPECT_EQ(integer.getMagnitude(), hex(c.magnitude));
+        EXPECT_FALSE(integer.isNegative());
+    }
+    integer.setValue(hex("ff01"));
+    EXPECT_EQ(integer.getMagnitude(), hex("01"));
+    EXPECT_TRUE(integer.isNegative());
+}
+
+TEST(ASN1Boolean, OnlyFfIsTrue) {
+    ASN1Boolean flag;
+    flag.setValue(true);
+    EXPECT_EQ(flag.toASN1Object(), hex("01 01 ff"));
+    EXPECT_TRUE(flag.getBoolValue());
+    for (const char* der : {"01 01 01", "01 01 00", "01 00"}) {
+        ASSERT_EQ(flag.fromASN1Object(hex(der)), 0);
+        EXPECT_FALSE(flag.getBoolValue()) << der;
+    }
+}
+
+TEST(ASN1BitString, NamedBitsLoseTheirTrailingZeros) {
+    ASN1BitString bits;
+    EXPECT_TRUE(bits.getBitString().empty());
+    EXPECT_EQ(bits.status(), 1);
+
+    for (const auto& [given, content] : {std::pair{"0600", "0106"}, {"", "00"}, {"0001", "000001"}, {"80", "0780"}}) {
+        EXPECT_EQ(bits.setNamedBits(hex(given)), 0);
+        EXPECT_EQ(bits.getValue(), hex(content));
+    }
+    EXPECT_EQ(bits.setNamedBits(hex("0000")), 1);
+    EXPECT_EQ(errorChain(bits), "ASN1BitString::setBitString-nLen(1),The input data value is null.");
+    EXPECT_EQ(bits.getBitString(), hex("80"));
+    EXPECT_EQ(bits.status(), 0);
+    EXPECT_EQ(bits.unusedBits(), 7);
+
+    bits.setBitString(hex("0600"));
+    EXPECT_EQ(bits.toASN1Object(), hex("03 03 000600"));
+}
+
+TEST(ASN1OctetString, JoinsSegmentsIntoAPrimitiveValue) {
+    const struct {
+        const char *ber, *der;
+        bool implicit;
+    } cases[] = {
+        {"24 09 0402aabb 048102ccdd", "04 04 aabbccdd", false},
+        {"24 80 0400 0402aabb 0000", "04 02 aabb", false},
+        {"24 00", "04 00", false},
+        {"a0 80 2480 0401aa 0401bb 0000 0000", "a0 04 0402aabb", false},
+        {"a0 80 0401aa 0401bb 0000", "80 02 aabb", true},
+    };
+    for (const auto& c : cases) {
+        ASN1OctetString octets;
+        octets.m_ucImplicit = c.implicit;
+        const ByteString ber = hex(c.ber);
+        EXPECT_EQ(octets.fromASN1Object(ber, Copy::No), 0) << c.ber;
+        EXPECT_EQ(octets.toASN1Object(), hex(c.der));
+    }
+}
+
+TEST(ASN1OctetString, RefusesBadSegments) {
+    ASN1OctetString octets;
+    for (const char* ber : {"24 04 0302aabb", "24 04 24020400", "24 03 0402aa bb", "24 01 04", "24 06 0484fffffffa"}) {
+        EXPECT_EQ(octets.fromASN1Object(hex(ber)), 3) << ber;
+    }
+    EXPECT_EQ(octets.fromASN1Object(ByteString::concat({hex("24 8182 0480"), ByteString::zeros(128)})), 3);
+}
+
+TEST(ASN1OctetString, DecodesItsOwnValue) {
+    ASN1OctetString octets;
+    ASSERT_EQ(octets.fromASN1Object(hex("04 04 0402aabb")), 0);
+    ASSERT_EQ(octets.fromASN1Object(octets.getValue()), 0);
+    EXPECT_EQ(octets.getValue(), hex("aabb"));
+}
+
+TEST(ASN1ObjectIdentifier, ConvertsBetweenTextAndContent) {
+    const struct {
+        const char *given, *content, *text;
+    } cases[] = {
+        {"1 2 840 113549", "2a 8648 86f70d", "1 2 840 113549"},
+        {"  1  3,6.", "2b 06", "1 3 6"},
+        {"0.39.0", "27 00", "0 39 0"},
+        {"2.999.3", "8837 03", "2 999 3"},
+        {"2.0.268435455", "50 ffffff7f", "2 0 268435455"},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19", "2a 030405060708090a0b0c0d0e0f10111213",
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19"},
+    };
+    ASN1ObjectIdentifier oid;
+    for (const auto& c : cases) {
+        ASSERT_EQ(oid.setOID(c.given), 0) << c.given;
+        EXPECT_EQ(oid.getValue(), hex(c.content));
+        EXPECT_EQ(oid.getOID().text(), c.text);
+    }
+}
+
+TEST(ASN1ObjectIdentifier, NeverStandsForAnotherIdentifier) {
+    ASN1ObjectIdentifier oid;
+    ASSERT_EQ(oid.setOID("2.4294967295.4294967295"), 0);
+    for (const char* text : {"", "1", "3.5", "1.40", "0.40", "2.5.4.4294967299"})
+        EXPECT_EQ(oid.setOID(text), 3) << text;
+    EXPECT_EQ(errorChain(oid), "ASN1Object::setOID-nOID(3),Value(2.5.4.4294967299) is not ASN1 OID Format");
+    EXPECT_EQ(oid.setOID("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"), 2);
+    EXPECT_EQ(oid.getValue(), hex("908080804f 8fffffff7f"));
+
+    const std::pair<const char*, int> contents[] = {{"55 04 8003", 1},
+                                                    {"8055 04 03", 1},
+                                                    {"55 04 83", 1},
+                                                    {"8fffffff7f", 1},
+                                                    {"2a 0102030405060708090a0b0c0d0e0f10111213", 1},
+                                                    {"", 2}};
+    for (const auto& [content, status] : contents) {
+        oid.setValue(hex(content));
+        EXPECT_TRUE(oid.getOID().empty()) << content;
+        EXPECT_EQ(oid.status(), status) << content;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
