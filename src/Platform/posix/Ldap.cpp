@@ -1,5 +1,6 @@
 #include "Platform/Ldap.h"
 
+#include <fcntl.h>
 #define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
 #include <ldap.h>
 
@@ -35,6 +36,14 @@ private:
 
 LDAP* asLdap(void* handle) {
     return static_cast<LDAP*>(handle);
+}
+
+/// On a blocking socket the client library, once a message has begun, would wait for its end past any time limit.
+int connectNonBlocking(LDAP* ldap) {
+    int socket = -1;
+    if (ldap_connect(ldap) != LDAP_SUCCESS || ldap_get_option(ldap, LDAP_OPT_DESC, &socket) != 0)
+        return LDAP_SERVER_DOWN;
+    return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
 LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
@@ -87,6 +96,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
 
     const PipeSignalGuard guard;
     LDAP* ldap = asLdap(m_handle);
+    if (const int code = connectNonBlocking(ldap)) return code;
     timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
     LDAPMessage* messages = nullptr;
     const int code = ldap_search_st(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, &limit, &messages);

@@ -1,0 +1,141 @@
+#include "LarkApi/directory/LdapDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TcpServer.h"
+
+// Against scripted servers, which say what no real one would. The messages are those of RFC 4511, 4.5.
+
+namespace Halyard::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+ByteString octets(ByteView bytes) {
+    return tlv(0x04, {bytes});
+}
+
+ByteString attribute(const char* name, std::initializer_list<ByteView> values) {
+    ByteString set;
+    for (const ByteView value : values) set += octets(value);
+    return tlv(0x30, {octets(name), tlv(0x31, {set})});
+}
+
+ByteString entry(std::initializer_list<ByteView> attributes) {
+    return tlv(0x64, {octets("c=KR"), tlv(0x30, attributes)});
+}
+
+ByteString done(u8 code = 0, ByteView referral = {}) {
+    return tlv(0x65, {tlv(0x0A, {ByteView(&code, 1)}), octets(""), octets(""), referral});
+}
+
+ByteString receiveMessage(Connection& peer) {
+    ByteString message = peer.receive(2);
+    if (message.size() < 2) return message;
+    size_t length = message[1];
+    if (length >= 0x80) {
+        const ByteString digits = peer.receive(length - 0x80);
+        message += digits;
+        length = 0;
+        for (const u8 digit : digits) length = length << 8 | digit;
+    }
+    return message += peer.receive(length);
+}
+
+class LdapDirectory : public testing::Test {
+protected:
+    int fetchFrom(int port, const char* wanted = ldap_attribute::kCrl, const char* host = TcpServer::kHost) {
+        return fetchByLdap({*handle, "Export"}, {.host = host, .port = port, .path = "cn=홍길동,c=KR"}, wanted, values);
+    }
+
+    /// Answers the search with these operations.
+    TcpServer::Script answering(const std::vector<ByteString>& answers) {
+        return [this, answers](Connection& peer) {
+            request = receiveMessage(peer);
+            for (const ByteString& answer : answers) peer.send(tlv(0x30, {derAt(request, {0}), answer}));
+            peer.stall();
+        };
+    }
+
+    int fetch(const std::vector<ByteString>& answers, const char* wanted = ldap_attribute::kCrl) {
+        const TcpServer server(answering(answers));
+        return fetchFrom(server.port(), wanted);
+    }
+
+    const Handle handle{"INFO"};
+    ByteString request;
+    std::vector<ByteString> values;
+};
+
+TEST_F(LdapDirectory, AsksForOneEntryInUtf8) {
+    handle.configure("[LARK_OPTION]\nTIME_OUT=17");
+    EXPECT_EQ(fetch({done()}), 6006);
+    EXPECT_EQ(derContents(derAt(request, {1, 0})).text(), utf8Bytes(u8"cn=홍길동,c=KR"));
+    EXPECT_EQ(derContents(derAt(request, {1, 1})), hex("00"));
+    EXPECT_EQ(derContents(derAt(request, {1, 4})), hex("11"));
+    EXPECT_EQ(derContents(derAt(request, {1, 7})),
+              ByteString::concat({octets("certificaterevocationlist"), octets("authorityrevocationlist")}));
+}
+
+TEST_F(LdapDirectory, NeverTakesTheArlInPlaceOfTheCrl) {
+    const ByteString arl = attribute("authorityRevocationList;binary", {"ARL"});
+    ASSERT_EQ(fetch({entry({arl, attribute("certificateRevocationList;BINARY", {"CRL"})}), done()}), 0);
+    EXPECT_THAT(values, ElementsAre(ByteView("CRL")));
+    EXPECT_EQ(fetch({entry({arl, attribute("certificateRevocationList", {"NULL"})}), done()}), 6008);
+    EXPECT_EQ(fetch({entry({arl, attribute("certificateRevocationList", {})}), done()}), 6007);
+}
+
+TEST_F(LdapDirectory, SkipsPlaceholders) {
+    const ByteString list = attribute("cACertificate", {"", "NULL", "-----BEGIN", "NULLS", "a-----"});
+    ASSERT_EQ(fetch({entry({list}), done()}, ldap_attribute::kCaCertificate), 0);
+    EXPECT_THAT(values, ElementsAre(ByteView("NULLS"), ByteView("a-----")));
+    EXPECT_THAT(handle.log(), HasSubstr("[3] cn=홍길동,c=KR (5)\n    4E554C4C53\n"));
+}
+
+TEST_F(LdapDirectory, ReadsALargeCrl) {
+    const ByteString crl = ByteString::zeros(5'000'000);
+    const Handle quiet;
+    const TcpServer server(answering({entry({attribute("certificateRevocationList", {crl})}), done()}));
+    ASSERT_EQ(
+        fetchByLdap({*quiet, nullptr}, {.host = TcpServer::kHost, .port = server.port()}, ldap_attribute::kCrl, values),
+        0);
+    EXPECT_TRUE(values.at(0) == crl);
+}
+
+TEST_F(LdapDirectory, FollowsNoReferral) {
+    constexpr u8 kReferral = 10;
+    const TcpServer elsewhere([](Connection&) {});
+    const std::string url = "ldap://127.0.0.1:" + std::to_string(elsewhere.port()) + "/c=KR";
+    EXPECT_EQ(fetch({done(kReferral, tlv(0xA3, {octets(url)}))}), 6005);
+    EXPECT_EQ(elsewhere.connections(), 0);
+}
+
+TEST_F(LdapDirectory, GivesUpOnABrokenServer) {
+    handle.configure("[LARK_OPTION]\nTIME_OUT=1");
+    for (const char* bytes : {"", "30", "30 84 0001 0000 0201", "48545450 2F312E31"}) {
+        for (const bool stalls : {false, true}) {
+            const TcpServer server([&](Connection& peer) {
+                receiveMessage(peer);
+                peer.send(hex(bytes));
+                if (stalls) peer.stall();
+            });
+            EXPECT_EQ(fetchFrom(server.port()), 6005) << bytes;
+        }
+    }
+}
+
+TEST_F(LdapDirectory, NamesTheServerThatCannotBeReached) {
+    const int port = unusedPort();
+    EXPECT_EQ(fetchFrom(port, "cn"), 6005);
+    EXPECT_THAT(handle.error(), StartsWith("[Export] 접속 정보 : ldap://127.0.0.1:" + std::to_string(port) +
+                                           "/cn=홍길동,c=KR?cn - LDAP 함수 ldap_search_s 실패 <ldaplib> errcode=0x"));
+    EXPECT_EQ(fetchFrom(389, "cn", ""), 6002);
+    EXPECT_THAT(handle.log(), HasSubstr("[Export][6002] LDAP 함수 ldap_init 실패\n"));
+}
+
+}  // namespace
+}  // namespace Halyard::test

@@ -1,0 +1,177 @@
+#include "LarkApi/net/CTCPComm.h"
+
+#include <gmock/gmock.h>
+
+#include "support/Api.h"
+#include "support/TcpServer.h"
+
+namespace Halyard::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr int kPatient = 30;
+constexpr int kImpatient = 1;
+
+/// A client connected to a peer that runs a script.
+struct Conversation {
+    explicit Conversation(TcpServer::Script script, int timeout = kPatient, const char* logLevel = nullptr)
+        : handle(logLevel), server(std::move(script)), client(ApiCall(*handle, "Export"), timeout) {
+        EXPECT_EQ(client.Connect(TcpServer::kHost, server.port()), 0) << client.errorText();
+    }
+
+    Handle handle;
+    TcpServer server;
+    CTCPComm client;
+};
+
+TcpServer::Script says(ByteView bytes) {
+    return [bytes = ByteString(bytes)](Connection& peer) { peer.send(bytes); };
+}
+
+TcpServer::Script stallsAfter(ByteView bytes) {
+    return [bytes = ByteString(bytes)](Connection& peer) {
+        peer.send(bytes);
+        peer.stall();
+    };
+}
+
+TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
+    const Handle handle;
+    const TcpServer server(says(""));
+    CTCPComm client(ApiCall(*handle, "Export"), kPatient);
+    EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), 0);
+
+    for (const char* host : {TcpServer::kHost, "", "127.0.0.1.1"}) {
+        EXPECT_EQ(client.Connect(host, host == TcpServer::kHost ? unusedPort() : server.port()), 4) << host;
+        EXPECT_THAT(client.errorText(), StartsWith("<socketlib> fnc=connect,code=0x"));
+    }
+    EXPECT_EQ(client.Connect("no..name", 80), 2);
+    EXPECT_THAT(client.errorText(), StartsWith("Host Name(no..name)에 대한 IP 주소를 찾는데 실패하였습니다."
+                                               "<socketlib> fnc=gethostbyname,code=0x"));
+}
+
+TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {
+    ByteString message = ByteString::zeros(8'000'003);
+    for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<u8>(i % 251);
+    Conversation talk([&](Connection& peer) { peer.send(peer.receive(message.size())); });
+
+    ByteString echo;
+    ASSERT_EQ(talk.client.Send(message), 0);
+    ASSERT_EQ(talk.client.Recv(message.length() - 3, echo), 0);
+    EXPECT_TRUE(echo == message.view().first(message.size() - 3));
+    ASSERT_EQ(talk.client.Recv(3, echo), 0);
+    EXPECT_EQ(echo, message.view().last(3));
+}
+
+TEST(CTCPComm, WaitsForEachByteAfresh) {
+    Conversation talk([](Connection& peer) { peer.trickle("patience", 200ms); }, kImpatient);
+    ByteString received;
+    EXPECT_EQ(talk.client.Recv(8, received), 0);
+    EXPECT_EQ(received.text(), "patience");
+}
+
+TEST(CTCPComm, GivesUpOnAPeerThatStallsOrLeaves) {
+    ByteString received("old");
+    Conversation stalling(stallsAfter("abc"), kImpatient);
+    EXPECT_EQ(stalling.client.Recv(ByteString::kMaxLength, received), 256);
+    EXPECT_EQ(stalling.client.errorText(), "Receive Body TimeOut!!");
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(stalling.client.Recv(-1, received), 1);
+
+    Conversation leaving(says("abc"));
+    EXPECT_EQ(leaving.client.Recv(4, received), 1);
+    EXPECT_EQ(leaving.client.errorText(), "The connection closed..");
+}
+
+TEST(CTCPComm, GivesUpSendingToAPeerThatDoesNotRead) {
+    const ByteString megabyte = ByteString::zeros(1 << 20);
+    for (const TcpServer::Script& script : {says(""), TcpServer::Script(&Connection::freeze)}) {
+        Conversation talk(script, kImpatient);
+        int result = 0;
+        for (int i = 0; i < 1000 && result == 0; ++i) result = talk.client.Send(megabyte);
+        EXPECT_EQ(result, 1);
+        EXPECT_THAT(talk.client.errorText(), StartsWith("<socketlib> fnc=send,code=0x"));
+        EXPECT_EQ(talk.client.Send(megabyte), 1);  // where SIGPIPE would strike
+    }
+}
+
+TEST(CTCPComm, FramesMessagesAndKeepsThemOutOfTheLog) {
+    ByteString sent;
+    const auto authority = [&](Connection& peer) {
+        sent = peer.receive(15);
+        peer.send(ByteString::concat({hex("00000007 06"), "answer", hex("00000001 05"), "public"}));
+    };
+    Conversation talk(authority, kPatient, "DEBUG");
+    u8 type = 0;
+    ByteString message;
+    ASSERT_EQ(talk.client.SendFramed(3, "reference!"), 0);
+    ASSERT_EQ(talk.client.RecvFramed(type, message), 0);
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(message.text(), "answer");
+    ASSERT_EQ(talk.client.RecvFramed(type, message), 0);
+    EXPECT_EQ(type, 5);
+    EXPECT_TRUE(message.empty());
+    ASSERT_EQ(talk.client.Recv(6, message), 0);
+
+    talk.server.stop();
+    EXPECT_EQ(sent, ByteString::concat({hex("0000000B 03"), "reference!"}));
+    EXPECT_FALSE(talk.handle.logShows("reference!"));
+    EXPECT_FALSE(talk.handle.logShows("answer"));
+    EXPECT_THAT(talk.handle.log(), HasSubstr("Sent message (15)\n"));
+    EXPECT_THAT(talk.handle.log(), HasSubstr("Recv message (6)\n    7075626C6963\n"));
+}
+
+TEST(CTCPComm, RefusesBrokenFrames) {
+    const std::pair<TcpServer::Script, int> cases[] = {
+        {says(hex("0000")), 1},        {says(hex("00000005")), 1},          {says(hex("00000005 00 0102")), 3},
+        {says(hex("00000000 00")), 3}, {says(hex("01000001")), 3},          {says(hex("80000001 00")), 3},
+        {says(hex("FFFFFFFF 00")), 3}, {stallsAfter(hex("00000005")), 256}, {stallsAfter(hex("00000005 00 01")), 3},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        u8 type = 0;
+        ByteString message("old");
+        EXPECT_EQ(Conversation(cases[i].first, kImpatient).client.RecvFramed(type, message), cases[i].second) << i;
+        EXPECT_TRUE(message.empty());
+    }
+}
+
+TEST(CTCPComm, FindsTheContentLength) {
+    struct Case {
+        std::string fields;
+        int result;
+        int length = -1;
+        const char* lineEnd = "\r\n";
+    };
+    const auto padded = [](size_t size) {
+        return '\n' + std::string(size - 39, 'x') + "\r\nContent-Length: 7\r\n\r\n";
+    };
+    const Case cases[] = {
+        {"\r\nCONTENT-Length: \t512 \r\nServer: x\r\n\r\n", 0, 512},
+        {"\r\nX-Content-Length: 1\r\nVia: content-length: 2\r\nContent-Length:3\r\n\r\n", 0, 3},
+        {"\r\nContent-Length: 2147483646\r\n\r\n", 0, 2'147'483'646},
+        {"\r\nContent-Length: 2147483647\r\n\r\n", 2},
+        {"\r\nContent-Length: 4294967301\r\n\r\n", 2},
+        {"\r\nContent-Length: -1\r\n\r\n", 2},
+        {"\r\nContent-Length: 0x10\r\n\r\n", 2},
+        {"\r\nContent-Length:\r\n\r\n", 2},
+        {"\r\n\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\n\n\n\n", 3},
+        {"\r\nContent-Length: 5\r\n", 1},
+        {padded(2048), 0, 7},
+        {padded(2049), 2},
+        {"\nContent-Length: 10\n\n", 0, 10, "\n"},
+        {"\r\nContent-Length: 10\r\n\r\n", 2, -1, "\n"},
+    };
+    for (const Case& c : cases) {
+        int length = -1;
+        EXPECT_EQ(Conversation(says("HTTP/1.0 200 OK" + c.fields)).client.getContentLength(length, c.lineEnd), c.result)
+            << c.fields;
+        EXPECT_EQ(length, c.length) << c.fields;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
