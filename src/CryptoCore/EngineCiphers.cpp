@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CryptoCore/Engine.h"
+#include "CryptoCore/PublicKeyAlgorithm.h"
 #include "CryptoCore/cipher/Cipher.h"
 #include "CryptoCore/cipher/Padding.h"
 #include "Platform/SecureMemory.h"
@@ -96,9 +97,9 @@ private:
 
 /// An RSA identifier names a cipher too, but none that has a symmetric mode.
 int refuse(AlgorithmId id) {
-    const bool isRsa = (id >= AlgorithmId::Rsa512 && id <= AlgorithmId::Rsa2048) ||
-                       id == AlgorithmId::RsaOaep1024Sha1 || id == AlgorithmId::RsaOaep2048Sha1 ||
-                       id == AlgorithmId::RsaOaep2048Sha256;
+    const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);
+    const bool isRsa = algorithm && (algorithm->scheme == PublicKeyScheme::RsaPkcs1Encryption ||
+                                     algorithm->scheme == PublicKeyScheme::RsaOaep);
     return staged(Stage::Init, isRsa ? ZCRV_INVALID_MODE : ZCRV_INVALID_ALGORITHM);
 }
 

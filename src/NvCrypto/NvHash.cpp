@@ -1,5 +1,7 @@
 #include "NvCrypto/NvHash.h"
 
+#include <algorithm>
+
 #include "CryptoCore/Engine.h"
 #include "NvCrypto/ScratchBuffer.h"
 
@@ -10,7 +12,7 @@ int NvHash::DigestData(int code, ByteView data, ByteString& digest, int repeat) 
     if (!id) return fail(1, "license", *this);
 
     DigestBuffer last;
-    for (int taken = 0; taken == 0 || taken < repeat; ++taken, data = last.view()) {
+    for (int left = std::max(repeat, 1); left > 0; --left, data = last.view()) {
         if (const int result = ZCRV_DigestData(*id, last, data)) {
             return fail(4, "ZCRV_DigestData", zephResultText(result));
         }

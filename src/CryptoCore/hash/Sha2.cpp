@@ -2,6 +2,7 @@
 
 #include "CryptoCore/Words.h"
 #include "CryptoCore/hash/Compression.h"
+#include "Platform/CpuFeatures.h"
 
 namespace Halyard {
 namespace {
@@ -67,6 +68,13 @@ void compress(Word* state, const u8* blocks, size_t count, const std::array<Word
     }
 }
 
+#if defined(__x86_64__)
+/// The same code, with rotations that leave their operand in place.
+[[gnu::target("bmi,bmi2"), gnu::flatten]] void sha512CompressBmi2(u64* state, const u8* blocks, size_t count) {
+    compress(state, blocks, count, kSha512RoundConstants);
+}
+#endif
+
 }  // namespace
 
 // The same cube roots, to half the precision.
@@ -84,6 +92,9 @@ constinit const std::array<u32, 64> kSha256RoundConstants = [] {
 }
 
 [[gnu::flatten]] void sha512Compress(u64* state, const u8* blocks, size_t count) {
+#if defined(__x86_64__)
+    if (platform::cpuHas(platform::CpuFeature::Bmi2)) return sha512CompressBmi2(state, blocks, count);
+#endif
     compress(state, blocks, count, kSha512RoundConstants);
 }
 

@@ -16,7 +16,6 @@ class EntropyPool {
 public:
     /// Every piece of output is a hash of the fresh entropy, the running digest and the next stretch of the pool.
     void draw(ByteView fresh, MutableBytes output) {
-        const std::lock_guard lock(m_mutex);
         for (size_t at = 0; at < output.size(); at += kStep) {
             const Digest piece = step(fresh);
             std::copy_n(piece.data(), std::min(kStep, output.size() - at), &output[at]);
@@ -38,7 +37,6 @@ private:
         return hash.update("give").finish();
     }
 
-    std::mutex m_mutex;
     u8 m_pool[32][kStep] = {};
     u8 m_running[kStep] = {};
     size_t m_position = 0;
@@ -47,10 +45,19 @@ private:
 }  // namespace
 
 bool zephPoolRandom(MutableBytes output) {
-    static EntropyPool pool;
     Digest fresh(32);
     if (!platform::secureRandom(fresh.data(), fresh.size())) return false;
-    pool.draw(fresh, output);
+
+    static std::mutex mutex;
+    static EntropyPool shared;
+    // Nobody waits for the shared pool: after a fork, the thread that holds it may no longer exist.
+    if (const std::unique_lock lock(mutex, std::try_to_lock); lock) {
+        shared.draw(fresh, output);
+    } else {
+        EntropyPool own;
+        own.draw(fresh, output);
+        wipe(own);
+    }
     return true;
 }
 
