@@ -1,0 +1,28 @@
+#include <cstdlib>
+
+#include "ASN1Pkix/x509/RCertificateList.h"
+#include "ASN1Pkix/x509/RRevokedCertificate.h"
+#include "support/ExtensionWalk.h"
+
+using namespace Halyard;
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+    RCertificateList crl;
+    if (crl.fromASN1Object({data, size}, Copy::No) != 0) return 0;
+
+    RTBSCertList& tbs = crl.m_tbsCertList;
+    crl.getSignature();
+    test::walkExtensions(tbs.m_crlExtensions);
+    RRevokedCertificate entry;
+    for (int i = 0; i < tbs.getRevokedCertificateCount(); ++i) {
+        if (entry.fromASN1Object(tbs.getRevokedCertificate(i), Copy::No) == 0) {
+            test::walkExtensions(entry.m_crlEntryExtensions);
+        }
+    }
+
+    // Whatever BER came in, what goes out is a fixed point.
+    const ByteString der = tbs.takeASN1Object();
+    RTBSCertList again;
+    if (again.fromASN1Object(der) != 0 || again.toASN1Object() != der) std::abort();
+    return 0;
+}

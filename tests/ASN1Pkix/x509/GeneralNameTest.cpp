@@ -1,0 +1,60 @@
+#include "ASN1Pkix/name/RRDNSequence.h"
+#include "ASN1Pkix/x509/RGeneralNames.h"
+#include "support/Decoding.h"
+
+namespace Halyard::test {
+namespace {
+
+TEST(GeneralName, IsBuiltFromAnAddressOrAName) {
+    const ByteString korea = hex("300D 310B 3009 0603550406 13024B52");
+    RGeneralName name;
+    RGeneralNames names;
+    EXPECT_EQ(names.add(name), 1);
+    EXPECT_THAT(names.errorText().c_str(), testing::EndsWith("Any component does not chosen."));
+
+    ASSERT_EQ(name.setDirectoryName("c=KR"), 0);
+    EXPECT_EQ(names.add(name), 0);
+    ASSERT_EQ(name.setRFC822Name("abc"), 0);
+    EXPECT_EQ(name.setRFC822Name("a\nb"), 1);
+    EXPECT_EQ(name.setDirectoryName("no name"), 1);
+    EXPECT_EQ(name.m_ucBitMask, RGeneralName::kRfc822Name);
+    EXPECT_EQ(names.add(name), 0);
+    EXPECT_EQ(names.toASN1Object(), tlv(0x30, {tlv(0xA4, {korea}), hex("8103 616263")}));
+
+    Decoded<RRDNSequence> record(korea);
+    ASSERT_EQ(name.setDirectoryName(record), 0);
+    name.setImplicitTag(1);
+    EXPECT_EQ(name.toASN1Object(), tlv(0xA1, {tlv(0xA4, {korea})}));
+}
+
+TEST(GeneralName, RefusesWhatItCannotRead) {
+    const char* const kNone = "Any component is not chosen.";
+    expectRefusals<RGeneralName>({
+        {hex("A300"), 3, kNone},
+        {hex("A500"), 3, kNone},
+        {hex("8900"), 3, kNone},
+        {hex("3000"), 3, kNone},
+        {hex("8105 61"), 2},
+    });
+
+    const struct {
+        const char* der;
+        int status;
+    } otherNames[] = {{"", 1}, {"A005 06032A0304", 1}, {"A007 06032A0304 0400", 1}, {"A005 060180 A000", 2}};
+    for (const auto& [der, status] : otherNames) {
+        RGeneralName name;
+        name.fromASN1Object(hex(der));
+        ByteString typeId;
+        EXPECT_TRUE(name.getOtherName(typeId).empty());
+        EXPECT_EQ(name.status(), status) << der;
+    }
+
+    Decoded<RGeneralName> empty(hex("A402 3000")), malformed(hex("A404 3002 0500"));
+    EXPECT_TRUE(empty.getDNformDirectoryName().empty());
+    EXPECT_EQ(empty.status(), 0);
+    malformed.getDNformDirectoryName();
+    EXPECT_EQ(malformed.status(), 1);
+}
+
+}  // namespace
+}  // namespace Halyard::test
