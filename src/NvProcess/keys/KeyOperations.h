@@ -1,0 +1,30 @@
+#pragma once
+
+#include "NvProcess/ProcessBase.h"
+#include "NvProcess/keys/KeyTypes.h"
+
+namespace Halyard {
+
+class DsaKeyRecord;
+
+/// What PPrivateKey and PPublicKey share: the way from a key's type and size to the code of an operation.
+class KeyOperations : public ProcessBase {
+protected:
+    using ProcessBase::ProcessBase;
+
+    /// alg::kRsa1024 or alg::kRsa2048; 0 for a modulus of any other length.
+    static int rsaKeyCode(ByteView modulus);
+
+    // Each step returns 0, or the site of the frame that it wrote for the calling method.
+
+    /// Gives `key` the p, q and g of KCDSA domain parameters. 4: they do not decode.
+    int readKcdsaDomain(ByteView parameters, DsaKeyRecord& key);
+    /// For SHA-1 or SHA-256. `site`: a prime of `bits` does not go with the hash.
+    int selectKcdsaSignature(int hash, size_t bits, int& code, int site);
+    /// Turns an RSA key's code into that of its signature. `site`: there is no such signature.
+    int selectRsaSignature(SignatureScheme scheme, EngineKey& key, int site);
+    /// Turns an RSA key's code into that of its padding. 5, 6: no OAEP with that hash for 1,024 and 2,048 bits.
+    int selectRsaPadding(EncryptionScheme scheme, EngineKey& key);
+};
+
+}  // namespace Halyard

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "NvCrypto/AlgorithmCodes.h"
+#include "Util/ByteString.h"
+
+namespace Halyard {
+
+/// How a signature is made. RSA takes MD5, SHA-1, SHA-256 and SHA-512, with PSS the middle two; KCDSA takes SHA-1, and
+/// SHA-256 with a prime of 2,048 bits.
+struct SignatureScheme {
+    int hash = alg::kSha1;
+    bool pss = false;  ///< RSASSA-PSS in place of PKCS#1 v1.5; means nothing to KCDSA
+};
+
+/// How RSA encryption pads.
+struct EncryptionScheme {
+    bool oaep = false;      ///< RSAES-OAEP in place of PKCS#1 v1.5
+    int hash = alg::kSha1;  ///< of OAEP and its mask: SHA-1, or SHA-256 with a modulus of 2,048 bits
+};
+
+/// A public key, in either of the things that carry one.
+struct PublicKeySource {
+    static PublicKeySource certificate(ByteView der) { return {der, true}; }
+    static PublicKeySource publicKeyInfo(ByteView der) { return {der, false}; }
+
+    ByteView der;
+    bool isCertificate;
+};
+
+/// What a PrivateKeyInfo or a SubjectPublicKeyInfo is made of.
+struct KeyFields {
+    ByteView algorithm;   ///< the OID as text
+    ByteView parameters;  ///< one whole element, or no bytes
+    ByteView key;         ///< the content of privateKey or subjectPublicKey
+};
+
+/// A key as the wrapper classes take it.
+struct EngineKey {
+    int code = 0;  ///< alg::kRsa1024, alg::kRsa2048, or the code of a KCDSA signature
+    ByteString der;
+
+    bool isRsa() const { return code == alg::kRsa1024 || code == alg::kRsa2048; }
+};
+
+/// Whether an OID is either of the two that KCDSA keys go by.
+bool isKcdsaKey(ByteView algorithm);
+
+}  // namespace Halyard

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include "NvProcess/keys/KeyOperations.h"
+
+namespace Halyard {
+
+class RPKCS12Attributes;
+class RPrivateKeyInfo;
+
+/// Everything that needs a private key in software: RSA or KCDSA, of 1,024 or 2,048 bits. The key comes with each call,
+/// as an unencrypted PKCS#8 PrivateKeyInfo. Outputs change only on success.
+class PPrivateKey : public KeyOperations {
+public:
+    static constexpr int kDecryptionFailed = 4107;
+    /// The PrivateKeyInfo does not decode.
+    static constexpr int kBadPrivateKey = 4108;
+
+    /// Whether getRandomNumber leaves the attribute in the key.
+    enum class Attribute : bool { Remove, Keep };
+
+    PPrivateKey() : KeyOperations("PPrivateKey") {}
+
+    /// Hashes and signs `data`. KCDSA hashes the signer's public key in, so it needs `publicKey`; RSA never reads it.
+    /// 3: no public key; 4 to 7: a bad one; 9: the key is not supported; 10: nor is the scheme; 11: signing failed.
+    int genSignature(ByteView privateKeyInfo, SignatureScheme scheme, ByteView data, ByteString& signature,
+                     std::optional<PublicKeySource> publicKey = {});
+
+    /// The RSA private-key operation on `data` in a block of type 1 (RFC 2313, 8.1). Given a DigestInfo, it signs a
+    /// digest that is already computed. 2: not RSA; 3: the key is not supported; 4: the data is too long.
+    int encrypt(ByteView privateKeyInfo, ByteView data, ByteString& output);
+    /// 1: no input; 4: the key is not supported; 5, 6: nor is the scheme; kDecryptionFailed.
+    int decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme = {});
+
+    /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.
+    int GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);
+
+    /// The random number behind the holder's virtual identifier, from the key's last randomNum attribute.
+    /// kNotExist: it has none, or an empty one. `random` is emptied on every failure.
+    int getRandomNumber(ByteString& privateKeyInfo, ByteString& random, Attribute attribute);
+    /// Replaces every randomNum attribute by one, after the other attributes.
+    int setRandomNumber(ByteString& privateKeyInfo, ByteView random);
+
+private:
+    int readKey(ByteView der, RPrivateKeyInfo& info, KeyFields& fields, int algorithmSite);
+    int readPublicValue(const std::optional<PublicKeySource>& source, ByteString& value);
+    int mapRsaKey(ByteView privateKey, EngineKey& key);
+    int mapKcdsaKey(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);
+    /// Collects the attributes other than randomNum, whose value goes to `random` unless that is null.
+    int splitAttributes(const RPKCS12Attributes& attributes, RPKCS12Attributes& others, ByteString* random);
+};
+
+}  // namespace Halyard

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "NvProcess/keys/KeyOperations.h"
+
+namespace Halyard {
+
+class ASN1Sequence;
+class RSubjectPublicKeyInfo;
+
+/// The counterpart of PPrivateKey. The key comes with each call, as a SubjectPublicKeyInfo or in a certificate; the
+/// former is the cheaper for a caller that has decoded the certificate. Outputs change only on success.
+class PPublicKey : public KeyOperations {
+public:
+    PPublicKey() : KeyOperations("PPublicKey") {}
+
+    /// RSA only. 1: no data; 2 to 4: a bad key; 5, 6: the key or the scheme is not supported; 8: encryption failed.
+    int encrypt(ByteView publicKeyInfo, ByteView data, ByteString& ciphertext, EncryptionScheme scheme = {});
+    /// 1: a bad certificate; 2: encrypt failed.
+    int encryptWithCert(ByteView cert, ByteView data, ByteString& ciphertext, EncryptionScheme scheme = {});
+
+    /// Recovers what PPrivateKey::encrypt was given. 1: no data; 2 to 5: a bad or unsupported key; 6: a bad block.
+    int decrypt(ByteView publicKeyInfo, ByteView data, ByteString& output);
+    /// 1: no data; 2: a bad certificate; 3: decrypt failed.
+    int decryptWithCert(ByteView cert, ByteView data, ByteString& output);
+
+    /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
+    /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
+    int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme);
+    /// 1: a bad certificate; 2: verifySignature failed.
+    int verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme);
+
+    /// 0 when the issuer's key verifies the signature of `cert`, which may as well be a CRL; names and dates are not
+    /// compared. 1 to 8: `cert` is malformed or its algorithm unknown; 9, for a certificate 10: verification failed.
+    int isIssuerCert(PublicKeySource issuer, ByteView cert);
+
+    /// `hash` is for KCDSA alone, and 0 is SHA-1. 2, 5, 6, 9: the size or hash is not supported; 36: nor is the type.
+    int GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineKey& key);
+    /// 1: a bad certificate; 5, 6: not X.509 at all.
+    int getPublicKeyInfoFromCert(ByteView cert, ByteString& publicKeyInfo);
+
+private:
+    int readKey(ByteView der, RSubjectPublicKeyInfo& info, KeyFields& fields);
+    int readEncryptionKey(ByteView der, EngineKey& key);
+    int readSignatureHash(const ASN1Sequence& cert, int& hash);
+    int mapRsaKey(ByteView publicKey, EngineKey& key);
+    int mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key);
+};
+
+}  // namespace Halyard
