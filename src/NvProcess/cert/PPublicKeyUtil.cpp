@@ -1,0 +1,94 @@
+#include "NvProcess/cert/PPublicKeyUtil.h"
+
+#include "ASN1/ASN1Null.h"
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/keys/RDSAPublicKey.h"
+#include "ASN1Pkix/keys/RKCDSAParameters.h"
+#include "ASN1Pkix/keys/RRSAPublicKey.h"
+#include "ASN1Pkix/x509/RSubjectPublicKeyInfo.h"
+
+namespace Halyard {
+
+void PPublicKeyUtil::setRSAAlgorithm() {
+    m_algOid = oid::kRsaEncryption;
+    m_algParams = ASN1Null::kDer;
+}
+
+void PPublicKeyUtil::setRSAPubKey(ByteView modulus, ByteView exponent) {
+    RRSAPublicKey key;
+    key.m_modulus.setUnsignedValue(modulus);
+    key.m_publicExponent.setUnsignedValue(exponent);
+    m_pubKey = key.takeASN1Object();
+}
+
+void PPublicKeyUtil::setKCDSAAlgorithm(ByteView p, ByteView q, ByteView g) {
+    RDSAPublicKey key;
+    key.m_p.setUnsignedValue(p);
+    key.m_q.setUnsignedValue(q);
+    key.m_g.setUnsignedValue(g);
+    m_algOid = oid::kKcdsa1;
+    m_algParams = key.getParam();
+}
+
+void PPublicKeyUtil::setKCDSAPubKey(ByteView y) {
+    ASN1Integer key;
+    key.setUnsignedValue(y);
+    m_pubKey = key.takeASN1Object();
+}
+
+int PPublicKeyUtil::makePublicKeyInfo(ByteString& keyInfo) {
+    enter();
+    RSubjectPublicKeyInfo record;
+    if (record.m_algorithm.setAlgorithm(m_algOid) != 0) return fail(1, "algId", record.m_algorithm);
+    if (!m_algParams.empty()) record.m_algorithm.setParameters(m_algParams);
+    record.setSubjectPublicKey(m_pubKey);
+    keyInfo = record.takeASN1Object();
+    return 0;
+}
+
+int PPublicKeyUtil::parsePubKeyInfo(ByteView keyInfo) {
+    enter();
+    RSubjectPublicKeyInfo record;
+    if (record.fromASN1Object(keyInfo, Copy::No) != 0) return fail(1, "pubKeyInfo", record);
+    m_algOid = record.m_algorithm.getAlgorithm();
+    m_algParams = record.m_algorithm.getParameters();
+    if (m_algOid.text() == oid::kRsaEncryption && ASN1Null().fromASN1Object(m_algParams, Copy::No) != 0) {
+        return fail(2, "pubKeyInfo", "The parameter of RSAEncryption is not NULL.");
+    }
+    m_pubKey = record.getSubjectPublicKey();
+    return 0;
+}
+
+int PPublicKeyUtil::parseRSAPubKey(ByteView rsaPublicKey, ByteString& modulus, ByteString& exponent) {
+    enter();
+    RRSAPublicKey key;
+    if (key.fromASN1Object(rsaPublicKey) != 0) return fail(1, "rsaPublicKey", key);
+    modulus = key.getModulus();
+    exponent = key.getPublicExponent();
+    return 0;
+}
+
+int PPublicKeyUtil::parseKCDSAPubKey(ByteView integer, ByteString& y) {
+    enter();
+    ASN1Integer key;
+    if (key.fromASN1Object(integer) != 0) return fail(1, "pubKey", key);
+    y = key.getMagnitude();
+    return key.isNegative() ? fail(2, "pubKey") : 0;
+}
+
+int PPublicKeyUtil::parseKCDSAParam(ByteView parameters, ByteString& p, ByteString& q, ByteString& g) {
+    enter();
+    RKCDSAParameters domain;
+    if (domain.fromASN1Object(parameters) != 0) return fail(1, "kcdsaParams", domain);
+    p = domain.getP();
+    q = domain.getQ();
+    g = domain.getG();
+    return 0;
+}
+
+int PPublicKeyUtil::parseECCParam() {
+    enter();
+    return fail(2, "this", "The ECDSA and ECKCDSA are not supported");
+}
+
+}  // namespace Halyard
