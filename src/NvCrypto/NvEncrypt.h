@@ -24,8 +24,10 @@ public:
     int DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
 
     /// 5: a bad key, or an IV beyond 32 bytes; 6: the encryption failed.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name shows in error chains
     int _SymEnc(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
     /// 6: a bad key, or an IV beyond 32 bytes; 7: the decryption failed, as it does on a wrong padding.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name shows in error chains
     int _SymDec(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
 
     /// RSA with the DER key that the mode names. `output` changes only on success. 1: any failure.

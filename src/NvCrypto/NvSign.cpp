@@ -20,27 +20,23 @@ int NvSign::GenerateKeyPair(int code, ByteString& privateKey, ByteString& public
 
 int NvSign::SignData(int code, ByteView privateKey, ByteView data, ByteString& signature) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    return id ? _Sign(*id, privateKey, data, signature) : fail(1, "license", *this);
-}
+    if (!id) return fail(1, "license", *this);
 
-int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data) {
-    const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    return id ? _Verify(*id, publicKey, signature, data) : fail(1, "license", *this);
-}
-
-int NvSign::_Sign(AlgorithmId id, ByteView privateKey, ByteView data, ByteString& signature) {
-    enter();
+    enter("_Sign");
     PublicKeyResultBuffer made;
-    if (const int result = ZCRV_SignData(privateKey, id, made, data)) {
+    if (const int result = ZCRV_SignData(privateKey, *id, made, data)) {
         return fail(1, "ZCRV_SignData", zephResultText(result));
     }
     signature = made.view();
     return 0;
 }
 
-int NvSign::_Verify(AlgorithmId id, ByteView publicKey, ByteView signature, ByteView data) {
-    enter();
-    const int result = ZCRV_VerifyData(publicKey, id, signature, data);
+int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data) {
+    const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
+    if (!id) return fail(1, "license", *this);
+
+    enter("_Verify");
+    const int result = ZCRV_VerifyData(publicKey, *id, signature, data);
     return result == 0 ? 0 : fail(13, "ZCRV_VerifyData", zephResultText(result));
 }
 

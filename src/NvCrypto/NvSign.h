@@ -17,10 +17,6 @@ public:
     int SignData(int code, ByteView privateKey, ByteView data, ByteString& signature);
     /// 1: unknown code; 13: a wrong signature, or the engine refused.
     int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data);
-
-private:
-    int _Sign(AlgorithmId id, ByteView privateKey, ByteView data, ByteString& signature);
-    int _Verify(AlgorithmId id, ByteView publicKey, ByteView signature, ByteView data);
 };
 
 }  // namespace Halyard
