@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     certificate.getSignature();
     test::walkExtensions(tbs.m_extensions);
 
-    // Whatever BER came in, what goes out is a fixed point.
-    const ByteString der = certificate.takeASN1Object();
-    RCertificate again;
-    if (again.fromASN1Object(der) != 0 || again.toASN1Object() != der) std::abort();
+    // What decodes also encodes, and a copying decode gives the same without its input.
+    RCertificate copied;
+    if (copied.fromASN1Object(ByteString(ByteView(data, size))) != 0) std::abort();
+    if (copied.toASN1Object() != certificate.toASN1Object() || copied.status() != 0) std::abort();
     return 0;
 }

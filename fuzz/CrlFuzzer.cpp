@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         }
     }
 
-    // Whatever BER came in, what goes out is a fixed point.
-    const ByteString der = tbs.takeASN1Object();
-    RTBSCertList again;
-    if (again.fromASN1Object(der) != 0 || again.toASN1Object() != der) std::abort();
+    // What decodes also encodes, and a copying decode gives the same without its input.
+    RCertificateList copied;
+    if (copied.fromASN1Object(ByteString(ByteView(data, size))) != 0) std::abort();
+    if (copied.m_tbsCertList.toASN1Object() != tbs.toASN1Object() || tbs.status() != 0) std::abort();
     return 0;
 }

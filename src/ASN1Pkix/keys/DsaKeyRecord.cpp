@@ -33,8 +33,8 @@ int DsaKeyRecord::readParam(ByteView der, Surplus surplus, Site site) {
     };
     for (int index = 0; const auto& field : fields) {
         if (!parameters.componentIs(index, Tag::Integer)) return fail(field.tag, "asnSeq", field.message, site);
-        if (const int step = decodeMember(field.member, field.name, parameters[index++], Copy::Yes, field.decode, site))
-            return step;
+        const ByteView number = parameters[index++];
+        if (const int step = decodeMember(field.member, field.name, number, Copy::Yes, field.decode, site)) return step;
     }
     return 0;
 }
