@@ -14,6 +14,7 @@
 
 #include "lark/algorithms.h"
 #include "lark/api.h"
+#include "lark/crypt.h"
 #include "lark/encoding.h"
 #include "lark/status.h"
 #include "lark/unsupported.h"

@@ -14,6 +14,11 @@ constexpr size_t kMaxPathLength = 255;
 /// The bits of LarkApiContext::ucOption.
 namespace option {
 constexpr u8 kRfc3280Validation = 0x01;
+constexpr u8 kChangeIv = 0x02;
+constexpr u8 kSslPadding = 0x04;
+constexpr u8 kNoPadding = 0x08;
+constexpr u8 kRsaOaep = 0x10;
+constexpr u8 kRsaPss = 0x40;
 }  // namespace option
 
 }  // namespace Halyard
@@ -35,4 +40,13 @@ struct LarkApiContext {
     /// The toolkit code of the hash chosen with LARK_API_SetHashAlgo, perhaps with LARK_HASH_PREHASHED; below 1 the
     /// hash follows the key or certificate.
     int nHashAlg = -1;
+
+    /// The symmetric session, in the toolkit's codes: see crypt/Session.h.
+    int nSessionAlg = 0;
+    int nSessionMode = 0;
+    Halyard::ByteString pSessionKey;
+    Halyard::ByteString pSessionIv;
+    /// Where the change-IV chain stands: the engine's key state, empty until the chain starts, and the next IV.
+    Halyard::ByteString pChangedKey;
+    Halyard::ByteString pChangedIv;
 };

@@ -107,6 +107,11 @@ size_t NvEncrypt::blockLength(int code) {
     return cipher ? cipher->family->blockLength : 0;
 }
 
+bool NvEncrypt::isKeyState(int code, ByteView keyState) {
+    const CipherAlgorithm* cipher = cipherOf(findAlgorithm(code));
+    return cipher && keyState.size() == cipher->family->keyStateLength && Cipher(*cipher).setKeyState(keyState);
+}
+
 int NvEncrypt::changeCode(const CipherCodes& codes, CipherSpec& cipher) {
     if (const int site = mapAlgorithmAndMode(codes.algorithm, codes.mode, cipher)) return site;
     const std::optional<PaddingType> type = getZCRV_Padding(codes.padding);

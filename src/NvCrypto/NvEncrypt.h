@@ -13,6 +13,8 @@ public:
     /// The key and block (and so IV) lengths of a symmetric cipher; 0 for any other code.
     static size_t keyLength(int code);
     static size_t blockLength(int code);
+    /// Whether bytes from outside have the form of what GenerateKey makes for this cipher.
+    static bool isKeyState(int code, ByteView keyState);
 
     /// Maps the three codes. 1, 2, 7: unknown algorithm, mode, padding.
     int changeCode(const CipherCodes& codes, CipherSpec& cipher);

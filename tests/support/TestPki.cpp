@@ -63,6 +63,14 @@ const Identity& TestPki::ocsp() {
     return identity("ocsp");
 }
 
+const Identity& TestPki::kcdsa2048() {
+    return identity("kcdsa2048");
+}
+
+const Identity& TestPki::kcdsa1024() {
+    return identity("kcdsa1024");
+}
+
 const ByteString& TestPki::rootCrl() {
     static const ByteString crl = fixture("pki/root.crl");
     return crl;

@@ -30,6 +30,10 @@ struct TestPki {
     static const Identity& tsa();      ///< "Time-Stamping Authority", 1007
     static const Identity& ocsp();     ///< "OCSP Responder", 1008
 
+    /// KCDSA keys for digitalSignature and nonRepudiation, made by scripts/make-test-kcdsa. OpenSSL cannot use them.
+    static const Identity& kcdsa2048();  ///< "Dave", 1009
+    static const Identity& kcdsa1024();  ///< "Erin", 100A: signs with SHA-1 only
+
     /// Both were issued on 2021-01-01 and hold until December 2049. The root's is empty.
     static const ByteString& rootCrl();
     static const ByteString& caCrl();

@@ -68,7 +68,7 @@ public:
         return true;
     }
 
-    bool isSound() const { return m_rounds == 10 || m_rounds == 12 || m_rounds == 14; }
+    bool isSound(size_t keyLength) const { return m_rounds == keyLength / 4 + 6; }
 
     void encrypt(auto&... blocks) const { crypt<CipherDirection::Encrypt>(m_encryptionKeys, blocks...); }
     void decrypt(auto&... blocks) const { crypt<CipherDirection::Decrypt>(m_decryptionKeys, blocks...); }

@@ -111,7 +111,7 @@ public:
         return true;
     }
 
-    bool isSound() const { return m_keyBits == 128 || m_keyBits == 192 || m_keyBits == 256; }
+    bool isSound(size_t keyLength) const { return m_keyBits == 8 * keyLength; }
 
     void encrypt(auto&... blocks) const { crypt(m_encryptionKeys, blocks...); }
     void decrypt(auto&... blocks) const { crypt(m_decryptionKeys, blocks...); }

@@ -120,7 +120,7 @@ template <BlockCipher C>
     BlockModes<C>::run(*static_cast<const C*>(keyState), pass);
 }
 
-/// The family of a BlockCipher that is its own key state. It has `bool setKey(ByteView)`, and `bool isSound()` if
+/// The family of a BlockCipher that is its own key state. It has `bool setKey(ByteView)`, and `bool isSound(size_t)` if
 /// some states are unsafe to run. Callers see the length of key states, so it is spelt out and checked.
 template <BlockCipher C, size_t KeyStateLength>
 constexpr CipherFamily blockCipherFamily() {
@@ -132,8 +132,10 @@ constexpr CipherFamily blockCipherFamily() {
         .ecbNeedsIv = false,
         .schedule = [](void* keyState, ByteView key) { return (*static_cast<C*>(keyState) = C{}).setKey(key); },
         .isSound =
-            []([[maybe_unused]] const void* keyState) {
-                if constexpr (requires { &C::isSound; }) return static_cast<const C*>(keyState)->isSound();
+            []([[maybe_unused]] const void* keyState, [[maybe_unused]] size_t keyLength) {
+                if constexpr (requires { &C::isSound; }) {
+                    return static_cast<const C*>(keyState)->isSound(keyLength);
+                }
                 return true;
             },
         .run = runBlockCipher<C>,

@@ -42,7 +42,7 @@ bool Cipher::setKey(ByteView key) {
 
 bool Cipher::setKeyState(ByteView keyState) {
     std::memcpy(m_state, keyState.data(), m_algorithm.family->keyStateLength);
-    return m_algorithm.family->isSound(m_state);
+    return m_algorithm.family->isSound(m_state, m_algorithm.keyLength);
 }
 
 void Cipher::encrypt(CipherMode mode, u8* chain, ByteView input, u8* output) {

@@ -29,7 +29,7 @@ public:
 
     /// The key must be long enough and not empty; any more is ignored. False for a weak DES key.
     [[nodiscard]] bool setKey(ByteView key);
-    /// The state must be long enough. False for one that no key schedule can have made.
+    /// The state must be long enough. False for one that no key of this length can have made.
     [[nodiscard]] bool setKeyState(ByteView keyState);
     ByteView keyState() const { return {m_state, m_algorithm.family->keyStateLength}; }
 

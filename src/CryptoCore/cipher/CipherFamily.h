@@ -30,8 +30,8 @@ struct CipherFamily {
 
     /// False when the key is refused.
     bool (*schedule)(void* keyState, ByteView key);
-    /// Whether a key state from outside is safe to run.
-    bool (*isSound)(const void* keyState);
+    /// Whether a key state from outside is safe to run, and is that of a key of this length.
+    bool (*isSound)(const void* keyState, size_t keyLength);
     void (*run)(void* keyState, const CipherPass& pass);
 
     bool isStream() const { return blockLength == 1; }

@@ -46,7 +46,7 @@ constinit const CipherFamily kRc4Family = {
     .keyStateLength = sizeof(Rc4State),
     .blockLength = 1,
     .schedule = schedule,
-    .isSound = [](const void*) { return true; },
+    .isSound = [](const void*, size_t) { return true; },
     .run = run,
 };
 

@@ -5,6 +5,7 @@
 
 namespace Halyard {
 
+class ASN1Integer;
 class DsaKeyRecord;
 
 /// What PPrivateKey and PPublicKey share: the way from a key's type and size to the code of an operation.
@@ -12,8 +13,10 @@ class KeyOperations : public ProcessBase {
 protected:
     using ProcessBase::ProcessBase;
 
-    /// alg::kRsa1024 or alg::kRsa2048; 0 for a modulus of any other length.
-    static int rsaKeyCode(ByteView modulus);
+    /// In whole octets: that is how key sizes are told apart.
+    static size_t bitsOf(const ASN1Integer& number);
+    /// alg::kRsa1024 or alg::kRsa2048; 0 for a modulus of any other size.
+    static int rsaKeyCode(size_t bits);
 
     // Each step returns 0, or the site of the frame that it wrote for the calling method.
 

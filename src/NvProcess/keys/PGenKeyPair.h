@@ -33,7 +33,7 @@ public:
     /// 1: no `pqg`; 2: unknown kind; 9: the generator failed; 10, 11: a key could not be wrapped.
     int genKeyPair(int kind, ByteView pqg, ByteString& privateKeyInfo, ByteString& publicKeyInfo);
 
-    /// SEQUENCE { p, q, g } of three big-endian magnitudes. Status 4, 5 or 6 for one that does not encode.
+    /// SEQUENCE { p, q, g } of three big-endian magnitudes.
     const ByteString& makeKCDSAKeyData(ByteView p, ByteView q, ByteView g);
 
 private:

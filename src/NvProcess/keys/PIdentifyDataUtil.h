@@ -5,7 +5,7 @@
 namespace Halyard {
 
 /// What a virtual identifier stands for, and hides.
-struct Identity {
+struct HolderIdentity {
     ByteView idn;        ///< the holder's identification number, as a PrintableString
     ByteView randomNum;  ///< kept with the holder's private key: see PPrivateKey::getRandomNumber
 };
@@ -21,17 +21,17 @@ public:
 
     /// Hashes the identity, and the result again, `passes` times in all; a VID takes two.
     /// 1: no number; 2: fewer than 20 random bytes; 3: the number is not printable; 6: unknown hash.
-    int makeVirtualID(const Identity& identity, int hash, int passes, ByteString& virtualId);
+    int makeVirtualID(const HolderIdentity& identity, int hash, int passes, ByteString& virtualId);
     /// 1: unknown hash; 3: makeVirtualID failed.
-    int makeVID(const Identity& identity, int hash, ByteString& vid);
+    int makeVID(const HolderIdentity& identity, int hash, ByteString& vid);
     /// The VID and the random number, or the latter alone when there is no identification number, encrypted to the
     /// holder of `cert`. 1: unknown hash; 4: a bad certificate; 10: makeVID failed; 16: so did the encryption.
-    int makeEncryptedVID(ByteView cert, const Identity& identity, int hash, ByteString& encryptedVid);
+    int makeEncryptedVID(ByteView cert, const HolderIdentity& identity, int hash, ByteString& encryptedVid);
 
     /// 0, kVidDiffers, or 1 to 6 when the comparison cannot be made.
-    int verifyVID(const Identity& identity, ByteView vid);
+    int verifyVID(const HolderIdentity& identity, ByteView vid);
     /// The same for the VID in a certificate; kNotExist when it has none.
-    int verifyVIDWithCert(const Identity& identity, ByteView cert);
+    int verifyVIDWithCert(const HolderIdentity& identity, ByteView cert);
 
     /// Takes an IdentifyData, bare or in the [0] of its otherName. The name comes in CP949; `vid` is left as it was
     /// when there is no userInfo. 7: the first userInfo is not a VID.
@@ -40,8 +40,9 @@ public:
     int parseVID(ByteView vid, int& hash, ByteString& virtualId);
 
 private:
-    int hashIdentity(const Identity& identity, int hash, int passes, ByteString& digest);
-    int makeEncryptContent(const Identity& identity, int hash, ByteString& content);
+    int hashIdentity(const HolderIdentity& identity, int hash, int passes, ByteString& digest);
+    int makeEncryptContent(const HolderIdentity& identity, int hash, ByteString& content);
+    /// Both leave `identifyData` empty when there is none.
     int findIdentifyData(ByteView cert, ByteString& identifyData);
     int findInAltNames(ByteView altNames, ByteString& identifyData);
 };

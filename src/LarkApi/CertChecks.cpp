@@ -1,0 +1,63 @@
+#include "LarkApi/CertChecks.h"
+
+#include "ASN1Pkix/Oids.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvProcess/cert/KeyUsage.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PCertUtil2.h"
+
+namespace Halyard {
+namespace {
+
+/// The signature algorithms whose hash is taken over for new messages; MD5 is not among them.
+constexpr struct {
+    const char* oid;
+    int hash;
+} kSignatureHashes[] = {
+    {oid::kSha1WithRsaEncryption, alg::kSha1},
+    {oid::kEcdsaWithSha1, alg::kSha1},
+    {oid::kKcdsa1WithSha1, alg::kSha1},
+    {oid::kSha256WithRsaEncryption, alg::kSha256},
+    {oid::kEcdsaWithSha256, alg::kSha256},
+    {oid::kKcdsa1WithSha256, alg::kSha256},
+    {oid::kSha512WithRsaEncryption, alg::kSha512},
+    {oid::kKcdsa1WithHas160, alg::kHas160},
+};
+
+}  // namespace
+
+int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert) {
+    PCertUtil reader;
+    if (reader.parseCertificate(cert) != 0) return call.fail(LARK_ERR_BAD_CERT);
+    const ByteView usage = reader.get_KeyUsage_value();
+    if (reader.status() == PCertUtil::kNotExist) return LARK_OK;
+    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
+
+    using namespace keyUsage;
+    if (purpose == CertPurpose::Signing && !hasAny(usage, kDigitalSignature)) {
+        return call.fail(LARK_ERR_NOT_SIGNING_CERT);
+    }
+    if (purpose == CertPurpose::Encryption && !hasAny(usage, kKeyEncipherment | kKeyAgreement)) {
+        return call.fail(LARK_ERR_NOT_ENCRYPTION_CERT);
+    }
+    return LARK_OK;
+}
+
+int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash) {
+    if (cert.empty()) {
+        hash = LARK_HASH_SHA1;
+        return LARK_OK;
+    }
+    PCertUtil2 reader;
+    const ByteView algorithm = reader.getSignatureAlgorithm(cert);
+    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
+
+    for (const auto& known : kSignatureHashes) {
+        if (algorithm != known.oid) continue;
+        hash = known.hash;
+        return LARK_OK;
+    }
+    return call.fail(LARK_ERR_UNSUPPORTED_HASH);
+}
+
+}  // namespace Halyard

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "LarkApi/ApiCall.h"
+
+// What several export families ask of a caller's certificate. Each check reports its own failure and returns the
+// status.
+
+namespace Halyard {
+
+enum class CertPurpose { Any, Signing, Encryption };
+
+/// Signing takes digitalSignature, encryption keyEncipherment or keyAgreement; a certificate without a key usage serves
+/// every purpose. LARK_ERR_BAD_CERT, LARK_ERR_NOT_SIGNING_CERT, LARK_ERR_NOT_ENCRYPTION_CERT.
+int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert);
+
+/// The toolkit's code of the hash that the certificate was signed with. No certificate gives LARK_HASH_SHA1, which is
+/// not such a code. LARK_ERR_BAD_CERT, LARK_ERR_UNSUPPORTED_HASH.
+int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash);
+
+}  // namespace Halyard

@@ -1,0 +1,70 @@
+#include "NvProcess/keys/KeyOperations.h"
+
+#include "ASN1Pkix/keys/DsaKeyRecord.h"
+#include "ASN1Pkix/keys/RKCDSAParameters.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr size_t kSmallKeyBits = 1024;
+constexpr size_t kLargeKeyBits = 2048;
+
+}  // namespace
+
+size_t KeyOperations::bitsOf(const ASN1Integer& number) {
+    return number.getMagnitude().size() * 8;
+}
+
+int KeyOperations::rsaKeyCode(size_t bits) {
+    if (bits == kSmallKeyBits) return alg::kRsa1024;
+    return bits == kLargeKeyBits ? alg::kRsa2048 : 0;
+}
+
+int KeyOperations::readKcdsaDomain(ByteView parameters, DsaKeyRecord& key) {
+    RKCDSAParameters domain;
+    if (domain.fromASN1Object(parameters, Copy::No) != 0) return fail(4, "kcdsaParams", domain);
+    key.m_p.setUnsignedValue(domain.getP());
+    key.m_q.setUnsignedValue(domain.getQ());
+    key.m_g.setUnsignedValue(domain.getG());
+    return 0;
+}
+
+int KeyOperations::selectKcdsaSignature(int hash, size_t bits, int& code, int site) {
+    const bool sha1 = hash == alg::kSha1;
+    if (bits == kLargeKeyBits) {
+        code = sha1 ? alg::kKcdsa2048Sha1 : alg::kKcdsa2048Sha256;
+    } else if (bits == kSmallKeyBits && sha1) {
+        code = alg::kKcdsa1024Sha1;
+    } else {
+        return fail(site, "nPrivateKey",
+                    formatText("The %s with KCDSA %zubit is not supported.", sha1 ? "SHA1" : "SHA256", bits));
+    }
+    return 0;
+}
+
+int KeyOperations::selectRsaSignature(SignatureScheme scheme, EngineKey& key, int site) {
+    if (!key.isRsa()) return 0;
+    PAlgorithmUtil algUtil;
+    if (algUtil.makeRSASignAlg(key.code, scheme.hash, scheme.pss, key.code) != 0) return fail(site, "algUtil", algUtil);
+    return 0;
+}
+
+int KeyOperations::selectRsaPadding(EncryptionScheme scheme, EngineKey& key) {
+    if (!scheme.oaep || !key.isRsa()) return 0;
+    if (key.code == alg::kRsa1024) {
+        if (scheme.hash != alg::kSha1)
+            return fail(5, "this", "The other(not SHA1) hashWithRSAOAEP 1024 is not supported.");
+        key.code = alg::kRsaOaep1024Sha1;
+    } else if (scheme.hash == alg::kSha1) {
+        key.code = alg::kRsaOaep2048Sha1;
+    } else if (scheme.hash == alg::kSha256) {
+        key.code = alg::kRsaOaep2048Sha256;
+    } else {
+        return fail(6, "this", "The other(not SHA1 or SHA256) hashWithRSAOAEP 2048 is not supported.");
+    }
+    return 0;
+}
+
+}  // namespace Halyard

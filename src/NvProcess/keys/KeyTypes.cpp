@@ -1,0 +1,11 @@
+#include "NvProcess/keys/KeyTypes.h"
+
+#include "ASN1Pkix/Oids.h"
+
+namespace Halyard {
+
+bool isKcdsaKey(ByteView algorithm) {
+    return algorithm == oid::kKcdsa || algorithm == oid::kKcdsa1;
+}
+
+}  // namespace Halyard

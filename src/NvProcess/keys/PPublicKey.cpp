@@ -1,0 +1,210 @@
+#include "NvProcess/keys/PPublicKey.h"
+
+#include <utility>
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/keys/RDSAPublicKey.h"
+#include "ASN1Pkix/keys/RRSAPublicKey.h"
+#include "ASN1Pkix/x509/RCertificate.h"
+#include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvSign.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
+#include "Util/Format.h"
+#include "Util/Log.h"
+
+namespace Halyard {
+namespace {
+
+constexpr char kDataLengthError[] = "Data length error.";
+constexpr char kWrongCertificate[] = "The TBVCert is wrong certifcate.";
+
+// A certificate's first octet tells its kind.
+constexpr u8 kX509Certificate = 0x30;
+constexpr u8 kWtlsCertificate = 0x01;
+
+/// Whether the signed part names the algorithm that stands, unsigned, beside it (RFC 5280, 4.1.1.2). In a certificate
+/// as in a CRL, its identifier is the first SEQUENCE in there.
+bool signedPartNames(ByteView signedPart, const RAlgorithmIdentifier& outer) {
+    ASN1Sequence fields;
+    if (fields.fromASN1Object(signedPart, Copy::No) != 0) return false;
+    int index = 0;
+    while (index < fields.count() && !fields.componentIs(index, Tag::Sequence)) ++index;
+
+    RAlgorithmIdentifier inner;
+    return inner.fromASN1Object(fields[index], Copy::No) == 0 &&
+           inner.m_algorithm.getValue() == outer.m_algorithm.getValue();
+}
+
+}  // namespace
+
+int PPublicKey::encrypt(ByteView publicKeyInfo, ByteView data, ByteString& ciphertext, EncryptionScheme scheme) {
+    const MethodScope scope(*this);
+    if (data.empty()) return fail(1, "bsData", "data length error");
+    EngineKey key;
+    if (const int site = readEncryptionKey(publicKeyInfo, key)) return site;
+    if (const int site = selectRsaPadding(scheme, key)) return site;
+
+    NvEncrypt cipher;
+    if (cipher.EncryptData_Asym(key.code, mode::kPublicKey, key.der, data, ciphertext) != 0) {
+        return fail(8, "encrypt.EncryptData", cipher);
+    }
+    return 0;
+}
+
+int PPublicKey::encryptWithCert(ByteView cert, ByteView data, ByteString& ciphertext, EncryptionScheme scheme) {
+    enter();
+    ByteString publicKeyInfo;
+    if (getPublicKeyInfoFromCert(cert, publicKeyInfo) != 0) return fail(1, "this", *this);
+    if (encrypt(publicKeyInfo, data, ciphertext, scheme) != 0) return fail(2, "this", *this);
+    return 0;
+}
+
+int PPublicKey::decrypt(ByteView publicKeyInfo, ByteView data, ByteString& output) {
+    const MethodScope scope(*this);
+    if (data.empty()) return fail(1, "bsData", kDataLengthError);
+    EngineKey key;
+    if (const int site = readEncryptionKey(publicKeyInfo, key)) return site;
+
+    NvEncrypt cipher;
+    if (cipher.DecryptData_Asym(key.code, mode::kPublicKey, key.der, data, output) != 0) {
+        return fail(6, "encrypt.DecryptData", cipher);
+    }
+    return 0;
+}
+
+int PPublicKey::decryptWithCert(ByteView cert, ByteView data, ByteString& output) {
+    enter();
+    if (data.empty()) return fail(1, "bsData", kDataLengthError);
+    ByteString publicKeyInfo;
+    if (getPublicKeyInfoFromCert(cert, publicKeyInfo) != 0) return fail(2, "this", *this);
+    if (decrypt(publicKeyInfo, data, output) != 0) return fail(3, "this", *this);
+    return 0;
+}
+
+int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
+    const MethodScope scope(*this);
+    if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
+    RSubjectPublicKeyInfo info;
+    KeyFields fields;
+    if (const int site = readKey(publicKeyInfo, info, fields)) return site;
+
+    if (scheme.hash == 0) scheme.hash = alg::kSha1;
+    EngineKey key;
+    if (GetPublicKeyAlgorithm(fields, scheme.hash, key) != 0) return fail(4, "this", *this);
+    if (const int site = selectRsaSignature(scheme, key, 5)) return site;
+
+    NvSign sign;
+    if (sign.VerifyData(key.code, key.der, signature, data) != 0) return fail(6, "sign.VerifyData", sign);
+    return 0;
+}
+
+int PPublicKey::verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme) {
+    const MethodScope scope(*this);
+    ByteString publicKeyInfo;
+    if (getPublicKeyInfoFromCert(cert, publicKeyInfo) != 0) return fail(1, "this", *this);
+    if (verifySignature(publicKeyInfo, data, signature, scheme) != 0) return fail(2, "this", *this);
+    return 0;
+}
+
+int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
+    enter();
+    ASN1Sequence parts;
+    if (parts.fromASN1Object(cert, Copy::No) != 0) return fail(1, "cert", parts);
+    if (parts.count() != 3) return fail(2, "cert", kWrongCertificate);
+    const ByteView signedPart = parts[0];
+    processLog(LogLevel::Info).dump(" +- 원본", signedPart);
+
+    SignatureScheme scheme;
+    if (const int site = readSignatureHash(parts, scheme.hash)) return site;
+
+    ASN1BitString value;
+    if (value.fromASN1Object(parts[2], Copy::No) != 0) return fail(7, "cert", kWrongCertificate);
+    const ByteView signature = value.getBitString();
+    if (value.status() != 0 || value.unusedBits() != 0) return fail(8, "cert", kWrongCertificate);
+    processLog(LogLevel::Info).dump(" +- 서명값", signature);
+
+    if (issuer.isCertificate) {
+        return verifySignatureWithCert(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(10, "this", *this);
+    }
+    return verifySignature(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(9, "this", *this);
+}
+
+int PPublicKey::GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineKey& key) {
+    const MethodScope scope(*this);
+    if (fields.algorithm == oid::kRsaEncryption) return mapRsaKey(fields.key, key);
+    if (isKcdsaKey(fields.algorithm)) return mapKcdsaKey(fields, hash == 0 ? alg::kSha1 : hash, key);
+    return fail(36, "bsPublicKeyAlgorithm",
+                ByteString::concat({"bsPublicKeyAlgorithm(", fields.algorithm, ") is unknwon algorithm."}));
+}
+
+int PPublicKey::getPublicKeyInfoFromCert(ByteView cert, ByteString& publicKeyInfo) {
+    const MethodScope scope(*this);
+    const u8 kind = cert.empty() ? 0 : cert.front();
+    if (kind == kWtlsCertificate) return fail(5, "WCertUtil", "The WCertUtil class dose not suppot.");
+    if (kind != kX509Certificate) return fail(6, "unCertKind", "Unknown certificate type.");
+
+    RCertificate record;
+    if (record.fromASN1Object(cert, Copy::No) != 0) return fail(1, "cert", record);
+    RSubjectPublicKeyInfo& info = record.m_tbsCertificate.m_subjectPublicKeyInfo;
+    ByteString der = info.takeASN1Object();
+    if (info.status() != 0) return fail(2, "pSubjectPublicKeyInfo", info);
+    publicKeyInfo = std::move(der);
+    return 0;
+}
+
+// An unreadable subjectPublicKey gives no bytes, and stays in the record's status.
+int PPublicKey::readKey(ByteView der, RSubjectPublicKeyInfo& info, KeyFields& fields) {
+    if (info.fromASN1Object(der, Copy::No) != 0) return fail(2, "subjectPublicKeyInfo", info);
+    RAlgorithmIdentifier& algorithm = info.m_algorithm;
+    fields = {algorithm.getAlgorithm(), algorithm.getParameters(), info.getSubjectPublicKey()};
+    return algorithm.status() == 0 ? 0 : fail(3, "pAlgorithmId", algorithm);
+}
+
+int PPublicKey::readEncryptionKey(ByteView der, EngineKey& key) {
+    RSubjectPublicKeyInfo info;
+    KeyFields fields;
+    if (const int site = readKey(der, info, fields)) return site;
+    if (info.status() != 0) return fail(4, "subjectPublicKeyInfo", info);
+    return GetPublicKeyAlgorithm(fields, alg::kSha1, key) == 0 ? 0 : fail(5, "this", *this);
+}
+
+int PPublicKey::readSignatureHash(const ASN1Sequence& cert, int& hash) {
+    RAlgorithmIdentifier algorithm;
+    if (algorithm.fromASN1Object(cert[1], Copy::No) != 0 || !signedPartNames(cert[0], algorithm)) {
+        return fail(4, "cert", kWrongCertificate);
+    }
+    PAlgorithmUtil algUtil;
+    if (algUtil.getHashAlgFromSignAlg(algorithm, hash) != 0) return fail(5, "algUtil", algUtil);
+    if (const LogLine line = processLog(LogLevel::Info, "isIssuerCert")) {
+        line.print(" +- 서명 알고리즘 : %s", algorithm.getAlgorithm().c_str());
+    }
+    return 0;
+}
+
+int PPublicKey::mapRsaKey(ByteView publicKey, EngineKey& key) {
+    RRSAPublicKey rsa;
+    if (rsa.fromASN1Object(publicKey, Copy::No) != 0) return fail(1, "rsaPublicKey", rsa);
+    const size_t bits = bitsOf(rsa.m_modulus);
+    key.code = rsaKeyCode(bits);
+    if (key.code == 0)
+        return fail(2, "nPrivateKey", formatText("nLen(%zu) is not proper RSA public key length.", bits));
+
+    key.der = rsa.takeASN1Object();
+    return 0;
+}
+
+int PPublicKey::mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key) {
+    RDSAPublicKey kcdsa;
+    if (const int site = readKcdsaDomain(fields.parameters, kcdsa)) return site;
+    const size_t bits = bitsOf(kcdsa.m_p);
+    if (hash != alg::kSha1 && hash != alg::kSha256) {
+        return fail(9, "nHashAlgorithm", formatText("The %d with KCDSA %zu bits is not supported.", hash, bits));
+    }
+    if (const int site = selectKcdsaSignature(hash, bits, key.code, hash == alg::kSha1 ? 5 : 6)) return site;
+    if (kcdsa.setKey(fields.key) != 0) return fail(11, "dsaPublicKey", kcdsa);
+
+    key.der = kcdsa.takeASN1Object();
+    return 0;
+}
+
+}  // namespace Halyard
