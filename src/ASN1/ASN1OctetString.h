@@ -9,6 +9,9 @@ class ASN1OctetString : public ASN1Object {
 public:
     ASN1OctetString() : ASN1Object(kType) {}
 
+    using ASN1Object::setValue;
+    void setValue(ByteView content, Copy copy) { m_bsValue.assign(content, copy); }
+
 protected:
     int decode(ByteView der, Copy copy) override;
 

@@ -37,6 +37,14 @@ int SETCodeBase::copyMember(ASN1Value& member, const char* what, ASN1Value& valu
     return copyMember(member, what, value, CopySteps{}, site);
 }
 
+int SETCodeBase::appendTo(ASN1Sequence& list, ASN1Value& value, int step, const char* what, Site site) {
+    enter(site.function);
+    const ByteString der = value.takeASN1Object();
+    if (value.status() != 0) return fail(step, what, value, site);
+    list.addComponent(der);
+    return 0;
+}
+
 int SETCodeBase::setOid(ASN1ObjectIdentifier& member, const char* what, ByteView text, int step, Site site) {
     enter(site.function);
     return member.setOID(text) != 0 ? fail(step, what, member, site) : 0;

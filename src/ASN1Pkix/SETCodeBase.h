@@ -41,6 +41,8 @@ protected:
     /// Copies `value` into `member` through its DER.
     int copyMember(ASN1Value& member, const char* what, ASN1Value& value, CopySteps steps, Site site = {});
     int copyMember(ASN1Value& member, const char* what, ASN1Value& value, Site site = {});
+    /// Appends the DER of `value` to a list, or fails at `step` when it does not encode.
+    int appendTo(ASN1Sequence& list, ASN1Value& value, int step = 1, const char* what = "data", Site site = {});
     int setOid(ASN1ObjectIdentifier& member, const char* what, ByteView text, int step = 1, Site site = {});
 
     const ByteString& oidOf(ASN1ObjectIdentifier& member, const char* what, int step = 1, Site site = {});

@@ -22,11 +22,7 @@ int SequenceOf::encode(DerBuilder& der) {
 }
 
 int SequenceOf::addElement(ASN1Value& element, int step, const char* what, Site site) {
-    enter(site.function);
-    const ByteString der = element.takeASN1Object();
-    if (element.status() != 0) return fail(step, what, element, site);
-    addEncoded(der);
-    return 0;
+    return appendTo(m_elements, element, step, what, site);
 }
 
 }  // namespace Halyard

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ASN1/ASN1Integer.h"
+#include "ASN1Pkix/cms/RContentInfo.h"
+#include "ASN1Pkix/pkcs/RMacData.h"
+
+namespace Halyard {
+
+/// PFX ::= SEQUENCE {                                                (RFC 7292, 4)
+///     version   INTEGER,
+///     authSafe  ContentInfo,
+///     macData   MacData OPTIONAL }
+class RPFX : public SETCodeBase {
+public:
+    static constexpr unsigned kHasMacData = 0x01;
+
+    RPFX() : SETCodeBase("RPFX") {}
+
+    int setAuthSafe(RContentInfo& authSafe) { return copyMember(m_authSafe, "m_authSafe", authSafe); }
+    int setMacData(RMacData& macData) { return markPresent(kHasMacData, copyMember(m_macData, "m_macData", macData)); }
+
+    ASN1Integer m_version;
+    RContentInfo m_authSafe;
+    RMacData m_macData;
+
+private:
+    int decode(ByteView der, Copy copy) override;
+    int encode(DerBuilder& der) override;
+};
+
+}  // namespace Halyard

@@ -1,0 +1,16 @@
+#include "ASN1Pkix/vid/RIdentifyData.h"
+
+#include "ASN1Pkix/SequenceReader.h"
+
+namespace Halyard {
+
+int RIdentifyData::decode(ByteView der, Copy copy) {
+    SequenceReader in(*this, der, copy);
+    in.atLeast(1, {.what = "nCount"});
+    in.field(m_realName, "m_realName", Tag::Utf8String, {.tag = 5, .decode = 4});
+    m_userInfo.clear();
+    in.optional(kHasUserInfo, m_userInfo, "m_userInfo", Tag::Sequence, {.decode = 7});
+    return in.result();
+}
+
+}  // namespace Halyard
