@@ -1,0 +1,155 @@
+#include "NvProcess/keys/PCryptUtil.h"
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/cmp/REncryptedValue.h"
+#include "ASN1Pkix/cmp/RProofOfPossession.h"
+#include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "Util/Deployment.h"
+
+namespace Halyard {
+namespace {
+
+constexpr int kSessionKeyLength = 8;
+
+/// The rfc822Name of a requester that has no name yet.
+constexpr char kAnonymousSender[] = " ";
+
+constexpr char kKeyPairTestMessage[] = "A key pair matches when its public half verifies this signed text.\n";
+
+}  // namespace
+
+PCryptUtil::PCryptUtil() : ProcessBase("PCryptUtil") {}
+
+PCryptUtil::~PCryptUtil() = default;
+
+int PCryptUtil::makeEncryptedValue(int generator, int cipher, ByteView publicKeyInfo, ByteView data,
+                                   Result& encrypted) {
+    enter();
+    ByteString& key = encrypted.sessionKey;
+    ByteString ciphertext;
+    if (NvRandom().GenerateRandom(generator, kSessionKeyLength, key) != 0 ||
+        NvEncrypt().EncryptData({cipher, mode::kOfb}, key, deployment::kEncryptedValueIv, data, ciphertext) != 0) {
+        return fail(1, "nvEncrypt", "Data encryption error.");
+    }
+
+    PPublicKey publicKey;
+    ByteString wrappedKey;
+    if (publicKey.encrypt(publicKeyInfo, key, wrappedKey) != 0) return fail(2, "publicKey", publicKey);
+
+    REncryptedValue value;
+    value.setEncSymmKey(wrappedKey);
+    value.setEncValue(ciphertext);
+    encrypted.value = value.takeASN1Object();
+    return 0;
+}
+
+int PCryptUtil::decryptEncryptedValue(const CipherCodes& cipher, ByteView privateKeyInfo, ByteView der,
+                                      Result& decrypted) {
+    enter();
+    REncryptedValue value;
+    if (value.fromASN1Object(der, Copy::No) != 0) return fail(1, "encValue", value);
+    if (!value.has(REncryptedValue::kHasEncSymmKey)) return fail(6, "encValue", "Symmetric key is not exist.");
+    const ByteView wrappedKey = value.getEncSymmKey();
+    if (value.status() != 0) return fail(2, "encValue", value);
+
+    PPrivateKey privateKey;
+    ByteString& key = decrypted.sessionKey;
+    if (privateKey.decrypt(privateKeyInfo, wrappedKey, key) != 0) return fail(3, "privateKey", privateKey);
+    if (key.empty()) return fail(4, "bsSymmetricKey", "Decrypted symmetric key lenth is none.");
+
+    const char* iv = cipher.algorithm == alg::kSeed ? deployment::kEncryptedValueSeedIv : deployment::kEncryptedValueIv;
+    if (NvEncrypt().DecryptData(cipher, key, iv, value.getEncValue(), decrypted.value) != 0) {
+        return fail(5, "pEncrypt", "EncryptedValue decryption is failed.");
+    }
+    return 0;
+}
+
+int PCryptUtil::makePOP(ByteView privateKeyInfo, ByteView publicKeyInfo, ByteView certRequest, ByteString& pop,
+                        int hash) {
+    enter();
+    ByteString toBeSigned, keyAlgorithm;
+    if (makeTBSDataForPOP(publicKeyInfo, certRequest, toBeSigned) != 0) return fail(7, "this", *this);
+    if (const int site = readKeyAlgorithm(publicKeyInfo, keyAlgorithm)) return site;
+    if (hash == 0) hash = keyAlgorithm == oid::kKisaEcPublicKey ? alg::kHas160 : alg::kSha1;
+    if (const int site = setSignatureAlgorithm(keyAlgorithm, hash)) return site;
+
+    PPrivateKey privateKey;
+    ByteString signature;
+    const auto publicKey = PublicKeySource::publicKeyInfo(publicKeyInfo);
+    if (privateKey.genSignature(privateKeyInfo, {hash}, toBeSigned, signature, publicKey) != 0) {
+        return fail(9, "privateKey", privateKey);
+    }
+    return encodePOP(signature, pop);
+}
+
+int PCryptUtil::makeTBSDataForPOP(ByteView publicKeyInfo, ByteView certRequest, ByteString& toBeSigned) {
+    const MethodScope scope(*this);
+    m_pPopSignKey = std::make_unique<RPOPOSigningKey>();
+    if (!certRequest.empty()) {
+        toBeSigned = certRequest;
+        return 0;
+    }
+
+    RGeneralName sender;
+    sender.setRFC822Name(kAnonymousSender);
+    RPOPOSigningKeyInput input;
+    input.setSender(sender);
+    if (input.setPublicKey(publicKeyInfo) != 0) return fail(4, "popSKInput", input);
+    if (m_pPopSignKey->setPOPOSigningKeyInput(input) != 0) return fail(5, "m_pPopSignKey", *m_pPopSignKey);
+    toBeSigned = input.takeASN1Object();
+    return 0;
+}
+
+int PCryptUtil::composePOP(ByteView publicKeyInfo, int hash, ByteView signature, ByteString& pop) {
+    enter();
+    if (!m_pPopSignKey) return fail(10, "m_pPopSignKey", "First use makeTBSDataForPOP.");
+    ByteString keyAlgorithm;
+    if (const int site = readKeyAlgorithm(publicKeyInfo, keyAlgorithm)) return site;
+    if (const int site = setSignatureAlgorithm(keyAlgorithm, hash)) return site;
+    return encodePOP(signature, pop);
+}
+
+int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
+    enter();
+    const SignatureScheme scheme{alg::kSha1};
+    PPrivateKey privateKey;
+    ByteString signature;
+    const auto certified = PublicKeySource::certificate(cert);
+    if (privateKey.genSignature(privateKeyInfo, scheme, kKeyPairTestMessage, signature, certified) != 0) {
+        return fail(1, "privateKey", privateKey);
+    }
+    PPublicKey publicKey;
+    if (publicKey.verifySignatureWithCert(cert, kKeyPairTestMessage, signature, scheme) != 0) {
+        return fail(2, "publicKey", publicKey);
+    }
+    return 0;
+}
+
+int PCryptUtil::readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm) {
+    RSubjectPublicKeyInfo info;
+    if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return fail(7, "pubKeyInfo", info);
+    algorithm = info.m_algorithm.getAlgorithm();
+    return 0;
+}
+
+int PCryptUtil::setSignatureAlgorithm(ByteView keyAlgorithm, int hash) {
+    PAlgorithmUtil algUtil;
+    RAlgorithmIdentifier algorithm;
+    if (algUtil.makeSignAlgID(keyAlgorithm, hash, algorithm) != 0) return fail(8, "algUtil", algUtil);
+    if (m_pPopSignKey->setAlgorithmIdentifier(algorithm) != 0) return fail(8, "m_pPopSignKey", *m_pPopSignKey);
+    return 0;
+}
+
+int PCryptUtil::encodePOP(ByteView signature, ByteString& pop) {
+    m_pPopSignKey->m_signature.setBitString(signature);
+    RProofOfPossession proof;
+    if (proof.setSignature(*m_pPopSignKey) != 0) return fail(10, "pop", proof);
+    pop = proof.takeASN1Object();
+    return proof.status() == 0 ? 0 : fail(11, "pop", proof);
+}
+
+}  // namespace Halyard
