@@ -12,6 +12,7 @@ namespace Halyard {
 ///     macData   MacData OPTIONAL }
 class RPFX : public SETCodeBase {
 public:
+    static constexpr int kVersion = 3;
     static constexpr unsigned kHasMacData = 0x01;
 
     RPFX() : SETCodeBase("RPFX") {}

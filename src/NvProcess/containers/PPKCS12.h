@@ -1,0 +1,106 @@
+#pragma once
+
+#include <vector>
+
+#include "ASN1/ASN1Sequence.h"
+#include "ASN1Pkix/Oids.h"
+#include "NvProcess/ProcessBase.h"
+
+namespace Halyard {
+
+class RAlgorithmIdentifier;
+class RContentInfo;
+class RMacData;
+class RSafeBag;
+class RSafeContents;
+
+/// A private key and its certificate, tied together by a localKeyId.
+struct PKCS12Key {
+    ByteString bsId;  ///< the whole attribute value
+    ByteString bsKey;
+    ByteString bsCert;
+};
+
+/// What a PKCS#12 file holds (RFC 7292): pairs of key and certificate, further certificates, and CRLs, all under one
+/// password. Fill it with the setters and write it with makePKCS12Data, or read a file with setPKCS12Data.
+class PPKCS12 : public ProcessBase {
+public:
+    /// The result when something does not decrypt.
+    static constexpr int kWrongPassword = 4104;
+    static constexpr int kMaxPairs = 10;
+
+    /// The form in which keys enter and leave: PrivateKeyInfo, or EncryptedPrivateKeyInfo that is passed on unopened.
+    enum class KeyForm : bool { Plain, Encrypted };
+
+    explicit PPKCS12(ByteView password = {}, KeyForm keyForm = KeyForm::Plain)
+        : ProcessBase("PPKCS12"), m_bsPassword(password), m_keyForm(keyForm) {}
+
+    /// 2 beyond kMaxPairs; 3 or 4 for a key that is not in the encrypted or the plain form.
+    int setKeyAndCert(ByteView key, ByteView cert);
+    void setOtherCertificate(ByteView cert) { m_pASNOtherCert.addComponent(cert); }
+    void setCRL(ByteView crl) { m_pASNCrl.addComponent(crl); }
+
+    int keyCount() const { return static_cast<int>(m_pPKCS12Key.size()); }
+    /// 1 without any pair, 2 for a bad index, 3 and 4 for a pair that lacks its certificate or its key.
+    int getKeyAndCert(int index, ByteString& key, ByteString& cert);
+    int otherCertificateCount() const { return m_pASNOtherCert.count(); }
+    const ByteString& getOtherCertificate(int index);
+
+    /// Writes the PFX. Its salts are digests of what they protect, so equal contents give equal bytes.
+    int makePKCS12Data(ByteString& pfx);
+    /// Adds the contents of a PFX. kWrongPassword; 36 for a wrong MAC. A file without a MAC is accepted.
+    int setPKCS12Data(ByteView pfx);
+
+    /// What a key is derived from.
+    struct PbeInput {
+        ByteView password;
+        ByteView salt;
+        int iterations;
+    };
+    enum class Purpose : u8 { Key = 1, Iv = 2, MacKey = 3 };
+    /// The derivation of RFC 7292, B.2, with SHA-1. 2 for too many iterations.
+    int keyGenAsc(const PbeInput& input, Purpose purpose, size_t length, ByteString& out);
+
+private:
+    static constexpr int kIterationCount = 2000;
+    static constexpr int kMacIterationCount = 1024;
+
+    // The cryptography.
+    struct CipherKey;
+    int deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, CipherKey& derived);
+    int encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText);
+    int decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data);
+    int decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo);
+    int makeMac(ByteView data, RMacData& macData);
+    int verifyMac(ByteView data, const RMacData& macData);
+
+    // The builder.
+    int addKeyBags(RSafeContents& bags);
+    int addCertBags(RSafeContents& bags);
+    int encryptBags(RSafeContents& bags, RContentInfo& encrypted);
+
+    // The reader.
+    struct BagSteps;
+    int readContentInfo(ByteView der);
+    int readEncryptedContent(ByteView der);
+    int readBags(ByteView der, const BagSteps& steps, ByteView algorithm);
+    int readLocalKeyId(RSafeBag& bag, const BagSteps& steps, ByteString& localKeyId);
+    int ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId);
+    int fileCertificate(ByteView bagValue, ByteView localKeyId);
+    int fileCrl(ByteView bagValue);
+    int fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value);
+
+    int failTooManyPairs(Site site = {});
+
+    ByteString m_bsPassword;
+    KeyForm m_keyForm;
+    std::vector<PKCS12Key> m_pPKCS12Key;
+    /// X.509 certificates as they are; WTLS certificates that were read, inside an OCTET STRING.
+    ASN1Sequence m_pASNOtherCert;
+    ASN1Sequence m_pASNCrl;
+    // Reading a file replaces these by its own.
+    ByteString m_bsCertAlgorithm{oid::kPbeWithShaAnd40BitRc2Cbc};
+    ByteString m_bsKeyAlgorithm{oid::kPbeWithShaAnd3KeyTripleDesCbc};
+};
+
+}  // namespace Halyard

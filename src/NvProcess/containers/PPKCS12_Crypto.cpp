@@ -1,0 +1,181 @@
+// The password-based encryption and MAC of PPKCS12 (RFC 7292, appendices B and C).
+
+#include <algorithm>
+#include <utility>
+
+#include "ASN1Pkix/keys/RPrivateKeyInfo.h"
+#include "ASN1Pkix/pkcs/REncryptedPrivateKeyInfo.h"
+#include "ASN1Pkix/pkcs/RMacData.h"
+#include "ASN1Pkix/pkcs/RPBEParameter.h"
+#include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvHash.h"
+#include "NvCrypto/NvMac.h"
+#include "NvProcess/containers/IterationCount.h"
+#include "NvProcess/containers/PPKCS12.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr size_t kBlockLength = 64;  // of SHA-1
+constexpr size_t kMacKeyLength = 20;
+constexpr size_t kSaltLength = 8;
+
+Hash sha1() {
+    return NvHash().open(alg::kSha1).value();
+}
+
+/// The cipher of a PKCS#12 algorithm, or 0.
+int getAlgorithm(ByteView algorithm) {
+    if (algorithm == oid::kPbeWithShaAnd3KeyTripleDesCbc) return alg::kTripleDes;
+    if (algorithm == oid::kPbeWithShaAnd2KeyTripleDesCbc) return alg::kTwoKeyTripleDes;
+    if (algorithm == oid::kPbeWithShaAnd40BitRc2Cbc) return alg::kRc2_40;
+    return 0;
+}
+
+/// Each byte widened to 16 bits, whatever its code page, and a terminator; an empty password stays empty.
+ByteString asc2uniWithByteString(ByteView password) {
+    ByteString wide = ByteString::zeros(password.empty() ? 0 : 2 * password.size() + 2);
+    for (size_t i = 0; i < password.size(); ++i) wide[2 * i + 1] = password[i];
+    return wide;
+}
+
+ByteString repeatToWholeBlocks(ByteView pattern) {
+    ByteString blocks = ByteString::forOverwrite((pattern.size() + kBlockLength - 1) / kBlockLength * kBlockLength);
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = pattern[i % pattern.size()];
+    return blocks;
+}
+
+/// Adds `addend` + 1 to every block, each a big-endian number.
+void addToEachBlock(ByteString& blocks, ByteView addend) {
+    for (size_t start = 0; start < blocks.size(); start += kBlockLength) {
+        unsigned carry = 1;
+        for (size_t i = kBlockLength; i-- > 0;) {
+            carry += blocks[start + i] + addend[i];
+            blocks[start + i] = static_cast<u8>(carry);
+            carry >>= 8;
+        }
+    }
+}
+
+ByteString keyGenUni(const PPKCS12::PbeInput& input, PPKCS12::Purpose purpose, size_t length) {
+    const u8 id[] = {static_cast<u8>(purpose)};
+    const ByteString diversifier = repeatToWholeBlocks(id);
+    ByteString state = ByteString::concat({repeatToWholeBlocks(input.salt), repeatToWholeBlocks(input.password)});
+    Hash hash = sha1();
+    ByteString derived;
+    while (derived.size() < length) {
+        Digest digest = hash.update(diversifier).update(state).finish();
+        for (int i = 1; i < input.iterations; ++i) digest = hash.update(digest).finish();
+        derived += digest.view().first(length - derived.size());
+        addToEachBlock(state, repeatToWholeBlocks(digest));
+    }
+    return derived;
+}
+
+}  // namespace
+
+struct PPKCS12::CipherKey {
+    int cipher = 0;
+    ByteString key;
+    ByteString iv;
+};
+
+int PPKCS12::keyGenAsc(const PbeInput& input, Purpose purpose, size_t length, ByteString& out) {
+    const MethodScope scope(*this);
+    if (input.iterations > kMaxIterationCount) return fail(2, "nIterations", formatText(kBadIterationCount, input.iterations));
+    const ByteString widePassword = asc2uniWithByteString(input.password);
+    out = keyGenUni({widePassword, input.salt, input.iterations}, purpose, length);
+    return 0;
+}
+
+int PPKCS12::deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, CipherKey& derived) {
+    derived.cipher = getAlgorithm(algorithm);
+    if (derived.cipher == 0) {
+        return fail(1, "getAlgorithm", ByteString::concat({"bsAlgorithm(", algorithm, ") is unknown algorithm."}));
+    }
+    const PbeInput input{m_bsPassword, salt, iterations};
+    if (keyGenAsc(input, Purpose::Key, NvEncrypt::keyLength(derived.cipher), derived.key) != 0) return fail(2, "this", *this);
+    if (keyGenAsc(input, Purpose::Iv, NvEncrypt::blockLength(derived.cipher), derived.iv) != 0) return fail(3, "this", *this);
+    return 0;
+}
+
+int PPKCS12::encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText) {
+    const MethodScope scope(*this);
+    const ByteString salt(sha1().update(data).finish().view().first(kSaltLength));
+    CipherKey derived;
+    if (const int result = deriveCipherKey(algorithm, salt, kIterationCount, derived)) return result;
+    NvEncrypt cipher;
+    if (cipher.EncryptData({derived.cipher}, derived.key, derived.iv, data, cipherText) != 0) {
+        return fail(4, "encrypt->EncryptData", cipher);
+    }
+
+    RPBEParameter parameters;
+    parameters.m_salt.setValue(salt);
+    parameters.m_iterationCount.setValue(kIterationCount);
+    identifier.setAlgorithm(algorithm);
+    identifier.setParameters(parameters.toASN1Object());
+    return 0;
+}
+
+int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data) {
+    const MethodScope scope(*this);
+    CipherKey derived;
+    if (const int result = deriveCipherKey(algorithm, salt, iterations, derived)) return result;
+    NvEncrypt cipher;
+    if (cipher.DecryptData({derived.cipher}, derived.key, derived.iv, cipherText, data) != 0) {
+        return fail(kWrongPassword, "encrypt->DecryptData", cipher);
+    }
+    return 0;
+}
+
+int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    const MethodScope scope(*this);
+    REncryptedPrivateKeyInfo bag;
+    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
+    RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
+    m_bsKeyAlgorithm = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
+    if (m_bsKeyAlgorithm == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
+    RPBEParameter parameters;
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
+
+    ByteString plain;
+    const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
+                               bag.m_encryptedData.getValue(), plain);
+    if (result != 0) return fail(result, "this", *this);
+    // One wrong password in 256 leaves a valid padding.
+    RPrivateKeyInfo key;
+    if (key.fromASN1Object(plain, Copy::No) != 0) return fail(kWrongPassword, "privateKeyInfo", key);
+    privateKeyInfo = std::move(plain);
+    return 0;
+}
+
+int PPKCS12::makeMac(ByteView data, RMacData& macData) {
+    const MethodScope scope(*this);
+    const Digest salt = sha1().update(data).finish();
+    ByteString key;
+    if (keyGenAsc({m_bsPassword, salt, kMacIterationCount}, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
+    NvMac hmac;
+    ByteString mac;
+    if (hmac.GenerateMAC(alg::kHmacSha1, key, data, mac) != 0) return fail(2, "pMac->GenerateMAC", hmac);
+
+    macData.m_mac.m_digestAlgorithm.setAlgorithm(oid::kSha1);
+    macData.m_mac.m_digest.setValue(mac);
+    macData.m_macSalt.setValue(salt);
+    macData.setIterations(kMacIterationCount);
+    return 0;
+}
+
+/// Always HMAC-SHA1, whichever digest the file names.
+int PPKCS12::verifyMac(ByteView data, const RMacData& macData) {
+    const MethodScope scope(*this);
+    const PbeInput input{m_bsPassword, macData.m_macSalt.getValue(), iterationCountOf(macData.m_iterations)};
+    ByteString key;
+    if (keyGenAsc(input, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
+    NvMac hmac;
+    if (hmac.VerifyMAC(alg::kHmacSha1, key, data, macData.m_mac.m_digest.getValue()) != 0) return fail(2, "pMac->VerifyMAC", hmac);
+    return 0;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,186 @@
+// Reading a PFX into a PPKCS12.
+
+#include <algorithm>
+
+#include "ASN1Pkix/cms/REncryptedData.h"
+#include "ASN1Pkix/pkcs/RAuthenticatedSafe.h"
+#include "ASN1Pkix/pkcs/RCRLBag.h"
+#include "ASN1Pkix/pkcs/RCertBag.h"
+#include "ASN1Pkix/pkcs/RPBEParameter.h"
+#include "ASN1Pkix/pkcs/RPFX.h"
+#include "ASN1Pkix/pkcs/RSafeContents.h"
+#include "NvProcess/containers/IterationCount.h"
+#include "NvProcess/containers/PPKCS12.h"
+#include "Util/Pem.h"
+
+namespace Halyard {
+
+/// The failure codes of a SafeContents, which differ between a plain and an encrypted one.
+struct PPKCS12::BagSteps {
+    int contents, bag, bagType, attribute, localKeyId, fileDecryptedKey, fileOther;
+    /// In a plain one the first localKeyId counts and an unreadable attribute type fails with this code. In an
+    /// encrypted one (0) the last counts, and such an attribute is passed over.
+    int attributeType;
+};
+
+int PPKCS12::setPKCS12Data(ByteView pfx) {
+    const MethodScope scope(*this);
+    RPFX file;
+    if (file.fromASN1Object(pfx, Copy::No) != 0) return fail(1, "pfx", file);
+    if (file.m_version.getIntValue() != RPFX::kVersion) return fail(2, "pfx", "pfx version must be 3.");
+
+    // The MAC is defined over data alone; around anything else it would protect nothing.
+    RContentInfo& authSafe = file.m_authSafe;
+    if (authSafe.getContentType() != oid::kData) {
+        return fail(3, "pAuthSafe", authSafe.status() != 0 ? Cause(authSafe) : Cause("The content type must be data."));
+    }
+    ByteView authenticated = authSafe.getContent();
+    if (authSafe.skipTagLength(authenticated) != 0) return fail(4, "pAuthSafe", authSafe);
+
+    RAuthenticatedSafe safes;
+    if (safes.fromASN1Object(authenticated, Copy::No) != 0) return fail(6, "authenticatedSafe", safes);
+    for (const ByteView safe : safes) {
+        if (const int result = readContentInfo(safe)) return result;
+    }
+    const auto incomplete = [](const PKCS12Key& pair) { return pair.bsKey.empty() || pair.bsCert.empty(); };
+    if (std::any_of(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), incomplete)) {
+        return fail(34, "m_pPKCS12Key", "There is a cert and key pair which is not match.");
+    }
+
+    if (!file.has(RPFX::kHasMacData)) return 0;
+    RAlgorithmIdentifier& digest = file.m_macData.m_mac.m_digestAlgorithm;
+    if (digest.getAlgorithm().empty()) return fail(35, "pMacAlg", digest);
+    return verifyMac(authenticated, file.m_macData) != 0 ? fail(36, "this", *this) : 0;
+}
+
+int PPKCS12::readContentInfo(ByteView der) {
+    RContentInfo info;
+    if (info.fromASN1Object(der, Copy::No) != 0) return fail(8, "subAuthenticatedSafe", info);
+    const ByteString& type = info.getContentType();
+    if (info.status() != 0) return fail(8, "subAuthenticatedSafe", info);
+
+    ByteView content = info.getContent();
+    if (type == oid::kEncryptedData) return readEncryptedContent(content);
+    if (type != oid::kData) {
+        return fail(33, "bsSafeContentsType", ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
+    }
+    if (info.skipTagLength(content) != 0) return fail(10, "pAuthSafe", info);
+    constexpr BagSteps kPlain{.contents = 11, .bag = 13, .bagType = 14, .attribute = 15, .localKeyId = 17,
+                              .fileDecryptedKey = 20, .fileOther = 21, .attributeType = 16};
+    return readBags(content, kPlain, {});
+}
+
+int PPKCS12::readEncryptedContent(ByteView der) {
+    REncryptedData data;
+    if (data.fromASN1Object(der, Copy::No) != 0) return fail(21, "encryptedData", data);
+    REncryptedContentInfo& content = data.m_encryptedContentInfo;
+    RAlgorithmIdentifier& algorithm = content.m_contentEncryptionAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(22, "pAlgorithmId", algorithm);
+    RPBEParameter parameters;
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(23, "pbeParam", parameters);
+    if (content.getContentType().empty()) return fail(24, "pEncryptedContentInfo", content);
+    if (!content.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(25, "pEncryptedContentInfo", content);
+
+    ByteString plain;
+    const int result = decrypt(name, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
+                               content.getEncryptedContent(), plain);
+    if (result != 0) return fail(result, "pEncryptedContentInfo", *this);
+    constexpr BagSteps kEncrypted{.contents = 27, .bag = 29, .bagType = 29, .attribute = 30, .localKeyId = 31,
+                                  .fileDecryptedKey = 30, .fileOther = 31};
+    return readBags(plain, kEncrypted, name);
+}
+
+/// `algorithm` is what the bags were encrypted with, if anything.
+int PPKCS12::readBags(ByteView der, const BagSteps& steps, ByteView algorithm) {
+    RSafeContents bags;
+    if (bags.fromASN1Object(der, Copy::No) != 0) return fail(steps.contents, "safeContents", bags);
+    for (const ByteView encoded : bags) {
+        RSafeBag bag;
+        if (bag.fromASN1Object(encoded, Copy::No) != 0) return fail(steps.bag, "safeBag", bag);
+        const ByteString& type = bag.getBagId();
+        if (bag.status() != 0) return fail(steps.bagType, "safeBag", bag);
+        if (type == oid::kCertBag && !algorithm.empty()) m_bsCertAlgorithm = algorithm;
+        ByteString localKeyId;
+        if (const int result = readLocalKeyId(bag, steps, localKeyId)) return result;
+
+        if (type == oid::kPkcs8ShroudedKeyBag && m_keyForm == KeyForm::Plain) {
+            ByteString key;
+            if (const int result = decryptPriKey(bag.m_bagValue, key)) return fail(result, "this", *this);
+            if (ProcessData(type, key, localKeyId) != 0) return fail(steps.fileDecryptedKey, "this", *this);
+        } else if (ProcessData(type, bag.m_bagValue, localKeyId) != 0) {
+            return fail(steps.fileOther, "this", *this);
+        }
+    }
+    return 0;
+}
+
+int PPKCS12::readLocalKeyId(RSafeBag& bag, const BagSteps& steps, ByteString& localKeyId) {
+    const bool plain = steps.attributeType != 0;
+    for (const ByteView encoded : bag.m_bagAttributes) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(encoded, Copy::No) != 0) return fail(steps.attribute, "attribute", attribute);
+        const ByteString& type = attribute.getAttrType();
+        if (plain && attribute.status() != 0) return fail(steps.attributeType, "attribute", attribute);
+        if (type != oid::kLocalKeyId) continue;
+        localKeyId = attribute.getAttrValue();
+        if (attribute.status() != 0) return fail(steps.localKeyId, "attribute", attribute);
+        if (plain) break;
+    }
+    return 0;
+}
+
+int PPKCS12::ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId) {
+    const MethodScope scope(*this);
+    if (bagType == oid::kCertBag) return fileCertificate(bagValue, localKeyId);
+    if (bagType == oid::kCrlBag) return fileCrl(bagValue);
+    if (bagType != oid::kKeyBag && bagType != oid::kPkcs8ShroudedKeyBag) {
+        return fail(11, "bsType", ByteString::concat({"bsType(", bagType, ") is unknown Bag type."}));
+    }
+    if (localKeyId.empty()) return fail(2, "bsID", "Processing error : PrivateKey (not found id)");
+    return fileInPair(localKeyId, &PKCS12Key::bsKey, bagValue);
+}
+
+int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {
+    RCertBag bag;
+    if (bag.fromASN1Object(bagValue, Copy::No) != 0) return fail(3, "certBag", bag);
+    ASN1OctetString cert;
+    if (cert.fromASN1Object(bag.m_certValue, Copy::No) != 0) return fail(4, "asnCert", cert);
+
+    // This library uses the identifier of SDSI certificates for WTLS ones, kept as PEM.
+    const ByteString& type = bag.getCertId();
+    if (type == oid::kSdsiCertificate) {
+        ByteString wtls;
+        if (pemDecode(PemKind::WtlsCertificate, cert.getValue(), wtls) != 0) return fail(5, "PemDecode", "PEM Decoding is failed.");
+        cert.setValue(wtls);
+    }
+
+    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsCert, cert.getValue());
+    if (type != oid::kX509Certificate && type != oid::kSdsiCertificate) {
+        return fail(7, "bsCertType", ByteString::concat({"CertType(", type, ") is unknown type."}));
+    }
+    setOtherCertificate(type == oid::kX509Certificate ? cert.getValue() : cert.toASN1Object().view());
+    return 0;
+}
+
+int PPKCS12::fileCrl(ByteView bagValue) {
+    RCRLBag bag;
+    if (bag.fromASN1Object(bagValue, Copy::No) != 0) return fail(8, "crlBag", bag);
+    if (bag.getCrlId() != oid::kX509Crl) return fail(9, "crlBag", "Unknown CRL Bag type.");
+    ASN1OctetString crl;
+    if (crl.fromASN1Object(bag.m_crlValue, Copy::No) != 0) return fail(10, "asnCrl", crl);
+    setCRL(crl.getValue());
+    return 0;
+}
+
+int PPKCS12::fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value) {
+    auto pair = std::find_if(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), [&](const PKCS12Key& known) { return known.bsId == localKeyId; });
+    if (pair == m_pPKCS12Key.end()) {
+        if (keyCount() == kMaxPairs) return failTooManyPairs();
+        pair = m_pPKCS12Key.insert(pair, {.bsId = ByteString(localKeyId)});
+    }
+    (*pair).*half = value;
+    return 0;
+}
+
+}  // namespace Halyard
