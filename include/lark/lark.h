@@ -16,7 +16,9 @@
 #include "lark/api.h"
 #include "lark/crypt.h"
 #include "lark/encoding.h"
+#include "lark/keyfile.h"
 #include "lark/status.h"
+#include "lark/util.h"
 #include "lark/unsupported.h"
 
 #endif /* LARK_LARK_H */

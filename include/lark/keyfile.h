@@ -1,0 +1,75 @@
+/*
+ * Private keys under a password: PKCS#8 key files (RFC 5208) and PKCS#12 files (RFC 7292). All values are DER, and a
+ * private key is an unencrypted PKCS#8 PrivateKeyInfo unless it is called encrypted.
+ */
+#ifndef LARK_KEYFILE_H
+#define LARK_KEYFILE_H
+
+#include "lark/types.h"
+
+/* The sizes of the buffers that LARK_PRIKEY_GetPriKeyInfo fills. */
+#define LARK_PRIKEY_ALGORITHM_SIZE 128
+#define LARK_PRIKEY_KEYLEN_SIZE 20
+
+/* Beside the cipher of LARK_PRIKEY_Encrypt: the function of PBKDF2. The default is HMAC-SHA1. */
+#define LARK_PRIKEY_PRF_HMAC_SHA1 0x100
+#define LARK_PRIKEY_PRF_HMAC_SHA256 0x400
+
+/* The options of a PFX. */
+#define LARK_PFX_WITH_CA_CERTS 0x08  /**< add the chain of the (last) certificate, found as for LARK_CERT_Verify */
+#define LARK_PFX_ENCRYPTED_KEYS 0x10 /**< the keys are given, or wanted, as EncryptedPrivateKeyInfo */
+
+/** Writes "RSA", "KCDSA" or "Unknown", and a size such as "2048 Bits" or "Unknown". LARK_ERR_BAD_PRIVATE_KEY. */
+LARK_EXPORT int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr* PrivateKeyInfo, char* Algorithm,
+                                          char* KeyLen);
+
+/**
+ * Encrypts with a LARK_CIPHER_* code, to which a LARK_PRIKEY_PRF_* may be added: PBES2 with 1,024 iterations and a
+ * random salt, or PBES1 for single DES. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_UNSUPPORTED_MAC, LARK_ERR_BAD_PRIVATE_KEY.
+ */
+LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, const char* Passwd,
+                                    const LarkBinStr* PrivateKey, LarkBinStr* pEncPriKey);
+
+/** LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY. */
+LARK_EXPORT int LARK_PRIKEY_Decrypt(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* EncPriKey,
+                                    LarkBinStr* pPriKey);
+
+/** Encrypts anew with the same cipher and iteration count. Fails as LARK_PRIKEY_Decrypt does. */
+LARK_EXPORT int LARK_PRIKEY_ChangePasswd(LarkApiContext* ctx, const char* OldPasswd, const char* NewPasswd,
+                                         const LarkBinStr* EncPriKey, LarkBinStr* pNewPriKey);
+
+/** 0 when the key belongs to the certificate, else LARK_ERR_KEY_PAIR_MISMATCH. */
+LARK_EXPORT int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const LarkBinStr* PriKey);
+
+/**
+ * Writes a PFX with the key under triple DES, the certificates under 40-bit RC2, and a MAC with SHA-1. Option takes
+ * LARK_PFX_* bits. LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_PFX_EXPORT.
+ */
+LARK_EXPORT int LARK_PFX_Export(LarkApiContext* ctx, unsigned int Option, const char* Passwd, const LarkBinStr* Cert,
+                                const LarkBinStr* PriKey, LarkBinStr* pPFX);
+
+/** The same with the caller's CA certificates, a SEQUENCE OF Certificate. */
+LARK_EXPORT int LARK_PFX_Export2(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* Cert,
+                                 const LarkBinStr* PriKey, const LarkBinStr* CaPubs, LarkBinStr* pPFX);
+
+/** These two take up to ten pairs, as two object sets (LARK_UTIL_AddObject) in the same order. */
+LARK_EXPORT int LARK_PFX_ExportMultiPair(LarkApiContext* ctx, unsigned int Option, const char* Passwd,
+                                         const LarkBinStr* Certs, const LarkBinStr* PriKeys, LarkBinStr* pPFX);
+LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* Certs,
+                                          const LarkBinStr* PriKeys, const LarkBinStr* CaPubs, LarkBinStr* pPFX);
+
+/**
+ * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms (not PBES2). pCaPubs gets the other
+ * certificates, and is left alone when there are none. LARK_ERR_PFX_WRONG_PASSWORD, LARK_ERR_PFX_IMPORT.
+ */
+LARK_EXPORT int LARK_PFX_Import(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX, LarkBinStr* pCert,
+                                LarkBinStr* pPriKey, LarkBinStr* pCaPubs);
+
+/** These two give every pair, as two object sets. Of Option only LARK_PFX_ENCRYPTED_KEYS counts. */
+LARK_EXPORT int LARK_PFX_ImportMultiPair(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX,
+                                         LarkBinStr* pCerts, LarkBinStr* pPriKeys, LarkBinStr* pCaPubs);
+LARK_EXPORT int LARK_PFX_ImportMultiPair2(LarkApiContext* ctx, unsigned int Option, const char* Passwd,
+                                          const LarkBinStr* PFX, LarkBinStr* pCerts, LarkBinStr* pPriKeys,
+                                          LarkBinStr* pCaPubs);
+
+#endif /* LARK_KEYFILE_H */

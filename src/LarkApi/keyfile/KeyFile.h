@@ -1,0 +1,19 @@
+#pragma once
+
+#include "LarkApi/ApiCall.h"
+#include "NvProcess/containers/PPKCS8.h"
+
+// What the exports that handle key files share. Each reports its own failure and returns the status.
+
+namespace Halyard {
+
+/// The scheme that protects a key under a LARK_CIPHER_* code. LARK_ERR_UNSUPPORTED_CIPHER.
+int mapSymmetricAlgorithm(ApiCall& call, unsigned apiCode, Pkcs8Scheme& scheme);
+
+/// Encrypts with the scheme that `file` has. LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_KEY_ENCRYPT.
+int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView privateKeyInfo, ByteString& encrypted);
+
+/// LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY.
+int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo);
+
+}  // namespace Halyard
