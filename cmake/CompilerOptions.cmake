@@ -21,6 +21,8 @@ endif()
 
 if(MINGW)
     add_link_options(-static)  # the binaries need system DLLs only
+    # GCC does not align the Windows stack for the wide vectors that it spills there (GCC bug 54412).
+    add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()
 
 # What every target of ours is compiled with.

@@ -55,6 +55,9 @@ void squarePortably(Limb* result, const Limb* a, Workspace& work) {
 MontgomeryKernel MontgomeryKernel::choose(size_t limbCount) {
 #if defined(__x86_64__)
     using platform::CpuFeature;
+    if (platform::cpuHas(CpuFeature::Avx512 | CpuFeature::Avx512Ifma)) {
+        if (const std::optional<MontgomeryKernel> kernel = withIfma(limbCount)) return *kernel;
+    }
     if (platform::cpuHas(CpuFeature::Bmi2 | CpuFeature::Adx)) return withMulxAdx(limbCount);
 #endif
     return {limbCount, multiplyPortably, squarePortably};

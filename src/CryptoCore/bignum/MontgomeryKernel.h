@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "CryptoCore/bignum/Limbs.h"
 
 namespace Halyard {
@@ -26,6 +28,8 @@ struct MontgomeryKernel {
 
 private:
     static MontgomeryKernel withMulxAdx(size_t limbCount);
+    /// For the sizes that matter: above 512 bits and up to 2,048.
+    static std::optional<MontgomeryKernel> withIfma(size_t limbCount);
 };
 
 }  // namespace Halyard

@@ -161,26 +161,28 @@ std::optional<Residue> ZephMontContext::invert(const Residue& a) const {
 }
 
 /// Reads every entry, so that the cache does not show which one was wanted.
-Residue ZephMontContext::lookUp(std::span<const Residue> table, Limb index) const {
-    constexpr size_t kStripLimbs = 8;  // what the compiler can keep in vector registers
+void ZephMontContext::lookUp(Residue& result, std::span<const Residue> table, Limb index) const {
+    using Quad = u32 __attribute__((vector_size(16)));
+    constexpr size_t kStripLimbs = 16;  // what fits the vector registers of any processor
     static_assert(MontgomeryKernel::kMaxWidth % kStripLimbs == 0);
 
-    Residue result;
     for (size_t start = 0; start < m_kernel.width; start += kStripLimbs) {
-        using Pair = Limb __attribute__((vector_size(2 * sizeof(Limb))));
-        Pair strip[kStripLimbs / 2] = {};
-        for (size_t entry = 0; entry < table.size(); ++entry) {
-            const Limb mask = maskIfEqual(entry, index);
-#pragma GCC unroll 4
+        Quad strip[kStripLimbs * sizeof(Limb) / sizeof(Quad)] = {};
+        Quad distance = Quad{} + static_cast<u32>(index);
+        for (const Residue& entry : table) {
+            const auto mask = static_cast<Quad>(distance == 0);
+            distance -= 1;
+#pragma GCC unroll 8
             for (size_t i = 0; i < std::size(strip); ++i) {
-                Pair pair;
-                std::memcpy(&pair, table[entry].m_limbs + start + 2 * i, sizeof pair);
-                strip[i] |= pair & mask;
+                Quad part;
+                std::memcpy(&part, entry.m_limbs + start + 2 * i, sizeof part);
+                strip[i] |= part & mask;
             }
         }
-        std::memcpy(result.m_limbs + start, strip, sizeof strip);
+#pragma GCC unroll 8
+        for (size_t i = 0; i < std::size(strip); ++i)
+            std::memcpy(result.m_limbs + start + 2 * i, &strip[i], sizeof(Quad));
     }
-    return result;
 }
 
 Residue ZephMontContext::power(const Residue& base, const ZephBigNum& exponent, size_t exponentBits) const {
@@ -195,11 +197,14 @@ Residue ZephMontContext::power(const Residue& base, const ZephBigNum& exponent, 
     }
 
     size_t position = exponentBits == 0 ? 0 : (exponentBits - 1) / windowBits * windowBits;
-    Residue result = lookUp(powers, exponent.bits(position, windowBits));
+    Residue result;
+    Residue factor;
+    lookUp(result, powers, exponent.bits(position, windowBits));
     while (position > 0) {
         position -= windowBits;
+        lookUp(factor, powers, exponent.bits(position, windowBits));
         for (size_t i = 0; i < windowBits; ++i) multiplier.square(result, result);
-        multiplier.multiply(result, result, lookUp(powers, exponent.bits(position, windowBits)));
+        multiplier.multiply(result, result, factor);
     }
     return result;
 }

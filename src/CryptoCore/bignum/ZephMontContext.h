@@ -70,7 +70,7 @@ private:
     class SlidingWindows;
 
     void addInPlace(Residue& a, const Residue& b, Residue& scratch) const;
-    Residue lookUp(std::span<const Residue> table, Limb index) const;
+    void lookUp(Residue& result, std::span<const Residue> table, Limb index) const;
     Residue multiplyPowers(std::span<const SlidingWindows> powers) const;
 
     ZephBigNum m_modulus;
