@@ -1,0 +1,115 @@
+#include "NvProcess/cert/PCRLDistPointsUtil.h"
+
+#include "ASN1Pkix/x509/extensions/RCRLDistPointsSyntax.h"
+#include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
+#include "NvProcess/cert/DisplayText.h"
+#include "NvProcess/cert/PGeneralNameUtil.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+
+namespace {
+
+/// Shows one list of names: only the first has a label, and directory names are indented further.
+class NameList {
+public:
+    NameList(DisplayText& text, const char* labelIndent, const char* directoryIndent)
+        : m_text(text), m_labelIndent(labelIndent), m_directoryIndent(directoryIndent) {}
+
+    void add(const GeneralNameText& name) {
+        if (std::exchange(m_labelled, true)) {
+            m_text.add({kLineEnd});
+        } else {
+            m_text.add({m_labelIndent, name.label});
+        }
+        m_text.add({name.choice == RGeneralName::kDirectoryName ? m_directoryIndent : "", name.printable()});
+    }
+
+private:
+    DisplayText& m_text;
+    const char* m_labelIndent;
+    const char* m_directoryIndent;
+    bool m_labelled = false;
+};
+
+}  // namespace
+
+int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString& text) {
+    enter();
+    m_bsURL.clear();
+    m_bsCRLIssuer.clear();
+    m_hasCrlIssuer = false;
+    RCRLDistPointsSyntax points;
+    if (points.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "crlDistributionPointsSyntax", points);
+
+    DisplayText lines;
+    for (int i = 0; i < points.count(); ++i) {
+        if (makeDistributionPointMessage(i + 1, points[i], lines) != 0) return fail(3, "tihs", *this);
+    }
+    text = lines.take();
+    return 0;
+}
+
+int PCRLDistPointsUtil::makeDistributionPointMessage(int number, ByteView der, DisplayText& text) {
+    const MethodScope scope(*this);
+    RDistributionPoint point;
+    if (point.fromASN1Object(der, Copy::No) != 0) return fail(1, "distributionPoint", point);
+    text.addEntry({formatText("[%d] CRL Distribution Point\r\n", number)});
+
+    if (point.has(RDistributionPoint::kHasDistributionPoint)) {
+        text.add({"     Distribution Point Name:\r\n"});
+        if (point.m_distributionPoint.m_ucBitMask != RDistributionPointName::kFullName) {
+            text.add({"\t     Issuer RDN \r\n"});
+        } else if (const int code = addFullName(point.m_distributionPoint.m_fullName, text)) {
+            return code;
+        }
+    }
+    if (point.has(RDistributionPoint::kHasReasons)) {
+        if (const int code = addReasons(point, text)) return code;
+    }
+    return point.has(RDistributionPoint::kHasCrlIssuer) ? addCrlIssuer(point.m_cRLIssuer, text) : 0;
+}
+
+int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& text) {
+    text.add({"\t     Full Name: \r\n"});
+    NameList list(text, "\t          ", "               ");
+    PGeneralNameUtil reader;
+    for (const ByteView der : names) {
+        GeneralNameText name;
+        if (reader.parseGeneralName(der, name) != 0) return fail(3, "generalNameUtil", reader);
+        list.add(name);
+        if (m_bsURL.size() < kMaxLocations) m_bsURL.push_back(std::move(name.value));
+    }
+    return 0;
+}
+
+int PCRLDistPointsUtil::addReasons(RDistributionPoint& point, DisplayText& text) {
+    static constexpr const char* kReasons[] = {
+        "unused",       "keyCompromise",        "cACompromise",    "affiliationChanged",
+        "superseded",   "cessationOfOperation", "certificateHold", "privilegeWithdrawn",
+        "aACompromise",
+    };
+    const ByteString reasons = namesOfBits(point.getReasons(), kReasons);
+    if (point.status() != 0) return fail(4, "distributionPoint", point);
+    text.add({"\r\n     CRL Reason="});
+    if (!reasons.empty()) text.add({" ", reasons, " "});
+    return 0;
+}
+
+int PCRLDistPointsUtil::addCrlIssuer(const RGeneralNames& names, DisplayText& text) {
+    text.add({"\r\n     CRL Issuer:\r\n"});
+    NameList list(text, "\t     ", "          ");
+    PGeneralNameUtil reader;
+    for (const ByteView der : names) {
+        GeneralNameText name;
+        if (reader.parseGeneralName(der, name) != 0) return fail(3, "generalNameUtil", reader);
+        list.add(name);
+        if (name.choice == RGeneralName::kDirectoryName) {
+            m_bsCRLIssuer = std::move(name.value);
+            m_hasCrlIssuer = true;
+        }
+    }
+    return m_hasCrlIssuer ? 0 : fail(5, "m_bsCRLIssuer", "The ");
+}
+
+}  // namespace Halyard

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "NvProcess/ProcessBase.h"
+
+namespace Halyard {
+
+class DisplayText;
+class RDistributionPoint;
+class RGeneralNames;
+
+/// Reads cRLDistributionPoints and freshestCRL (RFC 5280, 4.2.1.13 and 4.2.1.15).
+class PCRLDistPointsUtil : public ProcessBase {
+public:
+    static constexpr size_t kMaxLocations = 3;
+
+    PCRLDistPointsUtil() : ProcessBase("PCRLDistPointsUtil") {}
+
+    /// Gives the display text, and keeps the locations and the CRL issuer. 1 for a malformed extension; 3 for a
+    /// malformed point, or one whose cRLIssuer leaves the issuer's directory name unknown.
+    int parseCRLDistributionPoint(ByteView extnValue, ByteString& text);
+
+    /// The last directory name in any cRLIssuer, as text; empty when there is none.
+    const ByteString& getCRLIssuer() const { return m_bsCRLIssuer; }
+
+    /// The first kMaxLocations full names, as GeneralNameText values: a URI as written, a directory name as text.
+    std::vector<ByteString> m_bsURL;
+
+private:
+    int makeDistributionPointMessage(int number, ByteView der, DisplayText& text);
+    int addFullName(const RGeneralNames& names, DisplayText& text);
+    int addReasons(RDistributionPoint& point, DisplayText& text);
+    int addCrlIssuer(const RGeneralNames& names, DisplayText& text);
+
+    ByteString m_bsCRLIssuer;
+    bool m_hasCrlIssuer = false;  ///< the name may be an empty one
+};
+
+}  // namespace Halyard
