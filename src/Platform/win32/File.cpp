@@ -94,7 +94,11 @@ WriteResult replaceFile(const char* path, ByteView contents) {
 bool appendToFile(const char* path, ByteView bytes) {
     HANDLE file = openFile(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) return false;
+
+    static SRWLOCK appending = SRWLOCK_INIT;  // Wine seeks and writes in two steps, so threads would overwrite lines
+    AcquireSRWLockExclusive(&appending);
     const bool written = writeAll(file, bytes);
+    ReleaseSRWLockExclusive(&appending);
     return CloseHandle(file) && written;
 }
 

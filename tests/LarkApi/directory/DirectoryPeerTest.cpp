@@ -59,6 +59,21 @@ TEST_F(SlapdPeer, TellsWhatIsMissing) {
     EXPECT_THAT(handle.error(), EndsWith(" - LDAP 함수 ldap_search_s 실패 <ldaplib> errcode=0x20,msg=No such object"));
 }
 
+/// Not for Wine, whose stand-in for the Windows LDAP client waits for the rest of a message without limit.
+TEST(DirectoryPeer, TheTimeOutBoundsAHalfSentLdapMessage) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=1");
+    for (const char* start : {"30", "30 84 0001 0000 0201", "48545450 2F312E31"}) {
+        const TcpServer server([&](Connection& peer) {
+            peer.send(hex(start));
+            peer.stall();
+        });
+        const DirectoryUrl url{.host = TcpServer::kHost, .port = server.port()};
+        std::vector<ByteString> values;
+        EXPECT_EQ(fetchByLdap({*handle, nullptr}, url, ldap_attribute::kCrl, values), 6005) << start;
+    }
+}
+
 /// Linux drops the connection requests to a listener whose queue is full, as a firewall would.
 TEST(DirectoryPeer, TheTimeOutBoundsConnecting) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);

@@ -116,15 +116,14 @@ TEST_F(LdapDirectory, FollowsNoReferral) {
 
 TEST_F(LdapDirectory, GivesUpOnABrokenServer) {
     handle.configure("[LARK_OPTION]\nTIME_OUT=1");
-    for (const char* bytes : {"", "30", "30 84 0001 0000 0201", "48545450 2F312E31"}) {
-        for (const bool stalls : {false, true}) {
-            const TcpServer server([&](Connection& peer) {
-                receiveMessage(peer);
-                peer.send(hex(bytes));
-                if (stalls) peer.stall();
-            });
-            EXPECT_EQ(fetchFrom(server.port()), 6005) << bytes;
-        }
+    EXPECT_EQ(fetch({}), 6005);
+    EXPECT_EQ(fetch({entry({attribute("certificateRevocationList", {"CRL"})})}), 6005);
+    for (const char* lastWords : {"", "30", "30 84 0001 0000 0201", "48545450 2F312E31"}) {
+        const TcpServer server([&](Connection& peer) {
+            receiveMessage(peer);
+            peer.send(hex(lastWords));
+        });
+        EXPECT_EQ(fetchFrom(server.port()), 6005) << lastWords;
     }
 }
 
