@@ -14,11 +14,12 @@
 
 #include "lark/algorithms.h"
 #include "lark/api.h"
+#include "lark/cert.h"
 #include "lark/crypt.h"
 #include "lark/encoding.h"
 #include "lark/keyfile.h"
 #include "lark/status.h"
-#include "lark/util.h"
 #include "lark/unsupported.h"
+#include "lark/util.h"
 
 #endif /* LARK_LARK_H */

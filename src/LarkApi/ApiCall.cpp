@@ -15,6 +15,12 @@ int ApiCall::fail(int status, Message message, Site site) {
     return report(status, message, {}, site);
 }
 
+int ApiCall::failBare(int status, ByteView message, Site site) {
+    setLastError(status, message);
+    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
+    return status;
+}
+
 int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
     return report(status, message, ByteString::concat({" <zephlib> ", cause.text()}), site);
 }
@@ -53,12 +59,14 @@ int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, c
 }
 
 int ApiCall::deliverText(ByteView text, int size, char* out, const char* parameter, Site site) {
-    if (std::cmp_greater_equal(text.size(), size)) {
-        const int needed = static_cast<int>(text.size()) + 1;
-        return fail(LARK_ERR_BUFFER_TOO_SMALL, formatText(msg::kBufferTooSmallFormat, parameter, needed), site);
-    }
+    if (std::cmp_greater_equal(text.size(), size)) return bufferTooSmall(parameter, text.size() + 1, site);
     out[text.text().copy(out, text.size())] = '\0';
     return LARK_OK;
+}
+
+int ApiCall::bufferTooSmall(const char* parameter, size_t needed, Site site) {
+    return fail(LARK_ERR_BUFFER_TOO_SMALL, formatText(msg::kBufferTooSmallFormat, parameter, static_cast<int>(needed)),
+                site);
 }
 
 int ApiCall::failFromException(Site site) noexcept {
@@ -78,9 +86,7 @@ int ApiCall::failFromException(Site site) noexcept {
 
 int ApiCall::report(int status, Message message, ByteView detail, Site site) {
     const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
-    setLastError(status, ByteString::concat({origin, message.textFor(status), detail}));
-    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
-    return status;
+    return failBare(status, ByteString::concat({origin, message.textFor(status), detail}), site);
 }
 
 }  // namespace Halyard

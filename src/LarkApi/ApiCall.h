@@ -46,6 +46,8 @@ public:
     }
 
     int fail(int status, Message message = {}, Site site = {});
+    /// Stores the message without the name.
+    int failBare(int status, ByteView message, Site site = {});
     /// Appends " <zephlib> " and the error chain of the object that failed.
     int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
     int failCore(int status, Message message, Cause cause, Site site = {});
@@ -71,6 +73,8 @@ public:
     /// Copies a text and its NUL into a buffer of `size` bytes, or fails with LARK_ERR_BUFFER_TOO_SMALL and writes
     /// nothing.
     int deliverText(ByteView text, int size, char* out, const char* parameter, Site site = {});
+
+    int bufferTooSmall(const char* parameter, size_t needed, Site site = {});
 
     /// A line of the handle's log: `call.info().dump("(IN) Cert", cert)`.
     LogLine log(LogLevel level, Site site = {}) const {

@@ -27,6 +27,12 @@ inline ByteView view(const LarkBinStr* bytes) {
     return isAbsent(bytes) ? ByteView() : ByteView(bytes->data, static_cast<size_t>(bytes->length));
 }
 
+/// Fills a caller's buffer of a fixed size with as much of the text as fits, and zeros.
+inline void fillText(char* buffer, size_t size, ByteView text) {
+    std::memset(buffer, 0, size);
+    text.text().copy(buffer, size - 1);
+}
+
 /// Replaces the contents of a caller's string, handing the buffer over without a copy.
 void moveInto(LarkBinStr& out, ByteString bytes);
 

@@ -69,10 +69,8 @@ int LARK_API_GetErrInfo(LarkApiContext* ctx, int size, char* buf) {
     const ApiCall call(*ctx, __func__);
     logQuietly([&] { call.start(); });
 
-    const auto room = static_cast<size_t>(size);
-    std::memset(buf, 0, room);
+    fillText(buf, static_cast<size_t>(size), ctx->pszLastMsg);
     if (ctx->pszLastMsg.empty()) return LARK_ERR_NO_ERROR_INFO;
-    ctx->pszLastMsg.text().copy(buf, room - 1);
     logQuietly([&] {
         call.info().print("%s", ctx->pszLastMsg.c_str());
         call.finish();

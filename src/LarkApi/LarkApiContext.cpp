@@ -1,5 +1,6 @@
 #include "LarkApi/LarkApiContext.h"
 
+#include "NvProcess/cert/PCertUtil.h"
 #include "Platform/SecureMemory.h"
 
 LarkApiContext::LarkApiContext() = default;

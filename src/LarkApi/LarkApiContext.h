@@ -8,6 +8,8 @@
 
 namespace Halyard {
 
+class PCertUtil;
+
 /// The longest work directory or configuration path that a handle takes.
 constexpr size_t kMaxPathLength = 255;
 
@@ -40,6 +42,9 @@ struct LarkApiContext {
     /// The toolkit code of the hash chosen with LARK_API_SetHashAlgo, perhaps with LARK_HASH_PREHASHED; below 1 the
     /// hash follows the key or certificate.
     int nHashAlg = -1;
+
+    /// The certificate between LARK_CERT_Load and LARK_CERT_Unload.
+    std::unique_ptr<Halyard::PCertUtil> pLoadedCert;
 
     /// The symmetric session, in the toolkit's codes: see crypt/Session.h.
     int nSessionAlg = 0;

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "ASN1Pkix/Oids.h"
+#include "LarkApi/KeyDescription.h"
 #include "LarkApi/keyfile/KeyFile.h"
+#include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKeyUtil.h"
 #include "lark/keyfile.h"
@@ -13,23 +15,7 @@ using namespace Halyard;
 
 namespace {
 
-constexpr char kUnknown[] = "Unknown";
 constexpr unsigned kCipherMask = 0xFF;
-
-struct KeyDescription {
-    const char* algorithm = kUnknown;
-    size_t length = 0;  ///< of the modulus or the prime, in bytes
-
-    const char* sizeText() const {
-        switch (length) {
-            case 64: return "512 Bits";
-            case 128: return "1024 Bits";
-            case 256: return "2048 Bits";
-            case 512: return "4096 Bits";
-            default: return kUnknown;
-        }
-    }
-};
 
 /// None when the key, which has been parsed, is malformed inside or on an elliptic curve.
 std::optional<KeyDescription> describe(PPrivateKeyUtil& key) {
@@ -38,19 +24,13 @@ std::optional<KeyDescription> describe(PPrivateKeyUtil& key) {
         if (key.parseRSAPriKey(key.m_bsPrivateKey) != 0) return std::nullopt;
         return KeyDescription{"RSA", key.getModulus().size()};
     }
-    if (algorithm == oid::kKcdsa || algorithm == oid::kKcdsa1) {
+    if (isKcdsaKey(algorithm)) {
         ByteString p, q, g;
         if (key.parseKCDSAParam(key.m_bsParameters, p, q, g) != 0) return std::nullopt;
         return KeyDescription{"KCDSA", p.size()};
     }
-    const bool onCurve = algorithm == oid::kEcPublicKey || algorithm == oid::kKisaEcPublicKey;
-    if (onCurve && key.parseECCParam(key.m_bsParameters) != 0) return std::nullopt;
+    if (isEllipticCurveKey(algorithm) && key.parseECCParam(key.m_bsParameters) != 0) return std::nullopt;
     return KeyDescription{};
-}
-
-void fillText(char* buffer, size_t size, std::string_view text) {
-    std::memset(buffer, 0, size);
-    text.copy(buffer, size - 1);
 }
 
 std::optional<int> prfOf(unsigned symAlg) {
@@ -145,7 +125,8 @@ int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const 
         call.info().dump("(IN) Cert", view(Cert));
 
         PCryptUtil check;
-        if (check.verifyKeyPairsWithCert(view(Cert), view(PriKey)) != 0) return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, check);
+        if (check.verifyKeyPairsWithCert(view(Cert), view(PriKey)) != 0)
+            return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, check);
         return LARK_OK;
     });
 }

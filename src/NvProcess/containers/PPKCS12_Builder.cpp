@@ -13,14 +13,13 @@
 #include "ASN1Pkix/pkcs/RPFX.h"
 #include "ASN1Pkix/pkcs/RSafeContents.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/keys/KeyTypes.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
 #include "Util/Pem.h"
 
 namespace Halyard {
 namespace {
-
-constexpr u8 kWtlsVersion = 0x01;  // the first byte of a WTLS certificate
 
 LogLine trace(Site site = {}) {
     return processLog(LogLevel::Info, "makePKCS12Data", site);
@@ -52,7 +51,7 @@ std::optional<ByteString> makeCertBag(ByteView cert, ByteView localKeyId = {}) {
     if (cert.front() == ber::identifier(Tag::Sequence)) {
         bag.setCertId(oid::kX509Certificate);
         bag.m_certValue = octetString(cert);
-    } else if (cert.front() == kWtlsVersion) {
+    } else if (cert.front() == kWtlsCertificateStart) {
         bag.setCertId(oid::kSdsiCertificate);
         bag.m_certValue = octetString(pemEncode(PemKind::WtlsCertificate, cert));
     } else {
@@ -113,7 +112,8 @@ int PPKCS12::makePKCS12Data(ByteString& pfx) {
 
 int PPKCS12::addKeyBags(RSafeContents& bags) {
     const bool plain = m_keyForm == KeyForm::Plain;
-    trace().print(plain ? "  - 개인키 암호화 하여 SafeContents에 모으기" : "  - 암호화된 개인키와 인증서 SafeContents에 모으기");
+    trace().print(plain ? "  - 개인키 암호화 하여 SafeContents에 모으기"
+                        : "  - 암호화된 개인키와 인증서 SafeContents에 모으기");
     int number = 0;
     for (const PKCS12Key& pair : m_pPKCS12Key) {
         ++number;
@@ -122,12 +122,14 @@ int PPKCS12::addKeyBags(RSafeContents& bags) {
             trace().print("   - %d 번째 개인키 암호화", number);
             trace().print("    +- 암호화 전 개인키");
             ByteString cipherText;
-            if (encrypt(m_bsKeyAlgorithm, pair.bsKey, shrouded.m_encryptionAlgorithm, cipherText) != 0) return fail(2, "this", *this);
+            if (encrypt(m_bsKeyAlgorithm, pair.bsKey, shrouded.m_encryptionAlgorithm, cipherText) != 0)
+                return fail(2, "this", *this);
             trace().length("    +- 암호화 된 개인키", cipherText.size());
             shrouded.setEncryptedData(cipherText);
         }
 
-        const ByteString bag = makeBag(oid::kPkcs8ShroudedKeyBag, plain ? shrouded.toASN1Object() : pair.bsKey, pair.bsId);
+        const ByteString bag =
+            makeBag(oid::kPkcs8ShroudedKeyBag, plain ? shrouded.toASN1Object() : pair.bsKey, pair.bsId);
         if (const LogLine line = trace()) {
             const std::string place = plain ? "    +-" : formatText("  +- %d 번째", number);
             line.length(place + " 암호화된 개인키 SafeBag(pkcs-8ShroudedKeyBag)", bag.size());
@@ -171,7 +173,8 @@ int PPKCS12::encryptBags(RSafeContents& bags, RContentInfo& encrypted) {
     REncryptedData data;
     REncryptedContentInfo& content = data.m_encryptedContentInfo;
     ByteString cipherText;
-    if (encrypt(m_bsCertAlgorithm, plain, content.m_contentEncryptionAlgorithm, cipherText) != 0) return fail(31, "this", *this);
+    if (encrypt(m_bsCertAlgorithm, plain, content.m_contentEncryptionAlgorithm, cipherText) != 0)
+        return fail(31, "this", *this);
     trace().length("   +- 암호화 후", cipherText.size());
     data.setVersion();
     content.setContentType(oid::kData);

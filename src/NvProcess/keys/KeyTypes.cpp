@@ -8,4 +8,8 @@ bool isKcdsaKey(ByteView algorithm) {
     return algorithm == oid::kKcdsa || algorithm == oid::kKcdsa1;
 }
 
+bool isEllipticCurveKey(ByteView algorithm) {
+    return algorithm == oid::kEcPublicKey || algorithm == oid::kKisaEcPublicKey;
+}
+
 }  // namespace Halyard

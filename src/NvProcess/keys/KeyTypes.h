@@ -5,6 +5,9 @@
 
 namespace Halyard {
 
+/// The first byte, its version, tells a WTLS certificate from an X.509 one.
+inline constexpr u8 kWtlsCertificateStart = 0x01;
+
 /// How a signature is made. RSA takes MD5, SHA-1, SHA-256 and SHA-512, with PSS the middle two; KCDSA takes SHA-1, and
 /// SHA-256 with a prime of 2,048 bits.
 struct SignatureScheme {
@@ -44,5 +47,7 @@ struct EngineKey {
 
 /// Whether an OID is either of the two that KCDSA keys go by.
 bool isKcdsaKey(ByteView algorithm);
+/// The same for keys on an elliptic curve, which are recognised only to be refused.
+bool isEllipticCurveKey(ByteView algorithm);
 
 }  // namespace Halyard

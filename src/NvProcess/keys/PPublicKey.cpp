@@ -20,7 +20,6 @@ constexpr char kWrongCertificate[] = "The TBVCert is wrong certifcate.";
 
 // A certificate's first octet tells its kind.
 constexpr u8 kX509Certificate = 0x30;
-constexpr u8 kWtlsCertificate = 0x01;
 
 /// Whether the signed part names the algorithm that stands, unsigned, beside it (RFC 5280, 4.1.1.2). In a certificate
 /// as in a CRL, its identifier is the first SEQUENCE in there.
@@ -140,7 +139,7 @@ int PPublicKey::GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineK
 int PPublicKey::getPublicKeyInfoFromCert(ByteView cert, ByteString& publicKeyInfo) {
     const MethodScope scope(*this);
     const u8 kind = cert.empty() ? 0 : cert.front();
-    if (kind == kWtlsCertificate) return fail(5, "WCertUtil", "The WCertUtil class dose not suppot.");
+    if (kind == kWtlsCertificateStart) return fail(5, "WCertUtil", "The WCertUtil class dose not suppot.");
     if (kind != kX509Certificate) return fail(6, "unCertKind", "Unknown certificate type.");
 
     RCertificate record;

@@ -1,0 +1,30 @@
+#include "LarkApi/cert/Getter.h"
+
+namespace Halyard {
+
+int runTextGetter(LarkApiContext* ctx, const char* name, const TextOut& out, TextSource source, Site site) {
+    const auto body = [&](ApiCall& call, PCertUtil& cert) {
+        if (!out.buffer) return call.nullPointer(out.parameter, site);
+        ByteString text;
+        if (const int status = source(call, cert, text)) return status;
+        return deliverText(call, text, out, site);
+    };
+    return runGetter(ctx, name, body, site);
+}
+
+int deliverText(ApiCall& call, ByteView text, const TextOut& out, Site site) {
+    if (const int status = call.deliverText(text, out.size, out.buffer, out.parameter, site)) return status;
+    call.info(site).print("(OUT) %s = %s", out.label, out.buffer);
+    return LARK_OK;
+}
+
+int checkRead(ApiCall& call, const PCertUtil& cert, const char* absent, Site site) {
+    return checkResult(call, cert.status(), cert, absent, site);
+}
+
+int checkResult(ApiCall& call, int result, const ErrorTrace& reader, const char* absent, Site site) {
+    if (absent && result == ProcessBase::kNotExist) return call.fail(LARK_ERR_NO_EXTENSION, absent, site);
+    return result != 0 ? call.failCore(LARK_ERR_BAD_CERT, reader, site) : LARK_OK;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,271 @@
+#include <gmock/gmock.h>
+
+#include "Platform/Clock.h"
+#include "Util/UDatePlus.h"
+#include "support/Api.h"
+#include "support/CertGetters.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+
+namespace Halyard::test {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class Cert : public ::testing::Test {
+protected:
+    void load(ByteView der) { ASSERT_EQ(LARK_CERT_Load(handle, In(der)), LARK_OK) << handle.error(); }
+
+    /// The text, or the status.
+    std::string read(int (*get)(LarkApiContext*, int, char*), const char* preset = "") {
+        char text[4096];
+        std::strcpy(text, preset);
+        const int status = get(handle, sizeof text, text);
+        return status == LARK_OK ? text : std::to_string(status);
+    }
+
+    std::string viewOf(ByteView der) {
+        char text[8192];
+        const int status = LARK_UNI_ViewCert(handle, In(der), sizeof text, text);
+        return status == LARK_OK ? text : std::to_string(status);
+    }
+
+    /// Alice's certificate with this one extension.
+    static ByteString withExtension(std::string_view oid, ByteView value) {
+        return derReplace(TestPki::alice().certificate, {0, 7, 0},
+                          tlv(0x30, {tlv(0x30, {derOid(oid), tlv(0x04, {value})})}));
+    }
+
+    static ByteString withValidity(ByteView notBefore, ByteView notAfter) {
+        return derReplace(TestPki::alice().certificate, {0, 4},
+                          tlv(0x30, {tlv(0x18, {notBefore}), tlv(0x18, {notAfter})}));
+    }
+
+    const Handle handle;
+    const ByteString every = fixture("cert/every-extension.der");
+};
+
+TEST_F(Cert, ViewOfEveryExtension) {
+    const std::string text = viewOf(every);
+    EXPECT_THAT(text,
+                StartsWith("[버전]\r\nV3\r\n[일련번호]\r\n008a01\r\n[서명 알고리즘]\r\nsha256 With RSAEncryption\r\n"
+                           "[발급자]\r\ncn=홍길동,o=종달새,c=KR\r\n[유효기간 (시작)]\r\n2026년 12월 2"));
+    EXPECT_THAT(text,
+                HasSubstr("[주체]\r\ncn=홍길동,o=종달새,c=KR\r\n[공개키]\r\nRSA (1024 Bit)\r\n"
+                          "3081 8902 8181 00a4 c67f c52b 9bb9 6f66 a611 0b62 ddeb fc94 e696 964f 5d8f \r\n3a93 "));
+    constexpr char kExtensions[] =
+        " 0301 0001\r\n"
+        "[기관 키 식별자]\r\n"
+        "KeyID=0102030405\r\n"
+        "인증서 발급자: \r\n"
+        "디렉토리 주소:\r\n"
+        "\tcn=홍길동,o=종달새,c=KR\r\n"
+        "Certificate SerialNumber=8a01\r\n"
+        "[주체 키 식별자]\r\n"
+        "0102030405\r\n"
+        "[주체 대체 이름]\r\n"
+        "RFC822 Name=hong@example.kr\r\n"
+        "DNS Name=example.kr\r\n"
+        "IP Address=10.0.0.1\r\n"
+        "IP Address=2001:db8:0:0:0:0:0:1\r\n"
+        "Registered ID=1 2 3 4\r\n"
+        "Other Name:\r\n"
+        "     identifyData:\r\n"
+        "          실명=홍길동\r\n"
+        "          VID:\r\n"
+        "             해쉬 알고리즘=SHA256\r\n"
+        "             virtualID=0a0b0c\r\n"
+        "[발급자 대체 이름]\r\n"
+        "URL=http://ca.example.kr/\r\n"
+        "디렉토리 주소:\r\n"
+        "\tcn=CA\r\n"
+        "[CRL 배포지점]\r\n"
+        "[1] CRL Distribution Point\r\n"
+        "     Distribution Point Name:\r\n"
+        "\t     Full Name: \r\n"
+        "\t          URL=ldap://c.kr/1\r\n"
+        "http://c.kr/2\r\n"
+        "     CRL Reason= keyCompromise, superseded \r\n"
+        "[2] CRL Distribution Point\r\n"
+        "     Distribution Point Name:\r\n"
+        "\t     Full Name: \r\n"
+        "\t          URL=http://c.kr/3\r\n"
+        "[3] CRL Distribution Point\r\n"
+        "     Distribution Point Name:\r\n"
+        "\t     Full Name: \r\n"
+        "\t          URL=http://c.kr/4\r\n"
+        "[키 사용]\r\n"
+        "Digital Signature, Key Cert Sign, CRL Sign (86)\r\n"
+        "[기본 제한]\r\n"
+        "Subject Type=CA, Path Length Constraint=0\r\n"
+        "[이름 제한]\r\n"
+        "소유자 및 소유자 대체 명칭 규정:\r\n"
+        "    PERMITTEDSUBTREES:\r\n"
+        "\t\tDNS Name=example.kr\r\n"
+        "\t\tIP Address=10.0.0.0/255.0.0.0\r\n"
+        "    EXCLUDEDSUBTREES:\r\n"
+        "\t\tRFC822 Name=evil.kr\r\n"
+        "[정책 제한]\r\n"
+        "허용되지 않는 정책이 허용되는 인증경로 길이 : 1\r\n"
+        "PolicyMapping이 허용되는 인증경로 길이 : 2\r\n"
+        "\r\n"
+        "[확장 키 사용]\r\n"
+        "id-kp-timeStamping\r\n"
+        "1 2 3\r\n"
+        "[정책 매핑]\r\n"
+        "Certificate Policies Mappings : \r\n"
+        "\t[0]\r\n"
+        "\t\t발급자 인증정책1 2 3\r\n"
+        "\t\t호환될 인증정책1 2 4\r\n"
+        "\r\n"
+        "[인증서 정책]\r\n"
+        "[1] Certificate Policy : \r\n"
+        "\tPolicyIdentifier=1.2.410.200004.5.2.1.2\r\n"
+        "\t[1,1] Policy Qualifier Info:\r\n"
+        "\t\tPolicy Qualifier Id=CPS\r\n"
+        "\t\tQualifier:\r\n"
+        "\t\t\thttp://cps.kr/\r\n"
+        "\t[1,2] Policy Qualifier Info:\r\n"
+        "\t\tPolicy Qualifier Id=User Notice\r\n"
+        "\t\tQualifier:\r\n"
+        "\t\t\tNotice Reference:\r\n"
+        "\t\t\t\tOrganization=Larkspur\r\n"
+        "\t\t\t\tNotice Number=1, 2\r\n"
+        "\t\t\tNotice Text=공인인증서\r\n"
+        "[2] Certificate Policy : \r\n"
+        "\tPolicyIdentifier=모든 발급 정책\r\n"
+        "\r\n"
+        "[기관 정보 엑세스]\r\n"
+        "[1]AuthorityInfoAccess :\r\n"
+        "\tAccess Method = 온라인 인증서 상태 프로토콜(1.3.6.1.5.5.7.48.1)\r\n"
+        "\tAlternative Name:\r\n"
+        "\t\tURL=http://ocsp.kr/\r\n"
+        "[2]AuthorityInfoAccess :\r\n"
+        "\tAccess Method = 인증 기관 발급자(1.3.6.1.5.5.7.48.2)\r\n"
+        "\tAlternative Name:\r\n"
+        "\t\tURL=ldap://dir.kr/cn=ca\r\n"
+        "[모든 정책 사용 제한]\r\n"
+        "3\r\n"
+        "[최근 CRL]\r\n"
+        "[1] CRL Distribution Point\r\n"
+        "     Distribution Point Name:\r\n"
+        "\t     Full Name: \r\n"
+        "\t          URL=http://c.kr/delta\r\n";
+    EXPECT_THAT(text, EndsWith(kExtensions));
+
+    load(every);
+    for (const auto get : {LARK_CERT_GetPolicyConstraints, LARK_CERT_GetCertPolicy, LARK_CERT_GetExtKeyUsage,
+                           LARK_CERT_GetIssuerAltName, LARK_CERT_GetSubjectAltName, LARK_CERT_GetAuthKeyID,
+                           LARK_CERT_GetSubKeyID, LARK_CERT_GetCRLDP, LARK_CERT_GetAIA}) {
+        EXPECT_THAT(text, HasSubstr("]\r\n" + read(get) + "\r\n["));
+    }
+    EXPECT_EQ(read(LARK_CERT_GetUID), "홍길동");
+    EXPECT_EQ(read(LARK_CERT_GetKeyUsage), "digitalSignature, keyCertSign, crlSign");
+    EXPECT_EQ(read(LARK_CERT_GetBasicConstraints), "CA : TRUE, PathLenConstraint : 0");
+    EXPECT_EQ(read(LARK_CERT_GetCertPolicy_PolicyID), "1 2 410 200004 5 2 1 2, 2 5 29 32 0");
+    EXPECT_THAT(read(LARK_CERT_GetCertPolicy, "-"), HasSubstr("=1-2-410-200004-5-2-1-2\r\n"));
+    EXPECT_EQ(read(LARK_CERT_GetCRLDP_URL), "ldap://c.kr/1|http://c.kr/2|http://c.kr/3");
+}
+
+TEST_F(Cert, TextGettersStayInsideTheirBuffers) {
+    for (const auto& [name, get] : kTextGetters) EXPECT_EQ(get(handle, 0, nullptr), LARK_ERR_CERT_NOT_LOADED) << name;
+    load(every);
+    for (const auto& [name, get] : kTextGetters) {
+        SCOPED_TRACE(name);
+        const std::string text = read(get);
+        const int needed = static_cast<int>(text.size()) + (get == LARK_CERT_GetKeyUsage ? 3 : 1);
+        const std::string untouched(needed + 1, '#');
+        std::string buffer = untouched;
+        EXPECT_EQ(get(handle, needed, nullptr), LARK_ERR_BAD_ARGUMENT);
+        EXPECT_EQ(get(handle, -1, buffer.data()), LARK_ERR_BUFFER_TOO_SMALL);
+        EXPECT_EQ(get(handle, needed - 1, buffer.data()), LARK_ERR_BUFFER_TOO_SMALL);
+        EXPECT_THAT(handle.error(), EndsWith("(필요한 메모리 크기 : " + std::to_string(needed) + ")"));
+        EXPECT_EQ(buffer, untouched);
+        EXPECT_EQ(get(handle, needed, buffer.data()), LARK_OK);
+        EXPECT_EQ(buffer.c_str(), text);
+        EXPECT_EQ(buffer.back(), '#');
+    }
+}
+
+TEST_F(Cert, LoadingReplacesOrForgets) {
+    load(every);
+    EXPECT_EQ(LARK_CERT_Load(handle, In("")), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(read(LARK_CERT_GetSerialNum), "008a01");
+    load(withExtension("1.2.3", hex("0500")));
+    EXPECT_EQ(read(LARK_CERT_GetCRLDP_URL), "1502");
+    EXPECT_EQ(handle.error(), "[LARK_CERT_GetCRLDP_URL] CRL 배포 지점 필드가 없습니다.");
+    int version = 0;
+    EXPECT_EQ(LARK_CERT_GetVersion(handle, &version), LARK_OK);
+    EXPECT_EQ(version, 3);
+
+    EXPECT_EQ(LARK_CERT_Load(handle, In(every.view().first(200))), LARK_ERR_BAD_CERT);
+    EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
+    load(every);
+    EXPECT_EQ(LARK_CERT_Unload(handle), LARK_OK);
+    EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
+}
+
+TEST_F(Cert, HostileAndBrokenExtensions) {
+    load(withExtension("2.5.29.17",
+                       tlv(0x30, {tlv(0x82, {std::string_view("good.kr\0.evil", 13)}), tlv(0x82, {"next"})})));
+    EXPECT_EQ(read(LARK_CERT_GetSubjectAltName), "DNS Name=good.kr?.evil\r\nDNS Name=next");
+    load(withExtension("2.5.29.19", hex("3003 010101")));
+    EXPECT_EQ(read(LARK_CERT_GetBasicConstraints), "CA : FALSE");
+
+    for (const char* oid : {"2.5.29.14", "2.5.29.15", "2.5.29.54", "2.5.29.32"}) {
+        EXPECT_EQ(viewOf(withExtension(oid, hex("0500"))), "1500") << oid;
+    }
+    EXPECT_EQ(viewOf(withExtension("1.3.6.1.5.5.7.1.11", hex("3000"))), "1500");
+    EXPECT_THAT(handle.error(), EndsWith("This function does not supported."));
+    EXPECT_EQ(viewOf(hex("01 00")), "1013");
+    EXPECT_EQ(viewOf("-----BEGIN"), "7000");
+}
+
+TEST_F(Cert, TimesAtTheEndsOfTheirRange) {
+    const ByteString forever = withValidity("19600101000000Z", "99991231235959Z");
+    load(forever);
+    unsigned notBefore = 1, notAfter = 1;
+    ASSERT_EQ(LARK_CERT_GetValidity2(handle, &notBefore, &notAfter), LARK_OK);
+    EXPECT_EQ(notBefore, 0U);
+    EXPECT_EQ(notAfter, 0xFFFFFFFF);
+    char from[LARK_CERT_TIME_SIZE], to[LARK_CERT_TIME_SIZE];
+    EXPECT_EQ(LARK_CERT_GetValidity(handle, from, nullptr), LARK_ERR_BUFFER_TOO_SMALL);
+    ASSERT_EQ(LARK_CERT_GetValidity(handle, from, to), LARK_OK);
+    EXPECT_THAT(to, StartsWith("9999-12-31 "));
+
+    int days = 0;
+    ASSERT_EQ(LARK_CERT_GetRemainDays(handle, In(forever), &days), LARK_OK);
+    EXPECT_GT(days, 7000 * 365);
+    const auto endingIn = [](i64 seconds) {
+        return withValidity("20200101000000Z", utcTimeText(platform::now() + seconds, "%Y%m%d%H%M%SZ"));
+    };
+    days = 3;
+    EXPECT_EQ(LARK_CERT_GetRemainDays(handle, In(endingIn(0)), &days), LARK_ERR_CERT_EXPIRED);
+    EXPECT_EQ(LARK_CERT_GetRemainDays(handle, In(endingIn(kSecondsPerDay + kSecondsPerHour)), &days),
+              LARK_ERR_VALIDITY_PERIOD);
+    EXPECT_EQ(days, 2);
+    EXPECT_THAT(handle.error(), AllOf(StartsWith("인증서가 2"), EndsWith("일에 만료됩니다. (남은 일수 : 2)")));
+}
+
+TEST_F(Cert, DescribesKeys) {
+    char algorithm[LARK_CERT_ALGORITHM_SIZE] = LARK_CERT_DESCRIBE_GIVEN_KEY;
+    char size[LARK_CERT_KEYLEN_SIZE];
+    ASSERT_EQ(LARK_CERT_GetPubKey2(handle, algorithm, size, In(TestPki::kcdsa2048().publicKey())), LARK_OK);
+    EXPECT_STREQ(algorithm, "KCDSA");
+    EXPECT_STREQ(size, "2048 Bits");
+    Out key;
+    EXPECT_EQ(LARK_CERT_GetPubKey2(handle, algorithm, size, key), LARK_ERR_CERT_NOT_LOADED);
+    EXPECT_THAT(viewOf(TestPki::kcdsa2048().certificate), HasSubstr("[공개키]\r\n1 2 410 200004 1 "));
+
+    load(derReplace(every, {0, 6, 0}, tlv(0x30, {derOid("1.2.840.10045.2.1")})));
+    EXPECT_EQ(LARK_CERT_GetPubKey2(handle, algorithm, size, key), LARK_ERR_BAD_CERT);
+    EXPECT_EQ(LARK_CERT_GetPubKey2(handle, algorithm, nullptr, key), LARK_ERR_BAD_ARGUMENT);
+    char digits[512];
+    ASSERT_EQ(LARK_CERT_GetPubKey(handle, sizeof digits, algorithm, digits), LARK_OK);
+    EXPECT_STREQ(algorithm, "ecPublicKey");
+}
+
+}  // namespace
+}  // namespace Halyard::test
