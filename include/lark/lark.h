@@ -21,5 +21,6 @@
 #include "lark/status.h"
 #include "lark/unsupported.h"
 #include "lark/util.h"
+#include "lark/verify.h"
 
 #endif /* LARK_LARK_H */

@@ -1,9 +1,10 @@
 #include "LarkApi/LarkApiContext.h"
 
+#include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "Platform/SecureMemory.h"
 
-LarkApiContext::LarkApiContext() = default;
+LarkApiContext::LarkApiContext() : pVerify(std::make_unique<Halyard::VerifyState>()) {}
 
 LarkApiContext::~LarkApiContext() {
     Halyard::wipe(szWorkDir.data(), szWorkDir.size());

@@ -8,6 +8,8 @@
 
 namespace Halyard {
 
+struct VerifyState;
+
 class PCertUtil;
 
 /// The longest work directory or configuration path that a handle takes.
@@ -54,4 +56,7 @@ struct LarkApiContext {
     /// Where the change-IV chain stands: the engine's key state, empty until the chain starts, and the next IV.
     Halyard::ByteString pChangedKey;
     Halyard::ByteString pChangedIv;
+
+    /// Never null.
+    std::unique_ptr<Halyard::VerifyState> pVerify;
 };

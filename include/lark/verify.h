@@ -1,0 +1,74 @@
+/* Verifying certificates: what a handle trusts, how it verifies, and the verification itself. */
+#ifndef LARK_VERIFY_H
+#define LARK_VERIFY_H
+
+#include "lark/types.h"
+
+/** What a certificate has to be good for. Any other value is like LARK_CERT_TYPE_ANY. */
+enum LarkCertType {
+    LARK_CERT_TYPE_ANY = 0,
+    LARK_CERT_TYPE_SIGNING = 1,
+    LARK_CERT_TYPE_KEY_MANAGEMENT = 2,
+    LARK_CERT_TYPE_OCSP_RESPONDER = 3,
+    LARK_CERT_TYPE_TIME_STAMPING = 4
+};
+
+/** The bits of a verification range. A new handle has LARK_RANGE_FULL. */
+enum LarkVerifyRange {
+    LARK_RANGE_FULL = 0x01,
+    LARK_RANGE_SERVER_ONLY = 0x06,     /**< either bit is refused by this edition */
+    LARK_RANGE_POLICY_OPTIONAL = 0x10, /**< without it, a path must carry an acceptable policy from end to end */
+    LARK_RANGE_STRICT = 0x20,          /**< the national profile's further rules for certificates and CRLs */
+    LARK_RANGE_SIMPLE = 0x40           /**< makes LARK_CERT_Verify answer LARK_ERR_NOT_SUPPORTED */
+};
+
+/** The bits that select revocation checks. A new handle has all three. */
+enum LarkCertCheck {
+    LARK_CHECK_NONE = 0x00,
+    LARK_CHECK_ARL = 0x01, /**< the CA certificates, the root included */
+    LARK_CHECK_CRL = 0x02, /**< the certificate itself; with LARK_CHECK_OCSP, only when OCSP gives no verdict */
+    LARK_CHECK_OCSP = 0x04 /**< the certificate itself */
+};
+
+/** Trusts a root certificate for as long as the handle lives. LARK_ERR_BAD_CERT. */
+LARK_EXPORT int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert);
+
+/**
+ * Makes a SEQUENCE OF Certificate, in any order, the only source of CA certificates. It must include the root. The
+ * bytes are copied, and not looked at before a path is needed.
+ */
+LARK_EXPORT int LARK_CERT_SetCaPubs(LarkApiContext* ctx, const LarkBinStr* CaPubs);
+
+/** CA certificates come from the caches and the directory again. */
+LARK_EXPORT int LARK_CERT_FreeCaPubs(LarkApiContext* ctx);
+
+/**
+ * Sets the LarkVerifyRange bits, unless Range is 0, and the LarkCertCheck bits, which hold even when the call fails.
+ * UseCache has no effect. LARK_ERR_NOT_SUPPORTED for LARK_RANGE_SERVER_ONLY and for an OCSPUrl.
+ */
+LARK_EXPORT int LARK_CERT_SetVerifyEnv1(LarkApiContext* ctx, int Range, int CertCheck, unsigned char UseCache,
+                                        const char* OCSPUrl);
+
+/**
+ * Fixes the time of verification: YYYYMMDDhhmmss, local or followed by Z. Without a Time it stays as it is. A path is
+ * never validated at a future time, but then at the current one. LARK_ERR_BAD_TIME; LARK_ERR_NOT_SUPPORTED for an Arl
+ * or a Crl.
+ */
+LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, const LarkBinStr* Arl,
+                                        const LarkBinStr* Crl);
+
+/**
+ * 0 when the certificate has a valid path (RFC 3280, 6) to a root that is trusted, or on the trust list of one that is,
+ * and the selected checks find no revocation. A certificate that names neither an OCSP responder nor a CRL passes
+ * LARK_CHECK_CRL.
+ *
+ * CertType is a LarkCertType. CertPolicies lists the acceptable policies as dotted identifiers between ';' or '|';
+ * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8).
+ *
+ * LARK_ERR_NO_TRUSTED_ROOTS, LARK_ERR_PATH_BUILD, LARK_ERR_UNTRUSTED_ROOT, LARK_ERR_VALIDITY_PERIOD, LARK_ERR_PATH_*,
+ * LARK_ERR_CERT_REVOKED, LARK_ERR_CERT_ON_HOLD, LARK_ERR_CERT_STATUS_UNKNOWN, or a failure to obtain the evidence.
+ */
+LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, int CertType, const char* CertPolicies,
+                                 unsigned char SignOcspReq, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey);
+
+#endif /* LARK_VERIFY_H */

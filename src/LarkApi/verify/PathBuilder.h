@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "LarkApi/ApiCall.h"
+#include "lark/verify.h"
+
+namespace Halyard {
+
+class PRFC3280_PathValidation;
+
+/// The certificate type, beside LARK_CERT_TYPE_*, of the issuer of an indirect CRL. The text of its name stands where
+/// a certificate would.
+inline constexpr int kCertTypeCrlIssuer = 255;
+
+/// The CA certificates above a certificate, not validated, and in order only when they come from the memory cache.
+struct CaList {
+    enum class Source { Caller, Directory, DiskCache, MemoryCache };
+
+    /// Whether the directory might know better.
+    bool isCached() const { return source == Source::DiskCache || source == Source::MemoryCache; }
+
+    ByteString certs;  ///< a SEQUENCE OF Certificate
+    Source source = Source::Caller;
+    /// The key under which the composed path belongs in the memory cache; none when it does not belong there.
+    std::optional<std::string> cacheKey;
+};
+
+enum class Caches : bool { Bypass, Use };
+
+/// Takes the list of LARK_CERT_SetCaPubs if there is one; else looks in the memory cache, the disk cache and the
+/// directory, whose answer goes to the disk cache. LARK_ERR_BAD_CERT, or a status of fetchIssuerCert.
+int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches = Caches::Use);
+
+/// Gives `validator` the path from `cert` up through the list, and keeps a newly composed one in the memory cache.
+/// On failure nothing is stored in the handle, and the validator has the error text.
+bool composePath(LarkApiContext& ctx, ByteView cert, const CaList& list, PRFC3280_PathValidation& validator);
+
+}  // namespace Halyard

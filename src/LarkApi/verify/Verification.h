@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LarkApi/ApiCall.h"
+#include "lark/verify.h"
+
+// Verification from end to end: the path, the trust in its root, its validation, and revocation. What fails with
+// cached CA certificates that may be stale is tried once more with those of the directory.
+
+namespace Halyard {
+
+struct VerifyRequest {
+    ByteView cert;
+    int certType = LARK_CERT_TYPE_ANY;
+    /// The acceptable policies, as LARK_CERT_Verify takes them.
+    ByteView policies = {};
+    /// Who signs OCSP requests; no bytes for unsigned ones.
+    ByteView requesterCert = {};
+    ByteView requesterKey = {};
+    /// When false the path alone is verified, whatever the handle's settings.
+    bool checkRevocation = true;
+};
+
+/// Verifies a certificate by the handle's settings, and then the OCSP responder that spoke for it. The statuses are
+/// those of LARK_CERT_Verify.
+int verifyCertificateChain(ApiCall call, const VerifyRequest& request);
+
+/// Finds and verifies the certificate of an indirect CRL's issuer. Its revocation check may lead to another such
+/// issuer: one that is under way already, or a fifth, gives LARK_ERR_BAD_CRL.
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert);
+
+}  // namespace Halyard

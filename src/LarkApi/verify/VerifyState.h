@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Util/ByteString.h"
+#include "lark/verify.h"
+
+namespace Halyard {
+
+/// What a handle trusts, how it verifies, and what earlier verifications left: `*call.ctx.pVerify`.
+struct VerifyState {
+    bool hasTrustedRoots() const { return pTrustedCerts && !pTrustedCerts->empty(); }
+    bool isStrict() const { return (nRange & LARK_RANGE_STRICT) != 0; }
+    /// The time at which lists and answers must be valid.
+    i64 verificationTime() const { return tVerifyTime != 0 ? tVerifyTime : platform::now(); }
+
+    /// In the order given. The list comes into being with the first attempt to add to it.
+    std::optional<std::vector<ByteString>> pTrustedCerts;
+    /// The caller's CA certificates, unchecked; empty when there are none.
+    ByteString pCaPubs;
+    int nRange = LARK_RANGE_FULL;
+    int nCertCheck = LARK_CHECK_ARL | LARK_CHECK_CRL | LARK_CHECK_OCSP;
+    i64 tVerifyTime = 0;  ///< 0 for the current time
+
+    /// The root of the last path whose revocation was looked into; empty before that.
+    ByteString pRootCert;
+    /// Composed paths, root first, by the issuer name of their end entity. They are neither trusted nor validated.
+    std::map<std::string, ByteString> fetchedObjects;
+    /// The issuers of indirect CRLs whose verification is under way, outermost first.
+    std::vector<std::string> crlIssuersInProgress;
+};
+
+}  // namespace Halyard

@@ -1,0 +1,21 @@
+#include "NvProcess/path/CertInfo.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "ASN1Pkix/name/UDNSettings.h"
+
+namespace Halyard {
+
+bool CertInfo::isSelfIssued() const {
+    return UDNSettings::CompareByRDN(tbs().m_issuer, tbs().m_subject) == 0;
+}
+
+std::optional<int> certificateCountOf(const ASN1Integer& value) {
+    if (value.getValue().empty() || value.isNegative()) return std::nullopt;
+    i64 count = 0;
+    for (const u8 octet : value.getValue()) count = std::min<i64>(count << 8 | octet, std::numeric_limits<int>::max());
+    return static_cast<int>(count);
+}
+
+}  // namespace Halyard

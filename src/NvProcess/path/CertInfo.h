@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include "ASN1Pkix/x509/RCertificate.h"
+
+namespace Halyard {
+
+/// A certificate of a path, and what the validator has learnt of it. It stays where it was made, because its decoded
+/// form points into its octets.
+class CertInfo {
+public:
+    explicit CertInfo(ByteView der) : m_cert(der) {}
+    CertInfo(const CertInfo&) = delete;
+    CertInfo& operator=(const CertInfo&) = delete;
+
+    /// Fills m_record the first time. After a failure m_record has the error text.
+    bool decode() {
+        if (!m_isDecoded) m_isDecoded = m_record.fromASN1Object(m_cert, Copy::No) == 0;
+        return m_isDecoded;
+    }
+
+    const RTBSCertificate& tbs() const { return m_record.m_tbsCertificate; }
+    i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
+    i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
+    bool isSelfIssued() const;
+
+    const ByteString m_cert;
+    RCertificate m_record;
+
+    // The values of extensions, empty when absent. Of a root only m_crlDPs is read.
+    ByteString m_keyUsage;
+    ByteString m_certPolicies;
+    ByteString m_policyMappings;
+    ByteString m_subjectAltName;
+    ByteString m_basicConstraints;
+    ByteString m_nameConstraints;
+    ByteString m_policyConstraints;
+    ByteString m_extKeyUsage;
+    ByteString m_crlDPs;
+
+    ByteString m_ocspURL;
+    std::optional<int> m_nInhibitAnyPolicy;
+    bool m_isExtKeyUsageCritical = false;
+
+private:
+    bool m_isDecoded = false;
+};
+
+/// A SkipCerts or a pathLenConstraint; none when it is negative or empty. What is beyond an int is beyond every path.
+std::optional<int> certificateCountOf(const ASN1Integer& value);
+
+}  // namespace Halyard
