@@ -1,0 +1,48 @@
+#pragma once
+
+#include "NvProcess/cmp/PCMPCodeBase.h"
+
+namespace Halyard {
+
+struct ProtectionKey;
+class RCertOrEncCert;
+class RCertifiedKeyPair;
+class RPKIHeader;
+class RPKIMessage;
+class RPKIStatusInfo;
+
+/// What the response processors share. Each returns 0 for an answer that it could read, even a refusal: only with
+/// m_nPKIStatus 0 as well was the request granted. A refusal is never verified, and delivers nothing.
+class CmpResponseBase : public ProcessBase {
+public:
+    int m_nPKIStatus = 0;
+    /// Our own words, then for a refusal the authority's, in the encoding that it chose.
+    ByteString m_bsStatusText;
+
+protected:
+    static constexpr char kIssued[] = "Issuing certificate is succeed.";
+
+    /// The cipher of an EncryptedValue, unless the CA code says otherwise.
+    static constexpr CipherCodes kUsualCipher{alg::kDes, mode::kOfb};
+
+    CmpResponseBase(const char* className, PCMPCodeBase& store) : ProcessBase(className), m_store(store) {}
+
+    /// Decodes an answer that has to repeat both nonces of the exchange: steps 1 to 5.
+    int readAnswer(ByteView der, RPKIMessage& message, Site site = {});
+    /// Whether the header carries a recipNonce that is not ours.
+    bool answersAnother(const RPKIHeader& header) const;
+    /// Takes the status and, when it is a refusal, its texts after `introduction`.
+    bool isRefusal(RPKIStatusInfo& status, ByteView introduction);
+    int requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
+                          Site site = {});
+
+    /// Decrypts the KM key that the authority encrypted to our signing key. Fails at `missingStep` when there is none,
+    /// and two steps on when it does not decrypt.
+    int decryptKmKey(RCertifiedKeyPair& pair, ByteString& key, int missingStep, Site site = {});
+    /// Stores the KM certificate, which may be encrypted to the KM key in the store.
+    int storeKmCert(RCertOrEncCert& cert, const CipherCodes& cipher, int step, Site site = {});
+
+    PCMPCodeBase& m_store;
+};
+
+}  // namespace Halyard

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "NvProcess/cmp/CmpResponseBase.h"
+
+namespace Halyard {
+
+class RCertResponse;
+
+/// Reads the answer to an ir or a kur, and puts what was issued into the store: the certificates, the caPubs, and a KM
+/// key that the authority generated.
+class PInitResProcess : public CmpResponseBase {
+public:
+    explicit PInitResProcess(PCMPCodeBase& store) : CmpResponseBase("PInitResProcess", store) {}
+
+    /// `expectedBody` is RPKIBody::kIp, which has to carry the MAC of the authorisation code, or RPKIBody::kKup, which
+    /// has to be signed by the certificate of the genp. The first response decides whether it is a refusal.
+    /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10, 11: the protection; 16 on: a bad response.
+    int processPKIMessage(ByteView der, unsigned expectedBody);
+
+private:
+    int storeResponse(RCertResponse& response, unsigned bodyType);
+    int storePlainCert(RCertResponse& response, ByteString& cert, int step);
+    int storeKmResponse(RCertResponse& response, unsigned bodyType);
+    int completeKeyInfo(ByteString& key);
+};
+
+}  // namespace Halyard
