@@ -76,7 +76,7 @@ constinit const NvEncrypt::Direction NvEncrypt::kDecryption = {
 namespace {
 
 using KeyStateBuffer = ScratchBuffer<kMaxKeyStateLength>;
-using IvBuffer = ScratchBuffer<32>;
+using IvBuffer = ScratchBuffer<NvEncrypt::kMaxIvLength>;
 
 constexpr size_t kDesKeyLength = 8;
 constexpr CipherAlgorithm kTwoKeyTripleDes = {AlgorithmId::TwoKeyTripleDes, &kTripleDesFamily, 2 * kDesKeyLength};

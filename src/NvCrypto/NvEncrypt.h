@@ -8,6 +8,8 @@ namespace Halyard {
 /// when the engine refuses, they leave the output empty. An unknown code leaves it untouched.
 class NvEncrypt : public NvCryptoBase {
 public:
+    static constexpr size_t kMaxIvLength = 32;
+
     NvEncrypt() : NvCryptoBase("NvEncrypt") {}
 
     /// The key and block (and so IV) lengths of a symmetric cipher; 0 for any other code.

@@ -1,0 +1,211 @@
+#include "NvProcess/cms/PSignedAndEnvelopedDataProcess.h"
+
+#include <algorithm>
+
+#include "ASN1Pkix/cms/RRecipientInfo.h"
+#include "ASN1Pkix/cms/RSignerInfo.h"
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "NvCrypto/NvEncrypt.h"
+#include "NvProcess/cms/CertIdentifiers.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr char kBadVersionFormat[] = "The version(%d) is not supported.";
+constexpr char kNoSignerCert[] = "Signer Certificate does not exist. so, You can't verify signature.";
+constexpr char kWrongRecipientForm[] = "Wrong ReciepientInfo format.";
+constexpr char kNoIssuerText[] = "Make DNString by RDNSequence is failed.";
+constexpr char kParseFirst[] = "Use parseSignedAndEnvelopedData() at first.";
+
+}  // namespace
+
+int PSignedAndEnvelopedDataProcess::parseSignedAndEnvelopedData(ByteView der, bool decodeOnly) {
+    enter();
+    m_certs.clear();
+    m_pSignedAndEnvData.reset();
+    ByteView bare;
+    if (const int site = unwrapMessage(kSignedAndEnvelopedDataKind, der, bare)) return site;
+    if (m_pSignedAndEnvData.emplace().fromASN1Object(bare, Copy::No) != 0) {
+        fail(6, "m_pSignedAndEnvData", *m_pSignedAndEnvData);
+        m_pSignedAndEnvData.reset();
+        return 6;
+    }
+    if (decodeOnly) return 0;
+
+    if (const int site = checkVersion(7)) return site;
+    if (m_bsCert.empty()) return fail(8, "m_bsCert", "First, use setReceiverInfo()");
+    if (processRecipientInfos(nullptr) != 0) return fail(9, "this", *this);
+    return decryptAndVerify({.content = 10, .noCertificates = 12, .certificates = 11, .signers = 13});
+}
+
+int PSignedAndEnvelopedDataProcess::getEncryptedKey(ByteView der, ByteString& encryptedKey) {
+    enter();
+    if (parseSignedAndEnvelopedData(der, true) != 0) return fail(1, "this", *this);
+    return processRecipientInfos(&encryptedKey) == 0 ? 0 : fail(2, "this", *this);
+}
+
+int PSignedAndEnvelopedDataProcess::parseSignAndEnvDataByKey(ByteView contentKey) {
+    enter();
+    if (!m_pSignedAndEnvData) return fail(6, "m_pSignedAndEnvData", kParseFirst);
+    m_bsKey = contentKey;
+    if (const int site = checkVersion(1)) return site;
+    return decryptAndVerify({.content = 2, .noCertificates = 4, .certificates = 3, .signers = 5});
+}
+
+int PSignedAndEnvelopedDataProcess::getSignerCnt() const {
+    return static_cast<int>(std::count_if(m_certs.begin(), m_certs.end(), [](const auto& c) { return c.isSigner; }));
+}
+
+int PSignedAndEnvelopedDataProcess::getSignerCert(int index, ByteString& cert) {
+    enter();
+    if (m_certs.empty()) return fail(1, "m_pCerts", kParseFirst);
+    int signers = 0;
+    for (const Certificate& candidate : m_certs) {
+        if (!candidate.isSigner || signers++ != index) continue;
+        cert = candidate.der;
+        return 0;
+    }
+    return fail(3, "nIndex", formatText("nIndex(%d) is exceed the SignerCnt(%d).", index, signers));
+}
+
+int PSignedAndEnvelopedDataProcess::checkVersion(int site) {
+    const int version = versionOf(m_pSignedAndEnvData->m_version);
+    return version <= 1 ? 0 : fail(site, "nVersion", formatText(kBadVersionFormat, version));
+}
+
+int PSignedAndEnvelopedDataProcess::decryptAndVerify(const OpeningSites& sites) {
+    RSignedAndEnvelopedData& message = *m_pSignedAndEnvData;
+    if (processEncryptedContentInfo(message.m_encryptedContentInfo) != 0) return fail(sites.content, "this", *this);
+    if (!message.has(RSignedAndEnvelopedData::kHasCertificates)) {
+        return fail(sites.noCertificates, "ucBitMask", kNoSignerCert);
+    }
+    if (processExtendedCertificatesAndCertificates() != 0) return fail(sites.certificates, "this", *this);
+    return processSignerInfos() == 0 ? 0 : fail(sites.signers, "this", *this);
+}
+
+int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedKey) {
+    enter();
+    RCertificate receiver;
+    if (receiver.fromASN1Object(m_bsCert, Copy::No) != 0) return fail(1, "cert", receiver);
+    const RTBSCertificate& tbs = receiver.m_tbsCertificate;
+
+    // The last entry for the receiver counts, and only that one costs a private-key operation.
+    std::optional<RKeyTransRecipientInfo> mine;
+    for (const ByteView der : m_pSignedAndEnvData->m_recipientInfos) {
+        RKeyTransRecipientInfo recipient;
+        RIssuerAndSerialNumber identifier;
+        if (const int site = readRecipient(der, recipient, identifier)) return site;
+        if (!sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs)) continue;
+        RAlgorithmIdentifier& algorithm = recipient.m_keyEncryptionAlgorithm;
+        if (algorithm.getAlgorithm().empty()) return fail(11, "pEncryptionAlg", algorithm);
+        mine = std::move(recipient);
+    }
+    if (!mine) return fail(16, "pIssuer", "The certificate is not for recipient.");
+    if (!encryptedKey) return recoverKey(*mine, m_bsPrivateKey, 13);
+    *encryptedKey = mine->getEncryptedKey();
+    return 0;
+}
+
+int PSignedAndEnvelopedDataProcess::readRecipient(ByteView der, RKeyTransRecipientInfo& recipient,
+                                                  RIssuerAndSerialNumber& identifier) {
+    RRecipientInfo choice;
+    if (choice.fromASN1Object(der) != 0) return fail(2, "recInfo", choice);
+    if (choice.m_ucBitMask != RRecipientInfo::kKeyTransport) return fail(3, "recInfo", kWrongRecipientForm);
+    if (recipient.fromASN1Object(der, Copy::No) != 0) return fail(5, "ktri", recipient);
+    if (const int version = versionOf(recipient.m_version))
+        return fail(6, "ktri", formatText(kBadVersionFormat, version));
+    const RRecipientIdentifier& rid = recipient.m_rid;
+    if (rid.m_ucBitMask != RRecipientIdentifier::kIssuerAndSerialNumber) return fail(7, "pRid", kWrongRecipientForm);
+    return identifier.fromASN1Object(rid.m_choice) == 0 ? 0 : fail(9, "issuerAndSerialNo", identifier);
+}
+
+int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedContentInfo& info) {
+    enter();
+    m_bsContentType = info.getContentType();
+    if (info.status() != 0) return fail(1, "pEncContentInfo", info);
+    RAlgorithmIdentifier& algorithm = info.m_contentEncryptionAlgorithm;
+    const ByteView cipher = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(3, "pContentEncAlg", algorithm);
+    if (!info.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(5, "pEncContentInfo", kNoContent);
+    if (decryptEncryptedContent(cipher, algorithm.getParameters(), info.getEncryptedContent()) == 0) return 0;
+    return fail(6, "this", *this);
+}
+
+int PSignedAndEnvelopedDataProcess::decryptEncryptedContent(ByteView algorithm, ByteView parameters,
+                                                            ByteView ciphertext) {
+    enter();
+    constexpr CipherSites kSites{
+        .rc2Parameters = 1, .rc2Iv = 2, .parametersLabel = "param", .parameters = 3, .iv = 3, .algorithm = 4};
+    if (const int site = readCipher(algorithm, parameters, kSites)) return site;
+    return decryptWithRecoveredKey(ciphertext, m_bsContent, 5, "encrypt.DecryptData()");
+}
+
+int PSignedAndEnvelopedDataProcess::processExtendedCertificatesAndCertificates() {
+    enter();
+    m_certs.clear();
+    for (const ByteView der : m_pSignedAndEnvData->m_certificates) {
+        Certificate& cert = m_certs.emplace_back();
+        cert.der = der;
+        if (cert.decoded.fromASN1Object(der) != 0) return fail(2, "extCertOrCert", cert.decoded);
+        if (cert.decoded.m_ucBitMask != RExtendedCertificateOrCertificate::kCertificate) {
+            return fail(3, "extCertOrCert", "The extendedCertificate is not supported.");
+        }
+    }
+    return 0;
+}
+
+int PSignedAndEnvelopedDataProcess::processSignerInfos() {
+    enter();
+    for (const ByteView der : m_pSignedAndEnvData->m_signerInfos) {
+        RSignerInfo signer;
+        if (signer.fromASN1Object(der, Copy::No) != 0) return fail(2, "signerInfo", signer);
+        if (const int site = verifySigner(signer)) return site;
+    }
+    return 0;
+}
+
+int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
+    if (const int version = versionOf(signer.m_version); version > 1) {
+        return fail(3, "nVersion", formatText("The SignerInfo version(%d) is not supported.", version));
+    }
+    if (signer.m_sid.m_ucBitMask != RSignerIdentifier::kIssuerAndSerialNumber) {
+        return fail(4, "pSid", "Wrong SignerInfo format.");
+    }
+    const RIssuerAndSerialNumber& identifier = signer.m_sid.m_issuerAndSerialNumber;
+    ByteString issuer;
+    if (UDNSettings::RDN2Str(identifier.m_issuer, issuer) != 0) return fail(5, "UDNSettings::RDN2Str()", kNoIssuerText);
+    SignatureScheme scheme;
+    constexpr SchemeSites kSites{.digest = 7, .signatureOid = 8, .pssParameters = 9, .pssHash = 9};
+    if (const int site = readSignatureScheme(signer, kSites, scheme)) return site;
+
+    NvEncrypt engine;
+    ByteString signature;
+    if (!decrypt(engine, signer.m_signature.getValue(), signature)) return fail(12, "encrypt.DecryptData()", engine);
+    ByteView cert;
+    if (findSignerCertificate(identifier, issuer, cert) != 0) return fail(13, "this", *this);
+    PPublicKey key;
+    return key.verifySignatureWithCert(cert, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
+}
+
+int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView issuerText,
+                                                          ByteView& cert) {
+    enter();
+    for (Certificate& candidate : m_certs) {
+        const RTBSCertificate& tbs = candidate.decoded.m_certificate.m_tbsCertificate;
+        if (!identicalIssuer(signer, tbs)) {
+            ByteString issuer;
+            if (UDNSettings::RDN2Str(tbs.m_issuer, issuer) != 0)
+                return fail(3, "UDNSettings::RDN2Str()", kNoIssuerText);
+            if (UDNSettings::CompareByName(issuer, issuerText) != 0) continue;
+        }
+        if (!sameSerial(signer, tbs)) continue;
+        candidate.isSigner = true;
+        cert = candidate.der;
+        return 0;
+    }
+    return fail(5, "bExist", kNoSignerCert);
+}
+
+}  // namespace Halyard

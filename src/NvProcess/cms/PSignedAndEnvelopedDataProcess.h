@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include "ASN1Pkix/cms/RExtendedCertificateOrCertificate.h"
+#include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
+#include "ASN1Pkix/cms/RSignedAndEnvelopedData.h"
+#include "NvProcess/cms/CmsDecryptor.h"
+
+namespace Halyard {
+
+class RIssuerAndSerialNumber;
+
+/// Opens a PKCS#7 SignedAndEnvelopedData (RFC 2315, 11), bare or wrapped, for one receiver, and verifies every
+/// signature with a certificate that the message carries. A message without signers opens too: see getSignerCnt.
+class PSignedAndEnvelopedDataProcess : public CmsDecryptor {
+public:
+    PSignedAndEnvelopedDataProcess() : CmsDecryptor("PSignedAndEnvelopedDataProcess") {}
+
+    void setReceiverInfo(ByteView cert, ByteView privateKey = {}) {
+        m_bsCert = cert;
+        m_bsPrivateKey = privateKey;
+    }
+    /// 1 to 7: malformed; 8: no receiver; 9: not for the receiver; 10: decryption failed; 11 to 13: not verified.
+    int parseSignedAndEnvelopedData(ByteView der, bool decodeOnly = false);
+
+    /// The same in two steps, for a private key that lies elsewhere. When its block is bad, go on with an empty key.
+    int getEncryptedKey(ByteView der, ByteString& encryptedKey);
+    int parseSignAndEnvDataByKey(ByteView contentKey);
+
+    /// The certificates that signed, in the order of the message's certificates.
+    int getSignerCnt() const;
+    int getSignerCert(int index, ByteString& cert);
+
+    ByteString m_bsContent;
+
+private:
+    struct Certificate {
+        ByteView der;
+        RExtendedCertificateOrCertificate decoded;
+        bool isSigner = false;
+    };
+    struct OpeningSites {
+        int content;
+        int noCertificates;
+        int certificates;
+        int signers;
+    };
+
+    int checkVersion(int site);
+    int decryptAndVerify(const OpeningSites& sites);
+    /// Decrypts the content key, or hands it out encrypted.
+    int processRecipientInfos(ByteString* encryptedKey);
+    int readRecipient(ByteView der, RKeyTransRecipientInfo& recipient, RIssuerAndSerialNumber& identifier);
+    int processEncryptedContentInfo(REncryptedContentInfo& info);
+    int decryptEncryptedContent(ByteView algorithm, ByteView parameters, ByteView ciphertext);
+    int processExtendedCertificatesAndCertificates();
+    int processSignerInfos();
+    int verifySigner(RSignerInfo& signer);
+    int findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView issuerText, ByteView& cert);
+
+    std::optional<RSignedAndEnvelopedData> m_pSignedAndEnvData;
+    ByteView m_bsCert;
+    ByteView m_bsPrivateKey;
+    std::deque<Certificate> m_certs;
+};
+
+}  // namespace Halyard
