@@ -11,6 +11,10 @@ bool CertInfo::isSelfIssued() const {
     return UDNSettings::CompareByRDN(tbs().m_issuer, tbs().m_subject) == 0;
 }
 
+PublicKeySource CertInfo::publicKey() {
+    return PublicKeySource::publicKeyInfo(m_record.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object());
+}
+
 std::optional<int> certificateCountOf(const ASN1Integer& value) {
     if (value.getValue().empty() || value.isNegative()) return std::nullopt;
     i64 count = 0;

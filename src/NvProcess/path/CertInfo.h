@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ASN1Pkix/x509/RCertificate.h"
+#include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
 
@@ -24,6 +25,7 @@ public:
     i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
     i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
     bool isSelfIssued() const;
+    PublicKeySource publicKey();
 
     const ByteString m_cert;
     RCertificate m_record;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "ASN1Pkix/name/RRDNSequence.h"
 
 namespace Halyard {
@@ -13,6 +11,8 @@ struct ConstrainedName {
 
     /// Both must be of one form.
     Place placeIn(const ConstrainedName& subtree) const;
+    /// Whether the value has the length of an IPv4 or IPv6 address with its mask.
+    bool isAddressRange() const;
     /// For messages.
     ByteString text() const;
 
@@ -21,22 +21,7 @@ struct ConstrainedName {
     RRDNSequence directoryName;
 };
 
-/// Subtrees of any forms.
-class GeneralSubtreeSet {
-public:
-    void add(ConstrainedName base) { m_bases.push_back(std::move(base)); }
-
-    // Each gives a subtree to blame, or null when the name is acceptable.
-
-    /// As permitted subtrees: the name must lie within one of its form, if there are any.
-    const ConstrainedName* findUnmet(const ConstrainedName& name) const;
-    /// As excluded subtrees: the name must lie outside all of its form.
-    const ConstrainedName* findExcluding(const ConstrainedName& name) const;
-
-    bool constrains(unsigned form) const;
-
-private:
-    std::vector<ConstrainedName> m_bases;
-};
+/// A name for a message: as much of its text as can be printed.
+ByteString textOf(const RRDNSequence& name);
 
 }  // namespace Halyard

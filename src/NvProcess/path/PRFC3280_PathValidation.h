@@ -6,13 +6,12 @@
 
 #include "NvProcess/ProcessBase.h"
 #include "NvProcess/path/CertInfo.h"
-#include "NvProcess/path/ConstrainedName.h"
+#include "NvProcess/path/GeneralSubtreeSet.h"
 #include "NvProcess/path/PValidPolicyTree.h"
 
 namespace Halyard {
 
 class RExtension;
-class RGeneralName;
 class RGeneralSubtrees;
 
 /// Orders and validates one certification path (RFC 3280, 6). Index 0 of the path is the root, the last one the end
@@ -89,7 +88,7 @@ public:
 private:
     using Path = std::vector<std::shared_ptr<CertInfo>>;
     struct AuthorityId;
-    struct NameFault;
+    struct NameRule;
 
     // Composition.cpp
     int testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer);
@@ -98,8 +97,8 @@ private:
     const CertInfo* certAt(int index);
 
     // Processing.cpp
-    int failStage(int stage, const char* what);
-    int failCheck(FailReason reason, int code, const char* what = "this");
+    int failStage(int stage, const char* what, Site site = {});
+    int failCheck(FailReason reason, int code, const char* what = "this", Site site = {});
     int initialization();
     int readRootExtensions();
     int basicCertProcess();
@@ -130,9 +129,9 @@ private:
     int validateSubjectName();
     int validateSubjectDn();
     int validateAltName(ByteView der);
-    bool isPermissionLimited(unsigned form) const;
-    const ConstrainedName* findUnmetPermission(const ConstrainedName& name) const;
-    int failName(const NameFault& fault, const ConstrainedName& name, const ConstrainedName& subtree);
+    int checkName(const ConstrainedName& name, const ConstrainedName& shown, const NameRule& rule);
+    bool hasPermittedSubtrees(unsigned form) const;
+    bool isConstrained(unsigned form) const { return hasPermittedSubtrees(form) || excluded_subtrees.constrains(form); }
 
     // Policies.cpp
     int processCertPolicies();

@@ -1,0 +1,226 @@
+// The validator's inputs, and the way from a certificate up to its root.
+
+#include <algorithm>
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RExtension.h"
+#include "ASN1Pkix/x509/RGeneralName.h"
+#include "ASN1Pkix/x509/RPCaPubs.h"
+#include "ASN1Pkix/x509/extensions/RAuthorityKeyIdentifier.h"
+#include "NvProcess/cert/CertFieldLog.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "NvProcess/path/PRFC3280_PathValidation.h"
+#include "NvProcess/path/PathTrace.h"
+#include "Platform/Clock.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+/// How many candidates may be tested for each certificate of the list. This is what ends a cycle of issuers.
+constexpr size_t kTestsPerCandidate = 10;
+constexpr char kIssuerTest[] = "isIssuerCert";
+
+bool isSignedBy(const CertInfo& subject, CertInfo& issuer) {
+    return PPublicKey().isIssuerCert(issuer.publicKey(), subject.m_cert) == 0;
+}
+
+bool traceMatch(bool matches, Site site = {}) {
+    traceStep(matches ? "  + 성공 ..." : "  + 실패 ...", kIssuerTest, site);
+    return matches;
+}
+
+bool hasIssuerAndSerial(const RTBSCertificate& cert, const RRDNSequence& issuerName, ByteView serialNumber) {
+    traceStep("  + AKI의 IssuerName과 발급자 인증서의 발급자 이름 비교", kIssuerTest);
+    logCertField("   + AKI의 IssuerName", issuerName);
+    logCertField("   + 발급자 인증서의 발급자 이름", cert.m_issuer);
+    if (!traceMatch(UDNSettings::CompareByRDN(cert.m_issuer, issuerName) == 0)) return false;
+
+    traceStep("  + AKI의 SerialNum과 발급자 인증서의 일련번호 비교", kIssuerTest);
+    logCertField("   + AKI의 SerialNum", serialNumber);
+    logCertField("   + 발급자 인증서의 일련번호", cert.getSerialNumber());
+    return traceMatch(serialNumber == cert.getSerialNumber());
+}
+
+bool isSameKeyId(ByteView authorityKeyId, ByteView subjectKeyId) {
+    traceStep("  + AKI의 KeyID와 발급자 인증서의 SKI값 비교", kIssuerTest);
+    logCertField("   + AKI의 KeyID", authorityKeyId);
+    logCertField("   + 발급자 인증서의 SKI", subjectKeyId);
+    return traceMatch(authorityKeyId == subjectKeyId);
+}
+
+}  // namespace
+
+/// How a certificate identifies its issuer.
+struct PRFC3280_PathValidation::AuthorityId {
+    RAuthorityKeyIdentifier record;
+    RRDNSequence issuerName;  ///< the last directoryName of authorityCertIssuer
+};
+
+int PRFC3280_PathValidation::setValidationTime(i64 time) {
+    enter();
+    if (time > platform::now()) return fail(1, "time", "The time is not point in the past.");
+    m_tValidationTime = time;
+    return 0;
+}
+
+int PRFC3280_PathValidation::addUser_initial_policy(ByteView policy) {
+    enter();
+    return m_pValid_policy_tree.addPolicyToIPS(policy) == 0 ? 0 : fail(2, "m_pValid_policy_tree", m_pValid_policy_tree);
+}
+
+int PRFC3280_PathValidation::setComposedCertPath(ByteView userCert, ByteView caPubs) {
+    enter();
+    RPCaPubs list;
+    if (list.fromASN1Object(caPubs, Copy::No) != 0) return fail(1, "caPubs", list);
+    Path path;
+    for (const ByteView cert : list) path.push_back(std::make_shared<CertInfo>(cert));
+    path.push_back(std::make_shared<CertInfo>(userCert));
+    m_pCertInfo = std::move(path);
+    return 0;
+}
+
+int PRFC3280_PathValidation::composeCertPath(ByteView userCert, ByteView caPubs) {
+    enter();
+    RPCaPubs list;
+    if (list.fromASN1Object(caPubs, Copy::No) != 0) return fail(1, "caPubs", list);
+    traceStep(" + AKI, SKI를 이용한 발급자 확인하여 인증서 경로 구축");
+
+    Path candidates(static_cast<size_t>(list.count()));
+    Path upwards{std::make_shared<CertInfo>(userCert)};
+    for (size_t next = 0, tested = 0; next < candidates.size(); ++tested) {
+        if (tested > kTestsPerCandidate * candidates.size()) return fail(2, "this", "The compose path is failed.");
+        std::shared_ptr<CertInfo>& candidate = candidates[next];
+        if (!candidate) candidate = std::make_shared<CertInfo>(list[static_cast<int>(next)]);
+
+        bool isIssuer = false;
+        if (const int site = testIssuer(*upwards.back(), *candidate, isIssuer)) return site;
+        next = isIssuer ? 0 : next + 1;
+        if (!isIssuer) continue;
+
+        upwards.push_back(candidate);
+        if (candidate->isSelfIssued() && isSignedBy(*candidate, *candidate)) {
+            m_pCertInfo.assign(upwards.rbegin(), upwards.rend());
+            return 0;
+        }
+    }
+    return fail(7, "bFindRoot", "The Building path is failed.");
+}
+
+int PRFC3280_PathValidation::testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer) {
+    if (!subject.decode()) return fail(4, "subject", subject.m_record);
+    if (!candidate.decode()) return fail(5, "issuer", candidate.m_record);
+    const int result = isIssuerCert(subject.m_record, candidate.m_record, isIssuer);
+    if (result == kNotExist) {
+        isIssuer = isSignedBy(subject, candidate);
+        return 0;
+    }
+    return result == 0 ? 0 : fail(6, "this", *this);
+}
+
+const ByteString& PRFC3280_PathValidation::getComposedCertPath() {
+    enterGetter();
+    RPCaPubs list;
+    for (int index = 0; index < certCount() - 1; ++index) list.addEncoded(m_pCertInfo[index]->m_cert);
+    return m_bsResult = list.takeASN1Object();
+}
+
+int PRFC3280_PathValidation::trustRootCert(bool& isTrusted) {
+    enter();
+    isTrusted = false;
+    if (m_pTrustAnchor.empty()) return fail(1, "m_pTrustAnchor", "First, Set Trust anchor.");
+    if (m_pCertInfo.empty()) return fail(2, "m_pCertInfo", "First, Compose Cert Path.");
+    const ByteView root = m_pCertInfo.front()->m_cert;
+    isTrusted = std::find(m_pTrustAnchor.begin(), m_pTrustAnchor.end(), root) != m_pTrustAnchor.end();
+    return 0;
+}
+
+const ByteString& PRFC3280_PathValidation::getCert(int index) {
+    enter();
+    const CertInfo* cert = certAt(index);
+    return cert ? cert->m_cert : m_bsResult;
+}
+
+const ByteString& PRFC3280_PathValidation::getCRLDPs(int index) {
+    enter();
+    const CertInfo* cert = certAt(index);
+    return cert ? cert->m_crlDPs : m_bsResult;
+}
+
+const ByteString& PRFC3280_PathValidation::getOCSPURL(int index) {
+    enter();
+    const CertInfo* cert = certAt(index);
+    return cert ? cert->m_ocspURL : m_bsResult;
+}
+
+const CertInfo* PRFC3280_PathValidation::certAt(int index) {
+    if (index >= 0 && index < certCount()) return m_pCertInfo[index].get();
+    if (m_pCertInfo.empty()) {
+        failResult(1, "m_pCertInfo", "First, Compose Cert path");
+    } else {
+        failResult(2, "nIndex", formatText("The index(%d) exceed the certCount(%d).", index, certCount()));
+    }
+    return nullptr;
+}
+
+int PRFC3280_PathValidation::isIssuerCert(ByteView issCert, ByteView subCert, bool& isIssuer) {
+    enter();
+    isIssuer = false;
+    RCertificate issuer;
+    if (issuer.fromASN1Object(issCert, Copy::No) != 0) return fail(1, "issCert", issuer);
+    RCertificate subject;
+    if (subject.fromASN1Object(subCert, Copy::No) != 0) return fail(2, "subCert", subject);
+    return isIssuerCert(subject, issuer, isIssuer) == 0 ? 0 : fail(3, "this", *this);
+}
+
+int PRFC3280_PathValidation::isIssuerCert(const RCertificate& subject, const RCertificate& issuer, bool& isIssuer) {
+    enter();
+    isIssuer = false;
+    RExtension extension;
+    int site = findExtension(subject, oid::kAuthorityKeyIdentifier, 1, extension);
+    if (site == kNotExist) return fail(site, "authKeyID", "The subject certificate does not have AKI extension field.");
+    AuthorityId id;
+    if (site == 0) site = readAuthorityId(extension.m_extnValue.getValue(), id);
+    if (site != 0) return site;
+
+    const ByteView serialNumber = id.record.getAuthorityCertSerialNumber();
+    const bool namesCertificate = id.issuerName.count() > 0 && !serialNumber.empty();
+    if (namesCertificate && !hasIssuerAndSerial(issuer.m_tbsCertificate, id.issuerName, serialNumber)) return 0;
+
+    const ByteView keyId = id.record.getKeyIdentifier();
+    site = keyId.empty() ? kNotExist : findExtension(issuer, oid::kSubjectKeyIdentifier, 6, extension);
+    if (site == kNotExist) {
+        isIssuer = true;
+        return 0;
+    }
+    if (site != 0) return site;
+    ASN1OctetString subjectKeyId;
+    if (subjectKeyId.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0) {
+        return fail(7, "extension", subjectKeyId);
+    }
+    isIssuer = isSameKeyId(keyId, subjectKeyId.getValue());
+    return 0;
+}
+
+int PRFC3280_PathValidation::findExtension(const RCertificate& cert, ByteView oid, int step, RExtension& extension) {
+    for (const ByteView der : cert.m_tbsCertificate.m_extensions) {
+        if (extension.fromASN1Object(der, Copy::No) != 0) return fail(step, "extension", extension);
+        if (extension.getExtensionID() == oid) return 0;
+    }
+    return kNotExist;
+}
+
+int PRFC3280_PathValidation::readAuthorityId(ByteView extensionValue, AuthorityId& id) {
+    if (id.record.fromASN1Object(extensionValue) != 0) return fail(2, "authKeyId", id.record);
+    for (const ByteView der : id.record.m_authorityCertIssuer) {
+        RGeneralName name;
+        if (name.fromASN1Object(der, Copy::No) != 0) return fail(4, "genName", name);
+        if (name.m_ucBitMask == RGeneralName::kDirectoryName && id.issuerName.fromASN1Object(name.m_alternative) != 0) {
+            return fail(5, "aki_IssuerName", id.issuerName);
+        }
+    }
+    return 0;
+}
+
+}  // namespace Halyard

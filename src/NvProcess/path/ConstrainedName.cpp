@@ -1,0 +1,113 @@
+#include "NvProcess/path/ConstrainedName.h"
+
+#include <algorithm>
+
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RGeneralName.h"
+#include "Util/Text.h"
+
+namespace Halyard {
+namespace {
+
+using Place = ConstrainedName::Place;
+using std::string_view;
+
+constexpr size_t kIpv4Length = 4;
+constexpr size_t kIpv6Length = 16;
+
+Place withinIf(bool isWithin) {
+    return isWithin ? Place::Within : Place::Outside;
+}
+
+/// The spelling in which hosts are compared: "Example.COM." is "example.com".
+std::string canonicalHost(string_view host) {
+    if (host.ends_with('.')) host.remove_suffix(1);
+    return asciiLower(host);
+}
+
+enum class Subdomains : bool { AfterDotOnly, Always };
+
+/// A base that starts with a dot stands for the hosts below it; an empty one for all.
+Place placeHost(string_view hostText, string_view baseText, Subdomains subdomains) {
+    const std::string host = canonicalHost(hostText);
+    const std::string base = canonicalHost(baseText);
+    if (host.empty()) return Place::Unknown;
+    if (base.empty() || base.starts_with('.')) return withinIf(host.ends_with(base));
+    return withinIf(host == base || (subdomains == Subdomains::Always && host.ends_with('.' + base)));
+}
+
+Place placeMailbox(string_view mailbox, string_view base) {
+    const size_t at = mailbox.rfind('@');
+    if (at == string_view::npos) return Place::Unknown;
+    const size_t baseAt = base.rfind('@');
+    if (baseAt != string_view::npos) {
+        if (baseAt > 0 && mailbox.substr(0, at) != base.substr(0, baseAt)) return Place::Outside;
+        base.remove_prefix(baseAt + 1);
+    }
+    return placeHost(mailbox.substr(at + 1), base, Subdomains::AfterDotOnly);
+}
+
+// scheme://[userinfo@]host[:port][/path][?query][#fragment]  (RFC 3986, 3)
+Place placeUri(string_view uri, string_view base) {
+    const size_t colon = uri.find(':');
+    if (colon == string_view::npos || !uri.substr(colon).starts_with("://")) return Place::Unknown;
+    string_view authority = uri.substr(colon + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    // Clients differ on where a backslash ends the authority.
+    if (authority.find('\\') != string_view::npos) return Place::Unknown;
+
+    const size_t at = authority.rfind('@');
+    string_view host = at == string_view::npos ? authority : authority.substr(at + 1);
+    host = host.substr(0, host.find(':'));
+    if (host.find_first_of("%[") != string_view::npos) return Place::Unknown;
+    return placeHost(host, base, Subdomains::AfterDotOnly);
+}
+
+/// The base is an address followed by its mask.
+Place placeAddress(ByteView address, ByteView base) {
+    if (address.size() != kIpv4Length && address.size() != kIpv6Length) return Place::Unknown;
+    if (base.size() != 2 * address.size()) return Place::Outside;
+    const ByteView mask = base.from(address.size());
+    for (size_t index = 0; index < address.size(); ++index) {
+        if (((address[index] ^ base[index]) & mask[index]) != 0) return Place::Outside;
+    }
+    return Place::Within;
+}
+
+Place placeDirectoryName(const RRDNSequence& name, const RRDNSequence& base) {
+    const int result = UDNSettings::CompareBySubtree(name, base);
+    if (result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch) return Place::Outside;
+    return result == 0 ? Place::Within : Place::Unknown;
+}
+
+}  // namespace
+
+ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree) const {
+    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(directoryName, subtree.directoryName);
+    if (form == RGeneralName::kIpAddress) return placeAddress(value, subtree.value);
+
+    // A C program would read a text with a NUL as another name than the one placed here.
+    const string_view name = value.text();
+    if (std::any_of(name.begin(), name.end(), isAsciiControl)) return Place::Unknown;
+    const string_view base = subtree.value.text();
+    if (form == RGeneralName::kRfc822Name) return placeMailbox(name, base);
+    if (form == RGeneralName::kUniformResourceIdentifier) return placeUri(name, base);
+    return placeHost(name, base, Subdomains::Always);
+}
+
+bool ConstrainedName::isAddressRange() const {
+    return value.size() == 2 * kIpv4Length || value.size() == 2 * kIpv6Length;
+}
+
+ByteString ConstrainedName::text() const {
+    if (form == RGeneralName::kDirectoryName) return textOf(directoryName);
+    return form == RGeneralName::kIpAddress ? value.toHex() : ByteString(value.c_str());
+}
+
+ByteString textOf(const RRDNSequence& name) {
+    ByteString text;
+    UDNSettings::RDN2Str(name, text);
+    return text;
+}
+
+}  // namespace Halyard
