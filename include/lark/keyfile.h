@@ -25,7 +25,8 @@ LARK_EXPORT int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr*
 
 /**
  * Encrypts with a LARK_CIPHER_* code, to which a LARK_PRIKEY_PRF_* may be added: PBES2 with 1,024 iterations and a
- * random salt, or PBES1 for single DES. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_UNSUPPORTED_MAC, LARK_ERR_BAD_PRIVATE_KEY.
+ * random salt, or PBES1 for single DES. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_UNSUPPORTED_MAC,
+ * LARK_ERR_BAD_PRIVATE_KEY.
  */
 LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, const char* Passwd,
                                     const LarkBinStr* PrivateKey, LarkBinStr* pEncPriKey);

@@ -30,6 +30,13 @@ ByteView ASN1Object::contentOf(ByteView der) {
     return element.fromASN1Object(der, Copy::No) == 0 ? element.getValue() : ByteView();
 }
 
+ByteView ASN1Object::firstElement(ByteView der) {
+    const ByteView content = contentOf(der);
+    if (!content.data()) return {};
+    const bool indefinite = content.data()[-1] == ber::kIndefiniteLength && content.data() - der.data() == 2;
+    return der.first(static_cast<size_t>(content.end() - der.data()) + (indefinite ? kEndOfContentsSize : 0));
+}
+
 int ASN1Object::decode(ByteView der, Copy copy) {
     m_ucPrimitiveTag = m_type->tag;
     const int step = readElement(der, copy);

@@ -31,6 +31,8 @@ public:
 
     /// The content octets of the element at the start of `der`, whatever its tag; no bytes when it is malformed.
     static ByteView contentOf(ByteView der);
+    /// That whole element as it stands, without what follows it.
+    static ByteView firstElement(ByteView der);
 
     /// The universal type; after decoding into an untyped object, the one found (None under an IMPLICIT tag).
     Tag m_ucPrimitiveTag;

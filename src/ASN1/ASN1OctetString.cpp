@@ -4,6 +4,12 @@
 
 namespace Halyard {
 
+ByteString ASN1OctetString::derOf(ByteView content) {
+    ASN1OctetString octets;
+    octets.borrowValue(content);
+    return octets.takeASN1Object();
+}
+
 int ASN1OctetString::decode(ByteView der, Copy copy) {
     int step = ASN1Object::decode(der, copy);
     if (step == 0 && m_ucConstructed && extractValue() != 0) step = fail(3, "extractValue", *this);

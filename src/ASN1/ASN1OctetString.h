@@ -9,6 +9,9 @@ class ASN1OctetString : public ASN1Object {
 public:
     ASN1OctetString() : ASN1Object(kType) {}
 
+    /// The DER of an OCTET STRING with this content.
+    static ByteString derOf(ByteView content);
+
     using ASN1Object::setValue;
     void setValue(ByteView content, Copy copy) { m_bsValue.assign(content, copy); }
 

@@ -5,9 +5,7 @@
 namespace Halyard {
 
 void RPlainText::add(ByteView item) {
-    ASN1OctetString octets;
-    octets.borrowValue(item);
-    m_SEQ.addComponent(octets.toASN1Object());
+    m_SEQ.addComponent(ASN1OctetString::derOf(item));
 }
 
 const ByteString& RPlainText::get(int index) {

@@ -15,12 +15,6 @@ int ApiCall::fail(int status, Message message, Site site) {
     return report(status, message, {}, site);
 }
 
-int ApiCall::failBare(int status, ByteView message, Site site) {
-    setLastError(status, message);
-    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
-    return status;
-}
-
 int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
     return report(status, message, ByteString::concat({" <zephlib> ", cause.text()}), site);
 }
@@ -86,7 +80,9 @@ int ApiCall::failFromException(Site site) noexcept {
 
 int ApiCall::report(int status, Message message, ByteView detail, Site site) {
     const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
-    return failBare(status, ByteString::concat({origin, message.textFor(status), detail}), site);
+    setLastError(status, ByteString::concat({origin, message.textFor(status), detail}));
+    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
+    return status;
 }
 
 }  // namespace Halyard

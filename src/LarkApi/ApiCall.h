@@ -46,8 +46,6 @@ public:
     }
 
     int fail(int status, Message message = {}, Site site = {});
-    /// Stores the message without the name.
-    int failBare(int status, ByteView message, Site site = {});
     /// Appends " <zephlib> " and the error chain of the object that failed.
     int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
     int failCore(int status, Message message, Cause cause, Site site = {});

@@ -53,8 +53,8 @@ int LARK_UTIL_GetObject(LarkApiContext* ctx, const LarkBinStr* Objs, int Index, 
         PPlainText objects;
         if (objects.fromASN1Object(view(Objs)) != 0) return call.fail(LARK_ERR_BAD_OBJECT_SET);
         if (Index >= objects.getCount()) {
-            return call.fail(LARK_ERR_INDEX_OUT_OF_RANGE,
-                             formatText(msg::kIndexOutOfRangeFormat, "객체 집합", objects.getCount(), "객체", Index, "객체"));
+            return call.fail(LARK_ERR_INDEX_OUT_OF_RANGE, formatText(msg::kIndexOutOfRangeFormat, "객체 집합",
+                                                                     objects.getCount(), "객체", Index, "객체"));
         }
         const ByteString& object = objects.get(Index);
         if (objects.status() != 0) return call.fail(LARK_ERR_BAD_OBJECT_SET);

@@ -11,6 +11,8 @@ namespace Halyard {
 class RContentInfo : public SETCodeBase {
 public:
     static constexpr unsigned kHasContent = 0x01;
+    /// With its content. Every message has more, which tells a wrapped one from a bare one.
+    static constexpr int kComponents = 2;
 
     RContentInfo() : SETCodeBase("RContentInfo") {}
 

@@ -241,8 +241,9 @@ int LARK_CERT_GetRemainDays(LarkApiContext* ctx, const LarkBinStr* pCert, int* p
         *pRemainDays = static_cast<int>((secondsLeft + kSecondsPerDay - 1) / kSecondsPerDay);
         if (*pRemainDays < threshold) {
             const std::string date = localTimeText(notAfter, "%Y년 %m월 %d일");
-            return call.failBare(LARK_ERR_VALIDITY_PERIOD,
-                                 formatText("인증서가 %s에 만료됩니다. (남은 일수 : %d)", date.c_str(), *pRemainDays));
+            return call.unprefixed().fail(
+                LARK_ERR_VALIDITY_PERIOD,
+                formatText("인증서가 %s에 만료됩니다. (남은 일수 : %d)", date.c_str(), *pRemainDays));
         }
         call.info().print("(OUT) RemainDays = %d", *pRemainDays);
         return LARK_OK;

@@ -25,12 +25,6 @@ LogLine trace(Site site = {}) {
     return processLog(LogLevel::Info, "makePKCS12Data", site);
 }
 
-ByteString octetString(ByteView content) {
-    ASN1OctetString octets;
-    octets.borrowValue(content);
-    return octets.takeASN1Object();
-}
-
 ByteString makeBag(const char* type, ByteView value, ByteView localKeyId = {}) {
     RSafeBag bag;
     bag.setBagId(type);
@@ -50,10 +44,10 @@ std::optional<ByteString> makeCertBag(ByteView cert, ByteView localKeyId = {}) {
     RCertBag bag;
     if (cert.front() == ber::identifier(Tag::Sequence)) {
         bag.setCertId(oid::kX509Certificate);
-        bag.m_certValue = octetString(cert);
+        bag.m_certValue = ASN1OctetString::derOf(cert);
     } else if (cert.front() == kWtlsCertificateStart) {
         bag.setCertId(oid::kSdsiCertificate);
-        bag.m_certValue = octetString(pemEncode(PemKind::WtlsCertificate, cert));
+        bag.m_certValue = ASN1OctetString::derOf(pemEncode(PemKind::WtlsCertificate, cert));
     } else {
         return std::nullopt;
     }
@@ -65,7 +59,7 @@ RSafeContents makeCrlBags(const ASN1Sequence& crls) {
     for (const ByteView crl : crls) {
         RCRLBag bag;
         bag.setCrlId();
-        bag.m_crlValue = octetString(crl);
+        bag.m_crlValue = ASN1OctetString::derOf(crl);
         bags.addEncoded(makeBag(oid::kCrlBag, bag.toASN1Object()));
     }
     return bags;
@@ -74,7 +68,7 @@ RSafeContents makeCrlBags(const ASN1Sequence& crls) {
 RContentInfo asData(ByteView content) {
     RContentInfo info;
     info.setContentType(oid::kData);
-    info.setContent(octetString(content));
+    info.setContent(ASN1OctetString::derOf(content));
     return info;
 }
 

@@ -83,7 +83,8 @@ struct PPKCS12::CipherKey {
 
 int PPKCS12::keyGenAsc(const PbeInput& input, Purpose purpose, size_t length, ByteString& out) {
     const MethodScope scope(*this);
-    if (input.iterations > kMaxIterationCount) return fail(2, "nIterations", formatText(kBadIterationCount, input.iterations));
+    if (input.iterations > kMaxIterationCount)
+        return fail(2, "nIterations", formatText(kBadIterationCount, input.iterations));
     const ByteString widePassword = asc2uniWithByteString(input.password);
     out = keyGenUni({widePassword, input.salt, input.iterations}, purpose, length);
     return 0;
@@ -95,8 +96,10 @@ int PPKCS12::deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, 
         return fail(1, "getAlgorithm", ByteString::concat({"bsAlgorithm(", algorithm, ") is unknown algorithm."}));
     }
     const PbeInput input{m_bsPassword, salt, iterations};
-    if (keyGenAsc(input, Purpose::Key, NvEncrypt::keyLength(derived.cipher), derived.key) != 0) return fail(2, "this", *this);
-    if (keyGenAsc(input, Purpose::Iv, NvEncrypt::blockLength(derived.cipher), derived.iv) != 0) return fail(3, "this", *this);
+    if (keyGenAsc(input, Purpose::Key, NvEncrypt::keyLength(derived.cipher), derived.key) != 0)
+        return fail(2, "this", *this);
+    if (keyGenAsc(input, Purpose::Iv, NvEncrypt::blockLength(derived.cipher), derived.iv) != 0)
+        return fail(3, "this", *this);
     return 0;
 }
 
@@ -141,8 +144,8 @@ int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
     if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
 
     ByteString plain;
-    const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
-                               bag.m_encryptedData.getValue(), plain);
+    const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(),
+                               iterationCountOf(parameters.m_iterationCount), bag.m_encryptedData.getValue(), plain);
     if (result != 0) return fail(result, "this", *this);
     // One wrong password in 256 leaves a valid padding.
     RPrivateKeyInfo key;
@@ -155,7 +158,8 @@ int PPKCS12::makeMac(ByteView data, RMacData& macData) {
     const MethodScope scope(*this);
     const Digest salt = sha1().update(data).finish();
     ByteString key;
-    if (keyGenAsc({m_bsPassword, salt, kMacIterationCount}, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
+    if (keyGenAsc({m_bsPassword, salt, kMacIterationCount}, Purpose::MacKey, kMacKeyLength, key) != 0)
+        return fail(1, "this", *this);
     NvMac hmac;
     ByteString mac;
     if (hmac.GenerateMAC(alg::kHmacSha1, key, data, mac) != 0) return fail(2, "pMac->GenerateMAC", hmac);
@@ -174,7 +178,8 @@ int PPKCS12::verifyMac(ByteView data, const RMacData& macData) {
     ByteString key;
     if (keyGenAsc(input, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
     NvMac hmac;
-    if (hmac.VerifyMAC(alg::kHmacSha1, key, data, macData.m_mac.m_digest.getValue()) != 0) return fail(2, "pMac->VerifyMAC", hmac);
+    if (hmac.VerifyMAC(alg::kHmacSha1, key, data, macData.m_mac.m_digest.getValue()) != 0)
+        return fail(2, "pMac->VerifyMAC", hmac);
     return 0;
 }
 

@@ -62,11 +62,18 @@ int PPKCS12::readContentInfo(ByteView der) {
     ByteView content = info.getContent();
     if (type == oid::kEncryptedData) return readEncryptedContent(content);
     if (type != oid::kData) {
-        return fail(33, "bsSafeContentsType", ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
+        return fail(33, "bsSafeContentsType",
+                    ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
     }
     if (info.skipTagLength(content) != 0) return fail(10, "pAuthSafe", info);
-    constexpr BagSteps kPlain{.contents = 11, .bag = 13, .bagType = 14, .attribute = 15, .localKeyId = 17,
-                              .fileDecryptedKey = 20, .fileOther = 21, .attributeType = 16};
+    constexpr BagSteps kPlain{.contents = 11,
+                              .bag = 13,
+                              .bagType = 14,
+                              .attribute = 15,
+                              .localKeyId = 17,
+                              .fileDecryptedKey = 20,
+                              .fileOther = 21,
+                              .attributeType = 16};
     return readBags(content, kPlain, {});
 }
 
@@ -86,8 +93,13 @@ int PPKCS12::readEncryptedContent(ByteView der) {
     const int result = decrypt(name, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
                                content.getEncryptedContent(), plain);
     if (result != 0) return fail(result, "pEncryptedContentInfo", *this);
-    constexpr BagSteps kEncrypted{.contents = 27, .bag = 29, .bagType = 29, .attribute = 30, .localKeyId = 31,
-                                  .fileDecryptedKey = 30, .fileOther = 31};
+    constexpr BagSteps kEncrypted{.contents = 27,
+                                  .bag = 29,
+                                  .bagType = 29,
+                                  .attribute = 30,
+                                  .localKeyId = 31,
+                                  .fileDecryptedKey = 30,
+                                  .fileOther = 31};
     return readBags(plain, kEncrypted, name);
 }
 
@@ -151,7 +163,8 @@ int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {
     const ByteString& type = bag.getCertId();
     if (type == oid::kSdsiCertificate) {
         ByteString wtls;
-        if (pemDecode(PemKind::WtlsCertificate, cert.getValue(), wtls) != 0) return fail(5, "PemDecode", "PEM Decoding is failed.");
+        if (pemDecode(PemKind::WtlsCertificate, cert.getValue(), wtls) != 0)
+            return fail(5, "PemDecode", "PEM Decoding is failed.");
         cert.setValue(wtls);
     }
 
@@ -174,7 +187,8 @@ int PPKCS12::fileCrl(ByteView bagValue) {
 }
 
 int PPKCS12::fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value) {
-    auto pair = std::find_if(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), [&](const PKCS12Key& known) { return known.bsId == localKeyId; });
+    auto pair = std::find_if(m_pPKCS12Key.begin(), m_pPKCS12Key.end(),
+                             [&](const PKCS12Key& known) { return known.bsId == localKeyId; });
     if (pair == m_pPKCS12Key.end()) {
         if (keyCount() == kMaxPairs) return failTooManyPairs();
         pair = m_pPKCS12Key.insert(pair, {.bsId = ByteString(localKeyId)});

@@ -10,6 +10,7 @@
 #include "ASN1Pkix/pkcs/RPBES2_params.h"
 #include "ASN1Pkix/pkcs/RPBKDF2_params.h"
 #include "NvCrypto/NvEncrypt.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/containers/IterationCount.h"
 
 namespace Halyard {
@@ -27,7 +28,8 @@ int PPKCS8::getPKCS8Data(ByteString& encrypted) {
     if (!m_bsPassword) return fail(1, "Password", "The Password does not setted.");
     if (!m_bsPrivateKeyInfo) return fail(2, "PrivateKeyInfo", "The PrivateKeyInfo or Data does not setted.");
     if (row().derivation == Derivation::Pbkdf2 && m_nPrf != alg::kHmacSha1 && m_nPrf != alg::kHmacSha256) {
-        return fail(3, "HMAC algorithm", "The HMAC algorithm is not supported algorithm that is setted by setAlgorithm().");
+        return fail(3, "HMAC algorithm",
+                    "The HMAC algorithm is not supported algorithm that is setted by setAlgorithm().");
     }
 
     m_bPKCS12 = false;
@@ -77,7 +79,8 @@ int PPKCS8::Encrypt(ByteView plain, ByteString& encrypted) {
     const MethodScope scope(*this);
     const ByteString key = std::move(m_bsKey);
     NvEncrypt cipher;
-    if (cipher.EncryptData({row().cipher}, key, m_bsIV, plain, encrypted) != 0) return fail(1, "encrypt.EncryptData()", cipher);
+    if (cipher.EncryptData({row().cipher}, key, m_bsIV, plain, encrypted) != 0)
+        return fail(1, "encrypt.EncryptData()", cipher);
     return 0;
 }
 
@@ -85,7 +88,8 @@ int PPKCS8::Decrypt(ByteView encrypted, ByteString& plain) {
     const MethodScope scope(*this);
     const ByteString key = std::move(m_bsKey);
     NvEncrypt cipher;
-    if (cipher.DecryptData({row().cipher}, key, m_bsIV, encrypted, plain) != 0) return fail(1, "encrypt.DecryptData()", cipher);
+    if (cipher.DecryptData({row().cipher}, key, m_bsIV, encrypted, plain) != 0)
+        return fail(1, "encrypt.DecryptData()", cipher);
     return 0;
 }
 
@@ -125,13 +129,11 @@ int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
     scheme.setAlgorithm(row().oid);
     if (row().cipher == alg::kRc2_40) {
         RRC2_CBC_Parameter parameters;
-        parameters.setVersion(kRc2Version40);
+        parameters.setVersion(PAlgorithmUtil::kRc2Version40);
         if (parameters.setIV(m_bsIV) != 0) return fail(2, "rc2CBCParam", parameters);
         scheme.setParameters(parameters.toASN1Object());
     } else {
-        ASN1OctetString iv;
-        iv.setValue(m_bsIV);
-        scheme.setParameters(iv.toASN1Object());
+        scheme.setParameters(ASN1OctetString::derOf(m_bsIV));
     }
     return 0;
 }
@@ -143,7 +145,8 @@ int PPKCS8::parseEncryptionAlgorithm(RAlgorithmIdentifier& algorithm) {
     KeyHints hints;
     if (name == oid::kPbes2) {
         RPBES2_params parameters;
-        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(5, "pbes2Params", parameters);
+        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
+            return fail(5, "pbes2Params", parameters);
         if (parseKeyDerivationFunc(parameters.m_keyDerivationFunc, hints) != 0) return fail(6, "this", *this);
         if (parseEncryptionScheme(parameters.m_encryptionScheme, hints) != 0) return fail(7, "this", *this);
         return 0;
@@ -159,7 +162,9 @@ int PPKCS8::parseEncryptionAlgorithm(RAlgorithmIdentifier& algorithm) {
 
 int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& function, KeyHints& hints) {
     const MethodScope scope(*this);
-    const auto unsupported = [](ByteView name) { return ByteString::concat({"The ", name, " algorithm is not supported."}); };
+    const auto unsupported = [](ByteView name) {
+        return ByteString::concat({"The ", name, " algorithm is not supported."});
+    };
     if (function.getAlgorithm() != oid::kPbkdf2) return fail(2, "pKDF", unsupported(function.getAlgorithm()));
 
     RPBKDF2_params parameters;
@@ -185,8 +190,10 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme, KeyHints& hints)
     if (name == oid::kRc5CbcPad) return fail(3, "rc5CBCParameters", "The RC5 algorithm is not supported.");
     if (name == oid::kRc2Cbc) {
         RRC2_CBC_Parameter parameters;
-        if (parameters.fromASN1Object(scheme.getParameters(), Copy::No) != 0) return fail(2, "rc2CBCParameter", parameters);
-        if (parameters.has(RRC2_CBC_Parameter::kHasVersion)) hints.rc2Version = parameters.m_rc2ParameterVersion.getIntValue();
+        if (parameters.fromASN1Object(scheme.getParameters(), Copy::No) != 0)
+            return fail(2, "rc2CBCParameter", parameters);
+        if (parameters.has(RRC2_CBC_Parameter::kHasVersion))
+            hints.rc2Version = parameters.m_rc2ParameterVersion.getIntValue();
         m_bsIV = parameters.m_iv.getValue();
     } else if (!scheme.getParameters().empty()) {
         ASN1OctetString iv;

@@ -84,8 +84,6 @@ private:
     };
 
     static constexpr int kDefaultIterationCount = 1024;
-    /// The rc2ParameterVersion of 40 effective key bits (RFC 2268, 6).
-    static constexpr int kRc2Version40 = 160;
 
     /// What the parameters of a file tell about a cipher whose identifier alone does not say enough.
     struct KeyHints {

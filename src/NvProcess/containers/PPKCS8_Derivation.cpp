@@ -7,6 +7,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
 #include "NvProcess/containers/PPKCS8.h"
@@ -122,7 +123,7 @@ int PPKCS8::GetAlgorithm(ByteView oid, const KeyHints& hints) {
 /// Of RC2 only the 40-bit form is read.
 int PPKCS8::chooseRc2(const KeyHints& hints) {
     m_nAlgIndex = Pkcs8Scheme::Rc2_40;
-    if (hints.rc2Version == kRc2Version40) return 0;
+    if (hints.rc2Version == PAlgorithmUtil::kRc2Version40) return 0;
     if (hints.rc2Version != 0) {
         return fail(2, "m_nKeyInfo", formatText("RC2ParameterVersion(%d) is not supported.", hints.rc2Version));
     }
@@ -143,8 +144,10 @@ int PPKCS8::PBE_Initialize() {
     if (m_bPKCS12 || row().derivation == Derivation::Pkcs12) {
         PPKCS12 pkcs12;
         const PPKCS12::PbeInput input{*m_bsPassword, m_bsSalt, m_nIterationCount};
-        if (pkcs12.keyGenAsc(input, PPKCS12::Purpose::Key, row().keyLength, m_bsKey) != 0) return fail(4, "pkcs12", pkcs12);
-        if (pkcs12.keyGenAsc(input, PPKCS12::Purpose::Iv, row().ivLength, m_bsIV) != 0) return fail(5, "pkcs12", pkcs12);
+        if (pkcs12.keyGenAsc(input, PPKCS12::Purpose::Key, row().keyLength, m_bsKey) != 0)
+            return fail(4, "pkcs12", pkcs12);
+        if (pkcs12.keyGenAsc(input, PPKCS12::Purpose::Iv, row().ivLength, m_bsIV) != 0)
+            return fail(5, "pkcs12", pkcs12);
         return 0;
     }
     if (row().derivation == Derivation::Pbkdf2) return PBKDF2() != 0 ? fail(7, "PBKDF2", *this) : 0;

@@ -1,0 +1,230 @@
+// Reading the message. The trace gives only the length of its content, which may have been encrypted.
+
+#include "NvProcess/cms/PSignedDataProcess.h"
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/cms/RSignerInfo.h"
+#include "ASN1Pkix/x509/RCertificates.h"
+#include "NvProcess/cms/SignerIdentity.h"
+#include "Util/Format.h"
+#include "Util/Log.h"
+
+namespace Halyard {
+namespace {
+
+constexpr char kNoSignerCertText[] = "Can't verify signature. Because there is not signer certificate.";
+
+}  // namespace
+
+int PSignedDataProcess::parseSignedData(ByteView message, Copy copy) {
+    enter();
+    m_encoding.assign(message, copy);
+    if (const int result = decodeMessage(m_encoding.view())) return result;
+    if (isPkcs7Form()) {
+        if (m_message.m_version.getIntValue() != 1) return fail(1, "signedData", "Only v1 signedData is supported.");
+        if (processContentInfo(m_message.m_contentInfo) != 0) return fail(6, "this", *this);
+    } else if (processEncapContentInfo(m_message.m_encapContentInfo) != 0) {
+        return fail(5, "this", *this);
+    }
+
+    if (m_message.has(RSignedData::kHasCertificates)) {
+        if (processCertificateSet(m_message.m_certificates) != 0) return fail(7, "this", *this);
+    } else if (m_pAddedCerts.empty()) {
+        return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+    }
+
+    m_parsed = true;
+    if (const int result = processSignerInfos()) return fail(result, "this", *this);
+    processLog(LogLevel::Info).print(" +- 서명 데이터 (SignedData) 검증 ... 성공 ");
+    return 0;
+}
+
+int PSignedDataProcess::decodeMessage(ByteView message) {
+    ASN1Sequence outer;
+    if (outer.fromASN1Object(message, Copy::No) != 0) return fail(1, "asnSeq", outer);
+    const bool wrapped = outer.count() == RContentInfo::kComponents;
+    if (wrapped) {
+        RContentInfo wrapper;
+        if (wrapper.fromASN1Object(message, Copy::No) != 0) return fail(2, "asnSeq", wrapper);
+        const bool isSignedData = wrapper.getContentType() == oid::kSignedData;
+        if (wrapper.status() != 0) return fail(3, "contentInfo", wrapper);
+        if (!isSignedData) return fail(4, "bsContentType", "It is not signedData.");
+        message = wrapper.getContent();
+    }
+    processLog(LogLevel::Info, "parseSignedData").length("   +- 서명 데이터 (SignedData)", message.size());
+    return m_message.fromASN1Object(message, Copy::No) != 0 ? fail(wrapped ? 5 : 6, "signedData", m_message) : 0;
+}
+
+int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& info) {
+    enter();
+    m_bsContentType = info.getContentType();
+    if (info.status() != 0) return fail(1, "pEncapContentInfo", info);
+    if (info.has(REncapsulatedContentInfo::kHasEContent)) takeCarriedContent(info.getContent());
+    return 0;
+}
+
+int PSignedDataProcess::processContentInfo(RContentInfo& info) {
+    enter();
+    m_bsContentType = info.getContentType();
+    if (info.status() != 0) return fail(1, "pContentInfo", info);
+    if (!info.has(RContentInfo::kHasContent)) return 0;
+    if (m_bsContentType != oid::kData) {
+        takeCarriedContent(info.getContent());
+        return 0;
+    }
+    ASN1OctetString octets;
+    if (octets.fromASN1Object(info.getContent(), Copy::No) != 0) return fail(2, "octStr", octets);
+    takeCarriedContent(octets.getValue());
+    m_bsContent.own();
+    return 0;
+}
+
+int PSignedDataProcess::processCertificateSet(const RCertificateSet& certificates) {
+    enter();
+    m_pCerts.clear();
+    const LogLine trace = processLog(LogLevel::Info);
+    trace.print("   +- 서명자 수 : %d ", certificates.count());
+    for (int i = 0; i < certificates.count(); ++i) {
+        RCertificateChoices choice;
+        if (choice.fromASN1Object(certificates[i], Copy::No) != 0) return fail(1, "certChoices", choice);
+        if (trace) trace.dump(formatText("   +- %d 번째 서명자 인증서", i), certificates[i]);
+        if (choice.m_ucBitMask == RCertificateChoices::kExtendedCertificate)
+            return fail(2, "extenedCert", "extenedCert is not supported.");
+        if (choice.m_ucBitMask == RCertificateChoices::kCertificate) {
+            m_pCerts.emplace_back(certificates[i]);
+        } else if (const int result = addCertificationPath(certificates[i])) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+/// Some senders put X.509's Certificates, a certificate and its path, under [1]. Anything else there is passed over.
+int PSignedDataProcess::addCertificationPath(ByteView der) {
+    ASN1Sequence components;
+    components.m_ucImplicit = true;
+    if (components.fromASN1Object(der, Copy::No) != 0) return fail(1, "sequence", components);
+    if (components.count() != 2) return 0;
+
+    RCertificates certificates;
+    certificates.m_ucImplicit = true;
+    if (certificates.fromASN1Object(der, Copy::No) != 0) return fail(1, "certs", certificates);
+    m_pCerts.emplace_back(components[0]);
+    for (const ByteView cert : certificates.m_certificationPath) m_pCerts.emplace_back(cert);
+    return 0;
+}
+
+int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found) {
+    enter();
+    for (std::vector<Certificate>* list : {&m_pCerts, &m_pAddedCerts}) {
+        for (Certificate& cert : *list) {
+            if (const int result = decodeCertificate(cert, 3)) return result;
+            RTBSCertificate& tbs = cert.record->m_tbsCertificate;
+            if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
+                if (!isNamedBy(tbs, sid.m_issuerAndSerialNumber)) continue;
+            } else {
+                const KeyIdentifier identifier(tbs);
+                if (identifier.failure != 0) return fail(identifier.failure, identifier.what, identifier.cause);
+                if (identifier.value != sid.m_subjectKeyIdentifier.getValue()) continue;
+            }
+            found = &cert;
+            return 0;
+        }
+    }
+    return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+}
+
+int PSignedDataProcess::decodeCertificate(Certificate& cert, int code) {
+    if (cert.record) return 0;
+    auto record = std::make_unique<RCertificate>();
+    if (record->fromASN1Object(cert.der, Copy::No) != 0) return fail(code, "cert", *record);
+    cert.record = std::move(record);
+    return 0;
+}
+
+int PSignedDataProcess::failUnparsed(Site site) {
+    return fail(1, "m_pSignerInfos", "First, Use parseSignedData().", site);
+}
+
+int PSignedDataProcess::decodeSigner(int index, RSignerInfo& signer) {
+    if (!m_parsed) return failUnparsed();
+    const ByteView der = m_message.m_signerInfos.get(index);
+    if (m_message.m_signerInfos.status() != 0) return fail(2, "m_pSignerInfos", m_message.m_signerInfos);
+    return signer.fromASN1Object(der, Copy::No) != 0 ? fail(3, "signerInfo", signer) : 0;
+}
+
+int PSignedDataProcess::getSignerInfoCnt() {
+    enter();
+    if (!m_parsed) failUnparsed();
+    return m_parsed ? m_message.m_signerInfos.count() : 0;
+}
+
+int PSignedDataProcess::getSignerInfo(int index, ByteString& signerInfo) {
+    enter();
+    if (!m_parsed) return failUnparsed();
+    signerInfo = m_message.m_signerInfos.get(index);
+    return m_message.m_signerInfos.status() != 0 ? fail(2, "m_pSignerInfos", m_message.m_signerInfos) : 0;
+}
+
+const ByteString& PSignedDataProcess::getSignerCert(int index) {
+    enterGetter();
+    RSignerInfo signer;
+    m_nStatus = decodeSigner(index, signer);
+    if (m_nStatus != 0) return m_bsResult;
+    Certificate* cert = nullptr;
+    return haveValidSignerIdentifier(signer.m_sid, cert) != 0 ? failResult(4, "this", *this) : cert->der;
+}
+
+int PSignedDataProcess::getSigningTime(int index, i64& time) {
+    enter();
+    time = 0;
+    RSignerInfo signer;
+    if (decodeSigner(index, signer) != 0) return fail(1, "index", *this);
+    for (const ByteView der : signer.m_signedAttrs) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(der, Copy::No) != 0) return fail(2, "index", attribute);
+        if (attribute.getAttrType() != oid::kSigningTime) continue;
+        RTime value;
+        if (value.fromASN1Object(attribute.getAttrValue(), Copy::No) != 0) return fail(3, "time", value);
+        time = value.m_time;
+    }
+    return 0;
+}
+
+int PSignedDataProcess::getSignerAttribute(int signerIndex, int& count) {
+    enter();
+    RSignerInfo signer;
+    if (const int result = decodeSigner(signerIndex, signer)) return result;
+    count = signer.m_signedAttrs.count();
+    return 0;
+}
+
+int PSignedDataProcess::getSignerAttribute(int signerIndex, int attributeIndex, ByteString& type, ByteString& value) {
+    enter();
+    RSignerInfo signer;
+    if (const int result = decodeSigner(signerIndex, signer)) return result;
+    const ByteView der = signer.m_signedAttrs.get(attributeIndex);
+    if (signer.m_signedAttrs.status() != 0) return fail(4, "pAttrs", signer.m_signedAttrs);
+    RAttribute attribute;
+    if (attribute.fromASN1Object(der, Copy::No) != 0) return fail(5, "attr", attribute);
+    type = attribute.getAttrType();
+    if (attribute.status() != 0) return fail(6, "attr", attribute);
+    value = attribute.getAttrValue();
+    return attribute.status() != 0 ? fail(7, "attr", attribute) : 0;
+}
+
+int PSignedDataProcess::getCaPubs(ByteString& caPubs) {
+    enter();
+    if (!m_parsed) return fail(1, "m_pCerts", "You must processSignerInfos.");
+    RPCaPubs others;
+    for (Certificate& cert : m_pCerts) {
+        if (cert.isSigner) continue;
+        if (const int result = decodeCertificate(cert, 2)) return result;
+        others.addEncoded(cert.der);
+    }
+    if (others.count() == 0) return fail(kNoCaPubs, "caPubs", "The CaPubs does not exist.");
+    caPubs = others.takeASN1Object();
+    return 0;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ASN1Pkix/cms/RSignedData.h"
+#include "ASN1Pkix/x509/RCertificate.h"
+#include "NvProcess/ProcessBase.h"
+#include "NvProcess/keys/KeyTypes.h"
+
+namespace Halyard {
+
+class RAttribute;
+class RAttributes;
+class RSignerIdentifier;
+class RSignerInfo;
+
+/// Opens one SignedData (RFC 5652, 5; RFC 2315, 9), bare or in a ContentInfo, and verifies every signature and
+/// counter-signature in it. Whether the signers' certificates deserve trust is not its concern.
+class PSignedDataProcess : public ProcessBase {
+public:
+    /// A signature or digest is wrong. The message is sound otherwise, and every getter works.
+    static constexpr int kBadSignature = 4112;
+    static constexpr int kNoSignerCert = 4113;
+    static constexpr int kNoSigner = 27;
+    /// From getCaPubs.
+    static constexpr int kNoCaPubs = 5;
+
+    PSignedDataProcess() : ProcessBase("PSignedDataProcess") {}
+    PSignedDataProcess(const PSignedDataProcess&) = delete;
+    PSignedDataProcess& operator=(const PSignedDataProcess&) = delete;
+
+    /// A certificate in which to look for signers, after those of the message.
+    void addSignerCert(ByteView cert) { m_pAddedCerts.emplace_back(cert); }
+    /// The content to verify, borrowed. A message that carries another one fails with kBadSignature.
+    void setDetachedContent(ByteView content) { m_bsContent.assign(content, Copy::No); }
+
+    /// 0 when everything verified. With Copy::No the message must outlive this object's work.
+    int parseSignedData(ByteView message, Copy copy = Copy::Yes);
+
+    const ByteString& contentType() const { return m_bsContentType; }
+    /// For a PKCS#7 content that is no OCTET STRING, its whole element.
+    ByteView content() const { return m_bsContent.view(); }
+
+    /// 0, with an error text, before a parse.
+    int getSignerInfoCnt();
+    int getSignerInfo(int index, ByteString& signerInfo);
+    const ByteString& getSignerCert(int index);
+    /// 0 in `time` for a signer without that attribute.
+    int getSigningTime(int index, i64& time);
+    /// How many signed attributes a signer has; and the type and first value of one.
+    int getSignerAttribute(int signerIndex, int& count);
+    int getSignerAttribute(int signerIndex, int attributeIndex, ByteString& type, ByteString& value);
+    /// The message's certificates that belong to no signer, as they came, in a SEQUENCE OF Certificate.
+    int getCaPubs(ByteString& caPubs);
+
+private:
+    struct Certificate {
+        explicit Certificate(ByteView encoding) : der(encoding) {}
+
+        ByteString der;
+        std::unique_ptr<RCertificate> record;  ///< decoded at the first need
+        bool isSigner = false;
+    };
+
+    /// What it takes to verify one SignerInfo.
+    struct Verifier {
+        Certificate* cert = nullptr;
+        SignatureScheme scheme;
+    };
+    struct AttributeSteps;
+    struct CounterSignature;
+
+    bool isPkcs7Form() const { return m_message.m_ucContentChoice == RSignedData::ContentChoice::ContentInfo; }
+
+    // Reading.
+    int decodeMessage(ByteView message);
+    int processEncapContentInfo(REncapsulatedContentInfo& info);
+    int processContentInfo(RContentInfo& info);
+    void takeCarriedContent(ByteView carried);
+    int processCertificateSet(const RCertificateSet& certificates);
+    int addCertificationPath(ByteView der);
+    int haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found);
+    int decodeCertificate(Certificate& cert, int code);
+    int decodeSigner(int index, RSignerInfo& signer);
+    int failUnparsed(Site site = {});
+
+    // Verifying.
+    int processSignerInfos();
+    int verifySigner(int index);
+    int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
+    int signedOctets(ByteView& data);
+    int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data);
+    int checkContentType(ByteView value);
+    int checkMessageDigest(int index, ByteView value, ByteView digest);
+    int checkSigningCertificate(ByteView value, int hash, const Certificate& cert);
+    int readAttribute(ByteView der, const AttributeSteps& steps, RAttribute& attribute, ByteView& type);
+    int verifyCounterSignatures(const RSignerInfo& signer);
+    int collectCounterSignatures(const RSignerInfo& signer, int depth, std::vector<CounterSignature>& pending);
+    int processCounterSignature(const CounterSignature& counterSignature, std::vector<CounterSignature>& pending);
+    int checkCounterSignedDigest(const RAttributes& attributes, int hash, ByteView counterSigned);
+    void failSoftly(ByteView reason);
+
+    Octets m_encoding;
+    RSignedData m_message;  ///< views m_encoding
+    bool m_parsed = false;
+    ByteString m_bsContentType;
+    Octets m_bsContent;
+    std::vector<Certificate> m_pCerts;
+    std::vector<Certificate> m_pAddedCerts;
+    std::map<int, ByteString> m_contentDigests;  ///< by hash
+    /// The first wrong signature or digest. The others are still examined, so that callers can tell who signed.
+    ByteString m_softFailure;
+};
+
+}  // namespace Halyard
