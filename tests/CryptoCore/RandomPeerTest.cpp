@@ -10,6 +10,7 @@
 
 #include "CryptoCore/Engine.h"
 #include "support/Files.h"
+#include "support/PublicKeyEngine.h"
 
 namespace Halyard::test {
 namespace {
@@ -53,6 +54,14 @@ TEST(RandomDeathTest, FailsWithoutTheKernelsEntropy) {
         draw(id);
         u8 bytes[16];
         EXPECT_EXIT((denyEntropy(), _exit(ZCRV_GenerateRandom(id, bytes))), testing::ExitedWithCode(110), "");
+    }
+}
+
+TEST(RandomDeathTest, MakesNoKeyOrSignatureWithoutEntropy) {
+    for (const AlgorithmId id : {AlgorithmId::Rsa512Sha1, AlgorithmId::Kcdsa1024Sha1, AlgorithmId::EcdsaSecp160r1}) {
+        const ByteString key = engineKeyPair(id).privateKey;
+        EXPECT_EXIT((denyEntropy(), _exit(engineKeyPair(id).result)), testing::ExitedWithCode(110), "");
+        EXPECT_EXIT((denyEntropy(), _exit(engineSign(key, id, "m").result == 3110)), testing::ExitedWithCode(1), "");
     }
 }
 

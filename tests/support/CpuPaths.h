@@ -6,15 +6,15 @@
 
 namespace Halyard::test {
 
-/// Runs the checks with all that this processor offers, then on the portable code.
+/// Runs the checks with all that this processor offers, then without AVX-512, then on the portable code.
 void onEveryCpuPath(const auto& checks) {
-    {
-        SCOPED_TRACE("with the processor's extensions");
+    using enum platform::CpuFeature;
+    for (const auto& [path, hidden] :
+         {std::pair("with the processor's extensions", None), {"without AVX-512", Avx512}, {"portable code", All}}) {
+        SCOPED_TRACE(path);
+        const platform::ScopedCpuFeatureMask mask(hidden);
         checks();
     }
-    SCOPED_TRACE("portable code");
-    const platform::ScopedCpuFeatureMask portable;
-    checks();
 }
 
 }  // namespace Halyard::test

@@ -1,11 +1,8 @@
 #include "support/PublicKeyEngine.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "CryptoCore/bignum/NumberBytes.h"
-#include "Platform/CpuFeatures.h"
 #include "support/Der.h"
 
 namespace Halyard {
@@ -48,15 +45,6 @@ EngineOutput engineDecrypt(ByteView key, AlgorithmId id, CipherMode mode, ByteVi
 
 EngineOutput engineAgree(ByteView key, AlgorithmId id, ByteView peerKey, size_t room) {
     return collect(room, [&](OutputBuffer& out) { return ZCRV_AgreeKey(key, id, out, peerKey); });
-}
-
-void forEachMontgomeryKernel(const std::function<void()>& check) {
-    using platform::CpuFeature;
-    for (const CpuFeature hidden : {CpuFeature::None, CpuFeature::Avx512Ifma, CpuFeature::All}) {
-        SCOPED_TRACE(testing::Message() << "hidden processor features: " << static_cast<u32>(hidden));
-        const platform::ScopedCpuFeatureMask mask(hidden);
-        check();
-    }
 }
 
 ZephBigNum bigNum(ByteView bytes) {

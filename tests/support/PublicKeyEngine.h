@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "CryptoCore/Engine.h"
 #include "CryptoCore/bignum/ZephBigNum.h"
 #include "support/Bytes.h"
@@ -33,9 +31,6 @@ EngineOutput engineSign(ByteView key, AlgorithmId id, ByteView data, size_t room
 EngineOutput engineEncrypt(ByteView key, AlgorithmId id, CipherMode mode, ByteView input, size_t room = kAmpleRoom);
 EngineOutput engineDecrypt(ByteView key, AlgorithmId id, CipherMode mode, ByteView input, size_t room = kAmpleRoom);
 EngineOutput engineAgree(ByteView key, AlgorithmId id, ByteView peerKey, size_t room = kAmpleRoom);
-
-/// Runs `check` with each set of Montgomery kernels that the processor has, the portable ones last.
-void forEachMontgomeryKernel(const std::function<void()>& check);
 
 ZephBigNum bigNum(ByteView bytes);
 /// A whole INTEGER element, and a SEQUENCE of them.

@@ -4,6 +4,7 @@
 #include "CryptoCore/bignum/Operands.h"
 #include "CryptoCore/bignum/Primes.h"
 #include "CryptoCore/bignum/ZephMontContext.h"
+#include "support/CpuPaths.h"
 #include "support/PublicKeyEngine.h"
 #include "support/peers/BigNumbers.h"
 
@@ -49,7 +50,7 @@ TEST(BigNumPeer, GcdAndInverseAgreeWithOpenSsl) {
 }
 
 TEST(BigNumPeer, ModularArithmeticAgreesWithOpenSsl) {
-    forEachMontgomeryKernel([] {
+    onEveryCpuPath([] {
         Operands operands;
         for (const ZephBigNum& m : operands.moduli()) {
             SCOPED_TRACE(testing::PrintToString(m));
@@ -73,7 +74,7 @@ TEST(BigNumPeer, ModularArithmeticAgreesWithOpenSsl) {
 }
 
 TEST(BigNumPeer, PowersAgreeWithOpenSslForEveryWindowSize) {
-    forEachMontgomeryKernel([] {
+    onEveryCpuPath([] {
         Operands operands;
         for (const ZephBigNum& m : operands.moduli()) {
             const ZephMontContext mod(m);

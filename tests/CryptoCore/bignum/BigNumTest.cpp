@@ -4,6 +4,7 @@
 #include "CryptoCore/bignum/Operands.h"
 #include "CryptoCore/bignum/Primes.h"
 #include "CryptoCore/bignum/RandomNumbers.h"
+#include "support/CpuPaths.h"
 #include "support/PublicKeyEngine.h"
 
 namespace Halyard::test {
@@ -34,7 +35,7 @@ TEST(BigNum, NeverExceedsItsCapacity) {
 
 // The operands go in as they are, not through the conversion, so that their runs of ones reach the carry chains.
 TEST(MontgomeryKernel, DividesTheProductByR) {
-    forEachMontgomeryKernel([] {
+    onEveryCpuPath([] {
         Operands operands;
         for (const ZephBigNum& m : operands.moduli()) {
             const MontgomeryKernel kernel = MontgomeryKernel::choose(m.limbCount());

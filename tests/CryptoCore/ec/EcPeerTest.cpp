@@ -5,6 +5,7 @@
 
 #include "CryptoCore/ec/ZephCurve.h"
 #include "CryptoCore/hash/Hash.h"
+#include "support/CpuPaths.h"
 #include "support/Der.h"
 #include "support/PublicKeyEngine.h"
 #include "support/peers/BigNumbers.h"
@@ -109,7 +110,7 @@ TEST(EcPeer, NistVerdicts) {
     std::vector<TestVector> vectors = readVectors("asymmetric/ECDSA/FIPS_186-3/SigVer.rsp");
     std::erase_if(vectors, [&](const TestVector& vector) { return !sections.contains(vector.section); });
     ASSERT_FALSE(vectors.empty());
-    forEachMontgomeryKernel([&] {
+    onEveryCpuPath([&] {
         for (const TestVector& vector : vectors) {
             const Curve& curve = *sections.at(vector.section);
             const auto number = [&](const char* name) { return bigNum(vector.bytes(name)); };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptoCore/hash/Hash.h"
+#include "support/CpuPaths.h"
 #include "support/Der.h"
 #include "support/PublicKeyEngine.h"
 #include "support/peers/BigNumbers.h"
@@ -34,7 +35,7 @@ TEST(KcdsaPeer, OurKeysAndSignaturesStandUpToOpenSslsArithmetic) {
         EXPECT_EQ(bnResult(BN_mod_exp, g, q, p), 1);
         EXPECT_EQ(bnResult(BN_mod_exp, bigNumAt(keys.publicKey, 3), bigNumAt(keys.privateKey, 3), p), g);
 
-        forEachMontgomeryKernel([&] {
+        onEveryCpuPath([&] {
             for (const auto& [id, hash] : {std::pair(Kcdsa1024Sha1, HashType::Sha1),
                                            {Kcdsa1024Sha1Variant, HashType::Sha1},
                                            {Kcdsa1024Sha256, HashType::Sha256},
@@ -50,7 +51,7 @@ TEST(KcdsaPeer, OurKeysAndSignaturesStandUpToOpenSslsArithmetic) {
 TEST(KcdsaPeer, NationalSamplesGiveTheirResults) {
     const char* folder = std::getenv("LARK_VECTORS_DIR");
     if (!folder) GTEST_SKIP() << "LARK_VECTORS_DIR does not name the folder of kcdsa_2048_sha256.txt";
-    forEachMontgomeryKernel([&] {
+    onEveryCpuPath([&] {
         for (const TestVector& sample : readVectors(std::string(folder) + "/kcdsa_2048_sha256.txt")) {
             const auto number = [&](const char* name) { return bigNum(sample.bytes(name)); };
             const ByteString key = derBigNums({number("P"), number("Q"), number("G"), number("Y")});

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "support/CpuPaths.h"
 #include "support/Der.h"
 #include "support/Files.h"
 #include "support/PublicKeyEngine.h"
@@ -54,7 +55,7 @@ std::vector<Example> readExamples(const std::string& name) {
 // The keys of the examples have 1,024 to 1,031, 1,536 and 2,048 bits.
 TEST(RsaPeer, Pkcs1Examples) {
     const auto signatures = readExamples("pkcs1v15sign-vectors.txt");
-    forEachMontgomeryKernel([&] {
+    onEveryCpuPath([&] {
         for (const Example& example : signatures) {
             ASSERT_EQ(engineSign(example.privateKey, Rsa1024Sha1, example.message).bytes, example.output);
         }

@@ -2,6 +2,7 @@
 
 #include "CryptoCore/hash/Hash.h"
 #include "CryptoCore/rsa/RsaOaepPss.h"
+#include "support/CpuPaths.h"
 #include "support/Der.h"
 #include "support/PublicKeyEngine.h"
 #include "support/TestPki.h"
@@ -47,7 +48,7 @@ TEST_F(Rsa, EncryptsFromNothingUpToTheLongestMessage) {
                  {small, Rsa1024, PrivateKey, 117},
                  {small, RsaOaep1024Sha1, PublicKey, 86},
                  {large, RsaOaep2048Sha256, PublicKey, 190}};
-    forEachMontgomeryKernel([&] {
+    onEveryCpuPath([&] {
         for (const auto& [keys, id, mode, longest] : cases) {
             const bool toOwner = mode == PublicKey;
             const ByteView there = toOwner ? keys.publicKey : keys.privateKey;
