@@ -1,0 +1,45 @@
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/ocsp/RAcceptableResponses.h"
+#include "ASN1Pkix/ocsp/RBasicOCSPResponse.h"
+#include "ASN1Pkix/ocsp/RSingleResponse.h"
+#include "ASN1Pkix/ocsp/RTBSRequest.h"
+#include "support/Decoding.h"
+
+namespace Halyard::test {
+namespace {
+
+const ByteString kAlgorithm = tlv(0x30, {derOid("1.2.3")});
+const ByteString kTime = tlv(0x18, {"20210101000000Z"});
+const ByteString kVersion = hex("a003 020100");
+const ByteString kByKey = hex("a203 0401aa");
+const ByteString kEmpty = hex("3000");
+
+TEST(OcspRecords, EachFieldFailsAtItsOwnStep) {
+    const ByteString certId = tlv(0x30, {kAlgorithm, hex("0401aa 0401bb 020101")});
+    const ByteString data = tlv(0x30, {kByKey, kTime, kEmpty});
+    expectWrongTypeSteps<ROCSPCertID>(certId, {5, 8, 11, 14});
+    expectWrongTypeSteps<RSingleResponse>(tlv(0x30, {certId, hex("8000"), kTime}), {5, 7, 10});
+    expectWrongTypeSteps<RResponseData>(data, {6, 9, 12});
+    expectWrongTypeSteps<RBasicOCSPResponse>(tlv(0x30, {data, kAlgorithm, hex("030100")}), {5, 8, 11});
+    expectRefusals<RResponseData>({{tlv(0x30, {kVersion, kByKey, kTime}), 6, "Unknown component is chosen."},
+                                   {tlv(0x30, {kByKey, tlv(0x18, {"20211301000000Z"}), kEmpty}), 8}});
+    expectRefusals<RCertStatus>({{hex("8300"), 3, "CHOICE error."}, {hex("a100"), 2}});
+    expectRefusals<RTBSRequest>({{tlv(0x30, {kVersion}), 11}});
+}
+
+TEST(OcspRecords, AVersionThatWasSentIsWrittenBack) {
+    const ByteString response = tlv(0x30, {kVersion, kByKey, kTime, kEmpty});
+    EXPECT_EQ(Decoded<RResponseData>(response).toASN1Object(), response);
+    const ByteString request = tlv(0x30, {kVersion, tlv(0xA1, {tlv(0x82, {"a.kr"})}), kEmpty});
+    EXPECT_EQ(Decoded<RTBSRequest>(request).toASN1Object(), request);
+}
+
+TEST(OcspRecords, AcceptableResponsesAreOids) {
+    RAcceptableResponses types;
+    EXPECT_EQ(types.add("1"), 1);
+    EXPECT_EQ(types.add(oid::kOcspBasic), 0);
+    EXPECT_EQ(types.toASN1Object(), tlv(0x30, {derOid("1.3.6.1.5.5.7.48.1.1")}));
+}
+
+}  // namespace
+}  // namespace Halyard::test
