@@ -1,5 +1,6 @@
 #include "LarkApi/LarkApiContext.h"
 
+#include "LarkApi/cms/RecipientList.h"
 #include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "Platform/SecureMemory.h"

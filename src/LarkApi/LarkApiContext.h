@@ -8,6 +8,7 @@
 
 namespace Halyard {
 
+struct RecipientList;
 struct VerifyState;
 
 class PCertUtil;
@@ -56,6 +57,9 @@ struct LarkApiContext {
     /// Where the change-IV chain stands: the engine's key state, empty until the chain starts, and the next IV.
     Halyard::ByteString pChangedKey;
     Halyard::ByteString pChangedIv;
+
+    /// Null until LARK_CMS_GetEnvDataRecipCnt has succeeded.
+    std::unique_ptr<Halyard::RecipientList> pRecipInfos;
 
     /// Never null.
     std::unique_ptr<Halyard::VerifyState> pVerify;

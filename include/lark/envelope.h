@@ -1,0 +1,66 @@
+/*
+ * Encrypted messages: EnvelopedData and EncryptedData (RFC 5652), and data that is signed and enveloped. Certificates
+ * are DER, and private keys unencrypted PKCS#8. The openers take a message bare or inside a ContentInfo.
+ *
+ * Every message that is enveloped or opened leaves its cipher, key and IV as the session key of the handle: see
+ * LARK_CRYPT_GetKeyAndIV. Encryption alone does not protect a message against changes.
+ */
+#ifndef LARK_ENVELOPE_H
+#define LARK_ENVELOPE_H
+
+#include "lark/types.h"
+
+/* The bits of Option. */
+#define LARK_ENVELOPE_PKCS7 0x01          /**< a PKCS#7 SignedAndEnvelopedData, not a SignedData in an EnvelopedData */
+#define LARK_ENVELOPE_CONTENT_INFO 0x02   /**< put the message inside a ContentInfo */
+#define LARK_ENVELOPE_WITH_CA_CERTS 0x08  /**< carry the signer's chain, found as for LARK_CERT_Verify */
+#define LARK_ENVELOPE_SESSION_KEY 0x40    /**< encrypt under the session key and IV, which must suit SymAlg */
+#define LARK_ENVELOPE_ANY_KEY_USAGE 0x200 /**< do not check the key usage of the certificates */
+
+/**
+ * Encrypts Content, which may be null, with a LARK_CIPHER_* for the holder of an RSA certificate.
+ * LARK_CRYPT_SetRSAVersion chooses OAEP. LARK_ERR_BAD_CERT, LARK_ERR_NOT_ENCRYPTION_CERT, LARK_ERR_UNSUPPORTED_CIPHER,
+ * LARK_ERR_NO_SESSION_KEY, LARK_ERR_MAKE_ENVELOPED_DATA. The second is another name for the first, as in all the pairs
+ * below.
+ */
+LARK_EXPORT int LARK_CMS_MakeEnvelopedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
+                                           const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData);
+LARK_EXPORT int LARK_CMS_EncryptData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
+                                     const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData);
+
+/** The same for an object set (LARK_UTIL_AddObject) of certificates. LARK_ERR_BAD_CERT_IN_SET. */
+LARK_EXPORT int LARK_CMS_MakeEnvelopedDataWithMultiRecipients(LarkApiContext* ctx, unsigned int Option,
+                                                              const LarkBinStr* RecCert, const LarkBinStr* Content,
+                                                              int SymAlg, LarkBinStr* pEnvelopedData);
+LARK_EXPORT int LARK_CMS_EncryptDataWithMultiReps(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
+                                                  const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData);
+
+/**
+ * Decrypts an EnvelopedData. LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA; LARK_ERR_DECRYPT alike for a wrong
+ * private key and for a damaged content, so that the answer tells an attacker nothing (RFC 3218).
+ */
+LARK_EXPORT int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
+                                              const LarkBinStr* EnvData, LarkBinStr* pData);
+LARK_EXPORT int LARK_CMS_DecryptData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
+                                     const LarkBinStr* EnvData, LarkBinStr* pData);
+
+/** Counts the recipients, which must all be named by certificates, and keeps their names in the handle. */
+LARK_EXPORT int LARK_CMS_GetEnvDataRecipCnt(LarkApiContext* ctx, const LarkBinStr* EnvData, unsigned int* pCnt);
+
+/**
+ * Names a recipient of the message last counted, from 0: by issuer and serial number, or by key identifier. Each of
+ * the three buffers has Size bytes; numbers are hexadecimal, and what does not apply is empty.
+ * LARK_ERR_NO_RECIPIENT_INFOS, LARK_ERR_INDEX_OUT_OF_RANGE, LARK_ERR_BUFFER_TOO_SMALL.
+ */
+LARK_EXPORT int LARK_CMS_GetEnvDataRecipInfo(LarkApiContext* ctx, int Index, int Size, char* pszIssuerName,
+                                             char* pszSerialNum, char* pszSubjectKeyID);
+
+/** Encrypts under the session key. Any Option but 0 asks for a ContentInfo. LARK_ERR_NO_SESSION_KEY. */
+LARK_EXPORT int LARK_CMS_MakeEncryptedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* Content,
+                                           LarkBinStr* pEncryptedData);
+
+/** Decrypts with the caller's key, and the cipher and IV of the message. LARK_ERR_BAD_ENCRYPTED_DATA. */
+LARK_EXPORT int LARK_CMS_ProcessEncryptedData(LarkApiContext* ctx, const LarkBinStr* pKey,
+                                              const LarkBinStr* EncryptedData, LarkBinStr* pData);
+
+#endif /* LARK_ENVELOPE_H */
