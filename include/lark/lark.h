@@ -15,6 +15,8 @@
 #include "lark/algorithms.h"
 #include "lark/api.h"
 #include "lark/cert.h"
+#include "lark/cms.h"
+#include "lark/tsp.h"
 #include "lark/crypt.h"
 #include "lark/encoding.h"
 #include "lark/envelope.h"

@@ -3,6 +3,9 @@
 #include "LarkApi/cms/RecipientList.h"
 #include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
+#include "LarkApi/cms/SignedData.h"
+#include "LarkApi/tsp/TimeStamp.h"
+#include "NvProcess/cms/PSignedData.h"
 #include "Platform/SecureMemory.h"
 
 LarkApiContext::LarkApiContext() : pVerify(std::make_unique<Halyard::VerifyState>()) {}

@@ -12,6 +12,9 @@ struct RecipientList;
 struct VerifyState;
 
 class PCertUtil;
+class PSignedData;
+struct SignerRecords;
+struct TimeStampRequestState;
 
 /// The longest work directory or configuration path that a handle takes.
 constexpr size_t kMaxPathLength = 255;
@@ -48,6 +51,12 @@ struct LarkApiContext {
 
     /// The certificate between LARK_CERT_Load and LARK_CERT_Unload.
     std::unique_ptr<Halyard::PCertUtil> pLoadedCert;
+
+    /// The message between LARK_CMS_MakeTBSData and LARK_CMS_ComposeSignedData.
+    std::unique_ptr<Halyard::PSignedData> pSignedData;
+    std::unique_ptr<Halyard::SignerRecords> pSignerInfos;
+    bool bareTokenMessages = false;  ///< LARK_CMS_SetOption
+    std::unique_ptr<Halyard::TimeStampRequestState> pTimeStampRequest;
 
     /// The symmetric session, in the toolkit's codes: see crypt/Session.h.
     int nSessionAlg = 0;

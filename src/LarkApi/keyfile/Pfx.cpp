@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/verify/PathBuilder.h"
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cert/PPCaPubs.h"
 #include "NvProcess/containers/PPKCS12.h"
@@ -60,11 +61,13 @@ int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteStri
 }
 
 /// Adds the given CA certificates, or else those that lead to `cert`.
-int addCaCertificates(ApiCall& call, PPKCS12& pfx, ByteView given, [[maybe_unused]] ByteView cert) {
-    ByteString caPubs(given);
-    if (caPubs.empty()) return call.fail(LARK_ERR_PATH_BUILD);
+int addCaCertificates(ApiCall& call, PPKCS12& pfx, ByteView given, ByteView cert) {
+    CaList found;
+    if (given.empty()) {
+        if (const int status = buildCertPath(call, 0, cert, found)) return status;
+    }
     PPCaPubs list;
-    if (list.parseCaPubs(caPubs) != 0) return call.failCore(LARK_ERR_PFX_EXPORT, list);
+    if (list.parseCaPubs(given.empty() ? found.certs.view() : given) != 0) return call.failCore(LARK_ERR_PFX_EXPORT, list);
     for (const ByteView caCert : list.certs()) pfx.setOtherCertificate(caCert);
     return LARK_OK;
 }

@@ -1,0 +1,153 @@
+#include "NvProcess/tsp/PTimeStampResponseProcess.h"
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/tsp/RTimeStampResp.h"
+#include "NvProcess/cert/DisplayText.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PExtKeyUsageUtil.h"
+#include "Util/Format.h"
+#include "Util/UUnicode.h"
+
+namespace Halyard {
+
+int PTimeStampResponseProcess::parseTimeStampResponse(ByteView response, ByteString* token) {
+    enter();
+    m_pTSTInfo.reset();
+    RTimeStampResp record;
+    if (record.fromASN1Object(response, Copy::No) != 0) return fail(1, "tsResp", record);
+    m_nPKIStatus = record.m_status.m_status.getIntValue();
+    if (m_nPKIStatus != RPKIStatusInfo::kGranted && m_nPKIStatus != RPKIStatusInfo::kGrantedWithMods) {
+        return readRefusal(record.m_status);
+    }
+    const ByteString& der = record.m_timeStampToken.toASN1Object();
+    if (token) *token = der;
+    return parseTimeStampToken(der) != 0 ? 2 : 0;
+}
+
+int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
+    DisplayText texts;
+    RPKIFreeText& freeText = status.m_statusString;
+    for (int i = 0; i < freeText.count(); ++i) {
+        bool converted = false;
+        const ByteString& text = freeText.getUTF8String(i, &converted);
+        if (freeText.status() != 0) return fail(3, "pkiFreeText", freeText);
+        texts.addEntry({converted ? UUnicode::Unicode2KSC(text) : text});
+    }
+    m_bsStatusString = texts.take();
+    m_nFailInfo = status.getFailInfo();
+    return 0;
+}
+
+int PTimeStampResponseProcess::parseTimeStampToken(ByteView token) {
+    enter();
+    const int result = checkToken(token, m_pTSTInfo.emplace());
+    if (result != 0) m_pTSTInfo.reset();  // nothing unverified is handed out
+    return result;
+}
+
+int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
+    RContentInfo wrapper;
+    if (wrapper.fromASN1Object(token, Copy::No) != 0) return fail(2, "tsToken", wrapper);
+    if (wrapper.getContentType() != oid::kSignedData) return fail(3, "m_bsContentType", "contentType is not signedData");
+    PSignedDataProcess& signedData = m_signedDataProcess.emplace();
+    if (signedData.parseSignedData(wrapper.getContent()) != 0) return fail(4, "m_signedDataProcess", signedData);
+
+    if (signedData.contentType() != oid::kTstInfo) return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");
+    if (info.fromASN1Object(signedData.content()) != 0) return fail(7, "m_pTSTInfo", info);
+    if (info.m_version.getIntValue() != 1) return fail(8, "SignerInfo", "Only support TSTInfo version 1.");
+    if (signedData.getSignerInfoCnt() != 1) {
+        return fail(9, "SignerInfo", "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
+    }
+    if (const int result = checkSignedAttributes()) return result;
+    return checkAuthority(info);
+}
+
+/// Their values have been verified with the signature. Without them nothing signed would say that the content is a
+/// TSTInfo, or whose certificate is meant.
+int PTimeStampResponseProcess::checkSignedAttributes() {
+    PSignedDataProcess& signedData = *m_signedDataProcess;
+    int count = 0;
+    if (signedData.getSignerAttribute(0, count) != 0) return fail(11, "m_signedDataProcess", signedData);
+    bool namesType = false;
+    bool namesCert = false;
+    for (int i = 0; i < count; ++i) {
+        ByteString type;
+        ByteString value;
+        if (signedData.getSignerAttribute(0, i, type, value) != 0) return fail(12, "attribute", signedData);
+        namesType = namesType || type == oid::kContentType;
+        namesCert = namesCert || type == oid::kSigningCertificate || type == oid::kSigningCertificateV2;
+    }
+    if (!namesType || !namesCert) return fail(12, "pAttributes", "The contentType and signingCertificate attributes are required.");
+    return 0;
+}
+
+int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
+    PCertUtil cert;
+    if (cert.parseCertificate(m_signedDataProcess->getSignerCert(0)) != 0) return fail(16, "certUtil", cert);
+    if (info.has(RTSTInfo::kHasTsa)) {
+        if (info.m_tsa.m_ucBitMask != RGeneralName::kDirectoryName) {
+            return fail(13, "compare", "tsa field MUST correspond to one of the subject names included in the certificate.");
+        }
+        const ByteString& named = info.m_tsa.getDNformDirectoryName();
+        const ByteString& subject = cert.getSubjectDN();
+        if (cert.status() != 0) return fail(14, "certUtil", cert);
+        if (const int difference = UDNSettings::CompareByName(named, subject)) {
+            return fail(15, "CompareByName", formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
+        }
+    }
+
+    bool forTimeStamping = false;
+    PExtKeyUsageUtil().checkExtKeyUsage(cert.getExtendedKeyUsage(), oid::kKpTimeStamping, forTimeStamping);
+    return forTimeStamping ? 0 : fail(17, "pExtKeyUsageUtil", "This certificate is not for time stamp.");
+}
+
+bool PTimeStampResponseProcess::enterField(Site site) {
+    enterGetter(site.function);
+    if (!m_pTSTInfo) failStatus(1, "m_pTSTInfo", "First, use parseTimeStampToken.", site);
+    return m_pTSTInfo.has_value();
+}
+
+const ByteString& PTimeStampResponseProcess::getTSACert() {
+    enterGetter();
+    if (m_pTSTInfo) m_bsResult = m_signedDataProcess->getSignerCert(0);
+    return m_bsResult.empty() ? failResult(kNotExist, "m_signedDataProcess", "SignerCert does not exist.") : m_bsResult;
+}
+
+const ByteString& PTimeStampResponseProcess::getPolicy() {
+    if (!enterField()) return m_bsResult;
+    const ByteString& policy = m_pTSTInfo->getPolicy();
+    return m_pTSTInfo->status() != 0 ? failResult(2, "m_pTSTInfo", *m_pTSTInfo) : policy;
+}
+
+const ByteString& PTimeStampResponseProcess::getHashAlg() {
+    if (!enterField()) return m_bsResult;
+    RMessageImprint& imprint = m_pTSTInfo->m_messageImprint;
+    const ByteString& hash = imprint.getAlgorithmIdentifier();
+    return imprint.status() != 0 ? failResult(2, "pMsgImprint", imprint) : hash;
+}
+
+const ByteString& PTimeStampResponseProcess::getHashedMsg() {
+    if (enterField()) m_bsResult = m_pTSTInfo->m_messageImprint.getHashedMessage();
+    return m_bsResult;
+}
+
+const ByteString& PTimeStampResponseProcess::getSerialNum() {
+    if (enterField() && m_pTSTInfo->getSerialNumber(m_bsResult) != 0) return failResult(2, "m_pTSTInfo", *m_pTSTInfo);
+    return m_bsResult;
+}
+
+const ByteString& PTimeStampResponseProcess::getNonce() {
+    if (!enterField()) return m_bsResult;
+    if (!m_pTSTInfo->has(RTSTInfo::kHasNonce)) return failResult(kNotExist, "m_pTSTInfo", "Nonce does not exist.");
+    return m_bsResult = m_pTSTInfo->m_nonce.getMagnitude();
+}
+
+int PTimeStampResponseProcess::getGenTime(i64& seconds, int& microseconds) {
+    const bool known = enterField();
+    seconds = known ? m_pTSTInfo->m_genTime.m_GMTTime : 0;
+    microseconds = known ? m_pTSTInfo->m_genTime.m_nFraction : 0;
+    return m_nStatus;
+}
+
+}  // namespace Halyard
