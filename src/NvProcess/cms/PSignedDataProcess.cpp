@@ -5,7 +5,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/x509/RCertificates.h"
-#include "NvProcess/cms/SignerIdentity.h"
+#include "NvProcess/cms/CertIdentifiers.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
 
@@ -13,6 +13,14 @@ namespace Halyard {
 namespace {
 
 constexpr char kNoSignerCertText[] = "Can't verify signature. Because there is not signer certificate.";
+
+bool isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid) {
+    if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
+        return sameSerial(sid.m_issuerAndSerialNumber, cert) && sameIssuer(sid.m_issuerAndSerialNumber, cert);
+    }
+    const ByteView wanted = sid.m_subjectKeyIdentifier.getValue();
+    return !wanted.empty() && keyIdentifierOf(cert) == wanted;
+}
 
 }  // namespace
 
@@ -119,14 +127,7 @@ int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, 
     for (std::vector<Certificate>* list : {&m_pCerts, &m_pAddedCerts}) {
         for (Certificate& cert : *list) {
             if (const int result = decodeCertificate(cert, 3)) return result;
-            RTBSCertificate& tbs = cert.record->m_tbsCertificate;
-            if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
-                if (!isNamedBy(tbs, sid.m_issuerAndSerialNumber)) continue;
-            } else {
-                const KeyIdentifier identifier(tbs);
-                if (identifier.failure != 0) return fail(identifier.failure, identifier.what, identifier.cause);
-                if (identifier.value != sid.m_subjectKeyIdentifier.getValue()) continue;
-            }
+            if (!isNamedBy(cert.record->m_tbsCertificate, sid)) continue;
             found = &cert;
             return 0;
         }

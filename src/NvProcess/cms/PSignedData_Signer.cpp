@@ -10,7 +10,7 @@
 #include "NvProcess/cert/CertFieldLog.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cms/PSignedData.h"
-#include "NvProcess/cms/SignerIdentity.h"
+#include "NvProcess/cms/CertIdentifiers.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "Platform/Clock.h"
 #include "Util/Log.h"
@@ -186,14 +186,14 @@ int PSignedData::addSignerInfo(RTBSCertificate& cert, ByteView signature) {
 int PSignedData::identifySigner(RTBSCertificate& cert, RSignerInfo& signer) {
     if (m_nSignerIdMethod == kByIssuerAndSerial) {
         signer.setVersion(1);
-        nameByIssuerAndSerial(cert, signer.m_sid.m_issuerAndSerialNumber);
+        signer.m_sid.m_issuerAndSerialNumber = issuerAndSerialOf(cert);
         signer.m_sid.m_ucBitMask = RSignerIdentifier::kIssuerAndSerialNumber;
         return 0;
     }
-    const KeyIdentifier identifier(cert);
-    if (identifier.failure != 0) return fail(2, "pSubjectPublicKeyInfo", identifier.cause);
+    const ByteString identifier = keyIdentifierOf(cert);
+    if (identifier.empty()) return fail(2, "pSubjectPublicKeyInfo", cert.m_subjectPublicKeyInfo);
     signer.setVersion(3);
-    signer.m_sid.setSubjectKeyIdentifier(identifier.value);
+    signer.m_sid.setSubjectKeyIdentifier(identifier);
     m_needsVersion3 = true;
     return 0;
 }
