@@ -10,13 +10,13 @@
 #include "lark/types.h"
 
 /* The bits of Option. */
-#define LARK_CMS_PKCS7 0x01          /**< the PKCS#7 form */
-#define LARK_CMS_CONTENT_INFO 0x02   /**< wrap the result in a ContentInfo, as most other software expects */
-#define LARK_CMS_DETACHED 0x04       /**< the content travels apart from the signature */
-#define LARK_CMS_WITH_CA_CERTS 0x08  /**< carry the signer's CA certificates, found as for LARK_CERT_Verify */
+#define LARK_CMS_PKCS7 0x01           /**< the PKCS#7 form */
+#define LARK_CMS_CONTENT_INFO 0x02    /**< wrap the result in a ContentInfo, as most other software expects */
+#define LARK_CMS_DETACHED 0x04        /**< the content travels apart from the signature */
+#define LARK_CMS_WITH_CA_CERTS 0x08   /**< carry the signer's CA certificates, found as for LARK_CERT_Verify */
 #define LARK_CMS_OTHER_SIGNER_ID 0x20 /**< asks for a signer identifier that is not supported: signing fails */
-#define LARK_CMS_NO_SIGNER 0x80      /**< carry the content and the certificate, and sign nothing */
-#define LARK_CMS_ANY_KEY_USAGE 0x200 /**< do not test the certificate's key usage */
+#define LARK_CMS_NO_SIGNER 0x80       /**< carry the content and the certificate, and sign nothing */
+#define LARK_CMS_ANY_KEY_USAGE 0x200  /**< do not test the certificate's key usage */
 
 /* The values of LARK_CMS_SetOption. */
 #define LARK_CMS_OPTION_NONE 0
@@ -46,9 +46,10 @@ LARK_EXPORT int LARK_CMS_SignData(LarkApiContext* ctx, unsigned int Option, cons
  * Adds the signer, or with LARK_CMS_NO_SIGNER only the certificate, to the message in pSignedData, which must then
  * have exactly one signer. Content is needed for a detached message. LARK_ERR_BAD_SIGNED_DATA, and as above.
  */
-LARK_EXPORT int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
-                                                     const LarkBinStr* SignerPriKey, const LarkBinStr* Content,
-                                                     const char* SignTime, LarkBinStr* pSignedData);
+LARK_EXPORT int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Option,
+                                                     const LarkBinStr* SignerCert, const LarkBinStr* SignerPriKey,
+                                                     const LarkBinStr* Content, const char* SignTime,
+                                                     LarkBinStr* pSignedData);
 /** Another name for it. */
 LARK_EXPORT int LARK_CMS_AddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                                    const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
@@ -87,7 +88,8 @@ LARK_EXPORT int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, co
  */
 LARK_EXPORT int LARK_CMS_GetSignerCert(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, char* szSignTime);
 /** The same with the time in seconds since 1970, or 0. */
-LARK_EXPORT int LARK_CMS_GetSignerCert1(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, unsigned int* signTimeValue);
+LARK_EXPORT int LARK_CMS_GetSignerCert1(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert,
+                                        unsigned int* signTimeValue);
 
 /** Sets one LARK_CMS_OPTION_* value in place of the one before. A refused value leaves none set. */
 LARK_EXPORT int LARK_CMS_SetOption(LarkApiContext* ctx, unsigned int Option);

@@ -13,33 +13,35 @@
 #define LARK_TSP_SIGN_REQUEST 1
 
 /** Gets a token in one call: LARK_TSP_MakeReqMsg, LARK_TSP_SendAndRecv and LARK_TSP_VerifyResMsg. */
-LARK_EXPORT int LARK_TSP_TimeStampData(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, unsigned int nHashAlg,
-                                       const char* pszPolicy, const LarkBinStr* pData, unsigned char bSignReq,
-                                       const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey, LarkBinStr* pTimeStampToken);
+LARK_EXPORT int LARK_TSP_TimeStampData(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                       unsigned int nHashAlg, const char* pszPolicy, const LarkBinStr* pData,
+                                       unsigned char bSignReq, const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey,
+                                       LarkBinStr* pTimeStampToken);
 
 /**
  * Makes a request with a fresh nonce, and keeps in the handle what the answer must match. nHashAlg is a LARK_HASH_*
  * code, with LARK_HASH_PREHASHED when pData is the digest; pszPolicy is an object identifier, or null.
  * LARK_ERR_UNSUPPORTED_HASH, LARK_ERR_TSP_MAKE_REQUEST.
  */
-LARK_EXPORT int LARK_TSP_MakeReqMsg(LarkApiContext* ctx, const LarkBinStr* pData, unsigned int nHashAlg, const char* pszPolicy,
-                                    unsigned char bSignReq, const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey,
-                                    LarkBinStr* pReqMsg);
+LARK_EXPORT int LARK_TSP_MakeReqMsg(LarkApiContext* ctx, const LarkBinStr* pData, unsigned int nHashAlg,
+                                    const char* pszPolicy, unsigned char bSignReq, const LarkBinStr* pMyCert,
+                                    const LarkBinStr* pMyPriKey, LarkBinStr* pReqMsg);
 
 /**
  * Posts a request to a host and port, or to an http URL, whose own port then counts (nPort still must not be 0).
  * Request and answer must stay under about 7,000 bytes. LARK_ERR_TSP_CONNECT, LARK_ERR_TSP_SEND, LARK_ERR_TSP_RECEIVE,
  * LARK_ERR_TIMEOUT.
  */
-LARK_EXPORT int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, const LarkBinStr* pReqMsg,
-                                     LarkBinStr* pResMsg);
+LARK_EXPORT int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                     const LarkBinStr* pReqMsg, LarkBinStr* pResMsg);
 
 /**
  * Checks an answer, against the handle's last request if it has made one, and gives the token. Reserved is not read.
  * LARK_ERR_TSP_BAD_RESPONSE, LARK_ERR_TSP_REJECTED, LARK_ERR_TSP_IMPRINT_MISMATCH, LARK_ERR_NONCE_MISMATCH,
  * LARK_ERR_TSP_POLICY_MISMATCH.
  */
-LARK_EXPORT int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const void* Reserved, LarkBinStr* pToken);
+LARK_EXPORT int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const void* Reserved,
+                                      LarkBinStr* pToken);
 
 /** 0 when the token is sound and was issued for this data. LARK_ERR_TSP_BAD_TOKEN, LARK_ERR_TSP_IMPRINT_MISMATCH. */
 LARK_EXPORT int LARK_TSP_VerifyToken(LarkApiContext* ctx, const LarkBinStr* pData, const LarkBinStr* pToken);

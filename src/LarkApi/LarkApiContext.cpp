@@ -1,10 +1,10 @@
 #include "LarkApi/LarkApiContext.h"
 
 #include "LarkApi/cms/RecipientList.h"
-#include "LarkApi/verify/VerifyState.h"
-#include "NvProcess/cert/PCertUtil.h"
 #include "LarkApi/cms/SignedData.h"
 #include "LarkApi/tsp/TimeStamp.h"
+#include "LarkApi/verify/VerifyState.h"
+#include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cms/PSignedData.h"
 #include "Platform/SecureMemory.h"
 

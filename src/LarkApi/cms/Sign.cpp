@@ -21,7 +21,8 @@ void logBytes(const LogLine& line, const SigningRequest& request, const char* la
 }
 
 void logRequest(const ApiCall& call, const SigningRequest& request) {
-    call.info().print("(IN) Option = %x, SignTime = %s", request.option, isAbsent(request.signTime) ? "NULL" : request.signTime);
+    call.info().print("(IN) Option = %x, SignTime = %s", request.option,
+                      isAbsent(request.signTime) ? "NULL" : request.signTime);
     logBytes(call.info(), request, "(IN) Content", request.content);
     call.info().dump("(IN) SignerCert", request.cert);
 }
@@ -46,7 +47,8 @@ int addSigner(ApiCall& call, PSignedData& builder, const SigningRequest& request
     if (const int status = askForSignedAttributes(call, builder, request.signTime)) return status;
     int hash = 0;
     if (const int status = chooseSigningHash(call, request.cert, hash)) return status;
-    if (builder.addSignerCert(request.cert, request.privateKey, hash) != 0) return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
+    if (builder.addSignerCert(request.cert, request.privateKey, hash) != 0)
+        return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
     return request.option & LARK_CMS_WITH_CA_CERTS ? addCaCertificates(call, builder, request.cert) : LARK_OK;
 }
 
@@ -104,40 +106,46 @@ void logMessageHeading(const ApiCall& call, const char* title, Site site) {
 
 using namespace Halyard;
 
-int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert, const LarkBinStr* SignerPriKey,
-                            const LarkBinStr* Content, const char* SignTime, LarkBinStr* pSignedData) {
+int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                            const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
+                            LarkBinStr* pSignedData) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (isAbsent(SignerPriKey)) return call.badArgument(msg::kNeedSignerKey);
         if (!pSignedData) return call.nullPointer("pSignedData");
-        return deliverSignedData(call, {Option, view(Content), view(SignerCert), view(SignerPriKey), SignTime}, pSignedData);
+        return deliverSignedData(call, {Option, view(Content), view(SignerCert), view(SignerPriKey), SignTime},
+                                 pSignedData);
     });
 }
 
-int LARK_CMS_SignData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert, const LarkBinStr* SignerPriKey,
-                      const LarkBinStr* Content, const char* SignTime, LarkBinStr* pSignedData) {
+int LARK_CMS_SignData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                      const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
+                      LarkBinStr* pSignedData) {
     return LARK_CMS_MakeSignedData(ctx, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
 }
 
 int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
-                                         const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
-                                         LarkBinStr* pSignedData) {
+                                         const LarkBinStr* SignerPriKey, const LarkBinStr* Content,
+                                         const char* SignTime, LarkBinStr* pSignedData) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         const bool signs = (Option & LARK_CMS_NO_SIGNER) == 0;
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (isAbsent(pSignedData)) return call.badArgument(msg::kNeedSignedData);
         if (signs && isAbsent(SignerPriKey)) return call.badArgument(msg::kNeedSignerKey);
         const ByteView key = signs ? view(SignerPriKey) : ByteView();
-        return deliverSignedData(call, {Option, view(Content), view(SignerCert), key, SignTime, view(pSignedData)}, pSignedData);
+        return deliverSignedData(call, {Option, view(Content), view(SignerCert), key, SignTime, view(pSignedData)},
+                                 pSignedData);
     });
 }
 
-int LARK_CMS_AddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert, const LarkBinStr* SignerPriKey,
-                       const LarkBinStr* Content, const char* SignTime, LarkBinStr* pSignedData) {
+int LARK_CMS_AddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                       const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
+                       LarkBinStr* pSignedData) {
     return LARK_CMS_MakeSignedDataWithAddSigner(ctx, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
 }
 
-int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrType, const LarkBinStr* attrValue, LarkBinStr* pSignedData) {
+int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrType, const LarkBinStr* attrValue,
+                             LarkBinStr* pSignedData) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(attrType)) return call.badArgument("Content Type 을 지정해 주세요.");
         if (isAbsent(attrValue)) return call.badArgument("Content 를 지정해 주세요.");
@@ -145,7 +153,8 @@ int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrType, const La
 
         PSignedData builder;
         builder.m_ucOption = PSignedData::kWrapped;
-        if (builder.setSignedData(view(pSignedData)) != 0) return call.failCore(LARK_ERR_BAD_SIGNED_DATA, kCannotReopen, builder);
+        if (builder.setSignedData(view(pSignedData)) != 0)
+            return call.failCore(LARK_ERR_BAD_SIGNED_DATA, kCannotReopen, builder);
         ByteString message;
         if (builder.addUnsignedAttribute(attrType, view(attrValue)) != 0 || builder.makeSignedData(message) != 0) {
             return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
@@ -154,8 +163,8 @@ int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrType, const La
     });
 }
 
-int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert, const LarkBinStr* Content,
-                         const char* SignTime, LarkBinStr* pTBSData) {
+int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                         const LarkBinStr* Content, const char* SignTime, LarkBinStr* pTBSData) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (!pTBSData) return call.nullPointer("pTBSData");
@@ -186,7 +195,8 @@ int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr* Signature,
         call.info().dump("(IN) Signature", view(Signature));
 
         ByteString message;
-        if (ctx->pSignedData->composeSignedData(view(Signature), message) != 0) return call.failCore(LARK_ERR_SPLIT_SIGNING, *ctx->pSignedData);
+        if (ctx->pSignedData->composeSignedData(view(Signature), message) != 0)
+            return call.failCore(LARK_ERR_SPLIT_SIGNING, *ctx->pSignedData);
         return call.deliver(std::move(message), pSignedData, "pSignedData", "(IN) SignedData");
     });
 }
@@ -195,7 +205,8 @@ int LARK_CMS_SetOption(LarkApiContext* ctx, unsigned int Option) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         ctx->bareTokenMessages = Option == LARK_CMS_OPTION_BARE_TOKEN_MESSAGES;
         call.info().print("(IN) Option = 0x%x", Option);
-        const bool idle = Option == LARK_CMS_OPTION_NONE || Option == LARK_CMS_OPTION_RESERVED1 || Option == LARK_CMS_OPTION_RESERVED2;
+        const bool idle = Option == LARK_CMS_OPTION_NONE || Option == LARK_CMS_OPTION_RESERVED1 ||
+                          Option == LARK_CMS_OPTION_RESERVED2;
         return idle || ctx->bareTokenMessages ? LARK_OK : call.badArgument(msg::kUnsupportedOption);
     });
 }

@@ -30,7 +30,8 @@ int keepSigners(ApiCall& call, PSignedDataProcess& message) {
 
 int getOtherCert(ApiCall& call, const SignerRecords& records, int index, LarkBinStr* pCert) {
     RPCaPubs certs;
-    if (certs.fromASN1Object(records.otherCerts, Copy::No) != 0 || index >= certs.count()) return call.fail(LARK_ERR_NO_DATA);
+    if (certs.fromASN1Object(records.otherCerts, Copy::No) != 0 || index >= certs.count())
+        return call.fail(LARK_ERR_NO_DATA);
     return call.deliver(certs[index], pCert, "pSignerCert", "(OUT) Cert");
 }
 
@@ -49,8 +50,8 @@ int getSignerCertByIndex(ApiCall& call, int index, LarkBinStr* pSignerCert, char
     if (!szSignTime) return call.nullPointer("szSignTime");
     const int count = static_cast<int>(records.signers.size());
     if (index >= count) {
-        return call.fail(LARK_ERR_INDEX_OUT_OF_RANGE,
-                         formatText(msg::kIndexOutOfRangeFormat, "서명자 정보 집합", count, "서명자 정보", index, "서명자 정보"));
+        return call.fail(LARK_ERR_INDEX_OUT_OF_RANGE, formatText(msg::kIndexOutOfRangeFormat, "서명자 정보 집합", count,
+                                                                 "서명자 정보", index, "서명자 정보"));
     }
     const SignerRecords::Signer& signer = records.signers[index];
     const std::string time = signer.signingTime != 0 ? localTimeText(signer.signingTime, "%Y%m%d%H%M%S") : "";
@@ -65,8 +66,8 @@ int getSignerCertByIndex(ApiCall& call, int index, LarkBinStr* pSignerCert, char
 
 }  // namespace
 
-int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData, LarkBinStr* pData,
-                               int* pSignerCertCnt) {
+int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData,
+                               LarkBinStr* pData, int* pSignerCertCnt) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(SignedData)) return call.badArgument(msg::kNeedSignedData);
         if (!pData) return call.nullPointer("pData");
@@ -84,8 +85,10 @@ int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const L
         }
         const int result = message.parseSignedData(view(SignedData), Copy::No);
         if (result == PSignedDataProcess::kNoSigner) *pSignerCertCnt = 0;
-        if (result == PSignedDataProcess::kNoSigner || result == PSignedDataProcess::kNoSignerCert) return call.fail(LARK_ERR_NO_SIGNER_CERT);
-        if (result != 0 && result != PSignedDataProcess::kBadSignature) return call.failCore(LARK_ERR_BAD_SIGNED_DATA, message);
+        if (result == PSignedDataProcess::kNoSigner || result == PSignedDataProcess::kNoSignerCert)
+            return call.fail(LARK_ERR_NO_SIGNER_CERT);
+        if (result != 0 && result != PSignedDataProcess::kBadSignature)
+            return call.failCore(LARK_ERR_BAD_SIGNED_DATA, message);
 
         *pSignerCertCnt = message.getSignerInfoCnt();
         call.info().print("SignerCnt = %d", *pSignerCertCnt);
@@ -95,15 +98,20 @@ int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const L
     });
 }
 
-int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData, LarkBinStr* pData, int* pSignerCertCnt) {
+int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData, LarkBinStr* pData,
+                        int* pSignerCertCnt) {
     return LARK_CMS_ProcessSignedData(ctx, Option, SignedData, pData, pSignerCertCnt);
 }
 
 int LARK_CMS_GetSignerCert(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, char* szSignTime) {
-    return runExport(ctx, kGetterName, [&](ApiCall& call) { return getSignerCertByIndex(call, nIndex, pSignerCert, szSignTime, nullptr); });
+    return runExport(ctx, kGetterName, [&](ApiCall& call) {
+        return getSignerCertByIndex(call, nIndex, pSignerCert, szSignTime, nullptr);
+    });
 }
 
 int LARK_CMS_GetSignerCert1(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, unsigned int* signTimeValue) {
     char unused[LARK_CMS_SIGN_TIME_SIZE];
-    return runExport(ctx, kGetterName, [&](ApiCall& call) { return getSignerCertByIndex(call, nIndex, pSignerCert, unused, signTimeValue); });
+    return runExport(ctx, kGetterName, [&](ApiCall& call) {
+        return getSignerCertByIndex(call, nIndex, pSignerCert, unused, signTimeValue);
+    });
 }

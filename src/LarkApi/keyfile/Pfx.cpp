@@ -67,7 +67,8 @@ int addCaCertificates(ApiCall& call, PPKCS12& pfx, ByteView given, ByteView cert
         if (const int status = buildCertPath(call, 0, cert, found)) return status;
     }
     PPCaPubs list;
-    if (list.parseCaPubs(given.empty() ? found.certs.view() : given) != 0) return call.failCore(LARK_ERR_PFX_EXPORT, list);
+    if (list.parseCaPubs(given.empty() ? found.certs.view() : given) != 0)
+        return call.failCore(LARK_ERR_PFX_EXPORT, list);
     for (const ByteView caCert : list.certs()) pfx.setOtherCertificate(caCert);
     return LARK_OK;
 }

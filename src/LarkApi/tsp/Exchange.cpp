@@ -83,11 +83,13 @@ int signRequest(ApiCall& call, const Order& order, ByteString& request) {
 
     PSignedData builder;
     builder.m_ucOption = PSignedData::kWrapped;
-    builder.m_ucSignedAttrFlags = PSignedData::kTypeAndDigest | PSignedData::kSigningTime | PSignedData::kSigningCertificate;
+    builder.m_ucSignedAttrFlags =
+        PSignedData::kTypeAndDigest | PSignedData::kSigningTime | PSignedData::kSigningCertificate;
     builder.setTobeSignedData(request);
     int hash = 0;
     if (const int status = chooseSigningHash(call, cert, hash)) return status;
-    if (builder.addSignerCert(cert, view(order.privateKey), hash) != 0) return call.failCore(LARK_ERR_BAD_CERT, builder);
+    if (builder.addSignerCert(cert, view(order.privateKey), hash) != 0)
+        return call.failCore(LARK_ERR_BAD_CERT, builder);
     return builder.makeSignedData(request) != 0 ? call.failCore(LARK_ERR_TSP_MAKE_REQUEST, builder) : LARK_OK;
 }
 
@@ -98,7 +100,8 @@ int makeTimeStampRequest(ApiCall& call, const Order& order, ByteString& request)
     if (const int status = makeImprint(call, order, *state)) return status;
 
     PTimeStampRequest builder;
-    if (builder.setMessageImprint_ByHash(state->pMsgImprint, state->hashOid) != 0) return call.failCore(LARK_ERR_TSP_MAKE_REQUEST, builder);
+    if (builder.setMessageImprint_ByHash(state->pMsgImprint, state->hashOid) != 0)
+        return call.failCore(LARK_ERR_TSP_MAKE_REQUEST, builder);
     if (!isAbsent(order.policy)) {
         if (builder.setReqPolicy(order.policy) != 0) return call.failCore(LARK_ERR_TSP_MAKE_REQUEST, builder);
         state->pPolicy = builder.getReqPolicy();
@@ -120,21 +123,25 @@ int checkAddress(ApiCall& call, const char* address, unsigned port) {
     return port == 0 ? call.badArgument("시점 확인서버의 Port를 지정해 주세요.") : LARK_OK;
 }
 
-int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned port, ByteView request, ByteString& response) {
+int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned port, ByteView request,
+                         ByteString& response) {
     call.info().print("(IN) IP = %s, Port = %d", address.c_str(), static_cast<int>(port));
     call.info().dump("TimeStampReq Message", request);
     const size_t total = address.size() + request.size() + kHeaderAllowance;
     if (total > kMaxMessageLength) {
-        return call.fail(LARK_ERR_BUFFER_TOO_SMALL, formatText("The reqMsg is too big. (total=%zu, tpl=%zu, ip=%zu, req=%zu)", total,
-                                                               sizeof kHeaderFormat - 1, address.size(), request.size()));
+        return call.fail(LARK_ERR_BUFFER_TOO_SMALL,
+                         formatText("The reqMsg is too big. (total=%zu, tpl=%zu, ip=%zu, req=%zu)", total,
+                                    sizeof kHeaderFormat - 1, address.size(), request.size()));
     }
 
     DirectoryUrl url{.host = address, .port = static_cast<u16>(port)};
     if (address.find("://") != std::string::npos) {
         if (const int status = splitDirectoryURL(call, address, url)) return status;
     }
-    const std::string header = formatText(kHeaderFormat, httpRequestTarget(url.path).c_str() + 1, url.host.c_str(), static_cast<int>(request.size()));
-    const HttpEndpoint endpoint{.host = url.host, .port = url.port, .timeoutSeconds = getTimeout(call), .shownAddress = address};
+    const std::string header = formatText(kHeaderFormat, httpRequestTarget(url.path).c_str() + 1, url.host.c_str(),
+                                          static_cast<int>(request.size()));
+    const HttpEndpoint endpoint{
+        .host = url.host, .port = url.port, .timeoutSeconds = getTimeout(call), .shownAddress = address};
     if (const int status = exchangeHttp(call, kAuthority, endpoint, {header, request}, response)) return status;
     call.info().dump(kResponseLabel, response);
     return LARK_OK;
@@ -145,12 +152,14 @@ int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token)
     PTimeStampResponseProcess answer;
     if (answer.parseTimeStampResponse(response, &token) != 0) return call.failCore(LARK_ERR_TSP_BAD_RESPONSE, answer);
     if (answer.m_nPKIStatus != 0) {
-        return call.fail(LARK_ERR_TSP_REJECTED, formatText("시점확인 요청이 거절되었습니다. (사유[%d] : %s)", answer.m_nPKIStatus, answer.m_bsStatusString.c_str()));
+        return call.fail(LARK_ERR_TSP_REJECTED, formatText("시점확인 요청이 거절되었습니다. (사유[%d] : %s)",
+                                                           answer.m_nPKIStatus, answer.m_bsStatusString.c_str()));
     }
 
     const TimeStampRequestState* asked = call.ctx.pTimeStampRequest.get();
     if (!asked) return LARK_OK;
-    if (answer.getHashAlg() != asked->hashOid || answer.getHashedMsg() != asked->pMsgImprint) return call.fail(LARK_ERR_TSP_IMPRINT_MISMATCH);
+    if (answer.getHashAlg() != asked->hashOid || answer.getHashedMsg() != asked->pMsgImprint)
+        return call.fail(LARK_ERR_TSP_IMPRINT_MISMATCH);
     if (answer.getNonce() != asked->pNonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
     if (!asked->pPolicy.empty() && answer.getPolicy() != asked->pPolicy) return call.fail(LARK_ERR_TSP_POLICY_MISMATCH);
     return LARK_OK;
@@ -158,8 +167,9 @@ int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token)
 
 }  // namespace
 
-int LARK_TSP_MakeReqMsg(LarkApiContext* ctx, const LarkBinStr* pData, unsigned int nHashAlg, const char* pszPolicy, unsigned char bSignReq,
-                        const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey, LarkBinStr* pReqMsg) {
+int LARK_TSP_MakeReqMsg(LarkApiContext* ctx, const LarkBinStr* pData, unsigned int nHashAlg, const char* pszPolicy,
+                        unsigned char bSignReq, const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey,
+                        LarkBinStr* pReqMsg) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pData)) return call.badArgument(kNeedMessage);
         const Order order{view(pData), nHashAlg, pszPolicy, bSignReq == LARK_TSP_SIGN_REQUEST, pMyCert, pMyPriKey};
@@ -170,7 +180,8 @@ int LARK_TSP_MakeReqMsg(LarkApiContext* ctx, const LarkBinStr* pData, unsigned i
     });
 }
 
-int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, const LarkBinStr* pReqMsg, LarkBinStr* pResMsg) {
+int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, const LarkBinStr* pReqMsg,
+                         LarkBinStr* pResMsg) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (const int status = checkAddress(call, pszIP, nPort)) return status;
         if (!pReqMsg || pReqMsg->length < 0) return call.badArgument(kNeedMessage);
@@ -181,7 +192,8 @@ int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, unsigned int nP
     });
 }
 
-int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const void* /*Reserved*/, LarkBinStr* pToken) {
+int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const void* /*Reserved*/,
+                          LarkBinStr* pToken) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pResMsg || pResMsg->length < 0) return call.badArgument(kNeedMessage);
         if (!pToken) return call.nullPointer("pToken");
@@ -191,9 +203,9 @@ int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const 
     });
 }
 
-int LARK_TSP_TimeStampData(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, unsigned int nHashAlg, const char* pszPolicy,
-                           const LarkBinStr* pData, unsigned char bSignReq, const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey,
-                           LarkBinStr* pTimeStampToken) {
+int LARK_TSP_TimeStampData(LarkApiContext* ctx, const char* pszIP, unsigned int nPort, unsigned int nHashAlg,
+                           const char* pszPolicy, const LarkBinStr* pData, unsigned char bSignReq,
+                           const LarkBinStr* pMyCert, const LarkBinStr* pMyPriKey, LarkBinStr* pTimeStampToken) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (const int status = checkAddress(call, pszIP, nPort)) return status;
         if (isAbsent(pData)) return call.badArgument(kNeedMessage);

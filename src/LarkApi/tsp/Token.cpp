@@ -47,7 +47,8 @@ struct Output {
     const char* name;
 };
 
-int readToken(ApiCall& call, const LarkBinStr* pToken, int allocLen, std::initializer_list<Output> outputs, TokenFields& fields) {
+int readToken(ApiCall& call, const LarkBinStr* pToken, int allocLen, std::initializer_list<Output> outputs,
+              TokenFields& fields) {
     if (isAbsent(pToken)) return call.badArgument(kNeedToken);
     for (const Output& output : outputs) {
         if (!output.pointer) return call.nullPointer(output.name);
@@ -77,7 +78,8 @@ struct Text {
 /// All of them, or none.
 int deliverTexts(ApiCall& call, int allocLen, std::initializer_list<Text> texts) {
     for (const Text& text : texts) {
-        if (std::cmp_greater_equal(text.value.size(), allocLen)) return call.fail(LARK_ERR_BUFFER_TOO_SMALL, "할당한 메모리의 크기가 부족합니다.");
+        if (std::cmp_greater_equal(text.value.size(), allocLen))
+            return call.fail(LARK_ERR_BUFFER_TOO_SMALL, "할당한 메모리의 크기가 부족합니다.");
     }
     for (const Text& text : texts) fillText(text.buffer, static_cast<size_t>(allocLen), text.value);
     return LARK_OK;
@@ -102,16 +104,23 @@ int LARK_TSP_VerifyToken(LarkApiContext* ctx, const LarkBinStr* pData, const Lar
     });
 }
 
-int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy, char* pszHashAlg,
-                          char* pszHashValue, char* pszSerialNum, char* pszGenTime, char* pszNonce, LarkBinStr* pTSACert) {
+int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy,
+                          char* pszHashAlg, char* pszHashValue, char* pszSerialNum, char* pszGenTime, char* pszNonce,
+                          LarkBinStr* pTSACert) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
-        const std::initializer_list<Output> outputs = {{pTSACert, "pTSACert"}, {pszPolicy, "pszPolicy"}, {pszHashAlg, "pszHashAlg"},
-            {pszHashValue, "pszHashValue"}, {pszSerialNum, "pszSerialNum"}, {pszGenTime, "pszGenTime"}, {pszNonce, "pszNonce"}};
+        const std::initializer_list<Output> outputs = {{pTSACert, "pTSACert"},         {pszPolicy, "pszPolicy"},
+                                                       {pszHashAlg, "pszHashAlg"},     {pszHashValue, "pszHashValue"},
+                                                       {pszSerialNum, "pszSerialNum"}, {pszGenTime, "pszGenTime"},
+                                                       {pszNonce, "pszNonce"}};
         TokenFields fields;
         if (const int status = readToken(call, pToken, nAllocLen, outputs, fields)) return status;
         const int status = deliverTexts(call, nAllocLen,
-            {{pszPolicy, fields.policy}, {pszHashAlg, fields.hashName}, {pszHashValue, fields.hashValue.toHex()},
-             {pszSerialNum, fields.serialNumber.toHex()}, {pszGenTime, fields.timeText()}, {pszNonce, fields.nonce.toHex()}});
+                                        {{pszPolicy, fields.policy},
+                                         {pszHashAlg, fields.hashName},
+                                         {pszHashValue, fields.hashValue.toHex()},
+                                         {pszSerialNum, fields.serialNumber.toHex()},
+                                         {pszGenTime, fields.timeText()},
+                                         {pszNonce, fields.nonce.toHex()}});
         if (status != LARK_OK) return status;
 
         call.info().print("Policy = %s, Nonce = %s", pszPolicy, pszNonce);
@@ -121,15 +130,19 @@ int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pToken, int nAl
     });
 }
 
-int LARK_TSP_GetTokenInfo2(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy, char* pszHashAlg,
-                           LarkBinStr* pHashValue, LarkBinStr* pSerialNum, int* pGenTime, int* pGenTimeMicro, LarkBinStr* pNonce,
-                           LarkBinStr* pTSACert) {
+int LARK_TSP_GetTokenInfo2(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy,
+                           char* pszHashAlg, LarkBinStr* pHashValue, LarkBinStr* pSerialNum, int* pGenTime,
+                           int* pGenTimeMicro, LarkBinStr* pNonce, LarkBinStr* pTSACert) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
-        const std::initializer_list<Output> outputs = {{pTSACert, "pTSACert"}, {pszPolicy, "pszPolicy"}, {pszHashAlg, "pszHashAlg"},
-            {pHashValue, "pHashValue"}, {pSerialNum, "pSerialNum"}, {pGenTime, "pGenTime"}, {pGenTimeMicro, "pGenTimeMicro"}, {pNonce, "pNonce"}};
+        const std::initializer_list<Output> outputs = {{pTSACert, "pTSACert"},           {pszPolicy, "pszPolicy"},
+                                                       {pszHashAlg, "pszHashAlg"},       {pHashValue, "pHashValue"},
+                                                       {pSerialNum, "pSerialNum"},       {pGenTime, "pGenTime"},
+                                                       {pGenTimeMicro, "pGenTimeMicro"}, {pNonce, "pNonce"}};
         TokenFields fields;
         if (const int status = readToken(call, pToken, nAllocLen, outputs, fields)) return status;
-        if (const int status = deliverTexts(call, nAllocLen, {{pszPolicy, fields.policy}, {pszHashAlg, fields.hashName}})) return status;
+        if (const int status =
+                deliverTexts(call, nAllocLen, {{pszPolicy, fields.policy}, {pszHashAlg, fields.hashName}}))
+            return status;
         *pGenTime = static_cast<int>(fields.seconds);
         *pGenTimeMicro = fields.microseconds;
 

@@ -23,14 +23,18 @@ int PSignatureValueProcess::check(RSignatureValue& list, ByteView signatureValue
 
     RIssuerAndSerialNumber& signer = list.m_signerAndSerialNumber;
     const RTBSCertificate& tbs = cert.m_tbsCertificate;
-    if (UDNSettings::CompareByRDN(signer.m_issuer, tbs.m_issuer) != 0) return fail(4, "UDNSettings::CompareByRDN", kOtherSigner);
-    if (signer.m_serialNumber.getMagnitude() != tbs.m_serialNumber.getMagnitude()) return fail(7, "SerialNumber", kOtherSigner);
+    if (UDNSettings::CompareByRDN(signer.m_issuer, tbs.m_issuer) != 0)
+        return fail(4, "UDNSettings::CompareByRDN", kOtherSigner);
+    if (signer.m_serialNumber.getMagnitude() != tbs.m_serialNumber.getMagnitude())
+        return fail(7, "SerialNumber", kOtherSigner);
 
     PAlgorithmUtil algorithms;
     SignatureScheme scheme;
-    if (algorithms.getHashAlgFromSignAlg(list.m_signatureAlgorithm, scheme.hash) != 0) return fail(10, "algUtil", algorithms);
+    if (algorithms.getHashAlgFromSignAlg(list.m_signatureAlgorithm, scheme.hash) != 0)
+        return fail(10, "algUtil", algorithms);
     PPublicKey key;
-    if (key.verifySignatureWithCert(signerCert, list.m_toBeSigned.toASN1Object(), list.m_signature.getValue(), scheme) != 0) {
+    if (key.verifySignatureWithCert(signerCert, list.m_toBeSigned.toASN1Object(), list.m_signature.getValue(),
+                                    scheme) != 0) {
         return fail(11, "algUtil", key);
     }
     return 0;

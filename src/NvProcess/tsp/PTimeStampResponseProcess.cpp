@@ -49,15 +49,18 @@ int PTimeStampResponseProcess::parseTimeStampToken(ByteView token) {
 int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
     RContentInfo wrapper;
     if (wrapper.fromASN1Object(token, Copy::No) != 0) return fail(2, "tsToken", wrapper);
-    if (wrapper.getContentType() != oid::kSignedData) return fail(3, "m_bsContentType", "contentType is not signedData");
+    if (wrapper.getContentType() != oid::kSignedData)
+        return fail(3, "m_bsContentType", "contentType is not signedData");
     PSignedDataProcess& signedData = m_signedDataProcess.emplace();
     if (signedData.parseSignedData(wrapper.getContent()) != 0) return fail(4, "m_signedDataProcess", signedData);
 
-    if (signedData.contentType() != oid::kTstInfo) return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");
+    if (signedData.contentType() != oid::kTstInfo)
+        return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");
     if (info.fromASN1Object(signedData.content()) != 0) return fail(7, "m_pTSTInfo", info);
     if (info.m_version.getIntValue() != 1) return fail(8, "SignerInfo", "Only support TSTInfo version 1.");
     if (signedData.getSignerInfoCnt() != 1) {
-        return fail(9, "SignerInfo", "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
+        return fail(9, "SignerInfo",
+                    "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");
     }
     if (const int result = checkSignedAttributes()) return result;
     return checkAuthority(info);
@@ -78,7 +81,8 @@ int PTimeStampResponseProcess::checkSignedAttributes() {
         namesType = namesType || type == oid::kContentType;
         namesCert = namesCert || type == oid::kSigningCertificate || type == oid::kSigningCertificateV2;
     }
-    if (!namesType || !namesCert) return fail(12, "pAttributes", "The contentType and signingCertificate attributes are required.");
+    if (!namesType || !namesCert)
+        return fail(12, "pAttributes", "The contentType and signingCertificate attributes are required.");
     return 0;
 }
 
@@ -87,13 +91,16 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
     if (cert.parseCertificate(m_signedDataProcess->getSignerCert(0)) != 0) return fail(16, "certUtil", cert);
     if (info.has(RTSTInfo::kHasTsa)) {
         if (info.m_tsa.m_ucBitMask != RGeneralName::kDirectoryName) {
-            return fail(13, "compare", "tsa field MUST correspond to one of the subject names included in the certificate.");
+            return fail(13, "compare",
+                        "tsa field MUST correspond to one of the subject names included in the certificate.");
         }
         const ByteString& named = info.m_tsa.getDNformDirectoryName();
         const ByteString& subject = cert.getSubjectDN();
         if (cert.status() != 0) return fail(14, "certUtil", cert);
         if (const int difference = UDNSettings::CompareByName(named, subject)) {
-            return fail(15, "CompareByName", formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
+            return fail(
+                15, "CompareByName",
+                formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
         }
     }
 
