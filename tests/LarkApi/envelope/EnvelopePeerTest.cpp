@@ -1,0 +1,98 @@
+#include "Envelopes.h"
+#include "support/peers/Issuer.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+constexpr std::pair<int, const char*> kCiphers[] = {
+    {LARK_CIPHER_DES, "-des-cbc"},          {LARK_CIPHER_3DES, "-des-ede3-cbc"},    {LARK_CIPHER_SEED, "-seed-cbc"},
+    {LARK_CIPHER_ARIA192, "-aria-192-cbc"}, {LARK_CIPHER_ARIA256, "-aria-256-cbc"}, {LARK_CIPHER_AES128, "-aes-128-cbc"},
+    {LARK_CIPHER_AES192, "-aes-192-cbc"},   {LARK_CIPHER_AES256, "-aes-256-cbc"},
+};
+
+class EnvelopePeer : public Envelopes {
+protected:
+    EnvelopePeer() {
+        openssl.putIdentity("bob", bob);
+        openssl.put("text", kSecret);
+    }
+
+    ByteString theyEnvelope(const std::string& arguments) {
+        return openssl.bytes("cms -encrypt -binary -in text -outform DER " + arguments);
+    }
+
+    ByteString theyOpen(const Identity& holder, ByteView message) {
+        openssl.putIdentity("holder", holder);
+        openssl.put("message", message);
+        return openssl.bytes("cms -decrypt -binary -inform DER -in message -recip holder.pem -inkey holder.key");
+    }
+
+    void expectWeOpen(const Identity& holder, const std::string& arguments) {
+        EXPECT_EQ(open(holder, theyEnvelope(arguments)), LARK_OK) << arguments << receiver.error();
+        EXPECT_EQ(content, kSecret);
+    }
+
+    OpenSsl openssl;
+};
+
+TEST_F(EnvelopePeer, EveryCipherBothWays) {
+    for (const auto& [cipher, name] : kCiphers) {
+        EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO, cipher)), kSecret) << name;
+        expectWeOpen(bob, name + std::string(" bob.pem"));
+    }
+    for (const char* inward : {"-aria-128-cbc", "-rc2-40-cbc", "-aes128 -stream", "-aes128 -keyid"}) {
+        expectWeOpen(bob, inward + std::string(" bob.pem"));
+    }
+    EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO, LARK_CIPHER_SEED, {})), "");
+}
+
+TEST_F(EnvelopePeer, OaepBothWays) {
+    LARK_CRYPT_SetRSAVersion(sender, LARK_RSA_ENCRYPT_OAEP);
+    for (const std::string hash : {"sha256", "sha1"}) {
+        // Without a choice, the hash is the certificate's.
+        if (hash == "sha1") LARK_API_SetHashAlgo(sender, LARK_HASH_SHA1);
+        const std::string arguments = "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:" + hash;
+        const ByteString ours = envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO);
+        EXPECT_EQ(theyOpen(bob, ours), kSecret);
+        EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), derAt(theyEnvelope(arguments), {1, 0, 1, 0, 2}));
+        expectWeOpen(bob, arguments);
+    }
+}
+
+TEST_F(EnvelopePeer, SeveralRecipientsBothWays) {
+    const Identity& carol = TestPki::rsa1024();
+    openssl.putIdentity("carol", carol);
+    Out message;
+    ASSERT_EQ(LARK_CMS_MakeEnvelopedDataWithMultiRecipients(sender, LARK_ENVELOPE_CONTENT_INFO, In(setOf({bob.certificate, carol.certificate})), In(kSecret), LARK_CIPHER_AES128, message), LARK_OK);
+    for (const Identity& holder : {bob, carol}) {
+        EXPECT_EQ(theyOpen(holder, message), kSecret);
+        expectWeOpen(holder, "-aes128 bob.pem carol.pem");
+    }
+}
+
+TEST_F(EnvelopePeer, AKeyIsFoundByItsExtensionOrByItsDigest) {
+    const Identity holder = issueCertificate({.extensions = "subjectKeyIdentifier = 0102030405\n"});
+    openssl.putIdentity("odd", holder);
+    expectWeOpen(holder, "-aes128 -keyid odd.pem");
+    expectWeOpen(holder, "-aes128 -keyid bob.pem");
+}
+
+TEST_F(EnvelopePeer, EncryptedDataBothWays) {
+    for (const auto& [cipher, name] : kCiphers) {
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(sender, static_cast<unsigned>(cipher)), LARK_OK);
+        const ByteString key = sessionOf(sender).key;
+        const std::string keyed = " -binary -secretkey " + std::string(toHex(key).text());
+        Out ours;
+        ASSERT_EQ(LARK_CMS_MakeEncryptedData(sender, 1, In(kSecret), ours), LARK_OK);
+        openssl.put("message", ours);
+        EXPECT_EQ(openssl.bytes("cms -EncryptedData_decrypt -inform DER -in message" + keyed), kSecret) << name;
+
+        const ByteString theirs = openssl.bytes("cms -EncryptedData_encrypt -outform DER -in text " + (name + keyed));
+        EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(key), In(theirs), content), LARK_OK) << name;
+        EXPECT_EQ(content, kSecret);
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test

@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+
+#include "NvProcess/cms/PSignedAndEnvelopedData.h"
+#include "NvProcess/cms/PSignedAndEnvelopedDataProcess.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "support/Bytes.h"
+#include "support/Der.h"
+#include "support/ErrorChain.h"
+#include "support/TestPki.h"
+
+namespace Halyard::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char kContent[] = "Signed, sealed and delivered.";
+
+class SignedAndEnveloped : public testing::Test {
+protected:
+    SignedAndEnveloped() {
+        builder.m_bsContent = kContent;
+        builder.addRecipient(bob.certificate);
+        reader.setReceiverInfo(bob.certificate, bob.key);
+    }
+
+    ByteString signedByAlice() {
+        ByteString message;
+        EXPECT_EQ(builder.addSigner(alice.key, alice.certificate, 0), 0);
+        EXPECT_EQ(builder.makeSignedAndEnvelopedData(message), 0) << errorChain(builder);
+        return message;
+    }
+
+    const Identity& alice = TestPki::alice();
+    const Identity& bob = TestPki::bob();
+    PSignedAndEnvelopedData builder;
+    PSignedAndEnvelopedDataProcess reader;
+};
+
+TEST_F(SignedAndEnveloped, KeysHeldElsewhereServeBesideOthers) {
+    const Identity& dave = TestPki::kcdsa2048();
+    ASSERT_EQ(builder.addCaPubs(tlv(0x30, {TestPki::ca().certificate})), 0);
+    ASSERT_EQ(builder.addSigner(dave.key, ByteString::concat({dave.certificate, "trailing"}), alg::kSha256), 0);
+    ASSERT_EQ(builder.addSigner(bob.key, bob.certificate, alg::kSha1), 0);
+    ByteView toBeSigned;
+    ASSERT_EQ(builder.getTBSData(alice.certificate, alg::kSha256, toBeSigned), 0);
+    ByteString signature, message;
+    EXPECT_EQ(builder.makeSignedAndEnvelopedData(message), PPrivateKey::kBadPrivateKey);
+    ASSERT_EQ(PPrivateKey().genSignature(alice.key, {alg::kSha256}, toBeSigned, signature), 0);
+    ASSERT_EQ(builder.composeSignedAndEnvelopedData(signature, message), 0);
+    EXPECT_EQ(derChildren(derAt(message, {2})).size(), 2u) << "each digest algorithm once";
+
+    EXPECT_NE(reader.parseSignAndEnvDataByKey(builder.m_bsKey), 0) << "no message yet";
+    reader.setReceiverInfo(bob.certificate);
+    ByteString encryptedKey, key, cert;
+    ASSERT_EQ(reader.getEncryptedKey(message, encryptedKey), 0);
+    ASSERT_EQ(PPrivateKey().decrypt(bob.key, encryptedKey, key), 0);
+    ASSERT_EQ(reader.parseSignAndEnvDataByKey(key), 0) << errorChain(reader);
+    EXPECT_EQ(reader.m_bsContent, kContent);
+    EXPECT_EQ(reader.getSignerCnt(), 3);
+    EXPECT_EQ(reader.getSignerCert(0, cert), 0);
+    EXPECT_EQ(cert, dave.certificate);
+    EXPECT_EQ(reader.getSignerCert(3, cert), 3);
+}
+
+TEST_F(SignedAndEnveloped, CertificatesAreCarriedAsTheyCame) {
+    const ByteString withoutSeconds = derReplace(TestPki::ca().certificate, {0, 4, 0}, tlv(0x17, {"2001010000Z"}));
+    ASSERT_EQ(builder.addCaPubs(tlv(0x30, {withoutSeconds})), 0);
+    EXPECT_EQ(derAt(signedByAlice(), {4, 0}), withoutSeconds);
+}
+
+TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
+    const ByteString message = signedByAlice();
+    const ByteString mine = derAt(message, {1, 0});
+    const ByteString spoilt = derReplace(mine, {3}, tlv(0x04, {noise(256)}));
+    const ByteString signer = derAt(message, {5, 0});
+    const ByteString forged = derReplace(signer, {2}, tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")}));
+    const struct {
+        ByteString message;
+        int site;
+        const char* fault;
+    } cases[] = {
+        {derReplace(message, {0}, derInteger(2)), 7, "The version(2) is not supported."},
+        {derReplace(message, {1}, tlv(0x31)), 9, "The certificate is not for recipient."},
+        {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 9, "recInfo(3)"},
+        {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "pRid(7)"},
+        {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)"},
+        {derReplace(message, {1}, tlv(0x31, {spoilt, mine})), 0, ""},
+        {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "param(3)"},
+        {derReplace(message, {3, 2}, {}), 10, "pEncContentInfo(5)"},
+        {derReplace(message, {4}, {}), 12, "ucBitMask(12)"},
+        {derReplace(message, {4, 0}, bob.certificate), 13, "bExist(5)"},
+        {derReplace(message, {5, 0, 1}, hex("8001 01")), 13, "pSid(4)"},
+        {derReplace(message, {5}, tlv(0x31, {signer, forged})), 13, "pubKey(14)"},
+    };
+    for (const auto& [broken, site, fault] : cases) {
+        EXPECT_EQ(reader.parseSignedAndEnvelopedData(broken), site) << fault;
+        EXPECT_THAT(errorChain(reader), HasSubstr(fault));
+    }
+}
+
+TEST_F(SignedAndEnveloped, ABadRsaBlockLooksLikeBadContentPadding) {
+    const ByteString message = signedByAlice();
+    ByteString ciphertext = derAt(message, {3, 2});
+    ciphertext[ciphertext.size() - 17] ^= 0x80;
+    ASSERT_EQ(reader.parseSignedAndEnvelopedData(derReplace(message, {3, 2}, ciphertext)), 10);
+    const ByteString answer = reader.errorText();
+    ASSERT_EQ(reader.parseSignedAndEnvelopedData(derReplace(message, {1, 0, 3}, tlv(0x04, {noise(256)}))), 10);
+    EXPECT_EQ(reader.errorText(), answer);
+    EXPECT_TRUE(reader.m_bsContent.empty());
+}
+
+}  // namespace
+}  // namespace Halyard::test
