@@ -27,7 +27,8 @@ auto certificateOf(const Identity& holder) {
 }
 
 void theyEnvelope(const Identity& recipient, ByteView content) {
-    const auto cms = own<CMS_ContentInfo_free>(CMS_encrypt(nullptr, nullptr, EVP_aes_128_cbc(), CMS_BINARY | CMS_PARTIAL));
+    const auto cms =
+        own<CMS_ContentInfo_free>(CMS_encrypt(nullptr, nullptr, EVP_aes_128_cbc(), CMS_BINARY | CMS_PARTIAL));
     require(CMS_add1_recipient_cert(cms.get(), certificateOf(recipient).get(), 0));
     require(CMS_final(cms.get(), sourceOf(content).get(), nullptr, CMS_BINARY));
     u8* der = nullptr;
@@ -48,13 +49,16 @@ const Suite kSuite("EnvelopedData", [](Table& table) {
     const Identity& bob = TestPki::bob();
     const ByteString content = noise(kContentSize);
     const auto envelopeInto = [&](LarkBinStr* message) {
-        require(LARK_CMS_MakeEnvelopedData(handle, LARK_ENVELOPE_CONTENT_INFO, In(bob.certificate), In(content), LARK_CIPHER_AES128, message) == LARK_OK);
+        require(LARK_CMS_MakeEnvelopedData(handle, LARK_ENVELOPE_CONTENT_INFO, In(bob.certificate), In(content),
+                                           LARK_CIPHER_AES128, message) == LARK_OK);
     };
     const auto measure = [&](const std::string& work, const Work& ours, const Work& openssl) {
-        table.compare({.work = work, .ours = ours, .openssl = openssl, .bytes = kContentSize, .required = kRequiredRatio});
+        table.compare(
+            {.work = work, .ours = ours, .openssl = openssl, .bytes = kContentSize, .required = kRequiredRatio});
         table.peakMemory({.work = work, .ours = ours, .contentBytes = kContentSize, .limit = kMemoryLimit});
     };
-    measure("Envelope, AES-128, 64 MiB", [&] { envelopeInto(Out()); }, [&] { theyEnvelope(bob, content); });
+    measure(
+        "Envelope, AES-128, 64 MiB", [&] { envelopeInto(Out()); }, [&] { theyEnvelope(bob, content); });
 
     Out message;
     envelopeInto(message);

@@ -6,8 +6,9 @@ namespace Halyard::test {
 namespace {
 
 constexpr std::pair<int, const char*> kCiphers[] = {
-    {LARK_CIPHER_DES, "-des-cbc"},          {LARK_CIPHER_3DES, "-des-ede3-cbc"},    {LARK_CIPHER_SEED, "-seed-cbc"},
-    {LARK_CIPHER_ARIA192, "-aria-192-cbc"}, {LARK_CIPHER_ARIA256, "-aria-256-cbc"}, {LARK_CIPHER_AES128, "-aes-128-cbc"},
+    {LARK_CIPHER_DES, "-des-cbc"},          {LARK_CIPHER_3DES, "-des-ede3-cbc"},
+    {LARK_CIPHER_SEED, "-seed-cbc"},        {LARK_CIPHER_ARIA192, "-aria-192-cbc"},
+    {LARK_CIPHER_ARIA256, "-aria-256-cbc"}, {LARK_CIPHER_AES128, "-aes-128-cbc"},
     {LARK_CIPHER_AES192, "-aes-192-cbc"},   {LARK_CIPHER_AES256, "-aes-256-cbc"},
 };
 
@@ -52,7 +53,8 @@ TEST_F(EnvelopePeer, OaepBothWays) {
     for (const std::string hash : {"sha256", "sha1"}) {
         // Without a choice, the hash is the certificate's.
         if (hash == "sha1") LARK_API_SetHashAlgo(sender, LARK_HASH_SHA1);
-        const std::string arguments = "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:" + hash;
+        const std::string arguments =
+            "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:" + hash;
         const ByteString ours = envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO);
         EXPECT_EQ(theyOpen(bob, ours), kSecret);
         EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), derAt(theyEnvelope(arguments), {1, 0, 1, 0, 2}));
@@ -64,7 +66,10 @@ TEST_F(EnvelopePeer, SeveralRecipientsBothWays) {
     const Identity& carol = TestPki::rsa1024();
     openssl.putIdentity("carol", carol);
     Out message;
-    ASSERT_EQ(LARK_CMS_MakeEnvelopedDataWithMultiRecipients(sender, LARK_ENVELOPE_CONTENT_INFO, In(setOf({bob.certificate, carol.certificate})), In(kSecret), LARK_CIPHER_AES128, message), LARK_OK);
+    ASSERT_EQ(LARK_CMS_MakeEnvelopedDataWithMultiRecipients(sender, LARK_ENVELOPE_CONTENT_INFO,
+                                                            In(setOf({bob.certificate, carol.certificate})),
+                                                            In(kSecret), LARK_CIPHER_AES128, message),
+              LARK_OK);
     for (const Identity& holder : {bob, carol}) {
         EXPECT_EQ(theyOpen(holder, message), kSecret);
         expectWeOpen(holder, "-aes128 bob.pem carol.pem");

@@ -22,7 +22,8 @@ TEST_F(EnvelopedData, BothSidesEndWithTheContentKeyAsTheirSession) {
 
 TEST_F(EnvelopedData, TheSessionKeyIsReusedOnlyWhenItSuitsTheCipher) {
     const auto reuse = [&](int cipher) {
-        return LARK_CMS_MakeEnvelopedData(sender, LARK_ENVELOPE_SESSION_KEY, In(bob.certificate), In(kSecret), cipher, Out());
+        return LARK_CMS_MakeEnvelopedData(sender, LARK_ENVELOPE_SESSION_KEY, In(bob.certificate), In(kSecret), cipher,
+                                          Out());
     };
     EXPECT_EQ(reuse(LARK_CIPHER_SEED), LARK_ERR_NO_SESSION_KEY);
     const ByteString first = envelope(bob.certificate, 0, LARK_CIPHER_AES192);
@@ -48,12 +49,15 @@ TEST_F(EnvelopedData, UnfitRecipientsAreRefused) {
     EXPECT_EQ(one(0, signingOnly), LARK_ERR_NOT_ENCRYPTION_CERT);
     EXPECT_EQ(one(LARK_ENVELOPE_ANY_KEY_USAGE, signingOnly), LARK_OK);
     EXPECT_EQ(one(LARK_ENVELOPE_ANY_KEY_USAGE, kcdsa), LARK_ERR_BAD_CERT);
-    EXPECT_THAT(sender.error(), HasSubstr("recipientInfoIsKTRI-bsPubKeyAlg(9),Invalid keyEncryptionAlgorithm (1 2 410"));
+    EXPECT_THAT(sender.error(),
+                HasSubstr("recipientInfoIsKTRI-bsPubKeyAlg(9),Invalid keyEncryptionAlgorithm (1 2 410"));
 
     EXPECT_EQ(many(0, "junk"), LARK_ERR_BAD_RECIPIENT_SET);
     EXPECT_EQ(many(0, hex("3000")), LARK_ERR_MAKE_ENVELOPED_DATA);
     EXPECT_EQ(many(0, setOf({bob.certificate, signingOnly})), LARK_ERR_BAD_CERT_IN_SET);
-    EXPECT_EQ(sender.error(), "[LARK_CMS_MakeEnvelopedDataWithMultiRecipients] 인증서 집합에서 1번째 인증서는 잘못된 인증서 입니다. (암호화용 인증서가 아닙니다.)");
+    EXPECT_EQ(sender.error(),
+              "[LARK_CMS_MakeEnvelopedDataWithMultiRecipients] 인증서 집합에서 1번째 인증서는 잘못된 인증서 입니다. "
+              "(암호화용 인증서가 아닙니다.)");
     EXPECT_EQ(many(LARK_ENVELOPE_ANY_KEY_USAGE, setOf({kcdsa})), LARK_ERR_BAD_CERT_IN_SET);
     EXPECT_THAT(sender.error(), HasSubstr("0번째 인증서는 잘못된 인증서 입니다. (<zephlib> "));
 
@@ -89,7 +93,8 @@ TEST_F(EnvelopedData, MalformedMessagesNameTheirFault) {
     const ByteString mine = derAt(message, {1, 0});
     const ByteString agreement = tlv(0xA1, {derInteger(3)});
     const auto rc2 = [&](ByteView version, size_t ivSize) {
-        return derReplace(message, {2, 1}, tlv(0x30, {derOid("1.2.840.113549.3.2"), tlv(0x30, {version, tlv(0x04, {noise(ivSize)})})}));
+        return derReplace(message, {2, 1},
+                          tlv(0x30, {derOid("1.2.840.113549.3.2"), tlv(0x30, {version, tlv(0x04, {noise(ivSize)})})}));
     };
     const std::pair<ByteString, const char*> cases[] = {
         {tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {message})}), "(4),It is not envelopedData."},
@@ -135,9 +140,11 @@ TEST_F(EnvelopedData, RecipientsAreListedUntilAnotherCountSucceeds) {
     const ByteString bySerial = derReplace(derAt(message, {1, 0}), {1, 1}, hex("0203 008001"));
     const ByteString byKey = derReplace(bySerial, {1}, hex("8002 ABCD"));
     unsigned count = 0;
-    ASSERT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(derReplace(message, {1}, tlv(0x31, {bySerial, byKey}))), &count), LARK_OK);
+    ASSERT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(derReplace(message, {1}, tlv(0x31, {bySerial, byKey}))), &count),
+              LARK_OK);
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(derReplace(message, {1, 0}, tlv(0xA1))), &count), LARK_ERR_BAD_ENVELOPED_DATA);
+    EXPECT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(derReplace(message, {1, 0}, tlv(0xA1))), &count),
+              LARK_ERR_BAD_ENVELOPED_DATA);
     EXPECT_EQ(count, 1u);
 
     ASSERT_EQ(info(0), LARK_OK);
@@ -174,7 +181,8 @@ TEST_F(Envelopes, EncryptedDataGoesUnderTheSessionKey) {
         {derReplace(message, {1, 2}, {}), "pEncryptedContentInfo(16)"},
     };
     for (const auto& [broken, fault] : cases) {
-        EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(session.key), In(broken), content), LARK_ERR_BAD_ENCRYPTED_DATA);
+        EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(session.key), In(broken), content),
+                  LARK_ERR_BAD_ENCRYPTED_DATA);
         EXPECT_THAT(receiver.error(), HasSubstr(fault));
     }
     EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(noise(8)), message, content), LARK_ERR_BAD_ENCRYPTED_DATA);

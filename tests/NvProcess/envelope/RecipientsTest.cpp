@@ -69,7 +69,8 @@ TEST(Recipients, ASharedKeyOpensTheMessage) {
     static_cast<ContentCipher&>(builder) = {alg::kTripleDes, mode::kCbc, kKey, noise(8)};
     const ByteString message = envelopeForBob(builder);
     const auto open = [&](u64 version, ByteView id, ByteView algorithm, ByteView wrapped) {
-        const ByteString recipient = tlv(0xA2, {derInteger(version), tlv(0x30, {tlv(0x04, {id})}), tlv(0x30, {algorithm}), tlv(0x04, {wrapped})});
+        const ByteString recipient = tlv(
+            0xA2, {derInteger(version), tlv(0x30, {tlv(0x04, {id})}), tlv(0x30, {algorithm}), tlv(0x04, {wrapped})});
         const ByteString shared = derReplace(message, {1, 0}, recipient);
         PEnvelopedDataProcess reader;
         reader.m_bsKEKId = "ours";
@@ -79,9 +80,12 @@ TEST(Recipients, ASharedKeyOpensTheMessage) {
         return opened ? std::string(content.text()) : errorChain(reader);
     };
     const ByteString tripleDes = derOid("1.2.840.113549.1.9.16.3.6");
-    const auto rc2 = [](u64 version) { return ByteString::concat({derOid("1.2.840.113549.1.9.16.3.7"), derInteger(version)}); };
+    const auto rc2 = [](u64 version) {
+        return ByteString::concat({derOid("1.2.840.113549.1.9.16.3.7"), derInteger(version)});
+    };
     EXPECT_EQ(open(4, "ours", tripleDes, kWrapped), "content");
-    EXPECT_EQ(open(4, "ours", rc2(160), wrap(alg::kRc2_40, ByteString::concat({hex("18"), kKey, noise(7)}))), "content");
+    EXPECT_EQ(open(4, "ours", rc2(160), wrap(alg::kRc2_40, ByteString::concat({hex("18"), kKey, noise(7)}))),
+              "content");
     EXPECT_THAT(open(4, "other", tripleDes, kWrapped), HasSubstr("(4106)"));
     EXPECT_THAT(open(2, "other", tripleDes, kWrapped), HasSubstr("version must be 4."));
     EXPECT_THAT(open(4, "ours", rc2(58), kWrapped), HasSubstr("lRC2Version(58) is not supported."));
