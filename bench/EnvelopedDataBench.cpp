@@ -49,7 +49,7 @@ const Suite kSuite("EnvelopedData", [](Table& table) {
     const Identity& bob = TestPki::bob();
     const ByteString content = noise(kContentSize);
     const auto envelopeInto = [&](LarkBinStr* message) {
-        require(LARK_CMS_MakeEnvelopedData(handle, LARK_ENVELOPE_CONTENT_INFO, In(bob.certificate), In(content),
+        require(LARK_CMS_MakeEnvelopedData(handle, LARK_CMS_CONTENT_INFO, In(bob.certificate), In(content),
                                            LARK_CIPHER_AES128, message) == LARK_OK);
     };
     const auto measure = [&](const std::string& work, const Work& ours, const Work& openssl) {

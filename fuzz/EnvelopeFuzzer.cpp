@@ -1,5 +1,4 @@
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
-#include "NvProcess/cms/PSignedAndEnvelopedDataProcess.h"
 #include "lark/lark.h"
 #include "support/Api.h"
 #include "support/TestPki.h"
@@ -19,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     LARK_CMS_GetEnvDataRecipCnt(handle, message, &count);
     LARK_CMS_ProcessEnvelopedData(handle, cert, key, message, content);
     LARK_CMS_ProcessEncryptedData(handle, test::In(kKey), message, content);
-
-    PSignedAndEnvelopedDataProcess signedAndEnveloped;
-    signedAndEnveloped.setReceiverInfo(carol.certificate, carol.key);
-    signedAndEnveloped.parseSignedAndEnvelopedData(der);
+    for (const unsigned form : {0, LARK_CMS_PKCS7}) {
+        LARK_CMS_ProcessSignedAndEnvData(handle, form, cert, key, message, content, test::Out());
+    }
 
     // No export sets a key-encryption key.
     PEnvelopedDataProcess shared;

@@ -15,6 +15,7 @@
 #define LARK_CMS_DETACHED 0x04        /**< the content travels apart from the signature */
 #define LARK_CMS_WITH_CA_CERTS 0x08   /**< carry the signer's CA certificates, found as for LARK_CERT_Verify */
 #define LARK_CMS_OTHER_SIGNER_ID 0x20 /**< asks for a signer identifier that is not supported: signing fails */
+#define LARK_CMS_SESSION_KEY 0x40     /**< envelope under the session key and IV, which must suit the cipher */
 #define LARK_CMS_NO_SIGNER 0x80       /**< carry the content and the certificate, and sign nothing */
 #define LARK_CMS_ANY_KEY_USAGE 0x200  /**< do not test the certificate's key usage */
 

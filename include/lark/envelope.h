@@ -8,17 +8,11 @@
 #ifndef LARK_ENVELOPE_H
 #define LARK_ENVELOPE_H
 
-#include "lark/types.h"
-
-/* The bits of Option. */
-#define LARK_ENVELOPE_PKCS7 0x01          /**< a PKCS#7 SignedAndEnvelopedData, not a SignedData in an EnvelopedData */
-#define LARK_ENVELOPE_CONTENT_INFO 0x02   /**< put the message inside a ContentInfo */
-#define LARK_ENVELOPE_WITH_CA_CERTS 0x08  /**< carry the signer's chain, found as for LARK_CERT_Verify */
-#define LARK_ENVELOPE_SESSION_KEY 0x40    /**< encrypt under the session key and IV, which must suit SymAlg */
-#define LARK_ENVELOPE_ANY_KEY_USAGE 0x200 /**< do not check the key usage of the certificates */
+#include "lark/cms.h"
 
 /**
  * Encrypts Content, which may be null, with a LARK_CIPHER_* for the holder of an RSA certificate.
+ * Option takes LARK_CMS_CONTENT_INFO, LARK_CMS_SESSION_KEY and LARK_CMS_ANY_KEY_USAGE;
  * LARK_CRYPT_SetRSAVersion chooses OAEP. LARK_ERR_BAD_CERT, LARK_ERR_NOT_ENCRYPTION_CERT, LARK_ERR_UNSUPPORTED_CIPHER,
  * LARK_ERR_NO_SESSION_KEY, LARK_ERR_MAKE_ENVELOPED_DATA. The second is another name for the first, as in all the pairs
  * below.
@@ -54,6 +48,31 @@ LARK_EXPORT int LARK_CMS_GetEnvDataRecipCnt(LarkApiContext* ctx, const LarkBinSt
  */
 LARK_EXPORT int LARK_CMS_GetEnvDataRecipInfo(LarkApiContext* ctx, int Index, int Size, char* pszIssuerName,
                                              char* pszSerialNum, char* pszSubjectKeyID);
+
+/**
+ * Signs and then envelopes: a SignedData inside an EnvelopedData or, with LARK_CMS_PKCS7, a SignedAndEnvelopedData
+ * (RFC 2315). It takes the signing options too, but always carries the content. Fails as signing and enveloping do, or
+ * with LARK_ERR_MAKE_SIGNED_ENVELOPED.
+ */
+LARK_EXPORT int LARK_CMS_MakeSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                                              const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert,
+                                              const LarkBinStr* Content, int SymAlg,
+                                              LarkBinStr* pSignedAndEnvlopedData);
+LARK_EXPORT int LARK_CMS_SignAndEncData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                                        const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert,
+                                        const LarkBinStr* Content, int SymAlg, LarkBinStr* pSignedAndEnvlopedData);
+
+/**
+ * Decrypts and verifies the form that LARK_CMS_PKCS7 names, and gives the first signer's certificate. That is NOT
+ * validated: pass it to LARK_CERT_Verify. LARK_ERR_NO_SIGNER_CERT; LARK_ERR_BAD_SIGNED_ENVELOPED in the PKCS#7 form;
+ * in the other, LARK_ERR_BAD_SIGNED_DATA and the statuses of LARK_CMS_ProcessEnvelopedData.
+ */
+LARK_EXPORT int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
+                                                 const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData,
+                                                 LarkBinStr* pData, LarkBinStr* pSignerCert);
+LARK_EXPORT int LARK_CMS_VerifyAndDecData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
+                                          const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData,
+                                          LarkBinStr* pData, LarkBinStr* pSignerCert);
 
 /** Encrypts under the session key. Any Option but 0 asks for a ContentInfo. LARK_ERR_NO_SESSION_KEY. */
 LARK_EXPORT int LARK_CMS_MakeEncryptedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* Content,

@@ -1,6 +1,7 @@
 #include "LarkApi/CertChecks.h"
 
 #include "ASN1Pkix/Oids.h"
+#include "LarkApi/crypt/Options.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
@@ -58,6 +59,13 @@ int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash) {
         return LARK_OK;
     }
     return call.fail(LARK_ERR_UNSUPPORTED_HASH);
+}
+
+int chooseHash(ApiCall& call, ByteView cert, int& hash) {
+    const std::optional<int> chosen = chosenHash(call.ctx);
+    if (!chosen) return hashAlgFromSigAlg(call, cert, hash);
+    hash = *chosen;
+    return LARK_OK;
 }
 
 }  // namespace Halyard

@@ -17,4 +17,7 @@ int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert);
 /// not such a code. LARK_ERR_BAD_CERT, LARK_ERR_UNSUPPORTED_HASH.
 int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash);
 
+/// The hash of LARK_API_SetHashAlgo or, when none was chosen, the one above.
+int chooseHash(ApiCall& call, ByteView cert, int& hash);
+
 }  // namespace Halyard

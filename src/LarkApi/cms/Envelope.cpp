@@ -16,7 +16,7 @@ namespace {
 constexpr char kBadCertInSetFormat[] = "인증서 집합에서 %d번째 인증서는 잘못된 인증서 입니다. (%s%s)";
 
 int checkRecipientUsage(ApiCall call, unsigned option, ByteView cert) {
-    return option & LARK_ENVELOPE_ANY_KEY_USAGE ? LARK_OK : checkCertKeyUsage(call, CertPurpose::Encryption, cert);
+    return option & LARK_CMS_ANY_KEY_USAGE ? LARK_OK : checkCertKeyUsage(call, CertPurpose::Encryption, cert);
 }
 
 int addRecipient(ApiCall& call, PEnvelopedData& builder, unsigned option, ByteView cert) {
@@ -54,13 +54,6 @@ void keepAsSession(ApiCall& call, const ContentCipher& cipher) {
     setSessionKey(call, cipher.m_nSymmetricAlg, cipher.m_nEncryptionMode, cipher.m_bsKey, cipher.m_bsIV);
 }
 
-int chooseHash(ApiCall& call, ByteView cert, int& hash) {
-    const std::optional<int> chosen = chosenHash(call.ctx);
-    if (!chosen) return hashAlgFromSigAlg(call, cert, hash);
-    hash = *chosen;
-    return LARK_OK;
-}
-
 int chooseKeyTransport(ApiCall& call, ByteView cert, EncryptionScheme& scheme) {
     scheme.oaep = usesOaep(call.ctx);
     return scheme.oaep ? chooseHash(call, cert, scheme.hash) : LARK_OK;
@@ -74,12 +67,12 @@ int buildEnvelopedData(ApiCall& call, const EnvelopeRequest& request, ByteString
     if (const int status = checkSymmetricKeyIV(call, static_cast<unsigned>(request.apiCipher), cipher)) return status;
 
     PEnvelopedData builder;
-    if (request.option & LARK_ENVELOPE_SESSION_KEY) {
+    if (request.option & LARK_CMS_SESSION_KEY) {
         if (const int status = takeSession(call, builder)) return status;
     }
     builder.m_nSymmetricAlg = cipher;
     builder.m_nEncryptionMode = mode::kCbc;
-    builder.m_wrapped = (request.option & LARK_ENVELOPE_CONTENT_INFO) != 0;
+    builder.m_wrapped = (request.option & LARK_CMS_CONTENT_INFO) != 0;
     builder.m_bsContentType = request.contentType;
     builder.m_bsContent = request.content;
     builder.choiceRecipientIdentifier(RRecipientIdentifier::kIssuerAndSerialNumber);

@@ -23,9 +23,7 @@ int takeSession(ApiCall& call, ContentCipher& cipher);
 /// Makes the cipher of a message the handle's session.
 void keepAsSession(ApiCall& call, const ContentCipher& cipher);
 
-/// The handle's hash or, when it has none, the one that `cert` was signed with.
-int chooseHash(ApiCall& call, ByteView cert, int& hash);
-/// PKCS#1 v1.5, or OAEP with the hash above.
+/// PKCS#1 v1.5, or OAEP with the hash of chooseHash.
 int chooseKeyTransport(ApiCall& call, ByteView cert, EncryptionScheme& scheme);
 
 struct EnvelopeRequest {

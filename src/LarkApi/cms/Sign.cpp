@@ -46,7 +46,7 @@ int addSigner(ApiCall& call, PSignedData& builder, const SigningRequest& request
     }
     if (const int status = askForSignedAttributes(call, builder, request.signTime)) return status;
     int hash = 0;
-    if (const int status = chooseSigningHash(call, request.cert, hash)) return status;
+    if (const int status = chooseHash(call, request.cert, hash)) return status;
     if (builder.addSignerCert(request.cert, request.privateKey, hash) != 0)
         return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
     return request.option & LARK_CMS_WITH_CA_CERTS ? addCaCertificates(call, builder, request.cert) : LARK_OK;
@@ -81,13 +81,6 @@ int buildSignedData(ApiCall& call, const SigningRequest& request, ByteString& si
     if (const int status = addSigner(call, builder, request)) return status;
     if (builder.makeSignedData(signedData) != 0) return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
     logBytes(call.info(), request, "(OUT) SignedData", signedData);
-    return LARK_OK;
-}
-
-int chooseSigningHash(ApiCall& call, ByteView cert, int& hash) {
-    const std::optional<int> chosen = chosenHash(call.ctx);
-    if (!chosen) return hashAlgFromSigAlg(call, cert, hash);
-    hash = *chosen;
     return LARK_OK;
 }
 
@@ -180,7 +173,7 @@ int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBin
             if (const int status = addCaCertificates(call, builder, cert)) return status;
         }
         int hash = 0;
-        if (const int status = chooseSigningHash(call, cert, hash)) return status;
+        if (const int status = chooseHash(call, cert, hash)) return status;
         ByteString toBeSigned;
         if (builder.getTBSData(cert, toBeSigned, hash) != 0) return call.failCore(LARK_ERR_SPLIT_SIGNING, builder);
         return call.deliver(std::move(toBeSigned), pTBSData, "pTBSData", "(OUT) TBSData");

@@ -41,9 +41,6 @@ struct SigningRequest {
 
 int buildSignedData(ApiCall& call, const SigningRequest& request, ByteString& signedData);
 
-/// The hash that the handle has chosen, or else the one that the signer's certificate is signed with.
-int chooseSigningHash(ApiCall& call, ByteView cert, int& hash);
-
 /// Adds the CA certificates above `cert`.
 int addCaCertificates(ApiCall& call, PSignedData& builder, ByteView cert);
 

@@ -87,7 +87,7 @@ int signRequest(ApiCall& call, const Order& order, ByteString& request) {
         PSignedData::kTypeAndDigest | PSignedData::kSigningTime | PSignedData::kSigningCertificate;
     builder.setTobeSignedData(request);
     int hash = 0;
-    if (const int status = chooseSigningHash(call, cert, hash)) return status;
+    if (const int status = chooseHash(call, cert, hash)) return status;
     if (builder.addSignerCert(cert, view(order.privateKey), hash) != 0)
         return call.failCore(LARK_ERR_BAD_CERT, builder);
     return builder.makeSignedData(request) != 0 ? call.failCore(LARK_ERR_TSP_MAKE_REQUEST, builder) : LARK_OK;

@@ -39,13 +39,13 @@ protected:
 
 TEST_F(EnvelopePeer, EveryCipherBothWays) {
     for (const auto& [cipher, name] : kCiphers) {
-        EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO, cipher)), kSecret) << name;
+        EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_CMS_CONTENT_INFO, cipher)), kSecret) << name;
         expectWeOpen(bob, name + std::string(" bob.pem"));
     }
     for (const char* inward : {"-aria-128-cbc", "-rc2-40-cbc", "-aes128 -stream", "-aes128 -keyid"}) {
         expectWeOpen(bob, inward + std::string(" bob.pem"));
     }
-    EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO, LARK_CIPHER_SEED, {})), "");
+    EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_CMS_CONTENT_INFO, LARK_CIPHER_SEED, {})), "");
 }
 
 TEST_F(EnvelopePeer, OaepBothWays) {
@@ -55,7 +55,7 @@ TEST_F(EnvelopePeer, OaepBothWays) {
         if (hash == "sha1") LARK_API_SetHashAlgo(sender, LARK_HASH_SHA1);
         const std::string arguments =
             "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:" + hash;
-        const ByteString ours = envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO);
+        const ByteString ours = envelope(bob.certificate, LARK_CMS_CONTENT_INFO);
         EXPECT_EQ(theyOpen(bob, ours), kSecret);
         EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), derAt(theyEnvelope(arguments), {1, 0, 1, 0, 2}));
         expectWeOpen(bob, arguments);
@@ -66,7 +66,7 @@ TEST_F(EnvelopePeer, SeveralRecipientsBothWays) {
     const Identity& carol = TestPki::rsa1024();
     openssl.putIdentity("carol", carol);
     Out message;
-    ASSERT_EQ(LARK_CMS_MakeEnvelopedDataWithMultiRecipients(sender, LARK_ENVELOPE_CONTENT_INFO,
+    ASSERT_EQ(LARK_CMS_MakeEnvelopedDataWithMultiRecipients(sender, LARK_CMS_CONTENT_INFO,
                                                             In(setOf({bob.certificate, carol.certificate})),
                                                             In(kSecret), LARK_CIPHER_AES128, message),
               LARK_OK);
@@ -81,6 +81,41 @@ TEST_F(EnvelopePeer, AKeyIsFoundByItsExtensionOrByItsDigest) {
     openssl.putIdentity("odd", holder);
     expectWeOpen(holder, "-aes128 -keyid odd.pem");
     expectWeOpen(holder, "-aes128 -keyid bob.pem");
+}
+
+TEST_F(EnvelopePeer, TheyOpenAndVerifyASignedDataInAnEnvelope) {
+    const Identity& alice = TestPki::alice();
+    Out message;
+    ASSERT_EQ(LARK_CMS_MakeSignedAndEnvData(sender, LARK_CMS_CONTENT_INFO, In(alice.certificate), In(alice.key),
+                                            In(bob.certificate), In(kSecret), LARK_CIPHER_SEED, message),
+              LARK_OK);
+    openssl.put("signed", tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {theyOpen(bob, message)})}));
+    EXPECT_EQ(openssl.bytes("cms -verify -noverify -binary -inform DER -in signed"), kSecret);
+}
+
+// OpenSSL's cms command does not know this type.
+TEST_F(EnvelopePeer, TheyTakeASignedAndEnvelopedDataApart) {
+    const Identity& alice = TestPki::alice();
+    Out wrapped;
+    ASSERT_EQ(LARK_CMS_MakeSignedAndEnvData(sender, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
+                                            In(alice.key), In(bob.certificate), In(kSecret), LARK_CIPHER_SEED, wrapped),
+              LARK_OK);
+    openssl.put("message", wrapped);
+    EXPECT_NE(openssl.run("asn1parse -inform DER -in message").find("pkcs7-signedAndEnvelopedData"), std::string::npos);
+    EXPECT_NE(openssl.run("pkcs7 -inform DER -in message -print_certs -noout").find("Alice"), std::string::npos);
+
+    const ByteString message = derAt(wrapped, {1, 0});
+    openssl.put("block", derContents(derAt(message, {1, 0, 3})));
+    const ByteString key = toHex(openssl.bytes("pkeyutl -decrypt -inkey bob.key -in block"));
+    const ByteString iv = toHex(derContents(derAt(message, {3, 1, 1})));
+    const auto decrypt = [&](ByteView element) {
+        openssl.put("ciphertext", derContents(element));
+        return openssl.bytes(std::string("enc -d -seed-cbc -in ciphertext -K ") + key.c_str() + " -iv " + iv.c_str());
+    };
+    EXPECT_EQ(decrypt(derAt(message, {3, 2})), kSecret);
+    openssl.put("signature", decrypt(derAt(message, {5, 0, 4})));
+    openssl.put("public", alice.publicKey());
+    EXPECT_EQ(openssl.run("dgst -sha256 -keyform DER -verify public -signature signature text"), "Verified OK\n");
 }
 
 TEST_F(EnvelopePeer, EncryptedDataBothWays) {

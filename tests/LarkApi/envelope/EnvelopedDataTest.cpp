@@ -22,7 +22,7 @@ TEST_F(EnvelopedData, BothSidesEndWithTheContentKeyAsTheirSession) {
 
 TEST_F(EnvelopedData, TheSessionKeyIsReusedOnlyWhenItSuitsTheCipher) {
     const auto reuse = [&](int cipher) {
-        return LARK_CMS_MakeEnvelopedData(sender, LARK_ENVELOPE_SESSION_KEY, In(bob.certificate), In(kSecret), cipher,
+        return LARK_CMS_MakeEnvelopedData(sender, LARK_CMS_SESSION_KEY, In(bob.certificate), In(kSecret), cipher,
                                           Out());
     };
     EXPECT_EQ(reuse(LARK_CIPHER_SEED), LARK_ERR_NO_SESSION_KEY);
@@ -31,7 +31,7 @@ TEST_F(EnvelopedData, TheSessionKeyIsReusedOnlyWhenItSuitsTheCipher) {
     EXPECT_EQ(reuse(LARK_CIPHER_SEED), LARK_ERR_MAKE_ENVELOPED_DATA);
     EXPECT_EQ(reuse(LARK_CIPHER_3DES), LARK_ERR_MAKE_ENVELOPED_DATA) << "the key fits, the IV does not";
     EXPECT_EQ(sessionOf(sender), session);
-    EXPECT_EQ(derAt(envelope(bob.certificate, LARK_ENVELOPE_SESSION_KEY, LARK_CIPHER_AES192), {2}), derAt(first, {2}));
+    EXPECT_EQ(derAt(envelope(bob.certificate, LARK_CMS_SESSION_KEY, LARK_CIPHER_AES192), {2}), derAt(first, {2}));
     EXPECT_NE(derAt(envelope(bob.certificate, 0, LARK_CIPHER_AES192), {2}), derAt(first, {2}));
 }
 
@@ -47,8 +47,8 @@ TEST_F(EnvelopedData, UnfitRecipientsAreRefused) {
     EXPECT_EQ(one(0, {}), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(one(0, bob.certificate, 0x11), LARK_ERR_UNSUPPORTED_CIPHER);
     EXPECT_EQ(one(0, signingOnly), LARK_ERR_NOT_ENCRYPTION_CERT);
-    EXPECT_EQ(one(LARK_ENVELOPE_ANY_KEY_USAGE, signingOnly), LARK_OK);
-    EXPECT_EQ(one(LARK_ENVELOPE_ANY_KEY_USAGE, kcdsa), LARK_ERR_BAD_CERT);
+    EXPECT_EQ(one(LARK_CMS_ANY_KEY_USAGE, signingOnly), LARK_OK);
+    EXPECT_EQ(one(LARK_CMS_ANY_KEY_USAGE, kcdsa), LARK_ERR_BAD_CERT);
     EXPECT_THAT(sender.error(),
                 HasSubstr("recipientInfoIsKTRI-bsPubKeyAlg(9),Invalid keyEncryptionAlgorithm (1 2 410"));
 
@@ -58,7 +58,7 @@ TEST_F(EnvelopedData, UnfitRecipientsAreRefused) {
     EXPECT_EQ(sender.error(),
               "[LARK_CMS_MakeEnvelopedDataWithMultiRecipients] 인증서 집합에서 1번째 인증서는 잘못된 인증서 입니다. "
               "(암호화용 인증서가 아닙니다.)");
-    EXPECT_EQ(many(LARK_ENVELOPE_ANY_KEY_USAGE, setOf({kcdsa})), LARK_ERR_BAD_CERT_IN_SET);
+    EXPECT_EQ(many(LARK_CMS_ANY_KEY_USAGE, setOf({kcdsa})), LARK_ERR_BAD_CERT_IN_SET);
     EXPECT_THAT(sender.error(), HasSubstr("0번째 인증서는 잘못된 인증서 입니다. (<zephlib> "));
 
     LARK_CRYPT_SetRSAVersion(sender, LARK_RSA_ENCRYPT_OAEP);
@@ -174,7 +174,7 @@ TEST_F(Envelopes, EncryptedDataGoesUnderTheSessionKey) {
     EXPECT_EQ(sessionOf(receiver), session);
 
     const std::pair<ByteString, const char*> cases[] = {
-        {envelope(bob.certificate, LARK_ENVELOPE_CONTENT_INFO), "It is not encryptedData."},
+        {envelope(bob.certificate, LARK_CMS_CONTENT_INFO), "It is not encryptedData."},
         {derReplace(message, {0}, derInteger(2)), "Only support version 0."},
         {derReplace(message, {1, 1, 1}, {}), "m_bsIV(12)"},
         {derReplace(message, {1, 1, 1}, tlv(0x04, {noise(33)})), "asnParam(14)"},

@@ -1,0 +1,80 @@
+#include "Envelopes.h"
+
+namespace Halyard::test {
+namespace {
+
+/// The parameter is the form.
+class SignedEnvelopes : public Envelopes, public testing::WithParamInterface<unsigned> {
+protected:
+    int make(const Identity& signer, unsigned option = 0, int cipher = LARK_CIPHER_SEED) {
+        return LARK_CMS_SignAndEncData(sender, GetParam() | option, In(signer.certificate), In(signer.key),
+                                       In(bob.certificate), In(kSecret), cipher, message);
+    }
+
+    int verify(const Identity& holder, ByteView der) {
+        return LARK_CMS_VerifyAndDecData(receiver, GetParam(), In(holder.certificate), In(holder.key), In(der), content,
+                                         signerCert);
+    }
+
+    /// The status for this form.
+    static int either(int rfc, int pkcs7) { return GetParam() == LARK_CMS_PKCS7 ? pkcs7 : rfc; }
+
+    const Identity& alice = TestPki::alice();
+    Out message;
+    Out signerCert;
+};
+
+TEST_P(SignedEnvelopes, GiveTheContentTheSignerAndTheSession) {
+    for (const unsigned schemes : {LARK_RSA_ENCRYPT_PKCS1_V15, LARK_RSA_ENCRYPT_OAEP | LARK_RSA_SIGN_PSS}) {
+        LARK_CRYPT_SetRSAVersion(sender, schemes);
+        for (const Identity& signer : {alice, TestPki::kcdsa2048()}) {
+            ASSERT_EQ(make(signer, LARK_CMS_DETACHED), LARK_OK) << sender.error();
+            ASSERT_EQ(verify(bob, message), LARK_OK) << receiver.error();
+            EXPECT_EQ(content, kSecret);
+            EXPECT_EQ(signerCert, signer.certificate);
+            EXPECT_EQ(sessionOf(receiver), sessionOf(sender));
+        }
+    }
+}
+
+TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
+    EXPECT_EQ(make({}), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(make(TestPki::aliceKm()), LARK_ERR_NOT_SIGNING_CERT);
+    EXPECT_EQ(make(alice, 0, 0x11), LARK_ERR_UNSUPPORTED_CIPHER);
+    EXPECT_EQ(make(alice, LARK_CMS_SESSION_KEY), LARK_ERR_NO_SESSION_KEY);
+    ASSERT_EQ(make(TestPki::aliceKm(), LARK_CMS_ANY_KEY_USAGE, LARK_CIPHER_AES256), LARK_OK);
+    const Session session = sessionOf(sender);
+    EXPECT_EQ(make(alice, LARK_CMS_SESSION_KEY), either(LARK_ERR_MAKE_ENVELOPED_DATA, LARK_ERR_MAKE_SIGNED_ENVELOPED));
+    ASSERT_EQ(make(alice, LARK_CMS_SESSION_KEY, LARK_CIPHER_AES256), LARK_OK);
+    EXPECT_EQ(sessionOf(sender), session);
+
+    EXPECT_EQ(verify(bob, {}), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(verify(alice, message), either(LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_SIGNED_ENVELOPED));
+    EXPECT_EQ(verify({bob.certificate, alice.key}, message), either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED));
+    EXPECT_EQ(verify(bob, envelope(bob.certificate)), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
+}
+
+TEST_P(SignedEnvelopes, NothingComesOfAForgedOrUnsignedMessage) {
+    ASSERT_EQ(make({alice.certificate, bob.key}), LARK_OK);
+    EXPECT_EQ(verify(bob, message), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
+    ASSERT_EQ(make(alice, LARK_CMS_NO_SIGNER), LARK_OK);
+    const ByteString withoutSigner =
+        GetParam() == LARK_CMS_PKCS7 ? derReplace(message, {5}, tlv(0x31)) : message.copy();
+    EXPECT_EQ(verify(bob, withoutSigner), LARK_ERR_NO_SIGNER_CERT);
+    EXPECT_TRUE(content.empty());
+}
+
+TEST_P(SignedEnvelopes, TheContentStaysOutOfTheLog) {
+    const Handle handle("DEBUG");
+    In cert(bob.certificate), key(bob.key);
+    ASSERT_EQ(LARK_CMS_SignAndEncData(handle, GetParam(), cert, key, cert, In(kSecret), LARK_CIPHER_SEED, message),
+              LARK_OK);
+    ASSERT_EQ(LARK_CMS_VerifyAndDecData(handle, GetParam(), cert, key, message, content, signerCert), LARK_OK);
+    EXPECT_TRUE(handle.logShows(message));
+    EXPECT_FALSE(handle.logShows(kSecret));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, SignedEnvelopes, testing::Values(0, LARK_CMS_PKCS7));
+
+}  // namespace
+}  // namespace Halyard::test
