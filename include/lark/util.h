@@ -16,4 +16,24 @@ LARK_EXPORT int LARK_UTIL_GetObjectCount(LarkApiContext* ctx, const LarkBinStr* 
 /** The object at a position counted from 0. LARK_ERR_BAD_OBJECT_SET, LARK_ERR_INDEX_OUT_OF_RANGE. */
 LARK_EXPORT int LARK_UTIL_GetObject(LarkApiContext* ctx, const LarkBinStr* Objs, int Index, LarkBinStr* pObj);
 
+/**
+ * The CA certificates above a certificate, as a SEQUENCE OF Certificate, not validated: the list of
+ * LARK_CERT_SetCaPubs if there is one, else that of the caches or the directory, root first. LARK_ERR_BAD_CERT, or a
+ * status of the directory.
+ */
+LARK_EXPORT int LARK_UTIL_GetCertPath(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinStr* pPath);
+
+/**
+ * The root that the directory leads to from a certificate, trusted or not. Without Cert, the root of the last path
+ * whose revocation LARK_CERT_Verify looked into.
+ */
+LARK_EXPORT int LARK_UTIL_GetRootCert(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinStr* pRootCert);
+
+/**
+ * Whether the trust list that TrustCert publishes names RootCert: 1 or 0, written on success only. LARK_ERR_BAD_CTL,
+ * LARK_ERR_CTL_*, or a status of the directory.
+ */
+LARK_EXPORT int LARK_UTIL_IsTrustCert(LarkApiContext* ctx, const LarkBinStr* TrustCert, const LarkBinStr* RootCert,
+                                      unsigned char* pIsTrust);
+
 #endif /* LARK_UTIL_H */

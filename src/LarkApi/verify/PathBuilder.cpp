@@ -1,9 +1,88 @@
 #include "LarkApi/verify/PathBuilder.h"
 
-namespace Halyard {
+#include "LarkApi/directory/IssuerRetrieval.h"
+#include "LarkApi/verify/VerifyState.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
+#include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/path/PRFC3280_PathValidation.h"
+#include "Util/WholeFile.h"
 
-int buildCertPath(ApiCall call, int, ByteView, CaList&, Caches) {
-    return call.fail(LARK_ERR_PATH_BUILD);
+namespace Halyard {
+namespace {
+
+/// The name comes from a certificate that nobody has verified, so only its digest goes into the path.
+std::string cacheFileOf(const LarkApiContext& ctx, ByteView issuerName) {
+    ByteString digest;
+    NvHash().DigestData(alg::kSha256, issuerName, digest);
+    return ctx.szWorkDir + "/cache/CaPubs/" + digest.toHex().c_str() + ".cpb";
+}
+
+int readIssuerName(ApiCall& call, int certType, ByteView cert, ByteString& issuerName) {
+    if (certType == kCertTypeCrlIssuer) {
+        issuerName = cert;
+        return LARK_OK;
+    }
+    PCertUtil2 reader;
+    issuerName = reader.getIssuerDN(cert);
+    if (reader.status() == 0) return LARK_OK;
+    if (ByteView(call.name()) != "LARK_CERT_Verify") return call.failCore(LARK_ERR_BAD_CERT, reader);
+    const bool isResponder = certType == LARK_CERT_TYPE_OCSP_RESPONDER;
+    return call.failCore(LARK_ERR_BAD_CERT, isResponder ? "잘못된 형식의 OCSP 인증서 입니다." : msg::kBadCertToVerify,
+                         reader);
+}
+
+bool readCaches(const ApiCall& call, const std::string& file, CaList& list) {
+    const auto& paths = call.ctx.pVerify->fetchedObjects;
+    if (const auto known = list.cacheKey ? paths.find(*list.cacheKey) : paths.end(); known != paths.end()) {
+        list.certs = known->second;
+        list.source = CaList::Source::MemoryCache;
+        return true;
+    }
+    call.exam().print(" +- Cache에서 획득하기 (획득 위치 : %s)", file.c_str());
+    const bool isFound = readWholeFile(file.c_str(), list.certs) == 0;
+    call.exam().print(isFound ? "  +- 성공 ..." : "  +- 실패 ...");
+    if (isFound) list.source = CaList::Source::DiskCache;
+    return isFound;
+}
+
+const char* ownerOf(int certType) {
+    if (certType == LARK_CERT_TYPE_OCSP_RESPONDER) return "OCSP ";
+    return certType == kCertTypeCrlIssuer ? "CRL 발급자 " : "";
+}
+
+}  // namespace
+
+int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches) {
+    call.exam().print("- 인증서 경로 획득");
+    list = {};
+    if (!call.ctx.pVerify->pCaPubs.empty()) {
+        list.certs = call.ctx.pVerify->pCaPubs;
+        return LARK_OK;
+    }
+
+    ByteString issuerName;
+    if (const int status = readIssuerName(call, certType, cert, issuerName)) return status;
+    // The path of a CRL issuer ends above the certificate of that name, where the path of its subjects ends with it.
+    if (certType != kCertTypeCrlIssuer) list.cacheKey = issuerName.text();
+    const std::string file = cacheFileOf(call.ctx, issuerName);
+    if (caches == Caches::Use && readCaches(call, file, list)) return LARK_OK;
+
+    if (const int status = fetchIssuerCert(call.as(nullptr), certType, cert, list.certs)) {
+        call.exam().print("  +- 실패 ...");
+        return call.fail(status,
+                         ByteString::concat({ownerOf(certType), "인증서 경로 구축 실패 - ", call.ctx.pszLastMsg}));
+    }
+    writeWholeFile(file.c_str(), list.certs);
+    list.source = CaList::Source::Directory;
+    return LARK_OK;
+}
+
+bool composePath(LarkApiContext& ctx, ByteView cert, const CaList& list, PRFC3280_PathValidation& validator) {
+    if (list.source == CaList::Source::MemoryCache) return validator.setComposedCertPath(cert, list.certs) == 0;
+    if (validator.composeCertPath(cert, list.certs) != 0) return false;
+    if (list.cacheKey) ctx.pVerify->fetchedObjects[*list.cacheKey] = validator.getComposedCertPath();
+    return true;
 }
 
 }  // namespace Halyard

@@ -24,8 +24,9 @@ struct VerifyRequest {
 /// those of LARK_CERT_Verify.
 int verifyCertificateChain(ApiCall call, const VerifyRequest& request);
 
-/// Finds and verifies the certificate of an indirect CRL's issuer. Its revocation check may lead to another such
-/// issuer: one that is under way already, or a fifth, gives LARK_ERR_BAD_CRL.
+/// Finds and verifies the certificate of an indirect CRL's issuer, in a section of the EXAM log of its own and with
+/// bare messages. Its revocation check may lead to another such issuer: one that is under way already, or a fifth,
+/// gives LARK_ERR_BAD_CRL.
 int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert);
 
 }  // namespace Halyard

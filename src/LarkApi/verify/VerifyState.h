@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,14 @@ namespace Halyard {
 
 /// What a handle trusts, how it verifies, and what earlier verifications left: `*call.ctx.pVerify`.
 struct VerifyState {
-    bool hasTrustedRoots() const { return pTrustedCerts && !pTrustedCerts->empty(); }
+    bool hasTrustedRoots() const { return !pTrustedCerts.empty(); }
     bool isStrict() const { return (nRange & LARK_RANGE_STRICT) != 0; }
     /// The time at which lists and answers must be valid.
     i64 verificationTime() const { return tVerifyTime != 0 ? tVerifyTime : platform::now(); }
 
-    /// In the order given. The list comes into being with the first attempt to add to it.
-    std::optional<std::vector<ByteString>> pTrustedCerts;
+    std::vector<ByteString> pTrustedCerts;  ///< in the order given
+    /// Whether a root was ever offered, though perhaps none was accepted.
+    bool isTrustedListStarted = false;
     /// The caller's CA certificates, unchecked; empty when there are none.
     ByteString pCaPubs;
     int nRange = LARK_RANGE_FULL;

@@ -1,0 +1,98 @@
+// The last stage of a verification: down a validated path, asking after the revocation of each certificate.
+
+#include <algorithm>
+
+#include "LarkApi/revocation/CrlCheck.h"
+#include "LarkApi/revocation/OcspCheck.h"
+#include "LarkApi/verify/VerificationPass.h"
+#include "LarkApi/verify/VerifyState.h"
+
+namespace Halyard {
+namespace {
+
+bool isWithdrawn(int status) {
+    return status == LARK_ERR_CERT_ON_HOLD || status == LARK_ERR_CERT_REVOKED;
+}
+
+/// A root is its own issuer.
+IssuedCert issuedCertAt(PRFC3280_PathValidation& path, int index) {
+    return {.cert = path.getCert(index), .issuerCert = path.getCert(std::max(index - 1, 0))};
+}
+
+}  // namespace
+
+int VerificationPass::checkRevocation() {
+    m_call.exam().print("- 인증서 폐지여부 확인");
+    m_state.pRootCert = m_validator.getCert(0);
+    const int last = m_validator.certCount() - 1;
+    if ((m_state.nCertCheck & LARK_CHECK_ARL) != 0) {
+        for (int index = 0; index <= (isCrlIssuer() ? last : last - 1); ++index) {
+            if (const int status = checkAuthority(index)) return status;
+        }
+    }
+    if (!isCrlIssuer()) {
+        m_call.exam().print(" +- 사용자 인증서 폐지여부 확인");
+        if (!isResponder() && (m_state.nCertCheck & LARK_CHECK_OCSP) != 0) return askResponder(last);
+        if ((m_state.nCertCheck & LARK_CHECK_CRL) != 0) return consultCrl(last);
+    }
+    m_call.exam().print(" +- 성공");
+    return LARK_OK;
+}
+
+int VerificationPass::checkAuthority(int index) {
+    m_call.exam().print(index == 0 ? " +- Root 인증서 폐지여부 확인" : " +- 인증기관 인증서 폐지여부 확인");
+    const ByteView points = m_validator.getCRLDPs(index);
+    if (points.empty()) {
+        m_call.exam().print("  +- ARL 배포 지점 정보 없음");
+        return LARK_OK;
+    }
+    const int status = checkRevocationByCRL(m_call, ListKind::Arl, points, issuedCertAt(m_validator, index));
+    if (status == LARK_OK) return LARK_OK;
+    if (isWithdrawn(status) && m_caList.isCached() && index < m_validator.certCount() - 1) {
+        return refetch("!! 상위 인증서 중 폐지/효력정지된 인증서가 있습니다.");
+    }
+    return failRevocation(status, "인증기관 인증서 ");
+}
+
+int VerificationPass::askResponder(int index) {
+    m_call.exam().print("  +- OCSP 이용");
+    const bool mayUseCrl = (m_state.nCertCheck & LARK_CHECK_CRL) != 0;
+    const ByteView url = m_validator.getOCSPURL(index);
+    if (url.empty()) return mayUseCrl ? consultCrl(index) : m_call.fail(LARK_ERR_NO_OCSP_URL);
+
+    const IssuedCert subject = issuedCertAt(m_validator, index);
+    const int status =
+        checkRevocationByOCSP(m_call, url, subject, {m_request.requesterCert, m_request.requesterKey}, m_responder);
+    if (m_responder == subject.issuerCert) m_responder.clear();
+    if (status == LARK_OK) m_call.exam().print("   +- 성공 ...");
+    if (status == LARK_OK || isWithdrawn(status)) return status;
+
+    const ByteString failure = m_call.ctx.pszLastMsg;
+    m_call.exam().print("   +- 실패 ... (원인 : %s)", failure.c_str());
+    if (mayUseCrl) {
+        // Without a CRL the failure stands, or whoever blocks the responder could pass off a revoked certificate.
+        const int crlStatus = consultCrl(index);
+        if (!m_validator.getCRLDPs(index).empty()) return crlStatus;
+    }
+    return m_call.fail(status, failure);
+}
+
+int VerificationPass::consultCrl(int index) {
+    m_call.exam().print("  +- CRL 이용");
+    const ByteView points = m_validator.getCRLDPs(index);
+    if (points.empty()) {
+        m_call.exam().print("   +- CRL 배포지점 정보 없음");
+        m_call.clearLastError();
+        return LARK_OK;
+    }
+    const int status = checkRevocationByCRL(m_call, ListKind::Crl, points, issuedCertAt(m_validator, index));
+    m_call.exam().print(status == LARK_OK ? "   +- 성공 ..." : "   +- 실패 ...");
+    return status == LARK_OK ? LARK_OK : failRevocation(status, "");
+}
+
+int VerificationPass::failRevocation(int status, const char* subject) {
+    return m_call.fail(status, ByteString::concat({isResponder() ? "OCSP" : "검증하고자 하는", " 인증서의 ", subject,
+                                                   "폐지 여부 확인 - ", m_call.ctx.pszLastMsg}));
+}
+
+}  // namespace Halyard

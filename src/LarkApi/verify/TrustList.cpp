@@ -1,0 +1,177 @@
+#include "LarkApi/verify/TrustList.h"
+
+#include <algorithm>
+
+#include "ASN1Pkix/Oids.h"
+#include "LarkApi/directory/DirectoryAddress.h"
+#include "LarkApi/directory/HttpDirectory.h"
+#include "LarkApi/directory/LdapDirectory.h"
+#include "LarkApi/verify/VerifyState.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
+#include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/path/PCertificateTrustListsProcess.h"
+#include "Util/Format.h"
+#include "Util/Stopwatch.h"
+#include "Util/UDatePlus.h"
+
+namespace Halyard {
+namespace {
+
+struct SubjectAlgorithm {
+    const char* oid;
+    int hash;
+};
+constexpr SubjectAlgorithm kSubjectAlgorithms[] = {{oid::kSha1, alg::kSha1},
+                                                   {oid::kMd5, alg::kMd5},
+                                                   {oid::kHas160, alg::kHas160},
+                                                   {oid::kSha256, alg::kSha256},
+                                                   {oid::kSha512, alg::kSha512}};
+
+int checkUsage(ApiCall& call, PCertificateTrustListsProcess& list) {
+    for (int index = 0; index < list.usageCount(); ++index) {
+        if (list.getPolicyOID(index).text() == oid::kKisaCtlSubjectUsage) return LARK_OK;
+    }
+    return call.fail(LARK_ERR_BAD_CTL, "CTL의 사용 목적에 맞지 않는 주체 사용(SubjectUsage) 입니다.");
+}
+
+int checkUpdateWindow(ApiCall& call, const PCertificateTrustListsProcess& list) {
+    const i64 now = call.ctx.pVerify->verificationTime();
+    if (now < list.thisUpdate()) {
+        return call.fail(LARK_ERR_CTL_NOT_YET_VALID,
+                         formatText("인증서 신뢰 목록을 발급한 시간(%s)이 현재 시간(%s) 보다 이후입니다.",
+                                    localTimeText(list.thisUpdate()).c_str(), localTimeText(now).c_str()));
+    }
+    if (list.nextUpdate() < now) {
+        return call.fail(LARK_ERR_CTL_EXPIRED,
+                         formatText("이미 유효기간이 지난 CTL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
+                                    localTimeText(now).c_str(), localTimeText(list.nextUpdate()).c_str()));
+    }
+    return LARK_OK;
+}
+
+int findSubject(ApiCall& call, PCertificateTrustListsProcess& list, ByteView root) {
+    const auto* algorithm =
+        std::find_if(std::begin(kSubjectAlgorithms), std::end(kSubjectAlgorithms),
+                     [&](const SubjectAlgorithm& row) { return list.subjectAlgorithm() == row.oid; });
+    if (algorithm == std::end(kSubjectAlgorithms)) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
+    NvHash hash;
+    ByteString digest;
+    if (hash.DigestData(algorithm->hash, root, digest) != 0) return call.failCore(LARK_ERR_DIGEST, hash);
+    for (int index = 0; index < list.trustedSubjectCount(); ++index) {
+        if (list.getTrustedCertHash(index) == digest) return LARK_OK;
+    }
+    return LARK_ERR_UNTRUSTED_ROOT;
+}
+
+bool fetchTraced(const ApiCall& call, ByteView dn, ByteString& ctl, int& index) {
+    if (fetchCTL(call, dn, ctl, index) == LARK_OK) return true;
+    call.exam().print("    +- 실패 ... (원인 : %s)", call.ctx.pszLastMsg.c_str());
+    return false;
+}
+
+/// One trusted root's part in the search.
+struct Question {
+    ByteView pathRoot;
+    ByteView trustedRoot;
+    ByteView trustedName;
+    bool isLastRoot;
+};
+
+int verifyTraced(const ApiCall& call, ByteView ctl, const Question& question, bool isFirstList) {
+    call.exam().print("  +- CTL 검증");
+    const int status = verifyCTL(call, ctl, question.pathRoot, question.trustedRoot);
+    const LogLine line = call.exam();
+    if (status == LARK_OK) {
+        line.print("   +- 성공 ...");
+    } else if (status == LARK_ERR_UNTRUSTED_ROOT) {
+        line.print("   +- 실패 ... (원인 : 해당 최상위 인증기관 인증서를 신뢰하지 않음)");
+    } else if (isFirstList) {
+        line.print("   +- 실패 ... (원인 : %s)", call.ctx.pszLastMsg.c_str());
+    } else if (status == LARK_ERR_CTL_UNTRUSTED) {
+        line.print("   +- 실패 ... (원인 : 신뢰하는 최상위 인증기관에서 발급한 CTL이 아님)");
+    } else {
+        line.print("   +- 실패 ...");
+    }
+    return status;
+}
+
+/// An entry may hold lists under several keys of a root. A sound first list has the last word; after an unusable one
+/// the others are tried, and an HTTP address is asked once more.
+int askTrustedRoot(const ApiCall& call, const Question& question) {
+    ByteString ctl;
+    int count = kFirstTrustList;
+    if (!fetchTraced(call, question.trustedName, ctl, count)) return LARK_ERR_UNTRUSTED_ROOT;
+    const int first = verifyTraced(call, ctl, question, true);
+    if (first == LARK_OK || first == LARK_ERR_UNTRUSTED_ROOT || count == 1) return first;
+
+    const bool isCounted = count != kFirstTrustList;
+    for (int value = 1; value < (isCounted ? count : 2); ++value) {
+        int index = isCounted ? value : kFirstTrustList;
+        if (fetchTraced(call, question.trustedName, ctl, index)) {
+            const int status = verifyTraced(call, ctl, question, false);
+            if (status != LARK_ERR_UNTRUSTED_ROOT && status != LARK_ERR_CTL_UNTRUSTED) return status;
+        } else if (question.isLastRoot) {
+            return call.ctx.nLastError;
+        }
+    }
+    return LARK_ERR_UNTRUSTED_ROOT;
+}
+
+int fetchLdapValue(const ApiCall& call, const DirectoryUrl& url, ByteString& ctl, int& index) {
+    std::vector<ByteString> values;
+    if (const int status = fetchByLdap(call, url, ldap_attribute::kTrustList, values)) return status;
+    const size_t wanted = index == kFirstTrustList ? 0 : static_cast<size_t>(index);
+    if (index == kFirstTrustList) index = static_cast<int>(values.size());
+    // The entry may have shrunk since its values were counted.
+    ctl = wanted < values.size() ? std::move(values[wanted]) : ByteString();
+    return LARK_OK;
+}
+
+}  // namespace
+
+int fetchCTL(ApiCall call, ByteView dn, ByteString& ctl, int& index) {
+    call.exam().print("  +- CTL 획득");
+    call.exam().print("   +- 환경파일을 이용하여 CTL 획득");
+    std::string address;
+    if (const int status = resolveTrustListAddress(call, dn, address)) return status;
+    call.exam().print("    +- 획득할 CTL 위치 :%s?%s", address.c_str(), ldap_attribute::kTrustList);
+    DirectoryUrl url;
+    if (const int status = splitDirectoryURL(call, address, url)) return status;
+
+    const Stopwatch stopwatch;
+    const bool isHttp = url.scheme == DirectoryUrl::Scheme::Http;
+    if (const int status = isHttp ? fetchByHttp(call, url, ctl) : fetchLdapValue(call, url, ctl, index)) return status;
+    call.exam().print("   +- 성공 ... (소요시간 : %-2.4fs)", stopwatch.seconds());
+    return LARK_OK;
+}
+
+int verifyCTL(ApiCall call, ByteView ctl, ByteView pathRoot, ByteView trustedRoot) {
+    PCertificateTrustListsProcess list;
+    list.addSignerCert(trustedRoot);
+    if (list.parseCTL(ctl) != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
+    if (const int status = checkUsage(call, list)) return status;
+    if (const int status = checkUpdateWindow(call, list)) return status;
+    if (list.signerCert().empty()) return call.fail(LARK_ERR_CTL_NO_SIGNER);
+    if (list.signerCert() != trustedRoot) return call.fail(LARK_ERR_CTL_UNTRUSTED);
+    return findSubject(call, list, pathRoot);
+}
+
+int findTrustByCTL(ApiCall call, ByteView pathRoot) {
+    call.exam().print(" +- CTL을 이용한 신뢰여부 확인");
+    const std::vector<ByteString>& trustedRoots = call.ctx.pVerify->pTrustedCerts;
+    for (const ByteString& root : trustedRoots) {
+        PCertUtil2 reader;
+        const ByteView name = reader.getSubjectDN(root);
+        if (reader.status() != 0) {
+            return call.failCore(LARK_ERR_BAD_CERT_IN_SET,
+                                 "지정된 신뢰하는 최상위 인증기관 인증서 중에 잘못된 형식의 인증서가 있습니다.",
+                                 reader);
+        }
+        const int status = askTrustedRoot(call, {pathRoot, root, name, &root == &trustedRoots.back()});
+        if (status != LARK_ERR_UNTRUSTED_ROOT) return status;
+    }
+    return LARK_ERR_UNTRUSTED_ROOT;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LarkApi/ApiCall.h"
+
+// Certificate trust lists: how a trusted root vouches for other roots.
+
+namespace Halyard {
+
+/// The `index` of fetchCTL before it is known how many lists there are.
+inline constexpr int kFirstTrustList = -1;
+
+/// Fetches a list that the root of this name publishes. kFirstTrustList takes the first, and is replaced by the number
+/// of values of an LDAP entry; an HTTP address has one list, and leaves it. A status of the directory client on
+/// failure.
+int fetchCTL(ApiCall call, ByteView dn, ByteString& ctl, int& index);
+
+/// 0 when the list names `pathRoot`, is signed by `trustedRoot`, is meant for trusting roots and is valid at the
+/// verification time. LARK_ERR_UNTRUSTED_ROOT, which is not stored, when only the first fails to hold; else
+/// LARK_ERR_BAD_CTL, LARK_ERR_CTL_* or LARK_ERR_UNSUPPORTED_HASH.
+int verifyCTL(ApiCall call, ByteView ctl, ByteView pathRoot, ByteView trustedRoot);
+
+/// Asks each of the handle's trusted roots in turn. LARK_ERR_UNTRUSTED_ROOT, not stored, when none vouches for
+/// `pathRoot`; another status when a list that should have answered is unusable.
+int findTrustByCTL(ApiCall call, ByteView pathRoot);
+
+}  // namespace Halyard

@@ -1,0 +1,94 @@
+#include "LarkApi/verify/Verification.h"
+
+#include <algorithm>
+
+#include "LarkApi/verify/ExamRule.h"
+#include "LarkApi/verify/VerificationPass.h"
+#include "LarkApi/verify/VerifyState.h"
+#include "Util/Stopwatch.h"
+
+namespace Halyard {
+namespace {
+
+constexpr ExamRule kVerificationRule{'=', 51};
+constexpr ExamRule kResponderRule{'-', 52};
+constexpr size_t kMaxCrlIssuerLevels = 4;
+
+struct Outcome {
+    int status;
+    ByteString target;
+    ByteString responder;
+};
+
+Outcome verify(ApiCall& call, const VerifyRequest& request, Caches caches = Caches::Use) {
+    VerificationPass pass(call, request);
+    const int status = pass.run(caches);
+    if (status != VerificationPass::kRefetch) return {status, std::move(pass.m_target), std::move(pass.m_responder)};
+    call.clearLastError();
+    return verify(call, request, Caches::Bypass);
+}
+
+int traceFailure(const ApiCall& call, int status) {
+    call.exam().print("- 실패 원인 : %s", call.ctx.pszLastMsg.c_str());
+    return status;
+}
+
+int verifyResponder(ApiCall& call, ByteView responder) {
+    kResponderRule.frame(call, {"OCSP 서버 인증서 검증"});
+    call.clearLastError();
+    if (const int status = verify(call, {responder, LARK_CERT_TYPE_OCSP_RESPONDER}).status) return status;
+    call.exam().print("OCSP 서버 인증서 검증 성공!!");
+    kResponderRule.draw(call);
+    return LARK_OK;
+}
+
+/// Lists a CRL issuer as under way for the length of a scope.
+class InProgress {
+public:
+    InProgress(std::vector<std::string>& issuers, std::string_view dn) : m_issuers(issuers) {
+        issuers.emplace_back(dn);
+    }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+    ~InProgress() { m_issuers.pop_back(); }
+
+private:
+    std::vector<std::string>& m_issuers;
+};
+
+}  // namespace
+
+int verifyCertificateChain(ApiCall call, const VerifyRequest& request) {
+    const Stopwatch stopwatch;
+    kVerificationRule.frame(call, {"인증서 검증"});
+    const Outcome outcome = verify(call, request);
+    const int status = outcome.status;
+    const bool isVerdict = status == LARK_OK || status == LARK_ERR_CERT_ON_HOLD || status == LARK_ERR_CERT_REVOKED ||
+                           status == LARK_ERR_CERT_STATUS_UNKNOWN;
+    if (!isVerdict) return traceFailure(call, status);
+
+    // Bad news too is believed only from a responder in good standing.
+    const ByteString message = call.ctx.pszLastMsg;
+    if (!outcome.responder.empty()) {
+        if (const int failure = verifyResponder(call, outcome.responder)) return traceFailure(call, failure);
+    }
+    call.exam().print("- 인증서 검증 완료 (소요시간 : %-2.4fs)", stopwatch.seconds());
+    kVerificationRule.draw(call);
+    return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, message);
+}
+
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert) {
+    kDetourRule.frame(call, {"Indirect CRL의 발급자 인증서 검증하기"});
+    ApiCall nameless = call.as(nullptr);
+    std::vector<std::string>& issuers = call.ctx.pVerify->crlIssuersInProgress;
+    if (issuers.size() == kMaxCrlIssuerLevels ||
+        std::find(issuers.begin(), issuers.end(), issuerDn.text()) != issuers.end()) {
+        return nameless.fail(LARK_ERR_BAD_CRL);
+    }
+    const InProgress scope(issuers, issuerDn.text());
+    Outcome outcome = verify(nameless, {issuerDn, kCertTypeCrlIssuer});
+    if (outcome.status == LARK_OK) issuerCert = std::move(outcome.target);
+    return outcome.status;
+}
+
+}  // namespace Halyard
