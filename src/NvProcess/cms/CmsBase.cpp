@@ -17,7 +17,7 @@ int CmsBase::unwrapMessage(const MessageKind& kind, ByteView der, ByteView& bare
     if (outer.fromASN1Object(der, Copy::No) != 0) return fail(firstSite, "asnSeq", outer);
     // An EncryptedData is the one message that has as few fields as a ContentInfo.
     const bool hasTwoFields = ByteView(kind.oid) == oid::kEncryptedData;
-    if (hasTwoFields ? !outer.componentIs(0, Tag::Oid) : outer.count() != 2) {
+    if (hasTwoFields ? !outer.componentIs(0, Tag::Oid) : outer.count() != RContentInfo::kComponents) {
         bare = der;
         return 0;
     }
@@ -51,9 +51,7 @@ int CmsBase::addCertificate(ByteView der, SequenceOf& certificates, int site) {
     RCertificate cert;
     if (cert.fromASN1Object(der, Copy::No) != 0) return fail(site, "cert", cert);
     // The decoder ignores what follows the certificate, which must not get into the message.
-    const ByteView content = ASN1Object::contentOf(der);
-    const size_t endOfContents = der[1] == ber::kIndefiniteLength ? 2 : 0;
-    certificates.addEncoded(der.first(static_cast<size_t>(content.end() - der.begin()) + endOfContents));
+    certificates.addEncoded(ASN1Object::firstElement(der));
     return 0;
 }
 

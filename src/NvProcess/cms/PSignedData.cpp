@@ -3,8 +3,6 @@
 #include "NvProcess/cms/PSignedData.h"
 
 #include "ASN1Pkix/cms/RSignerInfo.h"
-#include "ASN1Pkix/x509/RCertificate.h"
-#include "ASN1Pkix/x509/RPCaPubs.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
@@ -33,22 +31,14 @@ void PSignedData::setTobeSignedData(ByteView content, Copy copy) {
 
 int PSignedData::setSignedData(ByteView message, ByteView detached) {
     enter();
-    ASN1Sequence outer;
-    if (outer.fromASN1Object(message, Copy::No) != 0) return fail(2, "asnSeq", outer);
-    RContentInfo wrapper;
-    if (outer.count() == RContentInfo::kComponents) {
-        if (wrapper.fromASN1Object(message, Copy::No) != 0) return fail(3, "asnSeq", wrapper);
-        const bool isSignedData = wrapper.getContentType() == oid::kSignedData;
-        if (wrapper.status() != 0) return fail(4, "contentInfo", wrapper);
-        if (!isSignedData) return fail(5, "bsContentType", "It is not signedData.");
-        message = wrapper.getContent();
-        m_ucOption |= kWrapped;
-    }
+    ByteView bare;
+    if (const int result = unwrapMessage(kSignedDataKind, message, bare, 2)) return result;
+    if (bare.data() != message.data()) m_ucOption |= kWrapped;
 
     m_bsContent.clear();
     m_pSignedData = {};
     m_reopened = true;
-    if (m_pSignedData.fromASN1Object(message) != 0) return fail(6, "m_pSignedData", m_pSignedData);
+    if (m_pSignedData.fromASN1Object(bare) != 0) return fail(6, "m_pSignedData", m_pSignedData);
     if (const int result = takeContent(detached)) return result;
     processLog(LogLevel::Info).length(kContentLabel, m_bsContent.size());
     return 0;
@@ -81,27 +71,12 @@ int PSignedData::takeContent(ByteView detached) {
 
 int PSignedData::addCert(ByteView cert) {
     enter();
-    RCertificate record;
-    if (record.fromASN1Object(cert, Copy::No) != 0) return fail(2, "cert", record);
-    appendCertificate(cert);
-    return 0;
+    return addCertificate(cert, m_pSignedData.m_certificates, 2);
 }
 
 int PSignedData::addCaPubs(ByteView caPubs) {
     enter();
-    RPCaPubs list;
-    if (list.fromASN1Object(caPubs, Copy::No) != 0) return fail(1, "caPubs", list);
-    for (const ByteView cert : list) {
-        RCertificate record;
-        if (record.fromASN1Object(cert, Copy::No) != 0) return fail(4, "cert", record);
-        appendCertificate(cert);
-    }
-    return 0;
-}
-
-void PSignedData::appendCertificate(ByteView cert) {
-    m_pSignedData.m_certificates.addEncoded(ASN1Object::firstElement(cert));
-    m_pSignedData.m_ucBitMask |= RSignedData::kHasCertificates;
+    return addCertificates(caPubs, m_pSignedData.m_certificates, 1, 4);
 }
 
 int PSignedData::addAlgToDigestAlgorithmIdentifiers(ByteView oid) {
@@ -125,16 +100,13 @@ int PSignedData::makeSignedData(ByteString& message) {
     if (const int result = m_reopened ? finishReopenedMessage() : 0) return result;
     if (m_needsVersion3 && !hasOption(kPkcs7Form)) m_pSignedData.setVersion(3);
 
-    RContentInfo wrapper;
-    wrapper.setContentType(oid::kSignedData);
-    wrapper.borrowContent(m_pSignedData);
-    ByteString der = hasOption(kWrapped) ? wrapper.takeASN1Object() : m_pSignedData.takeASN1Object();
-    if (m_pSignedData.status() != 0)
+    if (m_pSignedData.m_certificates.count() > 0) m_pSignedData.m_ucBitMask |= RSignedData::kHasCertificates;
+    if (!encodeMessage(kSignedDataKind, m_pSignedData, hasOption(kWrapped), message)) {
         return m_reopened ? fail(21, "m_pSignedData", m_pSignedData) : fail(13, "signedData", m_pSignedData);
+    }
 
-    processLog(LogLevel::Info).length("   +- 서명값을 포함한, 생성된 SignedData 결과 ", der.size());
+    processLog(LogLevel::Info).length("   +- 서명값을 포함한, 생성된 SignedData 결과 ", message.size());
     processLog(LogLevel::Info).print(" +- 서명 데이터 (SignedData) 생성 ... 성공 ");
-    message = std::move(der);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RAttributes.h"
 #include "ASN1Pkix/cms/RSignedData.h"
-#include "NvProcess/ProcessBase.h"
+#include "NvProcess/cms/CmsBase.h"
 
 namespace Halyard {
 
@@ -14,7 +14,7 @@ class RTBSCertificate;
 ///
 /// Set the options; give the content or the message; add signers and certificates; then makeSignedData. A key that
 /// lives elsewhere signs in two steps instead: getTBSData, then composeSignedData with the signature.
-class PSignedData : public ProcessBase {
+class PSignedData : public CmsBase {
 public:
     // The bits of m_ucOption.
     static constexpr u8 kPkcs7Form = 0x01;  ///< version 1, no empty content, an RSA signature named after its key
@@ -31,7 +31,7 @@ public:
     static constexpr int kByIssuerAndSerial = 1;
     static constexpr int kByKeyIdentifier = 2;
 
-    PSignedData() : ProcessBase("PSignedData") {}
+    PSignedData() : CmsBase("PSignedData") {}
     PSignedData(const PSignedData&) = delete;
     PSignedData& operator=(const PSignedData&) = delete;
 
@@ -63,7 +63,6 @@ private:
     bool hasOption(u8 option) const { return (m_ucOption & option) != 0; }
 
     int takeContent(ByteView detached);
-    void appendCertificate(ByteView cert);
     int addAlgToDigestAlgorithmIdentifiers(ByteView oid);
     void finishNewMessage();
     int finishReopenedMessage();

@@ -48,19 +48,11 @@ int PSignedDataProcess::parseSignedData(ByteView message, Copy copy) {
 }
 
 int PSignedDataProcess::decodeMessage(ByteView message) {
-    ASN1Sequence outer;
-    if (outer.fromASN1Object(message, Copy::No) != 0) return fail(1, "asnSeq", outer);
-    const bool wrapped = outer.count() == RContentInfo::kComponents;
-    if (wrapped) {
-        RContentInfo wrapper;
-        if (wrapper.fromASN1Object(message, Copy::No) != 0) return fail(2, "asnSeq", wrapper);
-        const bool isSignedData = wrapper.getContentType() == oid::kSignedData;
-        if (wrapper.status() != 0) return fail(3, "contentInfo", wrapper);
-        if (!isSignedData) return fail(4, "bsContentType", "It is not signedData.");
-        message = wrapper.getContent();
-    }
-    processLog(LogLevel::Info, "parseSignedData").length("   +- 서명 데이터 (SignedData)", message.size());
-    return m_message.fromASN1Object(message, Copy::No) != 0 ? fail(wrapped ? 5 : 6, "signedData", m_message) : 0;
+    ByteView bare;
+    if (const int result = unwrapMessage(kSignedDataKind, message, bare)) return result;
+    processLog(LogLevel::Info, "parseSignedData").length("   +- 서명 데이터 (SignedData)", bare.size());
+    if (m_message.fromASN1Object(bare, Copy::No) == 0) return 0;
+    return fail(bare.data() != message.data() ? 5 : 6, "signedData", m_message);
 }
 
 int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& info) {

@@ -6,7 +6,7 @@
 
 #include "ASN1Pkix/cms/RSignedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
-#include "NvProcess/ProcessBase.h"
+#include "NvProcess/cms/CmsBase.h"
 #include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
@@ -18,7 +18,7 @@ class RSignerInfo;
 
 /// Opens one SignedData (RFC 5652, 5; RFC 2315, 9), bare or in a ContentInfo, and verifies every signature and
 /// counter-signature in it. Whether the signers' certificates deserve trust is not its concern.
-class PSignedDataProcess : public ProcessBase {
+class PSignedDataProcess : public CmsBase {
 public:
     /// A signature or digest is wrong. The message is sound otherwise, and every getter works.
     static constexpr int kBadSignature = 4112;
@@ -27,7 +27,7 @@ public:
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;
 
-    PSignedDataProcess() : ProcessBase("PSignedDataProcess") {}
+    PSignedDataProcess() : CmsBase("PSignedDataProcess") {}
     PSignedDataProcess(const PSignedDataProcess&) = delete;
     PSignedDataProcess& operator=(const PSignedDataProcess&) = delete;
 

@@ -5,9 +5,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/cms/RSigningCertificate.h"
-#include "ASN1Pkix/keys/RRSASSA_PSS_params.h"
 #include "NvCrypto/NvHash.h"
-#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cms/PSignedDataProcess.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
@@ -92,22 +90,8 @@ int PSignedDataProcess::verifySigner(int index) {
 
 int PSignedDataProcess::prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier) {
     if (const int result = haveValidSignerIdentifier(signer.m_sid, verifier.cert)) return fail(result, "this", *this);
-    PAlgorithmUtil algorithms;
-    if (algorithms.parseHashAlgID(signer.m_digestAlgorithm, verifier.scheme.hash) != 0)
-        return fail(unknownHashCode, "algUtil", algorithms);
     verifier.cert->isSigner = true;
-
-    verifier.scheme.pss = signer.m_signatureAlgorithm.getAlgorithm() == oid::kRsassaPss;
-    if (!verifier.scheme.pss) return 0;
-    RRSASSA_PSS_params parameters;
-    if (parameters.fromASN1Object(signer.m_signatureAlgorithm.getParameters(), Copy::No) != 0)
-        return fail(9, "rsa_pssParams", parameters);
-    if (!parameters.has(RRSASSA_PSS_params::kHasHashAlgorithm)) return 0;
-    int hash = 0;
-    if (algorithms.parseHashAlgID(parameters.m_hashAlgorithm, hash) != 0 || hash != verifier.scheme.hash) {
-        return fail(10, "rsa_pssParams.hashAlg", "The rsa_pssParams.hashAlg and digestAlg are different.");
-    }
-    return 0;
+    return readSignatureScheme(signer, {.digest = unknownHashCode, .pssParameters = 9, .pssHash = 10}, verifier.scheme);
 }
 
 /// Of a PKCS#7 content that is not data, only the content octets are signed (RFC 2315, 9.3).

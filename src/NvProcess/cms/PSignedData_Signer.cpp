@@ -44,8 +44,7 @@ int PSignedData::addSignerCert(ByteView cert, ByteView privateKeyInfo, int hash)
     processLog(LogLevel::Info).print("   +- 서명에 사용하는 해쉬 알고리즘 OID : %s", digestOid.c_str());
     if (addAlgToDigestAlgorithmIdentifiers(digestOid) != 0) return fail(2, "this", *this);
     if (addSignerInfo(cert, privateKeyInfo) != 0) return fail(3, "this", *this);
-    appendCertificate(cert);
-    return 0;
+    return addCertificate(cert, m_pSignedData.m_certificates, 4);
 }
 
 int PSignedData::addUnsignedAttribute(ByteView type, ByteView value) {
@@ -99,7 +98,7 @@ int PSignedData::composeSignedData(ByteView signature, ByteString& message) {
     RCertificate cert;
     if (cert.fromASN1Object(m_bsSignerCert, Copy::No) != 0) return fail(3, "cert", cert);
     if (addSignerInfo(cert.m_tbsCertificate, signature) != 0) return fail(4, "this", *this);
-    appendCertificate(m_bsSignerCert);
+    if (const int result = addCertificate(m_bsSignerCert, m_pSignedData.m_certificates, 3)) return result;
     return makeSignedData(message) != 0 ? fail(8, "this", *this) : 0;
 }
 
@@ -205,9 +204,8 @@ int PSignedData::nameAlgorithms(RTBSCertificate& cert, RSignerInfo& signer) {
     if (algorithms.makeDigestAlgID(digestOid, signer.m_digestAlgorithm) != 0) return fail(13, "signerInfo", algorithms);
 
     RAlgorithmIdentifier& keyAlgorithm = cert.m_subjectPublicKeyInfo.m_algorithm;
-    ByteView keyOid = keyAlgorithm.getAlgorithm();
+    const ByteView keyOid = signingKeyOid(keyAlgorithm.getAlgorithm(), hasOption(kPss));
     if (keyAlgorithm.status() != 0) return fail(16, "pAlgId", keyAlgorithm);
-    if (hasOption(kPss) && keyOid == oid::kRsaEncryption) keyOid = oid::kRsassaPss;
     if (hasOption(kPkcs7Form)) {
         return algorithms.makeDigestEncAlgID(keyOid, m_nHashAlg, signer.m_signatureAlgorithm) != 0
                    ? fail(17, "algUtil", algorithms)

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "support/Api.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+class SignedDataPeer : public ::testing::Test {
+protected:
+    SignedDataPeer() {
+        openssl.putIdentity("alice", TestPki::alice());
+        openssl.putIdentity("bob", TestPki::bob());
+        openssl.putIdentity("ca", TestPki::ca());
+        openssl.put("content", content);
+    }
+
+    const std::string content = std::string(9000, '\n') + "binary\r\x01";
+    const OpenSsl openssl;
+    const Handle handle;
+};
+
+TEST_F(SignedDataPeer, OpenSslVerifiesOurs) {
+    const Identity& alice = TestPki::alice();
+    const std::tuple<unsigned, unsigned, unsigned> cases[] = {
+        {0, LARK_HASH_RESET, LARK_RSA_SIGN_PKCS1_V15},
+        {LARK_CMS_PKCS7, LARK_HASH_SHA1, LARK_RSA_SIGN_PKCS1_V15},
+        {LARK_CMS_DETACHED, LARK_HASH_SHA512, LARK_RSA_SIGN_PKCS1_V15},
+        {0, LARK_HASH_SHA256, LARK_RSA_SIGN_PSS},
+        {LARK_CMS_PKCS7 | LARK_CMS_DETACHED, LARK_HASH_SHA1, LARK_RSA_SIGN_PSS},
+    };
+    for (const auto& [option, hash, scheme] : cases) {
+        ASSERT_EQ(LARK_API_SetHashAlgo(handle, hash) | LARK_CRYPT_SetRSAVersion(handle, scheme), LARK_OK);
+        Out message;
+        ASSERT_EQ(LARK_CMS_MakeSignedData(handle, option | LARK_CMS_CONTENT_INFO, In(alice.certificate), In(alice.key),
+                                          In(content), nullptr, message),
+                  LARK_OK);
+        openssl.put("message", message);
+        const std::string detached = option & LARK_CMS_DETACHED ? " -content content" : "";
+        EXPECT_EQ(openssl.run("cms -verify -noverify -binary -inform DER -in message" + detached), content) << option;
+    }
+}
+
+TEST_F(SignedDataPeer, WeVerifyOpenSsls) {
+    const std::string sign =
+        "cms -sign -binary -outform DER -in content -certfile ca.pem -signer alice.pem -inkey alice.key ";
+    for (const std::string options :
+         {"-nodetach", "-md sha1", "-nodetach -noattr", "-nodetach -keyid -md sha512", "-nodetach -stream",
+          "-nodetach -cades", "-nodetach -keyopt rsa_padding_mode:pss -keyopt rsa_pss_saltlen:digest",
+          "-nodetach -signer bob.pem -inkey bob.key"}) {
+        SCOPED_TRACE(options);
+        const ByteString message = openssl.bytes(sign + options);
+        Out carried, cert;
+        int signers = 0;
+        if (options.starts_with("-nodetach")) {
+            ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(message), carried, &signers), LARK_OK) << handle.error();
+            EXPECT_EQ(carried, content);
+        } else {
+            ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, LARK_CMS_DETACHED, In(message), In(content), &signers),
+                      LARK_OK);
+        }
+        EXPECT_EQ(signers, options.ends_with("bob.key") ? 2 : 1);
+        ASSERT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_OK);
+        EXPECT_EQ(cert, TestPki::ca().certificate);
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test

@@ -1,0 +1,242 @@
+#include <gmock/gmock.h>
+
+#include "NvProcess/cms/PSignatureValueProcess.h"
+#include "NvProcess/cms/PSignedData.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+
+namespace Halyard::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char kContent[] = "Pay Bob 100 won.";
+
+ByteString signatureOver(ByteView data, const Identity& signer) {
+    ByteString signature;
+    EXPECT_EQ(PPrivateKey().genSignature(signer.key, {alg::kSha256}, data, signature), 0);
+    return signature;
+}
+
+ByteString sha256Id() {
+    return tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+}
+
+ByteString issuerAndSerial(const Identity& holder) {
+    return tlv(0x30, {derAt(holder.certificate, {0, 3}), derAt(holder.certificate, {0, 1})});
+}
+
+ByteString counterSignatures(ByteView values) {
+    return tlv(0x30, {derOid("1.2.840.113549.1.9.6"), tlv(0x31, {values})});
+}
+
+/// Alice's SignerInfo over `data`, without signed attributes.
+ByteString signerInfo(ByteView data, ByteView unsignedAttributes = {}) {
+    return tlv(0x30, {derInteger(1), issuerAndSerial(TestPki::alice()), sha256Id(),
+                      tlv(0x30, {derOid("1.2.840.113549.1.1.1")}), tlv(0x04, {signatureOver(data, TestPki::alice())}),
+                      unsignedAttributes.empty() ? ByteString() : tlv(0xA1, {unsignedAttributes})});
+}
+
+class SignedData : public ::testing::Test {
+protected:
+    ByteString sign(unsigned option, const Identity& signer = TestPki::alice(), const char* time = nullptr) {
+        Out message;
+        EXPECT_EQ(
+            LARK_CMS_SignData(handle, option, In(signer.certificate), In(signer.key), In(kContent), time, message),
+            LARK_OK)
+            << handle.error();
+        return message.copy();
+    }
+    int verify(ByteView message) { return LARK_CMS_VerifyData(handle, 0, In(message), content, &signers); }
+    int verifyDetached(ByteView message, ByteView document) {
+        return LARK_CMS_ProcessSignedData(handle, LARK_CMS_DETACHED, In(message), In(document), &signers);
+    }
+
+    const Handle handle;
+    const Identity& alice = TestPki::alice();
+    Out content;
+    int signers = -1;
+};
+
+TEST_F(SignedData, TellsWhoSignedAndWhen) {
+    Out cert;
+    char time[LARK_CMS_SIGN_TIME_SIZE];
+    EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, time), LARK_ERR_NO_SIGNER_CERT);
+    for (const Identity& signer : {TestPki::kcdsa1024(), TestPki::kcdsa2048(), alice}) {
+        LARK_API_SetHashAlgo(handle, signer.key == TestPki::kcdsa1024().key ? LARK_HASH_SHA1 : LARK_HASH_RESET);
+        ASSERT_EQ(verify(sign(0, signer, "20240102120000Z")), LARK_OK) << handle.error();
+        EXPECT_EQ(content, kContent);
+        EXPECT_EQ(signers, 1);
+        unsigned seconds = 0;
+        ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, cert, &seconds), LARK_OK);
+        EXPECT_EQ(cert, signer.certificate);
+        EXPECT_EQ(seconds, 1'704'196'800U);
+    }
+    ASSERT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, time), LARK_OK);
+    EXPECT_THAT(time, ::testing::StartsWith("2024010"));
+    EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 1, cert, time), LARK_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_ERR_NO_DATA);
+}
+
+TEST_F(SignedData, AnyChangedByteOfContentAttributesOrSignatureFails) {
+    const ByteString message = sign(0);
+    for (const ByteString& part :
+         {ByteString(kContent), derContents(derAt(message, {4, 0, 3})), derContents(derAt(message, {4, 0, 5}))}) {
+        const int start = message.find(part);
+        ASSERT_GT(start, 0);
+        for (int i = start; i < start + part.length(); ++i) {
+            ByteString changed = message;
+            changed[i] ^= 0x01;
+            ASSERT_NE(verify(changed), LARK_OK) << i;
+        }
+    }
+    EXPECT_EQ(verify(derReplace(message, {2, 1, 0}, tlv(0x04, {"Pay Eve"}))), LARK_ERR_BAD_SIGNATURE);
+    EXPECT_EQ(content, "Pay Eve") << "delivered all the same";
+    EXPECT_EQ(verify(derReplace(message, {3}, {})), LARK_ERR_NO_SIGNER_CERT);
+    forEachTruncation(message, [&](ByteView part) { ASSERT_NE(verify(part), LARK_OK); });
+}
+
+TEST_F(SignedData, AnAttachedMessageVouchesForNoOtherDocument) {
+    const ByteString attached = sign(0);
+    const ByteString detached = sign(LARK_CMS_DETACHED);
+    EXPECT_EQ(verifyDetached(attached, "Pay Eve everything."), LARK_ERR_BAD_SIGNATURE);
+    EXPECT_EQ(verifyDetached(detached, "Pay Eve everything."), LARK_ERR_BAD_SIGNATURE);
+    EXPECT_EQ(verifyDetached(attached, kContent), LARK_OK);
+    EXPECT_EQ(verifyDetached(detached, kContent), LARK_OK);
+    EXPECT_EQ(verify(detached), LARK_ERR_BAD_SIGNATURE);
+}
+
+TEST_F(SignedData, EveryCounterSignatureCounts) {
+    const ByteString message = sign(0);
+    const auto withUnsigned = [&](ByteView attributes) {
+        return derReplace(message, {4, 0}, signerInfo(kContent, attributes));
+    };
+    const ByteString first = signatureOver(kContent, alice);
+    const ByteString second = signatureOver(first, alice);
+    const ByteString forged = signerInfo("something else");
+    const auto nested = [&](ByteView attributes) { return counterSignatures(signerInfo(first, attributes)); };
+
+    EXPECT_EQ(verify(withUnsigned(nested(counterSignatures(signerInfo(second))))), LARK_OK) << handle.error();
+    EXPECT_EQ(verify(withUnsigned(counterSignatures(ByteString::concat({signerInfo(first), forged})))),
+              LARK_ERR_BAD_SIGNATURE);
+    const ByteString soundThenForged =
+        ByteString::concat({counterSignatures(signerInfo(second)), counterSignatures(forged)});
+    EXPECT_EQ(verify(withUnsigned(nested(soundThenForged))), LARK_ERR_BAD_SIGNATURE);
+
+    std::vector<ByteString> chain{first};
+    while (chain.size() < 33) chain.push_back(signatureOver(chain.back(), alice));
+    for (const auto& [depth, status] : {std::pair{32, int{LARK_OK}}, {33, LARK_ERR_BAD_SIGNED_DATA}}) {
+        ByteString attributes;
+        for (int i = depth - 1; i >= 0; --i) attributes = counterSignatures(signerInfo(chain[i], attributes));
+        EXPECT_EQ(verify(withUnsigned(attributes)), status) << depth;
+    }
+}
+
+TEST_F(SignedData, AReopenedMessageEndsWithOneSigner) {
+    Out message, cert;
+    const ByteString bare = derReplace(sign(LARK_CMS_NO_SIGNER), {3}, {});  // not even a certificates field
+    ASSERT_EQ(LARK_BINSTR_SetData(bare.data(), bare.length(), message), LARK_OK);
+    ASSERT_EQ(LARK_CMS_AddSigner(handle, 0, In(alice.certificate), In(alice.key), nullptr, nullptr, message), LARK_OK);
+    const ByteString once = message.copy();
+    EXPECT_EQ(LARK_CMS_AddSigner(handle, 0, In(alice.certificate), In(alice.key), nullptr, nullptr, message),
+              LARK_ERR_MAKE_SIGNED_DATA);
+    EXPECT_THAT(handle.error(), HasSubstr("the signer count is not 1."));
+    EXPECT_EQ(message, once);
+
+    // A time without seconds would not survive a careless re-encoding.
+    const ByteString odd = derReplace(TestPki::ca().certificate, {0, 4, 0}, tlv(0x17, {"2001010000Z"}));
+    ASSERT_EQ(LARK_CMS_AddSigner(handle, LARK_CMS_NO_SIGNER, In(odd), nullptr, nullptr, nullptr, message), LARK_OK);
+    ASSERT_EQ(LARK_CMS_AddUnsignedAttr(handle, "1 2 3", In("abc"), message), LARK_OK);
+    EXPECT_EQ(derAt(message, {1, 0, 4, 0, 6}), tlv(0xA1, {tlv(0x30, {derOid("1.2.3"), hex("3105 0403 616263")})}));
+    ASSERT_EQ(verify(message), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_OK);
+    EXPECT_EQ(cert, odd);
+
+    EXPECT_EQ(verify(sign(LARK_CMS_NO_SIGNER)), LARK_ERR_NO_SIGNER_CERT);
+    EXPECT_EQ(signers, 0);
+    EXPECT_EQ(LARK_CMS_AddUnsignedAttr(handle, "1 2 3", In("abc"), In(sign(LARK_CMS_DETACHED))),
+              LARK_ERR_BAD_SIGNED_DATA);
+}
+
+TEST_F(SignedData, SignsInTwoSteps) {
+    Out toBeSigned, message;
+    EXPECT_EQ(LARK_CMS_ComposeSignedData(handle, In("x"), message), LARK_ERR_NO_TBS_DATA);
+    EXPECT_EQ(LARK_CMS_MakeTBSData(handle, 0, In(alice.certificate), In(kContent), "2024", toBeSigned),
+              LARK_ERR_BAD_TIME);
+    EXPECT_EQ(LARK_CMS_ComposeSignedData(handle, In("x"), message), LARK_ERR_SPLIT_SIGNING);
+
+    ASSERT_EQ(LARK_CMS_MakeTBSData(handle, LARK_CMS_DETACHED, In(alice.certificate), In(std::string(kContent)), nullptr,
+                                   toBeSigned),
+              LARK_OK);
+    for (const int expected : {1, 2}) {
+        ASSERT_EQ(LARK_CMS_ComposeSignedData(handle, In(signatureOver(toBeSigned, alice)), message), LARK_OK);
+        EXPECT_EQ(verify(message), LARK_OK);
+        EXPECT_EQ(content, kContent);
+        EXPECT_EQ(signers, expected);
+    }
+}
+
+TEST_F(SignedData, Refusals) {
+    const auto status = [&](unsigned option, const Identity& signer, ByteView key) {
+        Out message;
+        return LARK_CMS_MakeSignedData(handle, option, In(signer.certificate), In(key), nullptr, nullptr, message);
+    };
+    EXPECT_EQ(status(0, TestPki::aliceKm(), TestPki::aliceKm().key), LARK_ERR_NOT_SIGNING_CERT);
+    EXPECT_EQ(status(LARK_CMS_ANY_KEY_USAGE, TestPki::aliceKm(), TestPki::aliceKm().key), LARK_OK);
+    EXPECT_EQ(status(LARK_CMS_OTHER_SIGNER_ID, alice, alice.key), LARK_ERR_MAKE_SIGNED_DATA);
+    EXPECT_EQ(status(0, alice, "no key"), LARK_ERR_MAKE_SIGNED_DATA);
+    EXPECT_EQ(LARK_CMS_SetOption(handle, LARK_CMS_OPTION_BARE_TOKEN_MESSAGES), LARK_OK);
+    EXPECT_EQ(LARK_CMS_SetOption(handle, 0x4400), LARK_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(SignedData, OneBuilderServesSeveralSigners) {
+    const ByteString negative = derReplace(TestPki::bob().certificate, {0, 1}, hex("0202 ff01"));
+    PSignedData builder;
+    builder.setTobeSignedData(kContent);
+    builder.m_ucSignedAttrFlags = PSignedData::kSigningTime | PSignedData::kSigningCertificate;
+    builder.m_tSigningTime = 2'524'608'000;
+    ASSERT_EQ(builder.addSignerCert(negative, TestPki::bob().key, alg::kSha512), 0);
+    ASSERT_EQ(builder.setSignerIdentifierMethod(PSignedData::kByKeyIdentifier), 0);
+    ASSERT_EQ(builder.addSignerCert(alice.certificate, alice.key, 0), 0);
+    ASSERT_EQ(builder.addSignerCert(TestPki::hangul().certificate, TestPki::hangul().key, alg::kSha512), 0);
+    ByteString message;
+    ASSERT_EQ(builder.makeSignedData(message), 0);
+
+    EXPECT_EQ(verify(message), LARK_OK) << handle.error();
+    EXPECT_EQ(signers, 3);
+    EXPECT_EQ(derAt(message, {0}), derInteger(3));
+    EXPECT_EQ(derChildren(derAt(message, {1})).size(), 2U);
+    EXPECT_EQ(derAt(message, {4, 0, 1, 1}), hex("0202 ff01"));
+    EXPECT_NE(message.find(tlv(0x18, {"20500101000000Z"})), -1);
+
+    // The signing-certificate attribute exposes another certificate for the same key.
+    EXPECT_EQ(verify(derReplace(message, {3, 1, 2}, hex("0302 0000"))), LARK_ERR_BAD_SIGNED_DATA);
+    EXPECT_THAT(handle.error(), HasSubstr("Invalid CertHash value."));
+}
+
+TEST(SignatureValue, HandsOutOnlyWhatIsSigned) {
+    const Identity& alice = TestPki::alice();
+    const auto entry = [](const char* name) {
+        return tlv(0x30, {tlv(0x13, {name}), sha256Id(), tlv(0x04, {"digest"})});
+    };
+    const ByteString files = tlv(0x30, {entry("a.dll"), entry("b.dll")});
+    const ByteString list = tlv(0x30, {files, tlv(0x30, {derOid("1.2.840.113549.1.1.11")}), issuerAndSerial(alice),
+                                       tlv(0x04, {signatureOver(files, alice)})});
+    PSignatureValueProcess checker;
+    ASSERT_EQ(checker.processSignatureValue(list, alice.certificate), 0);
+    PSignatureValueProcess::Token token;
+    ASSERT_EQ(checker.getSignatureToken(1, token), 0);
+    EXPECT_EQ(token.driverName, "b.dll");
+    EXPECT_EQ(token.hashAlg, alg::kSha256);
+    EXPECT_EQ(checker.getSignatureToken(2, token), 2);
+
+    EXPECT_EQ(checker.processSignatureValue(list, TestPki::bob().certificate), 7);
+    EXPECT_EQ(checker.processSignatureValue(derReplace(list, {0, 1}, entry("evil.dll")), alice.certificate), 11);
+    EXPECT_EQ(checker.getSignatureTokenCount(), 0);
+    EXPECT_EQ(checker.getSignatureToken(0, token), 1);
+}
+
+}  // namespace
+}  // namespace Halyard::test

@@ -1,0 +1,176 @@
+#include <gmock/gmock.h>
+
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/HttpServer.h"
+#include "support/ScopedEnv.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char kData[] = "The minutes of the meeting.";
+
+class TimeStampPeer : public ::testing::Test {
+protected:
+    TimeStampPeer() {
+        openssl.putIdentity("tsa", TestPki::tsa());
+        openssl.put("serial", "8A\n");
+        openssl.put("tsa.cnf",
+                    "[tsa]\ndefault_tsa = ours\n[ours]\nserial = serial\nsigner_cert = tsa.pem\nsigner_key = tsa.key\n"
+                    "signer_digest = sha256\ndefault_policy = 1.2.3.1\nother_policies = 1.2.3.2\ndigests = sha1, "
+                    "sha256, sha3-256\n"
+                    "tsa_name = yes\ness_cert_id_alg = sha256\n");
+    }
+
+    ByteString reply(ByteView request) const {
+        openssl.put("request", request);
+        return openssl.bytes("ts -reply -config tsa.cnf -queryfile request");
+    }
+
+    ByteString request(unsigned hash = LARK_HASH_SHA256, const char* policy = nullptr) {
+        Out message;
+        EXPECT_EQ(LARK_TSP_MakeReqMsg(handle, In(kData), hash, policy, 0, nullptr, nullptr, message), LARK_OK);
+        return message.copy();
+    }
+
+    int check(ByteView response) { return LARK_TSP_VerifyResMsg(handle, In(response), nullptr, token); }
+
+    /// A token over this TSTInfo, signed with `openssl cms`.
+    ByteString tokenOver(ByteView info, const std::string& options, const Identity& signer = TestPki::tsa()) const {
+        openssl.put("info", info);
+        openssl.putIdentity("signer", signer);
+        return openssl.bytes(
+            "cms -sign -binary -nodetach -outform DER -in info -signer signer.pem -inkey signer.key "
+            "-econtent_type 1.2.840.113549.1.9.16.1.4 " +
+            options);
+    }
+
+    const OpenSsl openssl;
+    const Handle handle;
+    Out token;
+};
+
+TEST_F(TimeStampPeer, StampsOverHttp) {
+    const HttpServer authority([&](const HttpRequest& asked) { return httpResponse(reply(asked.body)); });
+    ASSERT_EQ(LARK_TSP_TimeStampData(handle, authority.url("/tsa").c_str(), 1, LARK_HASH_SHA256, "1.2.3.2", In(kData),
+                                     0, nullptr, nullptr, token),
+              LARK_OK)
+        << handle.error();
+    const HttpRequest asked = authority.requests().at(0);
+    EXPECT_EQ(asked.head,
+              "POST /tsa HTTP/1.0\r\nContent-Type: application/timestamp-query\r\nUser-Agent: TSAClient/1.0\r\nHost: "
+              "127.0.0.1\r\n"
+              "Content-Length: " +
+                  std::to_string(asked.body.size()) + "\r\nConnection: Close\r\nPragma: no-cache\r\n\r\n");
+    EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), token), LARK_OK);
+    EXPECT_EQ(LARK_TSP_VerifyToken(handle, In("Other minutes."), token), LARK_ERR_TSP_IMPRINT_MISMATCH);
+
+    char policy[16], hash[16];
+    Out digest, serial, nonce, cert;
+    int seconds = 0, microseconds = -1;
+    EXPECT_EQ(
+        LARK_TSP_GetTokenInfo2(handle, token, 7, policy, hash, digest, serial, &seconds, &microseconds, nonce, cert),
+        LARK_ERR_BUFFER_TOO_SMALL);
+    ASSERT_EQ(
+        LARK_TSP_GetTokenInfo2(handle, token, 8, policy, hash, digest, serial, &seconds, &microseconds, nonce, cert),
+        LARK_OK);
+    EXPECT_STREQ(policy, "1.2.3.2");
+    EXPECT_STREQ(hash, "SHA256");
+    openssl.put("data", kData);
+    EXPECT_EQ(digest, openssl.bytes("dgst -sha256 -binary data"));
+    EXPECT_EQ(serial, hex("8b"));
+    EXPECT_EQ(nonce, derAt(asked.body, {3}).view().last(16));
+    EXPECT_EQ(cert, TestPki::tsa().certificate);
+
+    Out response;
+    ASSERT_EQ(LARK_TSP_SendAndRecv(handle, "127.0.0.1", authority.port(), In(request(LARK_HASH_SHA1)), response),
+              LARK_OK);
+    EXPECT_EQ(check(response), LARK_OK);
+    EXPECT_EQ(LARK_TSP_SendAndRecv(handle, "127.0.0.1", authority.port(), In(std::string(6990, 'x')), response),
+              LARK_ERR_BUFFER_TOO_SMALL);
+    EXPECT_THAT(handle.error(), HasSubstr("(total=7167, tpl=158, ip=9, req=6990)"));
+}
+
+TEST_F(TimeStampPeer, RefusesAnswersToOtherRequests) {
+    const ByteString asked = request(LARK_HASH_SHA256, "1 2 3 2");
+    const std::pair<ByteString, int> cases[] = {
+        {asked, LARK_OK},
+        {derReplace(asked, {3}, derInteger(7)), LARK_ERR_NONCE_MISMATCH},
+        {derReplace(asked, {3}, {}), LARK_ERR_NONCE_MISMATCH},
+        {derReplace(asked, {1, 1}, tlv(0x04, {ByteString::zeros(32)})), LARK_ERR_TSP_IMPRINT_MISMATCH},
+        {derReplace(asked, {1, 0, 0}, derOid("2.16.840.1.101.3.4.2.8")), LARK_ERR_TSP_IMPRINT_MISMATCH},
+        {derReplace(asked, {2}, {}), LARK_ERR_TSP_POLICY_MISMATCH},
+        {derReplace(asked, {2}, derOid("1.2.3.9")), LARK_ERR_TSP_REJECTED},
+        {derReplace(asked, {4}, {}), LARK_ERR_TSP_BAD_RESPONSE},  // the authority then leaves its certificate out
+    };
+    for (const auto& [sent, status] : cases) EXPECT_EQ(check(reply(sent)), status) << handle.error();
+
+    EXPECT_EQ(check(derReplace(reply(asked), {0, 0}, derInteger(1))), LARK_ERR_TSP_REJECTED);
+    EXPECT_EQ(check(hex("3005 3003 020100")), LARK_ERR_TSP_BAD_RESPONSE);
+    const ByteString texts = tlv(0x30, {tlv(0x0C, {"busy"}), tlv(0x0C, {hex("eab1b0 eca088")})});
+    EXPECT_EQ(check(tlv(0x30, {tlv(0x30, {hex("0201ff"), texts})})), LARK_ERR_TSP_REJECTED);
+    EXPECT_THAT(handle.error(), HasSubstr("(사유[-1] : busy\r\n거절)"));
+}
+
+TEST_F(TimeStampPeer, ATokenMustBindItsTypeAndItsAuthority) {
+    const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
+    const ByteString nameless = derReplace(info, {derChildren(info).size() - 1}, {});
+    const std::pair<ByteString, const char*> cases[] = {
+        {tokenOver(info, "-noattr"), "pAttributes(12)"},
+        {tokenOver(info, ""), "pAttributes(12)"},
+        {tokenOver(info, "-cades", TestPki::alice()), "CompareByName(15)"},
+        {tokenOver(nameless, "-cades", TestPki::alice()), "This certificate is not for time stamp."},
+        {tokenOver(info, "-cades -signer tsa.pem -inkey tsa.key -nocerts -certfile tsa.pem"), "SignerInfo(9)"},
+    };
+    for (const auto& [forged, reason] : cases) {
+        EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(forged)), LARK_ERR_TSP_BAD_TOKEN);
+        EXPECT_THAT(handle.error(), HasSubstr(reason));
+    }
+
+    const ScopedEnv zone("TZ", "Asia/Seoul");
+    const ByteString sound = tokenOver(derReplace(info, {4}, tlv(0x18, {"20160120103015.5Z"})), "-cades");
+    char texts[6][80];
+    Out cert;
+    ASSERT_EQ(
+        LARK_TSP_GetTokenInfo(handle, In(sound), 80, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], cert),
+        LARK_OK);
+    EXPECT_STREQ(texts[3], "8b");
+    EXPECT_STREQ(texts[4], "2016-01-20 19:30:15.5");
+}
+
+TEST_F(TimeStampPeer, SignedAndPrehashedRequests) {
+    const Identity& alice = TestPki::alice();
+    const ByteString digest = ByteString::zeros(32);
+    Out message;
+    EXPECT_EQ(LARK_TSP_MakeReqMsg(handle, In(digest), LARK_HASH_SHA1 | LARK_HASH_PREHASHED, nullptr, 0, nullptr,
+                                  nullptr, message),
+              LARK_ERR_TSP_MAKE_REQUEST);
+    ASSERT_EQ(LARK_TSP_MakeReqMsg(handle, In(digest), LARK_HASH_SHA256 | LARK_HASH_PREHASHED, nullptr,
+                                  LARK_TSP_SIGN_REQUEST, In(alice.certificate), In(alice.key), message),
+              LARK_OK);
+    openssl.put("signed", message);
+    openssl.put("chain.pem",
+                toPem("CERTIFICATE", TestPki::root().certificate) + toPem("CERTIFICATE", TestPki::ca().certificate));
+    const ByteString inner =
+        openssl.bytes("cms -verify -cades -CAfile chain.pem -no_check_time -binary -inform DER -in signed");
+    EXPECT_EQ(derAt(inner, {1}),
+              tlv(0x30, {tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1"), hex("0500")}), tlv(0x04, {digest})}));
+    EXPECT_EQ(check(reply(inner)), LARK_OK);
+}
+
+TEST_F(TimeStampPeer, BrokenServers) {
+    for (const std::string answer : {"HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\n",
+                                     "HTTP/1.0 200 OK\r\nContent-Length: 7167\r\n\r\n", "HTTP/1.0"}) {
+        const HttpServer server([&](const HttpRequest&) { return ByteString(answer); });
+        Out response;
+        EXPECT_EQ(LARK_TSP_SendAndRecv(handle, "127.0.0.1", server.port(), In("x"), response), LARK_ERR_TSP_RECEIVE)
+            << answer;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
