@@ -37,6 +37,16 @@ TEST_P(SignedEnvelopes, GiveTheContentTheSignerAndTheSession) {
     }
 }
 
+TEST_P(SignedEnvelopes, CarryTheChainOnRequest) {
+    const ByteString chain = tlv(0x30, {TestPki::ca().certificate, TestPki::root().certificate});
+    ASSERT_EQ(LARK_CERT_SetCaPubs(sender, In(chain)), LARK_OK);
+    ASSERT_EQ(make(alice, LARK_CMS_WITH_CA_CERTS), LARK_OK) << sender.error();
+    const bool pkcs7 = GetParam() == LARK_CMS_PKCS7;
+    if (!pkcs7) open(bob, message);
+    EXPECT_EQ(pkcs7 ? derAt(message, {4}) : derAt(content, {3}), tlv(0xA0, {alice.certificate, derContents(chain)}));
+    EXPECT_EQ(verify(bob, message), LARK_OK);
+}
+
 TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
     EXPECT_EQ(make({}), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(make(TestPki::aliceKm()), LARK_ERR_NOT_SIGNING_CERT);
