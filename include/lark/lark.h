@@ -20,6 +20,8 @@
 #include "lark/encoding.h"
 #include "lark/envelope.h"
 #include "lark/keyfile.h"
+#include "lark/media.h"
+#include "lark/pkcs11.h"
 #include "lark/status.h"
 #include "lark/tsp.h"
 #include "lark/unsupported.h"

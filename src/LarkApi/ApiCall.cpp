@@ -23,9 +23,10 @@ int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site
     return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), text}), site);
 }
 
-int ApiCall::failModule(int status, Message message, const char* function, u32 code, ByteView text, Site site) {
+int ApiCall::failModule(int status, Message message, const char* function, u32 code, ByteView text) {
     const std::string detail = formatText(" <dynamiclib> fnc=%s,errcode=0x%x,msg=", function, code);
-    return report(status, message, ByteString::concat({detail, text}), site);
+    setLastError(status, compose(status, message, ByteString::concat({detail, text})));
+    return status;
 }
 
 int ApiCall::failIvs(int status, Message message, int code, ByteView text, Site site) {
@@ -78,9 +79,13 @@ int ApiCall::failFromException(Site site) noexcept {
     }
 }
 
-int ApiCall::report(int status, Message message, ByteView detail, Site site) {
+ByteString ApiCall::compose(int status, Message message, ByteView detail) const {
     const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
-    setLastError(status, ByteString::concat({origin, message.textFor(status), detail}));
+    return ByteString::concat({origin, message.textFor(status), detail});
+}
+
+int ApiCall::report(int status, Message message, ByteView detail, Site site) {
+    setLastError(status, compose(status, message, detail));
     log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
     return status;
 }

@@ -49,14 +49,21 @@ public:
     /// Appends " <zephlib> " and the error chain of the object that failed.
     int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
     int failCore(int status, Message message, Cause cause, Site site = {});
-    /// These append what the LDAP library, a loaded module or the identity service said.
+    /// These append what the LDAP library, a loaded module or the identity service said. A module's failure is
+    /// stored, but not logged.
     int failLdap(int status, Message message, u32 code, ByteView text, Site site = {});
-    int failModule(int status, Message message, const char* function, u32 code, ByteView text, Site site = {});
+    int failModule(int status, Message message, const char* function, u32 code, ByteView text);
     int failIvs(int status, Message message, int code, ByteView text, Site site = {});
 
     /// LARK_ERR_BAD_ARGUMENT: with a request for what is missing or wrong, or for a null output.
     int badArgument(Message message, Site site = {}) { return fail(LARK_ERR_BAD_ARGUMENT, message, site); }
     int nullPointer(const char* parameter, Site site = {});
+
+    /// The success of an export that found no work, which logs no finish.
+    int nothingToDo() {
+        m_idle = true;
+        return LARK_OK;
+    }
 
     /// Stores a status and a finished message without logging; and forgets them, after a failure that was got over.
     void setLastError(int status, ByteView message);
@@ -84,16 +91,20 @@ public:
 
     /// The steps of runExport.
     void start(Site site = {}) const { debug(site).print("<< START..."); }
-    void finish(Site site = {}) const { debug(site).print("FINISH... >>"); }
+    void finish(Site site = {}) const {
+        if (!m_idle) debug(site).print("FINISH... >>");
+    }
     int failFromException(Site site) noexcept;
 
     LarkApiContext& ctx;
 
 private:
+    ByteString compose(int status, Message message, ByteView detail) const;
     int report(int status, Message message, ByteView detail, Site site);
 
     const char* m_name;
     bool m_prefixed = true;
+    bool m_idle = false;
 };
 
 /// The frame of every export that takes a handle. It tests the handle, clears the last error, logs the start, runs

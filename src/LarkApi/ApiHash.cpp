@@ -1,6 +1,9 @@
 #include "LarkApi/ApiHash.h"
 
+#include "ASN1/ASN1Null.h"
+#include "ASN1Pkix/pkcs/RDigestInfo.h"
 #include "NvCrypto/AlgorithmCodes.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "lark/algorithms.h"
 
 namespace Halyard {
@@ -15,6 +18,14 @@ std::optional<int> toolkitHashOf(int apiCode) {
         case LARK_HASH_SHA512: return alg::kSha512;
         default: return std::nullopt;
     }
+}
+
+ByteString encodeDigestInfo(int hash, ByteView digest) {
+    RDigestInfo info;
+    PAlgorithmUtil().makeDigestAlgID(hash, info.m_digestAlgorithm);
+    info.m_digestAlgorithm.setParameters(ASN1Null().toASN1Object());
+    info.m_digest.borrowValue(digest);
+    return info.takeASN1Object();
 }
 
 }  // namespace Halyard

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Module.h"
 #include "Util/ByteString.h"
 #include "lark/types.h"
 
@@ -11,6 +12,7 @@ namespace Halyard {
 struct RecipientList;
 struct VerifyState;
 
+class NvCryptoki;
 class PCertUtil;
 class PSignedData;
 struct SignerRecords;
@@ -36,6 +38,9 @@ constexpr u8 kRsaPss = 0x40;
 struct LarkApiContext {
     LarkApiContext();
     ~LarkApiContext();
+
+    /// Ends the session with a token, whatever the module answers, and deletes pCryptoki.
+    void releaseCryptoki();
 
     std::string szWorkDir;   ///< without a trailing separator
     std::string szConfFile;  ///< empty when there is none
@@ -69,6 +74,13 @@ struct LarkApiContext {
 
     /// Null until LARK_CMS_GetEnvDataRecipCnt has succeeded.
     std::unique_ptr<Halyard::RecipientList> pRecipInfos;
+
+    /// The module of LARK_MEDIA_Load, and its kind: see media/ModuleKind.h.
+    Halyard::platform::Module hModule;
+    Halyard::u32 nModuleKind = 0;
+    Halyard::u64 pkcs11InitArgs = 0;
+    /// Calls into hModule, and so has to go before that is released.
+    std::unique_ptr<Halyard::NvCryptoki> pCryptoki;
 
     /// Never null.
     std::unique_ptr<Halyard::VerifyState> pVerify;

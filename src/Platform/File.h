@@ -16,6 +16,8 @@ bool fileExists(const char* path);
 bool removeFile(const char* path);
 /// Creates one directory; false also when it exists already.
 bool makeDirectory(const char* path);
+/// The system's error code for the file operation that has just failed in this thread.
+int lastFileError();
 
 /// A regular file, open for reading and shared with other readers.
 class InputFile {

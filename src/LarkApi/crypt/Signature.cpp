@@ -1,13 +1,10 @@
 #include <utility>
 
-#include "ASN1/ASN1Null.h"
 #include "ASN1Pkix/Oids.h"
-#include "ASN1Pkix/pkcs/RDigestInfo.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/PublicKeyArgument.h"
 #include "NvCrypto/NvHash.h"
-#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPrivateKeyUtil.h"
@@ -59,11 +56,7 @@ int makeSignedBlock(ApiCall& call, const Content& content, int failure, ByteStri
     if (content.hash == alg::kHas160) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
     if (content.bytes.size() != NvHash::digestLength(content.hash)) return call.fail(failure);
 
-    RDigestInfo info;
-    PAlgorithmUtil().makeDigestAlgID(content.hash, info.m_digestAlgorithm);
-    info.m_digestAlgorithm.setParameters(ASN1Null().toASN1Object());
-    info.m_digest.borrowValue(content.bytes);
-    block = info.takeASN1Object();
+    block = encodeDigestInfo(content.hash, content.bytes);
     return LARK_OK;
 }
 

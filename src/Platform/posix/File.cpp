@@ -58,6 +58,10 @@ bool fileExists(const char* path) {
     return access(path, F_OK) == 0;
 }
 
+int lastFileError() {
+    return errno;
+}
+
 bool removeFile(const char* path) {
     return unlink(path) == 0;
 }

@@ -46,6 +46,10 @@ bool fileExists(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+int lastFileError() {
+    return static_cast<int>(GetLastError());
+}
+
 bool removeFile(const char* path) {
     return DeleteFileA(path);
 }

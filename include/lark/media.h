@@ -1,0 +1,84 @@
+/*
+ * Where certificates and keys are kept: in files, or on a card behind a module that is loaded at run time.
+ *
+ * Certificates are stored and returned as they are, unchecked. So is a private key when its password is null or empty;
+ * with a password it is a PKCS#8 PrivateKeyInfo, stored as an EncryptedPrivateKeyInfo under a LARK_CIPHER_* code.
+ * Opening one may give LARK_ERR_WRONG_KEY_PASSWORD or LARK_ERR_BAD_ENCRYPTED_KEY.
+ */
+#ifndef LARK_MEDIA_H
+#define LARK_MEDIA_H
+
+#include "lark/types.h"
+
+/**
+ * Loads a storage module or a PKCS#11 module; the path goes to the system's loader unchanged. A handle holds one at a
+ * time. LARK_ERR_MODULE_ALREADY_LOADED, LARK_ERR_MODULE_LOAD.
+ */
+LARK_EXPORT int LARK_MEDIA_Load(LarkApiContext* ctx, const char* LibPath);
+
+/** Closes a token's session and releases the module, if there is one. LARK_ERR_MODULE_UNLOAD. */
+LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
+
+/* Files. A write makes the missing directories, and replaces the file whole or not at all. */
+
+/** LARK_ERR_FILE_READ, LARK_ERR_FILE_EMPTY. At the level INFO the contents are logged: this is not for secrets. */
+LARK_EXPORT int LARK_MEDIA_DISK_ReadFile(LarkApiContext* ctx, const char* FilePath, LarkBinStr* pData);
+/** LARK_ERR_FILE_WRITE. The contents are logged likewise. */
+LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FilePath, const LarkBinStr* Data);
+
+/** LARK_ERR_CERT_READ. An empty file is no failure. */
+LARK_EXPORT int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinStr* pCert);
+/** LARK_ERR_CERT_WRITE. */
+LARK_EXPORT int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const LarkBinStr* Cert);
+/** LARK_ERR_CERT_DELETE. */
+LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* CertPath);
+
+/** LARK_ERR_KEY_READ. */
+LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriKeyPath, const char* Passwd,
+                                           LarkBinStr* pPriKey);
+/** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_KEY_WRITE. */
+LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* PriKeyPath, const char* Passwd,
+                                            const LarkBinStr* PrivateKey);
+/** Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. */
+LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Passwd, const char* PriKeyPath);
+
+/*
+ * Cards. `Type` is one of these kinds, to which a location from 0x1000, 0x2000, ... 0xB000 may be added; any other
+ * location counts as 0. Objects of up to 2,048 bytes can be read. Besides the statuses of their twins for files, all
+ * may give LARK_ERR_MODULE_NOT_LOADED, LARK_ERR_MODULE_NO_FUNCTION, LARK_ERR_NO_CARD, LARK_ERR_WRONG_CARD_PIN and, for
+ * an unknown kind, LARK_ERR_UNSUPPORTED_DATA_KIND.
+ */
+#define LARK_CARD_SIGN 1     /**< storage codes 0x10 and 0x20; an encrypted key's identity random is kept at 0x30 */
+#define LARK_CARD_KM 2       /**< 0x40 and 0x50; an encrypted key loses its identity random */
+#define LARK_CARD_KIND_16 16 /**< 0x01 and 0x02 */
+#define LARK_CARD_KIND_32 32 /**< 0x04 and 0x05 */
+
+/** LARK_ERR_FILE_EMPTY for a free slot. */
+LARK_EXPORT int LARK_MEDIA_CARD_ReadCert(LarkApiContext* ctx, int Type, const char* PIN, LarkBinStr* pCert);
+LARK_EXPORT int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN,
+                                          const LarkBinStr* Certificate);
+LARK_EXPORT int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const char* PIN);
+
+/** LARK_ERR_FILE_EMPTY for a free slot; LARK_ERR_VID_RANDOM_READ. */
+LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd,
+                                           LarkBinStr* pPriKey);
+/** After LARK_ERR_VID_RANDOM_WRITE or LARK_ERR_VID_RANDOM_DELETE the new key is on the card all the same. */
+LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
+                                            const char* Passwd, const LarkBinStr* PrivateKey);
+/** A password, if given, has to open the key; the identity random is then deleted too. */
+LARK_EXPORT int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd);
+
+/*
+ * What a storage module exports as PKI_STORAGE_Read, PKI_STORAGE_Write and PKI_STORAGE_Delete. `code` is the location
+ * plus the storage code. Each returns 0, or another number and a text in `message`.
+ */
+#define LARK_STORAGE_MESSAGE_SIZE 512
+#define LARK_STORAGE_NO_CARD 256
+#define LARK_STORAGE_WRONG_PIN 257
+
+/** `*length` is the buffer's size on entry, and the object's on return. */
+typedef int (*LarkStorageRead)(int code, const char* PIN, unsigned char* buffer, int* length, char* message);
+typedef int (*LarkStorageWrite)(int code, const char* PIN, const unsigned char* data, int length, char* message);
+typedef int (*LarkStorageDelete)(int code, const char* PIN, char* message);
+
+#endif /* LARK_MEDIA_H */

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "LarkApi/PKCS11/AttributeList.h"
+#include "LarkApi/PKCS11/CryptokiModule.h"
+#include "lark/pkcs11.h"
+
+namespace Halyard {
+
+class PCertUtil;
+class PPrivateKeyUtil;
+class PPublicKeyUtil;
+
+enum class TokenObjectKind { Data, PrivateKey, PublicKey, Certificate };
+
+/// What a key pair is for. It decides the labels and the usage flags of its objects.
+enum class TokenKeyUsage { Signing, KeyManagement, Both };
+
+/// One session with a token, and all that is done in it.
+///
+/// A key pair has up to four objects: the certificate, the two keys and the identity random. Its key ID, the SHA-1 of
+/// the subjectPublicKey, ties them together; an empty key ID matches nothing. Every operation returns a LarkStatus and
+/// leaves the text of a failure in errorText(). A "hash word" is a toolkit hash code, perhaps with LARK_HASH_PREHASHED.
+class NvCryptoki : public CryptokiModule {
+public:
+    static constexpr size_t kSplitParameterSize = 104;
+
+    struct CertInfo {
+        bool forKeyManagement = false;
+        ByteString subjectDN;
+        ByteString keyID;
+    };
+
+    /// The key that the module's user chose in signInit.
+    struct ChosenKey {
+        ByteString cert;
+        ByteString keyID;
+        ck::CK_OBJECT_HANDLE handle = ck::CK_INVALID_HANDLE;
+    };
+
+    /// A block cipher in CBC mode, in the toolkit's codes. The length of the IV is the block length.
+    struct Cipher {
+        int algorithm;
+        int padding;
+        ByteView key;
+        ByteView iv;
+    };
+
+    explicit NvCryptoki(const platform::Module& module) : CryptokiModule(module) {}
+    NvCryptoki(const NvCryptoki&) = delete;
+    NvCryptoki& operator=(const NvCryptoki&) = delete;
+    /// Closes a session that is open.
+    ~NvCryptoki();
+
+    // Slots and sessions
+
+    /// The pReserved of C_Initialize; with 0 it gets no arguments at all.
+    void setInitArgs(u64 value) { m_initArgs = value; }
+    /// Erases the token and sets its PINs, in a session of its own. The module must have been initialised.
+    int initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView label);
+    /// Initialises the module and lists the slots with a token. A failure finalises it, which ends the session.
+    int getSlotList(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
+    int getTokenInfo(u32 slot, LarkTokenInfo& info);
+    /// Takes the place of an open session, whose login lasts on the same slot only. A failure finalises the module.
+    int openSession(u32 slot);
+    int login(ByteView pin);
+    int logout();
+    int changePIN(ByteView oldPIN, ByteView newPIN);
+    /// Logs out, closes the session and finalises the module, as far as each succeeds.
+    int closeSession();
+    /// The same whatever the module answers, for an object that is about to be deleted.
+    void closeQuietly() noexcept;
+
+    bool hasSession() const { return m_hSession != ck::CK_INVALID_HANDLE; }
+    bool isLoggedIn() const { return m_bLogin; }
+
+    // Objects
+
+    /// `value` is a key ID, or the label of a data object. No match is no failure, and leaves `handle` alone.
+    int findObject(TokenObjectKind kind, ByteView value, ck::CK_OBJECT_HANDLE& handle);
+    int destroyObject(TokenObjectKind kind, ByteView value);
+
+    /// Lists the certificates anew, 100 at most.
+    int getCertCount(u32& count);
+    int getCertInfo(int index, CertInfo& info);
+    int readCert(ByteView keyID, ByteString& cert);
+    /// Gives a generated pair its certificate, turns all its usage flags on, and sets m_bsKeyID.
+    int writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteView cert);
+    /// Writes or replaces the random of m_bsKeyID.
+    int writeRandomForVID(ByteView random);
+    int readRandomForVID(ByteView keyID, ByteString& random);
+    /// Passes over the objects that are not there.
+    int deleteCertAndKeys(ByteView keyID);
+
+    // Key pairs. A failure leaves no new object behind.
+
+    int generateRSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& keyID);
+    /// For signing only. Any size but 1024 means 2048.
+    int generateKCDSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& keyID);
+    /// The SubjectPublicKeyInfo.
+    int readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo);
+    /// Moves a software key onto the token, with its certificate and its identity random, and sets m_bsKeyID.
+    int writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo);
+
+    // Cryptography: RSA with PKCS#1 v1.5 and KCDSA, over SHA-1 or SHA-256. Outputs change only on success.
+
+    int sign(ByteView keyID, int hashWord, ByteView data, ByteString& signature);
+    /// Starts an RSA signature with a key that the module's user chooses, then logs in. The module alone understands
+    /// the kSplitParameterSize bytes of `parameterBlock`.
+    int signInit(ByteView pin, const void* parameterBlock, ChosenKey& key);
+    /// Finishes it, in the same session.
+    int signFinal(int hashWord, ByteView data, ck::CK_OBJECT_HANDLE key, ByteString& signature);
+    /// With RSA and the hash word 0, `data` is the DigestInfo.
+    int verify(ByteView keyID, int hashWord, ByteView data, ByteView signature);
+    int encrypt(ByteView keyID, ByteView data, ByteString& out);
+    int decrypt(ByteView keyID, ByteView data, ByteString& out);
+    /// Triple DES, SEED or ARIA-128, for results of up to 2,048 bytes. The key is a session object for the call.
+    int encryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
+    int decryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
+
+    /// One of moduleKind's, for the modules that need special treatment.
+    u32 m_nModuleKind = 0;
+    /// The key ID that objects are written under.
+    ByteString m_bsKeyID;
+
+private:
+    using Handle = ck::CK_OBJECT_HANDLE;
+
+    /// Objects that are destroyed at the end of the scope, unless they are kept.
+    class Provisional {
+    public:
+        explicit Provisional(NvCryptoki& token) : m_token(token) {}
+        Provisional(const Provisional&) = delete;
+        Provisional& operator=(const Provisional&) = delete;
+        ~Provisional() {
+            for (const Handle object : m_objects) m_token.invoke(ck::C_DestroyObject, m_token.m_hSession, object);
+        }
+
+        void add(Handle object) { m_objects.push_back(object); }
+        void keep() { m_objects.clear(); }
+
+    private:
+        NvCryptoki& m_token;
+        std::vector<Handle> m_objects;
+    };
+
+    /// An attribute to read, into a buffer of `capacity` bytes.
+    struct Wanted {
+        ck::CK_ULONG type;
+        size_t capacity;
+        ByteString& value;
+    };
+
+    /// A one-part operation: its two functions, the status of their failure, and the room for its result.
+    struct Operation {
+        ck::InitFunction init;
+        ck::OnePartFunction finish;
+        int status;
+        size_t capacity;
+    };
+
+    /// What the token signs or verifies.
+    struct SignatureInput {
+        ck::CK_MECHANISM mechanism{};
+        ByteView bytes;  ///< the data, or digestInfo
+        ByteString digestInfo;
+    };
+
+    /// What the objects of a key pair have in common.
+    struct Owner {
+        TokenKeyUsage usage;
+        ByteView subject;
+    };
+
+    enum class Extent : bool { FirstBatch, All };
+    /// The subjectPublicKey alone, or the SubjectPublicKeyInfo.
+    enum class KeyForm : bool { Bare, Info };
+
+    static constexpr char kApplication[] = "Licensed PKI Application";
+    static constexpr size_t kMaxKeyIdSize = 64;
+    static constexpr Operation kSign{ck::C_SignInit, ck::C_Sign, LARK_ERR_SIGN, 2048};
+    static constexpr Operation kRsaEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 1024};
+    static constexpr Operation kRsaDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 1024};
+    static constexpr Operation kBlockEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 2048};
+    static constexpr Operation kBlockDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 2048};
+
+    ck::CK_RV initializeModule();
+    ck::CK_RV finalizeModule();
+    ck::CK_RV startSession(u32 slot, ck::CK_SESSION_HANDLE& session);
+    int listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
+    int setUserPin(ck::CK_SESSION_HANDLE session, ByteView soPIN, ByteView userPIN);
+
+    // `name` is what messages call the object.
+    int search(AttributeList pattern, const char* name, Extent extent, std::vector<Handle>& found);
+    int needObject(TokenObjectKind kind, ByteView value, const char* name, Handle& handle);
+    int failMissing(const char* name);
+    int destroy(Handle object, const char* name);
+    int createObject(AttributeList& attributes, const char* name, Handle& object);
+    /// Creates an object, and only then destroys the one that `value` found before.
+    int storeObject(TokenObjectKind kind, ByteView value, AttributeList& attributes, Provisional* added);
+    /// Destroys `old`, or `created` if that fails. With no `old`, `created` joins `added`.
+    int supersede(Handle old, Handle created, const char* name, Provisional* added);
+    int readAttributes(Handle object, const char* name, std::initializer_list<Wanted> wanted);
+    int readKeyType(Handle object, const char* name, ck::CK_ULONG& type);
+    int readValue(TokenObjectKind kind, ByteView value, const char* name, ByteString& out);
+    int updateKeys(Handle privateKey, AttributeList forPrivate, Handle publicKey, AttributeList forPublic);
+
+    /// No `usage` for a certificate that allows neither signing nor encryption.
+    int readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage);
+    int needUsage(PCertUtil& cert, TokenKeyUsage& usage);
+    int writeCert(const Owner& owner, ByteView cert, Provisional* added);
+    static std::string labelOf(TokenKeyUsage usage, const char* object, ByteView keyID);
+
+    int generateKeyPair(TokenKeyUsage usage, ck::CK_ULONG keyType, AttributeList forPublic, AttributeList forPrivate,
+                        ByteString& keyID);
+    int makePublicKeyInfo(ck::CK_ULONG keyType, KeyForm form, Handle key, ByteString& out);
+    static ByteString keyIdOf(ByteView publicKey);
+
+    int writePubKey(const Owner& owner, PPublicKeyUtil& key, Provisional& added);
+    int writePriKey(const Owner& owner, ByteView privateKeyInfo, Provisional& added);
+    int writePriKeyByUnwrap(const Owner& owner, ByteView privateKeyInfo, Provisional& added);
+    int keyTypeOf(ByteView algorithm, ck::CK_ULONG& type);
+    int parsePrivateKey(ByteView privateKeyInfo, PPrivateKeyUtil& key, ck::CK_ULONG& type);
+    void addNames(const Owner& owner, const char* object, AttributeList& attributes) const;
+
+    int run(const Operation& operation, ck::CK_MECHANISM mechanism, Handle key, ByteView input, ByteString& output);
+    int finish(const Operation& operation, ByteView input, ByteString& output);
+    int runCipher(const Operation& operation, const Cipher& cipher, ByteView input, ByteString& output);
+    static ByteString padded(ByteView data, size_t blockSize, int paddingType);
+    int findPublicKey(ByteView keyID, const char* name, Handle& key);
+    int prepareSigningKey(Handle key, ck::CK_ULONG& keyType);
+    int chooseSignature(ck::CK_ULONG keyType, int hashWord, ByteView data, SignatureInput& input);
+    int makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo);
+
+    ck::CK_SESSION_HANDLE m_hSession = ck::CK_INVALID_HANDLE;
+    u32 m_slot = 0;  ///< of the session
+    bool m_bLogin = false;
+    bool m_bInitialized = false;
+    u64 m_initArgs = 0;
+    /// What getCertCount found; emptied by every change of certificates or of the session.
+    std::vector<Handle> m_hCertObjects;
+};
+
+}  // namespace Halyard

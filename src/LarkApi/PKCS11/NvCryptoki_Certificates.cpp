@@ -1,0 +1,147 @@
+// The certificates on a token, and the identity randoms beside them.
+
+#include "LarkApi/PKCS11/NvCryptoki.h"
+#include "NvProcess/cert/KeyUsage.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+
+using namespace ck;
+
+namespace {
+
+constexpr size_t kMaxValueSize = 10000;
+
+/// Empty for an empty key ID, so that it too matches nothing.
+ByteString randomLabel(ByteView keyID) {
+    return keyID.empty() ? ByteString() : ByteString::concat({"R4VID=", toHex(keyID)});
+}
+
+}  // namespace
+
+int NvCryptoki::getCertCount(u32& count) {
+    if (const int status = require(C_FindObjectsInit, C_FindObjects, C_FindObjectsFinal)) return status;
+    const int status = search({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}}, "certificate",
+                              Extent::FirstBatch, m_hCertObjects);
+    count = static_cast<u32>(m_hCertObjects.size());
+    return status;
+}
+
+int NvCryptoki::getCertInfo(int index, CertInfo& info) {
+    if (const int status = require(C_GetAttributeValue)) return status;
+    auto count = static_cast<u32>(m_hCertObjects.size());
+    if (count == 0) {
+        if (const int status = getCertCount(count)) return status;
+        if (count == 0) return fail(LARK_ERR_TOKEN_FIND, "No stored certificate object on token.");
+    }
+    if (static_cast<u32>(index) >= count) {
+        return fail(LARK_ERR_INDEX_OUT_OF_RANGE,
+                    formatText("The index(%d) is large or equal than certificate count(%u).", index, count));
+    }
+
+    ByteString der;
+    if (const int status = readAttributes(m_hCertObjects[index], "certificate & keyID",
+                                          {{CKA_VALUE, kMaxValueSize, der}, {CKA_ID, kMaxKeyIdSize, info.keyID}}))
+        return status;
+    PCertUtil cert;
+    if (cert.parseCertificate(der) != 0) return failCore(LARK_ERR_BAD_CERT, cert);
+    std::optional<TokenKeyUsage> usage;
+    if (const int status = readUsage(cert, usage)) return status;
+    info.forKeyManagement = usage == TokenKeyUsage::KeyManagement;
+    info.subjectDN = cert.getSubjectDN();
+    return cert.status() != 0 ? failCore(LARK_ERR_BAD_CERT, cert) : LARK_OK;
+}
+
+int NvCryptoki::readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage) {
+    const ByteView bits = cert.get_KeyUsage_value();
+    if (cert.status() == PCertUtil::kNotExist) {
+        usage = TokenKeyUsage::Both;
+    } else if (cert.status() != 0) {
+        return failCore(LARK_ERR_BAD_CERT, cert);
+    } else if (keyUsage::hasAny(bits, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation)) {
+        usage = TokenKeyUsage::Signing;
+    } else if (keyUsage::hasAny(bits, keyUsage::kKeyEncipherment)) {
+        usage = TokenKeyUsage::KeyManagement;
+    }
+    return LARK_OK;
+}
+
+int NvCryptoki::needUsage(PCertUtil& cert, TokenKeyUsage& usage) {
+    std::optional<TokenKeyUsage> found;
+    if (const int status = readUsage(cert, found)) return status;
+    if (!found) return fail(LARK_ERR_BAD_CERT, "This certificate is not for the signing or the encryption.");
+    usage = *found;
+    return LARK_OK;
+}
+
+int NvCryptoki::readValue(TokenObjectKind kind, ByteView value, const char* name, ByteString& out) {
+    if (const int status = require(C_GetAttributeValue)) return status;
+    Handle object = CK_INVALID_HANDLE;
+    if (const int status = needObject(kind, value, name, object)) return status;
+    return readAttributes(object, name, {{CKA_VALUE, kMaxValueSize, out}});
+}
+
+int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
+    return readValue(TokenObjectKind::Certificate, keyID, "certificate", cert);
+}
+
+int NvCryptoki::readRandomForVID(ByteView keyID, ByteString& random) {
+    return readValue(TokenObjectKind::Data, randomLabel(keyID), "random", random);
+}
+
+int NvCryptoki::writeCert(const Owner& owner, ByteView cert, Provisional* added) {
+    if (const int status = require(C_DestroyObject, C_CreateObject)) return status;
+    AttributeList attributes{{CKA_CLASS, CKO_CERTIFICATE},
+                             {CKA_CERTIFICATE_TYPE, CKC_X_509},
+                             {CKA_TOKEN, true},
+                             {CKA_VALUE, cert},
+                             {CKA_ID, m_bsKeyID},
+                             {CKA_SUBJECT, owner.subject},
+                             {CKA_LABEL, labelOf(owner.usage, "CERT", m_bsKeyID)}};
+    m_hCertObjects.clear();
+    return storeObject(TokenObjectKind::Certificate, m_bsKeyID, attributes, added);
+}
+
+int NvCryptoki::writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteView cert) {
+    PCertUtil parsed;
+    if (parsed.parseCertificate(cert) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    const ByteString subject = parsed.getSubject();
+    if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    m_bsKeyID = keyID;
+    if (const int status = require(C_SetAttributeValue)) return status;
+    TokenKeyUsage certified{};
+    if (const int status = needUsage(parsed, certified)) return status;
+
+    Handle privateKey = CK_INVALID_HANDLE;
+    Handle publicKey = CK_INVALID_HANDLE;
+    if (const int status = needObject(TokenObjectKind::PrivateKey, m_bsKeyID, "privateKey", privateKey)) return status;
+    if (const int status = needObject(TokenObjectKind::PublicKey, m_bsKeyID, "publicKey", publicKey)) return status;
+    const AttributeList forPrivate{{CKA_SUBJECT, subject}, {CKA_SIGN, true}, {CKA_DECRYPT, true}, {CKA_UNWRAP, true}};
+    const AttributeList forPublic{{CKA_SUBJECT, subject}, {CKA_VERIFY, true}, {CKA_ENCRYPT, true}, {CKA_WRAP, true}};
+    if (const int status = updateKeys(privateKey, forPrivate, publicKey, forPublic)) return status;
+    return writeCert({usage, subject}, cert, nullptr);
+}
+
+int NvCryptoki::writeRandomForVID(ByteView random) {
+    if (const int status = require(C_DestroyObject, C_CreateObject)) return status;
+    if (m_bsKeyID.empty()) return fail(LARK_ERR_VID_RANDOM_WRITE, "set CKA_ID.");
+    const ByteString label = randomLabel(m_bsKeyID);
+    AttributeList attributes{
+        {CKA_CLASS, CKO_DATA},           {CKA_TOKEN, true},   {CKA_PRIVATE, true}, {CKA_MODIFIABLE, false},
+        {CKA_APPLICATION, kApplication}, {CKA_VALUE, random}, {CKA_LABEL, label}};
+    return storeObject(TokenObjectKind::Data, label, attributes, nullptr);
+}
+
+int NvCryptoki::deleteCertAndKeys(ByteView keyID) {
+    using enum TokenObjectKind;
+    const ByteString label = randomLabel(keyID);
+    for (const TokenObjectKind kind : {PrivateKey, PublicKey, Certificate, Data}) {
+        const int status = destroyObject(kind, kind == Data ? label.view() : keyID);
+        if (status != LARK_OK && status != LARK_ERR_TOKEN_NO_OBJECT) return status;
+    }
+    m_hCertObjects.clear();
+    return LARK_OK;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,216 @@
+#include <algorithm>
+
+#include "LarkApi/ApiHash.h"
+#include "LarkApi/PKCS11/NvCryptoki.h"
+#include "LarkApi/media/ModuleKind.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
+
+namespace Halyard {
+
+using namespace ck;
+
+namespace {
+
+struct TokenCipher {
+    CK_ULONG keyType;
+    CK_ULONG mechanism;
+    const char* label;
+};
+
+std::optional<TokenCipher> tokenCipherOf(int algorithm) {
+    switch (algorithm) {
+        case alg::kTwoKeyTripleDes:
+        case alg::kTripleDes: return TokenCipher{CKK_DES3, CKM_DES3_CBC, "bsDES3Label"};
+        case alg::kSeed: return TokenCipher{CKK_VENDOR_SEED, CKM_VENDOR_SEED_CBC, "bsSEEDLabel"};
+        case alg::kAria:
+        case alg::kAria128: return TokenCipher{CKK_ARIA, CKM_ARIA_CBC, "bsARIALabel"};
+        default: return std::nullopt;
+    }
+}
+
+/// By how much the value of the padding bytes falls short of their number; none when nothing is padded.
+std::optional<size_t> paddingBias(int paddingType) {
+    if (paddingType == padding::kPkcs5) return 0;
+    if (paddingType == padding::kSsl) return 1;
+    return std::nullopt;
+}
+
+bool isTokenHash(int hash) {
+    return hash == alg::kSha1 || hash == alg::kSha256;
+}
+
+}  // namespace
+
+int NvCryptoki::run(const Operation& operation, CK_MECHANISM mechanism, Handle key, ByteView input,
+                    ByteString& output) {
+    if (const int status = call(operation.status, operation.init, m_hSession, &mechanism, key)) return status;
+    return finish(operation, input, output);
+}
+
+int NvCryptoki::finish(const Operation& operation, ByteView input, ByteString& output) {
+    ByteString buffer;
+    CK_ULONG length = 0;
+    const auto attempt = [&](size_t capacity) {
+        buffer = ByteString::zeros(capacity);
+        length = lengthOf(buffer);
+        return invoke(operation.finish, m_hSession, input.data(), lengthOf(input), buffer.data(), &length);
+    };
+    CK_RV result = attempt(operation.capacity);
+    // This refusal alone leaves the operation active, where it would block the next one (PKCS #11, 5.2).
+    if (result == CKR_BUFFER_TOO_SMALL) attempt(input.size() + operation.capacity);
+    if (result == CKR_OK && length > operation.capacity) result = CKR_BUFFER_TOO_SMALL;
+    if (result != CKR_OK) return setCkrError(operation.status, operation.finish.name, result);
+    output = buffer.view().first(length);
+    return LARK_OK;
+}
+
+int NvCryptoki::makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo) {
+    const int hash = hashWord & kHashCodeMask;
+    ByteString computed;
+    if (!(hashWord & LARK_HASH_PREHASHED)) {
+        NvHash hasher;
+        if (hasher.DigestData(hash, data, computed) != 0) return failCore(LARK_ERR_DIGEST, hasher);
+        data = computed;
+    }
+    if (!isTokenHash(hash)) return fail(LARK_ERR_UNSUPPORTED_HASH);
+    if (data.size() != NvHash::digestLength(hash)) return fail(LARK_ERR_DIGEST);
+    digestInfo = encodeDigestInfo(hash, data);
+    return LARK_OK;
+}
+
+int NvCryptoki::chooseSignature(CK_ULONG keyType, int hashWord, ByteView data, SignatureInput& input) {
+    if (keyType == CKK_RSA) {
+        input.mechanism = {CKM_RSA_PKCS};
+        const int status = makeDigestInfo(hashWord, data, input.digestInfo);
+        input.bytes = input.digestInfo;
+        return status;
+    }
+    if (keyType != CKK_VENDOR_KCDSA) return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    // KCDSA hashes the public key in, so the token has to see the data itself.
+    if (hashWord & LARK_HASH_PREHASHED) return fail(LARK_ERR_NOT_RSA_KEY);
+    const int hash = hashWord & kHashCodeMask;
+    if (!isTokenHash(hash)) return fail(LARK_ERR_UNSUPPORTED_HASH);
+    input.mechanism = {hash == alg::kSha1 ? CKM_VENDOR_KCDSA_SHA1 : CKM_VENDOR_KCDSA_SHA256};
+    input.bytes = data;
+    return LARK_OK;
+}
+
+int NvCryptoki::prepareSigningKey(Handle key, CK_ULONG& keyType) {
+    if (m_nModuleKind != moduleKind::kFixedSignFlag) {
+        AttributeList flag{{CKA_SIGN, true}};
+        if (const int status = call(LARK_ERR_SIGN, C_SetAttributeValue, m_hSession, key, flag.data(), flag.size()))
+            return status;
+    }
+    return readKeyType(key, "CK_KEY_TYPE", keyType);
+}
+
+int NvCryptoki::sign(ByteView keyID, int hashWord, ByteView data, ByteString& signature) {
+    if (const int status = require(C_SignInit, C_Sign, C_SetAttributeValue, C_GetAttributeValue)) return status;
+    Handle key = CK_INVALID_HANDLE;
+    CK_ULONG keyType = 0;
+    SignatureInput input;
+    if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
+    if (const int status = prepareSigningKey(key, keyType)) return status;
+    if (const int status = chooseSignature(keyType, hashWord, data, input)) return status;
+    return run(kSign, input.mechanism, key, input.bytes, signature);
+}
+
+int NvCryptoki::signInit(ByteView pin, const void* parameterBlock, ChosenKey& key) {
+    if (const int status = require(C_SignInit, C_SetAttributeValue, C_GetAttributeValue)) return status;
+    CK_MECHANISM mechanism{CKM_RSA_PKCS, parameterBlock, kSplitParameterSize};
+    Handle chosen = CK_INVALID_HANDLE;
+    if (const int status = call(LARK_ERR_SIGN, C_SignInitChoosing, m_hSession, &mechanism, &chosen)) return status;
+    if (const int status = readAttributes(chosen, "keyID", {{CKA_ID, kMaxKeyIdSize, key.keyID}})) return status;
+    if (const int status = readCert(key.keyID, key.cert)) return status;
+    key.handle = chosen;
+    return login(pin);
+}
+
+int NvCryptoki::signFinal(int hashWord, ByteView data, Handle key, ByteString& signature) {
+    if (const int status = require(C_Sign, C_SetAttributeValue, C_GetAttributeValue)) return status;
+    CK_ULONG keyType = 0;
+    if (const int status = prepareSigningKey(key, keyType)) return status;
+    if (keyType != CKK_RSA) return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    ByteString digestInfo;
+    if (const int status = makeDigestInfo(hashWord, data, digestInfo)) return status;
+    return finish(kSign, digestInfo, signature);
+}
+
+int NvCryptoki::findPublicKey(ByteView keyID, const char* name, Handle& key) {
+    if (const int status = findObject(TokenObjectKind::PublicKey, keyID, key)) return status;
+    if (key == CK_INVALID_HANDLE) findObject(TokenObjectKind::Certificate, keyID, key);
+    return key != CK_INVALID_HANDLE ? LARK_OK : failMissing(name);
+}
+
+int NvCryptoki::verify(ByteView keyID, int hashWord, ByteView data, ByteView signature) {
+    if (const int status = require(C_VerifyInit, C_Verify, C_GetAttributeValue)) return status;
+    Handle key = CK_INVALID_HANDLE;
+    CK_ULONG keyType = 0;
+    if (const int status = findPublicKey(keyID, "public key or certificate", key)) return status;
+    if (const int status = readKeyType(key, "CK_KEY_TYPE", keyType)) return status;
+    SignatureInput input{{CKM_RSA_PKCS}, data};
+    if (keyType != CKK_RSA || hashWord != 0) {
+        if (const int status = chooseSignature(keyType, hashWord, data, input)) return status;
+    }
+    if (const int status = call(LARK_ERR_BAD_SIGNATURE, C_VerifyInit, m_hSession, &input.mechanism, key)) return status;
+    return call(LARK_ERR_BAD_SIGNATURE, C_Verify, m_hSession, input.bytes.data(), lengthOf(input.bytes),
+                signature.data(), lengthOf(signature));
+}
+
+int NvCryptoki::encrypt(ByteView keyID, ByteView data, ByteString& out) {
+    if (const int status = require(C_EncryptInit, C_Encrypt)) return status;
+    Handle key = CK_INVALID_HANDLE;
+    if (const int status = findPublicKey(keyID, "public key", key)) return status;
+    return run(kRsaEncrypt, {CKM_RSA_PKCS}, key, data, out);
+}
+
+int NvCryptoki::decrypt(ByteView keyID, ByteView data, ByteString& out) {
+    if (const int status = require(C_DecryptInit, C_Decrypt)) return status;
+    Handle key = CK_INVALID_HANDLE;
+    if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
+    return run(kRsaDecrypt, {CKM_RSA_PKCS}, key, data, out);
+}
+
+ByteString NvCryptoki::padded(ByteView data, size_t blockSize, int paddingType) {
+    const std::optional<size_t> bias = paddingBias(paddingType);
+    if (!bias || blockSize == 0) return ByteString(data);
+    const size_t count = blockSize - data.size() % blockSize;
+    return ByteString::concat({data, std::string(count, static_cast<char>(count - *bias))});
+}
+
+int NvCryptoki::runCipher(const Operation& operation, const Cipher& cipher, ByteView input, ByteString& output) {
+    if (const int status = require(C_CreateObject, C_DestroyObject, operation.init, operation.finish)) return status;
+    if (cipher.key.empty() || cipher.iv.empty()) return fail(LARK_ERR_NO_SESSION_KEY, "you must set Key and IV");
+    const std::optional<TokenCipher> known = tokenCipherOf(cipher.algorithm);
+    if (!known) return fail(LARK_ERR_UNSUPPORTED_CIPHER);
+
+    // Public, since encryption needs no login; so it must never be stored on the token.
+    AttributeList attributes{{CKA_CLASS, CKO_SECRET_KEY}, {CKA_KEY_TYPE, known->keyType},
+                             {CKA_TOKEN, false},          {CKA_PRIVATE, false},
+                             {CKA_ENCRYPT, true},         {CKA_DECRYPT, true},
+                             {CKA_VALUE, cipher.key},     {CKA_LABEL, known->label}};
+    Handle key = CK_INVALID_HANDLE;
+    if (const int status = createObject(attributes, "secret key", key)) return status;
+    Provisional temporary(*this);
+    temporary.add(key);
+    return run(operation, {known->mechanism, cipher.iv.data(), lengthOf(cipher.iv)}, key, input, output);
+}
+
+int NvCryptoki::encryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out) {
+    return runCipher(kBlockEncrypt, cipher, padded(data, cipher.iv.size(), cipher.padding), out);
+}
+
+int NvCryptoki::decryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out) {
+    ByteString plain;
+    if (const int status = runCipher(kBlockDecrypt, cipher, data, plain)) return status;
+    size_t count = 0;
+    if (const std::optional<size_t> bias = paddingBias(cipher.padding)) {
+        count = plain.empty() ? 0 : plain.view().back() + *bias;
+        if (count == 0 || count > std::min(cipher.iv.size(), plain.size())) return fail(LARK_ERR_DECRYPT);
+    }
+    out = plain.view().first(plain.size() - count);
+    return LARK_OK;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <limits>
+
+#include "LarkApi/PKCS11/NvCryptoki.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+
+using namespace ck;
+
+namespace {
+
+constexpr char kDefaultTokenLabel[] = "NorvaneToken";
+constexpr u8 kTokenPresent = 1;
+
+u32 saturated(CK_ULONG number) {
+    return static_cast<u32>(std::min<CK_ULONG>(number, std::numeric_limits<u32>::max()));
+}
+
+}  // namespace
+
+NvCryptoki::~NvCryptoki() {
+    if (hasSession()) closeQuietly();
+}
+
+CK_RV NvCryptoki::initializeModule() {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the value is the caller's, for the module
+    CK_C_INITIALIZE_ARGS arguments{.pReserved = reinterpret_cast<void*>(m_initArgs)};
+    return invoke(C_Initialize, m_initArgs != 0 ? &arguments : nullptr);
+}
+
+CK_RV NvCryptoki::finalizeModule() {
+    m_hSession = CK_INVALID_HANDLE;
+    m_bLogin = false;
+    m_bInitialized = false;
+    m_hCertObjects.clear();
+    return invoke(C_Finalize, nullptr);
+}
+
+CK_RV NvCryptoki::startSession(u32 slot, CK_SESSION_HANDLE& session) {
+    return invoke(C_OpenSession, slot, CKF_RW_SESSION | CKF_SERIAL_SESSION, kApplication, nullptr, &session);
+}
+
+int NvCryptoki::initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView label) {
+    if (const int status = require(C_InitToken, C_OpenSession, C_Login, C_InitPIN, C_Logout, C_CloseSession))
+        return status;
+    std::string field((label.empty() ? ByteView(kDefaultTokenLabel) : label).text());
+    field.resize(sizeof CK_TOKEN_INFO::label, ' ');
+    if (const int status =
+            call(LARK_ERR_TOKEN_INIT, C_InitToken, slot, soPIN.data(), lengthOf(soPIN), ByteView(field).data()))
+        return status;
+
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    if (const int status = check(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, startSession(slot, session)))
+        return status;
+    const int status = setUserPin(session, soPIN, userPIN);
+    const CK_RV closed = invoke(C_CloseSession, session);
+    return status != LARK_OK ? status : check(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession.name, closed);
+}
+
+int NvCryptoki::setUserPin(CK_SESSION_HANDLE session, ByteView soPIN, ByteView userPIN) {
+    if (const int status = call(LARK_ERR_TOKEN_SO_LOGIN, C_Login, session, CKU_SO, soPIN.data(), lengthOf(soPIN)))
+        return status;
+    const int status = call(LARK_ERR_TOKEN_INIT_PIN, C_InitPIN, session, userPIN.data(), lengthOf(userPIN));
+    const CK_RV loggedOut = invoke(C_Logout, session);
+    return status != LARK_OK ? status : check(LARK_ERR_TOKEN_LOGOUT, C_Logout.name, loggedOut);
+}
+
+int NvCryptoki::getSlotList(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count) {
+    if (const int status = require(C_Initialize, C_GetSlotList, C_Finalize)) return status;
+    std::fill(slots.begin(), slots.end(), 0);
+    if (!m_bInitialized) {
+        const CK_RV result = initializeModule();
+        if (result != CKR_OK && result != CKR_CRYPTOKI_ALREADY_INITIALIZED)
+            return setCkrError(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, result);
+        m_bInitialized = true;
+    }
+    const int status = listSlots(slots, count);
+    if (status != LARK_OK) finalizeModule();
+    return status;
+}
+
+int NvCryptoki::listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count) {
+    CK_SLOT_ID ids[LARK_PKCS11_MAX_SLOTS] = {};
+    CK_ULONG found = 0;
+    // First the count, then the list; a token may come or go in between.
+    for (CK_SLOT_ID* list : {static_cast<CK_SLOT_ID*>(nullptr), ids}) {
+        if (const int status = call(LARK_ERR_TOKEN_SLOT_LIST, C_GetSlotList, kTokenPresent, list, &found))
+            return status;
+        count = saturated(found);
+        if (count == 0) return fail(LARK_ERR_NO_CARD, "Check the existance of Token.");
+        if (count > slots.size()) {
+            return fail(LARK_ERR_TOKEN_SLOT_LIST,
+                        formatText("slot(%d) is more than %d.", static_cast<int>(count), LARK_PKCS11_MAX_SLOTS));
+        }
+    }
+    if (std::any_of(ids, ids + count, [](CK_SLOT_ID id) { return saturated(id) != id; }))
+        return fail(LARK_ERR_TOKEN_SLOT_LIST);
+    std::transform(ids, ids + count, slots.begin(), saturated);
+    return LARK_OK;
+}
+
+int NvCryptoki::getTokenInfo(u32 slot, LarkTokenInfo& info) {
+    if (const int status = require(C_GetTokenInfo)) return status;
+    CK_TOKEN_INFO token{};
+    if (const int status = call(LARK_ERR_TOKEN_GET_INFO, C_GetTokenInfo, slot, &token)) return status;
+    fillText(info.label, sizeof info.label, token.label);
+    fillText(info.model, sizeof info.model, token.model);
+    info.ulTotalPublicMemory = saturated(token.ulTotalPublicMemory);
+    info.ulFreePublicMemory = saturated(token.ulFreePublicMemory);
+    info.ulTotalPrivateMemory = saturated(token.ulTotalPrivateMemory);
+    info.ulFreePrivateMemory = saturated(token.ulFreePrivateMemory);
+    return LARK_OK;
+}
+
+int NvCryptoki::openSession(u32 slot) {
+    if (const int status = require(C_Initialize, C_OpenSession, C_Finalize)) return status;
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    CK_RV result = startSession(slot, session);
+    if (result == CKR_CRYPTOKI_NOT_INITIALIZED) {
+        // Whoever finalised the module ended our session too.
+        m_hSession = CK_INVALID_HANDLE;
+        m_bLogin = false;
+        if (const int status = check(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, initializeModule())) return status;
+        m_bInitialized = true;
+        result = startSession(slot, session);
+    }
+    if (result != CKR_OK) {
+        finalizeModule();
+        return setCkrError(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, result);
+    }
+
+    if (hasSession() && m_hSession != session) invoke(C_CloseSession, m_hSession);
+    if (slot != m_slot) m_bLogin = false;
+    m_hSession = session;
+    m_slot = slot;
+    m_hCertObjects.clear();
+    return LARK_OK;
+}
+
+int NvCryptoki::login(ByteView pin) {
+    if (const int status = require(C_Login)) return status;
+    const CK_RV result = invoke(C_Login, m_hSession, CKU_USER, pin.data(), lengthOf(pin));
+    if (result != CKR_OK && result != CKR_USER_ALREADY_LOGGED_IN)
+        return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, result);
+    m_bLogin = true;
+    return LARK_OK;
+}
+
+int NvCryptoki::logout() {
+    if (const int status = require(C_Logout)) return status;
+    if (const int status = call(LARK_ERR_TOKEN_LOGOUT, C_Logout, m_hSession)) return status;
+    m_bLogin = false;
+    return LARK_OK;
+}
+
+int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
+    if (const int status = require(C_SetPIN)) return status;
+    return call(LARK_ERR_TOKEN_CHANGE_PIN, C_SetPIN, m_hSession, oldPIN.data(), lengthOf(oldPIN), newPIN.data(),
+                lengthOf(newPIN));
+}
+
+int NvCryptoki::closeSession() {
+    if (const int status = require(C_CloseSession, C_Finalize)) return status;
+    if (m_bLogin) {
+        if (const int status = logout()) return status;
+    }
+    if (hasSession()) {
+        if (const int status = call(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession, m_hSession)) return status;
+    }
+    return check(LARK_ERR_CRYPTOKI_FINALIZE, C_Finalize.name, finalizeModule());
+}
+
+void NvCryptoki::closeQuietly() noexcept {
+    // Nobody can try again, so no refusal may leave the token logged in.
+    if (m_bLogin) invoke(C_Logout, m_hSession);
+    if (hasSession()) invoke(C_CloseSession, m_hSession);
+    finalizeModule();
+}
+
+}  // namespace Halyard

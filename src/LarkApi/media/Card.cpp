@@ -1,0 +1,224 @@
+#include <algorithm>
+#include <utility>
+
+#include "LarkApi/keyfile/KeyFile.h"
+#include "LarkApi/media/StorageCard.h"
+#include "NvProcess/keys/PPrivateKey.h"
+
+using namespace Halyard;
+
+namespace {
+
+using Entry = StorageCard::Entry;
+
+constexpr size_t kObjectCapacity = 2048;
+constexpr size_t kRandomCapacity = 128;
+constexpr int kLocationStep = 0x1000;
+constexpr int kLastLocation = 0xB000;
+constexpr int kRandomObject = 0x30;
+
+enum class Object : bool { Certificate, PrivateKey };
+
+/// The argument Type, taken apart.
+class Place {
+public:
+    explicit Place(int type) : m_kind(type % 0x100), m_location(type & ~0xFF) {
+        if (m_location % kLocationStep != 0 || m_location > kLastLocation) m_location = 0;
+    }
+
+    /// The storage code of an object.
+    int codeOf(ApiCall& call, Object object, int& code) const {
+        static constexpr struct {
+            int kind, certificate, privateKey;
+        } kObjects[] = {{LARK_CARD_SIGN, 0x10, 0x20},
+                        {LARK_CARD_KM, 0x40, 0x50},
+                        {LARK_CARD_KIND_16, 0x01, 0x02},
+                        {LARK_CARD_KIND_32, 0x04, 0x05}};
+        const bool isCert = object == Object::Certificate;
+        for (const auto& row : kObjects) {
+            if (row.kind != m_kind) continue;
+            code = m_location | (isCert ? row.certificate : row.privateKey);
+            return LARK_OK;
+        }
+        return call.fail(LARK_ERR_UNSUPPORTED_DATA_KIND,
+                         isCert ? "지원되지 않는 인증서 종류입니다." : "지원되지 않는 개인키 종류입니다.");
+    }
+
+    /// Whether an encrypted key is stored without its identity random, and whether that is stored beside it.
+    bool stripsRandom() const { return m_kind == LARK_CARD_SIGN || m_kind == LARK_CARD_KM; }
+    bool keepsRandom() const { return m_kind == LARK_CARD_SIGN; }
+    int randomCode() const { return m_location | kRandomObject; }
+    bool isDefaultLocation() const { return m_location == 0; }
+
+private:
+    int m_kind;
+    int m_location;
+};
+
+/// Makes sure of the entry point, and then gives the storage code.
+int locate(ApiCall& call, StorageCard& card, Entry entry, const Place& place, Object object, int& code) {
+    if (const int status = card.resolve(entry)) return status;
+    return place.codeOf(call, object, code);
+}
+
+/// Cards answer for a free slot with nothing, or with zeros.
+bool isBlank(ByteView contents) {
+    return contents.empty() || contents.front() == 0;
+}
+
+void logKeyInputs(ApiCall& call, int type) {
+    call.info().print("(IN) Type = %d", type);
+    call.info().print("(IN) PIN, Passwd");
+}
+
+/// Leaves `random` empty when the card has none.
+int readRandom(ApiCall& call, StorageCard& card, const Place& place, ByteString& random) {
+    const int status = card.read(place.randomCode(), kRandomCapacity, LARK_ERR_VID_RANDOM_READ, random);
+    // Not every card has a slot for it at the other locations.
+    if (status == LARK_ERR_VID_RANDOM_READ && !place.isDefaultLocation()) {
+        call.clearLastError();
+        return LARK_OK;
+    }
+    if (std::all_of(random.view().begin(), random.view().end(), [](u8 byte) { return byte == 0; })) random.clear();
+    return status;
+}
+
+/// Decrypts `key` in place, and gives it its random back.
+int openKey(ApiCall& call, const char* password, ByteView random, ByteString& key) {
+    const ByteString encrypted = std::exchange(key, {});
+    PPKCS8 file;
+    if (const int status = decryptKeyFile(call, file, password, encrypted, key)) return status;
+    PPrivateKey joiner;
+    if (!random.empty() && joiner.setRandomNumber(key, random) != 0)
+        return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, joiner);
+    return LARK_OK;
+}
+
+/// Encrypts `key` in place, after taking its random out where the place asks for that.
+int sealKey(ApiCall& call, const Place& place, int cipher, const char* password, ByteString& key, ByteString& random) {
+    Pkcs8Scheme scheme{};
+    if (const int status = mapSymmetricAlgorithm(call, cipher, scheme)) return status;
+    if (place.stripsRandom()) {
+        PPrivateKey splitter;
+        const int result = splitter.getRandomNumber(key, random, PPrivateKey::Attribute::Remove);
+        if (result != 0 && result != PPrivateKey::kNotExist) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, splitter);
+    }
+    const ByteString plain = std::exchange(key, {});
+    PPKCS8 file;
+    file.setAlgorithm(scheme);
+    return encryptKeyFile(call, file, password, plain, key);
+}
+
+}  // namespace
+
+int LARK_MEDIA_CARD_ReadCert(LarkApiContext* ctx, int Type, const char* PIN, LarkBinStr* pCert) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        if (!pCert) return call.nullPointer("pCert");
+        call.info().print("(IN) Type = %d, PIN", Type);
+
+        int code = 0;
+        ByteString cert;
+        if (const int status = locate(call, card, Entry::Read, Place(Type), Object::Certificate, code)) return status;
+        if (const int status = card.read(code, kObjectCapacity, LARK_ERR_CERT_READ, cert)) return status;
+        if (isBlank(cert)) return call.fail(LARK_ERR_FILE_EMPTY, "해당 인증서 내용이 비어있습니다.");
+        return call.deliver(std::move(cert), pCert, "pCert", "(OUT) Certificate");
+    });
+}
+
+int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd,
+                               LarkBinStr* pPriKey) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        if (!pPriKey) return call.nullPointer("pPriKey");
+        logKeyInputs(call, Type);
+
+        const Place place(Type);
+        int code = 0;
+        ByteString key, random;
+        if (const int status = locate(call, card, Entry::Read, place, Object::PrivateKey, code)) return status;
+        if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, key)) return status;
+        if (!isAbsent(Passwd) && place.keepsRandom()) {
+            if (const int status = readRandom(call, card, place, random)) return status;
+        }
+        if (isBlank(key)) return call.fail(LARK_ERR_FILE_EMPTY, "해당 개인키 내용이 비어있습니다.");
+        if (!isAbsent(Passwd)) {
+            if (const int status = openKey(call, Passwd, random, key)) return status;
+        }
+        call.info().length("(OUT) PrivateKey", key.size());
+        return call.deliver(std::move(key), pPriKey, "pPriKey");
+    });
+}
+
+int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN, const LarkBinStr* Certificate) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        if (isAbsent(Certificate)) return call.badArgument(msg::kNeedCert);
+        call.info().print("(IN) Type = %d, PIN", Type);
+        call.info().dump("(IN) Certificate", view(Certificate));
+
+        int code = 0;
+        if (const int status = locate(call, card, Entry::Write, Place(Type), Object::Certificate, code)) return status;
+        return card.write(code, view(Certificate), LARK_ERR_CERT_WRITE);
+    });
+}
+
+int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN, const char* Passwd,
+                                const LarkBinStr* PrivateKey) {
+    return runExport(ctx, __func__, [&](ApiCall& call) -> int {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        if (isAbsent(PrivateKey)) return call.badArgument(msg::kNeedPrivateKey);
+        call.info().print("(IN) Type = %d, SymAlg = %d", Type, SymAlg);
+        call.info().print("(IN) PIN, Passwd");
+        call.info().length("(IN) PrivateKey", view(PrivateKey).size());
+
+        const Place place(Type);
+        ByteString key(view(PrivateKey));
+        ByteString random;
+        if (!isAbsent(Passwd)) {
+            if (const int status = sealKey(call, place, SymAlg, Passwd, key, random)) return status;
+        }
+        int code = 0;
+        if (const int status = place.codeOf(call, Object::PrivateKey, code)) return status;
+        if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) return status;
+        if (isAbsent(Passwd) || !place.keepsRandom()) return LARK_OK;
+        return random.empty() ? card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE)
+                              : card.write(place.randomCode(), random, LARK_ERR_VID_RANDOM_WRITE);
+    });
+}
+
+int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const char* PIN) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        call.info().print("(IN) Type = %d, PIN", Type);
+
+        int code = 0;
+        if (const int status = locate(call, card, Entry::Delete, Place(Type), Object::Certificate, code)) return status;
+        return card.erase(code, LARK_ERR_CERT_DELETE);
+    });
+}
+
+int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd) {
+    return runExport(ctx, __func__, [&](ApiCall& call) -> int {
+        StorageCard card(call, PIN);
+        if (const int status = card.check()) return status;
+        logKeyInputs(call, Type);
+
+        const Place place(Type);
+        int code = 0;
+        if (const int status = locate(call, card, Entry::Read, place, Object::PrivateKey, code)) return status;
+        if (isAbsent(Passwd)) return card.erase(code, LARK_ERR_KEY_DELETE);
+
+        ByteString key;
+        if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, key)) return status;
+        if (isBlank(key)) return call.nothingToDo();
+        if (const int status = openKey(call, Passwd, {}, key)) return status;
+        if (const int status = card.erase(code, LARK_ERR_KEY_DELETE)) return status;
+        return place.keepsRandom() ? card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE) : LARK_OK;
+    });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LarkApi/ApiCall.h"
+#include "lark/media.h"
+
+namespace Halyard {
+
+/// The card behind a handle's storage module, for the length of one export. Each step reports its own failure, with
+/// the status `failure` unless the card is missing or refuses the PIN.
+class StorageCard {
+public:
+    enum class Entry { Read, Write, Delete };
+
+    StorageCard(ApiCall& call, const char* pin) : m_call(call), m_pin(pin) {}
+
+    /// That a module is loaded and a PIN given.
+    int check();
+    /// That the module has an entry point. The three operations see to this themselves.
+    int resolve(Entry entry);
+
+    int read(int code, size_t capacity, int failure, ByteString& contents);
+    int write(int code, ByteView contents, int failure);
+    int erase(int code, int failure);
+
+private:
+    /// Runs `operation(function, messageBuffer)`.
+    template <class Function, class Operation>
+    int run(Entry entry, int failure, const Operation& operation);
+
+    ApiCall& m_call;
+    const char* m_pin;
+};
+
+}  // namespace Halyard
