@@ -1,0 +1,58 @@
+#include "LarkApi/verify/TrustList.h"
+#include "LarkApi/verify/TrustLists.h"
+#include "LarkApi/verify/Verifier.h"
+
+namespace Halyard::test {
+namespace {
+
+class TrustList : public testing::Test {
+protected:
+    TrustList() { verifier.setTime("20210601000000Z"); }
+
+    int judge(ByteView list) const {
+        const ApiCall call(*static_cast<LarkApiContext*>(verifier), "test");
+        return verifyCTL(call, list, foreignRoot().certificate, TestPki::root().certificate);
+    }
+
+    const Verifier verifier;
+};
+
+TEST_F(TrustList, VouchesOnlyWhenAllIsInOrder) {
+    const std::string asTrustList = TrustListOrder().options;
+    const std::pair<TrustListOrder, int> cases[] = {
+        {{}, LARK_OK},
+        {{.digest = "sha256", .digestOid = "2.16.840.1.101.3.4.2.1"}, LARK_OK},
+        {{.options = asTrustList + " -nocerts"}, LARK_OK},
+        {{.subject = TestPki::ca().certificate}, LARK_ERR_UNTRUSTED_ROOT},
+        {{.signer = foreignRoot()}, LARK_ERR_CTL_UNTRUSTED},
+        {{.signer = TestPki::bob()}, LARK_ERR_CTL_UNTRUSTED},
+        {{.digestOid = "1.2.3"}, LARK_ERR_UNSUPPORTED_HASH},
+        {{.usage = "1.2.410.200004.8.1.1.2"}, LARK_ERR_BAD_CTL},
+        {{.version = 2}, LARK_ERR_BAD_CTL},
+        {{.options = ""}, LARK_ERR_BAD_CTL},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(judge(issueTrustList(row.first)), row.second) << &row - cases << verifier.error();
+    }
+}
+
+TEST_F(TrustList, AChangedListIsRefused) {
+    ByteString list = issueTrustList({});
+    list[list.find("another")] ^= 1;
+    EXPECT_EQ(judge(list), LARK_ERR_BAD_CTL);
+}
+
+TEST_F(TrustList, HoldsFromThisUpdateToNextUpdate) {
+    const ByteString list = issueTrustList({});
+    const std::pair<const char*, int> cases[] = {{"20201231235959Z", LARK_ERR_CTL_NOT_YET_VALID},
+                                                 {"20210101000000Z", LARK_OK},
+                                                 {"20220101000000Z", LARK_OK},
+                                                 {"20220101000001Z", LARK_ERR_CTL_EXPIRED}};
+    for (const auto& [time, status] : cases) {
+        verifier.setTime(time);
+        EXPECT_EQ(judge(list), status) << time;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
