@@ -41,8 +41,7 @@ protected:
     /// The end of a getter whose message could not be built.
     const ByteString& failBuild(Site site = {}) { return failResult(1, "this", *this, site); }
     const ByteString& protectWithSecret(ByteView secret, int step, Site site = {});
-    /// `getKey` is one of the store's.
-    const ByteString& protectWithKey(int (PCMPCodeBase::*getKey)(ByteString&), ByteView cert, Site site = {});
+    const ByteString& protectWithKey(PCMPCodeBase::KeyGetter getKey, ByteView cert, Site site = {});
     const ByteString& protectedPart();
     /// Status 1 when no message has been built.
     const ByteString& compose(ByteView signature, Site site = {});

@@ -29,6 +29,8 @@ protected:
 
     /// Decodes an answer that has to repeat both nonces of the exchange: steps 1 to 5.
     int readAnswer(ByteView der, RPKIMessage& message, Site site = {});
+    /// Keeps the authority's nonce, if the header carries one.
+    void takeSenderNonce(const RPKIHeader& header);
     /// Whether the header carries a recipNonce that is not ours.
     bool answersAnother(const RPKIHeader& header) const;
     /// Takes the status and, when it is a refusal, its texts after `introduction`.

@@ -81,6 +81,7 @@ public:
     int parseOldKmCert();
     int parseCaCert();
 
+    using KeyGetter = int (PCMPCodeBase::*)(ByteString&);
     int getSignPrivateKeyInfo(ByteString& privateKeyInfo);
     int getKmPrivateKeyInfo(ByteString& privateKeyInfo);
     int getOldSignPrivateKeyInfo(ByteString& privateKeyInfo);
@@ -95,6 +96,8 @@ public:
 
     /// Whether an ir or kur asks for a KM certificate.
     bool wantsKmCert() const { return m_bsGenCert != kSignOnly; }
+    /// Whether a message of this type, an alternative of RPKIBody, belongs to a key update that keeps the old keys.
+    bool keepsKeys(unsigned bodyType) const;
 
     // From the caller.
 

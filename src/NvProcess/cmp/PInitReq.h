@@ -4,6 +4,8 @@
 
 namespace Halyard {
 
+class RCertReqMessages;
+
 /// The ir, under the MAC of the authorisation code, and the kur, signed with the old signing key. Both request the
 /// signing certificate, then the KM certificate if the store wants one, then the further ones.
 ///
@@ -30,7 +32,7 @@ private:
     struct KeyAlgorithm;
 
     int makePKIHeaderAndBody(unsigned bodyType, ByteView signPop, ByteView kmPop);
-    int makeBody(unsigned bodyType, ByteView signPop, ByteView kmPop);
+    int makeRequests(RCertReqMessages& requests, unsigned bodyType, ByteView signPop, ByteView kmPop);
 
     int chooseKind(const KeyAlgorithm& algorithm, int& kind);
     int genKeyPair(unsigned bodyType);

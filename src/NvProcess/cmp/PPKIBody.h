@@ -1,12 +1,10 @@
 #pragma once
 
-#include "NvProcess/ProcessBase.h"
+#include "NvProcess/cmp/PCMPCodeBase.h"
 
 namespace Halyard {
 
-class PCMPCodeBase;
 class RCertReqMsg;
-class RCertRequest;
 class RCertTemplate;
 class RControls;
 
@@ -34,14 +32,13 @@ public:
     int setValidity2CertTemplate(ByteView cert, RCertTemplate& certTemplate);
 
 private:
-    enum class KmKey : bool { Old, New };
-
+    int makePop(PCMPCodeBase& store, PCMPCodeBase::KeyGetter getKey, ByteView publicKeyInfo, ByteString& pop, int step,
+                Site site = {});
     int addIdentityData(RCertReqMsg& message, const PCMPCodeBase& store);
     int makeKmPop(PCMPCodeBase& store, ByteString& pop);
     int askForCaKey(RCertReqMsg& message, RControls& controls, PCMPCodeBase& store, unsigned bodyType, ByteView pop);
     int offerOwnKey(RCertReqMsg& message, RControls& controls, PCMPCodeBase& store, ByteView pop);
-    int archiveKey(RControls& controls, PCMPCodeBase& store, KmKey which);
-    int nameOldOtherCert(RCertRequest& request, const PCMPCodeBase& store, int index);
+    int archiveKey(RControls& controls, PCMPCodeBase& store, PCMPCodeBase::KeyGetter getKey, int step);
 };
 
 }  // namespace Halyard

@@ -25,12 +25,12 @@ class PPKIProtection : public ProcessBase {
 public:
     static constexpr int kIterationCount = 2;
     /// The most that a peer may ask for.
-    static constexpr int kMaxIterationCount = 100'000;
+    static constexpr int kMaxIterations = 100'000;
 
     PPKIProtection() : ProcessBase("PPKIProtection") {}
 
     /// Protects the message as its header says, with the shared secret or with a PrivateKeyInfo and its certificate.
-    /// 3, 4: an incomplete message; 5 to 9: the MAC failed; 10, 11: the signature did.
+    /// 1, 2, 4: an incomplete message; 5 to 9: the MAC failed; 10, 11: the signature did.
     int genPKIProtection(RPKIMessage& message, ByteView secretOrKey, ByteView signerCert);
     /// 4: no algorithm; 5 to 8: bad MAC parameters; 9: no MAC; 10: not the MAC expected; 11: an unknown signature
     /// algorithm; 12: not the signature expected.

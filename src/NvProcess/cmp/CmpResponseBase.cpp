@@ -1,0 +1,93 @@
+#include "NvProcess/cmp/CmpResponseBase.h"
+
+#include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
+#include "ASN1Pkix/cmp/RPKIMessage.h"
+#include "ASN1Pkix/cmp/RPKIStatusInfo.h"
+#include "NvProcess/cmp/PPKIProtection.h"
+#include "NvProcess/keys/PCryptUtil.h"
+#include "Util/ByteBuilder.h"
+
+namespace Halyard {
+
+int CmpResponseBase::readAnswer(ByteView der, RPKIMessage& message, Site site) {
+    if (message.fromASN1Object(der, Copy::No) != 0) return fail(1, "pkiMessage", message, site);
+    const RPKIHeader& header = message.m_header;
+
+    if (!header.has(RPKIHeader::kHasSenderNonce))
+        return fail(3, "m_pCMPCodeBase", "The SenderNonce does not exist.", site);
+    if (m_store.m_bsRecipNonce.empty()) m_store.m_bsRecipNonce = header.m_senderNonce.getValue();
+    if (header.m_senderNonce.getValue() != m_store.m_bsRecipNonce) {
+        return fail(2, "genNameUtil", "The SenderNonce is different from SenderNonce correspondeing genp message.",
+                    site);
+    }
+
+    if (!header.has(RPKIHeader::kHasRecipNonce))
+        return fail(5, "m_pCMPCodeBase", "The RecipNonce does not exist.", site);
+    if (answersAnother(header)) {
+        return fail(4, "m_pCMPCodeBase", "The RecipNonce is different from SenderNonce correspondeing ir(kur) message.",
+                    site);
+    }
+    return 0;
+}
+
+void CmpResponseBase::takeSenderNonce(const RPKIHeader& header) {
+    if (header.has(RPKIHeader::kHasSenderNonce)) m_store.m_bsRecipNonce = header.m_senderNonce.getValue();
+}
+
+bool CmpResponseBase::answersAnother(const RPKIHeader& header) const {
+    return header.has(RPKIHeader::kHasRecipNonce) && header.m_recipNonce.getValue() != m_store.m_bsSenderNonce;
+}
+
+bool CmpResponseBase::isRefusal(RPKIStatusInfo& status, ByteView introduction) {
+    m_nPKIStatus = status.m_status.getIntValue();
+    if (m_nPKIStatus == RPKIStatusInfo::kGranted) return false;
+    ByteBuilder text;
+    text += introduction;
+    for (int index = 0; index < status.m_statusString.count(); ++index)
+        text += status.m_statusString.getUTF8String(index);
+    m_bsStatusText = text.take();
+    return true;
+}
+
+int CmpResponseBase::requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
+                                       Site site) {
+    if (!message.has(RPKIMessage::kHasProtection))
+        return fail(missingStep, "pkiMessage", "Protection does not exist.", site);
+    PPKIProtection protection;
+    return protection.verifyPKIProtection(message, key) == 0 ? 0 : fail(wrongStep, "pkiProtection", protection, site);
+}
+
+int CmpResponseBase::decryptKmKey(RCertifiedKeyPair& pair, ByteString& key, int missingStep, Site site) {
+    if (!pair.has(RCertifiedKeyPair::kHasPrivateKey)) {
+        return fail(missingStep, "pCertKeyPair", "Private key for key menagement is not in message.", site);
+    }
+    ByteString signingKey;
+    m_store.getSignPrivateKeyInfo(signingKey);  // a missing key is left to fail in decrypting
+    PCryptUtil cryptUtil;
+    PCryptUtil::Result decrypted;
+    if (cryptUtil.decryptEncryptedValue(kUsualCipher, signingKey, pair.m_privateKey.toASN1Object(), decrypted) != 0) {
+        return fail(missingStep + 2, "cryptUtil", cryptUtil, site);
+    }
+    if (decrypted.value.empty()) return fail(missingStep + 2, "cryptUtil", "The private key is empty.", site);
+    key = std::move(decrypted.value);
+    return 0;
+}
+
+int CmpResponseBase::storeKmCert(RCertOrEncCert& cert, const CipherCodes& cipher, int step, Site site) {
+    if (cert.m_ucBitMask == RCertOrEncCert::kCertificate) {
+        m_store.m_bsKmCert = cert.getCertificate();
+        return 0;
+    }
+    ByteString kmKey;
+    m_store.getKmPrivateKeyInfo(kmKey);  // a missing key is left to fail in decrypting
+    PCryptUtil cryptUtil;
+    PCryptUtil::Result decrypted;
+    if (cryptUtil.decryptEncryptedValue(cipher, kmKey, cert.m_encryptedCert.toASN1Object(), decrypted) != 0) {
+        return fail(step, "cryptUtil", cryptUtil, site);
+    }
+    m_store.m_bsKmCert = std::move(decrypted.value);
+    m_store.m_bsKmCertSymKey = std::move(decrypted.sessionKey);
+    return 0;
+}
+
+}  // namespace Halyard
