@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "NvProcess/keys/PPrivateKey.h"
 #include "support/Der.h"
 #include "support/Files.h"
 
@@ -18,6 +19,12 @@ const Identity& identity(const std::string& name) {
 }
 
 }  // namespace
+
+ByteString Identity::keyWithRandom(ByteView random) const {
+    ByteString result = key;
+    PPrivateKey().setRandomNumber(result, random);
+    return result;
+}
 
 ByteString Identity::publicKey() const {
     return derAt(certificate, {0, 6});

@@ -11,6 +11,8 @@ struct Identity {
 
     /// The SubjectPublicKeyInfo of the certificate.
     ByteString publicKey() const;
+    /// The key with an identity random among its attributes.
+    ByteString keyWithRandom(ByteView random) const;
 };
 
 /// The hierarchy in tests/data/pki, made by scripts/make-test-pki. The root issued the CA and the CA all the others.

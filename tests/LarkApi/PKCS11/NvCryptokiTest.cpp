@@ -1,0 +1,340 @@
+#include <gmock/gmock.h>
+
+#include "LarkApi/PKCS11/NvCryptoki.h"
+#include "LarkApi/media/ModuleKind.h"
+#include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvHash.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "support/Api.h"
+#include "support/TestCard.h"
+#include "support/TestToken.h"
+
+namespace Halyard::test {
+namespace {
+
+using namespace ck;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+using enum TokenKeyUsage;
+
+constexpr CK_RV kDeviceError = 0x30;
+
+/// A user who is logged in.
+struct Session {
+    Session() { open(); }
+
+    void open() {
+        EXPECT_EQ(token.openSession(TestToken::kSlot), LARK_OK);
+        EXPECT_EQ(token.login(TestToken::kPin), LARK_OK);
+    }
+    /// Gives the key ID.
+    ByteString import(const Identity& identity) {
+        EXPECT_EQ(token.writeCertAndPriKey(identity.certificate, identity.keyWithRandom("random")), LARK_OK);
+        return token.m_bsKeyID;
+    }
+    std::string error() const { return std::string(token.errorText().text()); }
+
+    TestToken device;
+    NvCryptoki token{device.module()};
+    ByteString out;
+    u32 slots[LARK_PKCS11_MAX_SLOTS] = {};
+    u32 count = 0;
+};
+
+class Cryptoki : public testing::Test, protected Session {};
+
+TEST(CryptokiModule, MustBeLoadedAndHaveTheFunctions) {
+    const platform::Module none;
+    EXPECT_EQ(NvCryptoki(none).login("pin"), LARK_ERR_MODULE_NOT_LOADED);
+    const TestCard card;
+    NvCryptoki token(card.module());
+    EXPECT_EQ(token.openSession(0), LARK_ERR_MODULE_NO_FUNCTION);
+    EXPECT_TRUE(token.errorText().text().starts_with("함수 C_Initialize()의 포인터 획득 실패"));
+}
+
+TEST(CryptokiModule, IsLoggedOutAndFinalisedBeforeAHandleReleasesIt) {
+    TestToken device;
+    for (const bool unload : {true, false}) {
+        {
+            Handle handle;
+            LarkApiContext& ctx = *handle;
+            ASSERT_EQ(LARK_MEDIA_Load(handle, device.path()), LARK_OK);
+            ctx.pCryptoki = std::make_unique<NvCryptoki>(ctx.hModule);
+            ASSERT_EQ(ctx.pCryptoki->openSession(TestToken::kSlot), LARK_OK);
+            ASSERT_EQ(ctx.pCryptoki->login(TestToken::kPin), LARK_OK);
+            device.refusals["C_Logout"] = kDeviceError;
+            device.calls.clear();
+            if (unload) {
+                EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+                EXPECT_FALSE(ctx.pCryptoki);
+            }
+        }
+        EXPECT_THAT(device.calls, ElementsAre("C_Logout", "C_CloseSession", "C_Finalize"));
+    }
+}
+
+TEST_F(Cryptoki, NamesTheModulesResult) {
+    device.refusals["C_Logout"] = 0xE0;
+    EXPECT_EQ(token.closeSession(), LARK_ERR_TOKEN_LOGOUT);
+    EXPECT_EQ(error(), "fnc=C_Logout, err=로그 아웃하는데 실패하였습니다. (CKR_TOKEN_NOT_PRESENT[0xe0])");
+    device.refusals["C_Logout"] = 0x101;
+    EXPECT_EQ(token.logout(), LARK_ERR_TOKEN_LOGOUT);
+    EXPECT_THAT(error(), testing::EndsWith("((null)[0x101])"));
+    EXPECT_EQ(token.changePIN("wrong", "new"), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(error(), "PIN 번호가 틀렸습니다.");
+}
+
+TEST_F(Cryptoki, AFailedSlotListEndsTheSession) {
+    device.slots = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(token.getSlotList(slots, count), LARK_ERR_TOKEN_SLOT_LIST);
+    EXPECT_EQ(error(), "slot(6) is more than 5.");
+    EXPECT_FALSE(device.initialized || token.hasSession() || token.isLoggedIn());
+    device.slots = {};
+    EXPECT_EQ(token.getSlotList(slots, count), LARK_ERR_NO_CARD);
+    device.slots = {~CK_ULONG{0}};
+    EXPECT_EQ(token.getSlotList(slots, count), sizeof(CK_ULONG) > sizeof(u32) ? LARK_ERR_TOKEN_SLOT_LIST : LARK_OK);
+    token.closeQuietly();
+
+    device.slots = {9, 8};
+    token.setInitArgs(0x1234);
+    ASSERT_EQ(token.getSlotList(slots, count), LARK_OK);
+    EXPECT_THAT(slots, ElementsAre(9, 8, 0, 0, 0));
+    EXPECT_EQ(device.initArgument, reinterpret_cast<void*>(0x1234));
+    LarkTokenInfo info{};
+    ASSERT_EQ(token.getTokenInfo(9, info), LARK_OK);
+    EXPECT_EQ(info.ulTotalPrivateMemory, 2000u);
+    EXPECT_EQ(info.ulFreePrivateMemory, 0xFFFFFFFF);
+    EXPECT_EQ(token.closeSession(), LARK_OK);
+}
+
+TEST_F(Cryptoki, ASecondSessionTakesThePlaceOfTheFirst) {
+    device.slots.push_back(8);
+    ASSERT_EQ(token.openSession(TestToken::kSlot), LARK_OK);
+    EXPECT_TRUE(token.isLoggedIn());
+    ASSERT_EQ(token.openSession(8), LARK_OK);
+    EXPECT_FALSE(token.isLoggedIn());
+    EXPECT_EQ(device.sessions.size(), 1u);
+    EXPECT_EQ(token.openSession(99), LARK_ERR_TOKEN_OPEN_SESSION);
+    EXPECT_FALSE(token.hasSession());
+}
+
+TEST_F(Cryptoki, AFailedInitialisationLeavesNoOfficerLoggedIn) {
+    ASSERT_EQ(token.logout(), LARK_OK);
+    device.refusals["C_InitPIN"] = kDeviceError;
+    EXPECT_EQ(token.initToken(TestToken::kSlot, "officer", "user", std::string(40, 'x')), LARK_ERR_TOKEN_INIT_PIN);
+    EXPECT_EQ(device.label, std::string(32, 'x'));
+    EXPECT_FALSE(device.user);
+    EXPECT_EQ(device.sessions.size(), 1u);
+}
+
+TEST_F(Cryptoki, ImportedKeysAreUnreadableAndSignWhicheverWayTheyCame) {
+    for (const bool unwraps : {true, false}) {
+        if (!unwraps) device.refusals["C_UnwrapKey"] = kDeviceError;
+        for (const Identity* identity : {&TestPki::alice(), &TestPki::kcdsa2048()}) {
+            const ByteString id = import(*identity);
+            EXPECT_THAT(device.labels(), ElementsAre("R4VID", "SIGN_CERT", "SIGN_PRI_KEY", "SIGN_PUB_KEY"));
+            const TestToken::Object& key = device.labelled("SIGN_PRI_KEY");
+            EXPECT_EQ(key.privateKeyInfo, identity->key) << "without the random";
+            EXPECT_EQ(key.flag(CKA_SENSITIVE), true);
+            EXPECT_EQ(key.flag(CKA_EXTRACTABLE), false);
+            EXPECT_EQ(key.flag(CKA_DECRYPT), false);
+            EXPECT_EQ(token.readPublicKeyInfo(id, out), LARK_OK);
+            EXPECT_EQ(out, identity->publicKey());
+            for (const int hash : {alg::kSha1, alg::kSha256}) {
+                ASSERT_EQ(token.sign(id, hash, "message", out), LARK_OK);
+                EXPECT_EQ(PPublicKey().verifySignatureWithCert(identity->certificate, "message", out, {hash}), 0);
+                EXPECT_EQ(token.verify(id, hash, "message", out), LARK_OK);
+            }
+            EXPECT_EQ(token.writeCertAndPriKey(identity->certificate, identity->key), LARK_ERR_TOKEN_KEY_ID_EXISTS);
+            EXPECT_EQ(token.deleteCertAndKeys(id), LARK_OK);
+            EXPECT_TRUE(device.objects.empty());
+        }
+    }
+}
+
+TEST_F(Cryptoki, KeyUsageDecidesLabelsAndListing) {
+    NvCryptoki::CertInfo info;
+    EXPECT_EQ(token.getCertInfo(0, info), LARK_ERR_TOKEN_FIND);
+    EXPECT_EQ(token.writeCertAndPriKey(TestPki::ca().certificate, TestPki::ca().key), LARK_ERR_BAD_CERT);
+    EXPECT_EQ(token.writeCertAndPriKey(TestPki::bob().certificate, "junk"), LARK_ERR_BAD_PRIVATE_KEY);
+    const ByteString id = import(TestPki::aliceKm());
+    EXPECT_THAT(device.labels(), ElementsAre("KM_CERT", "KM_PRI_KEY", "KM_PUB_KEY"));
+    ASSERT_EQ(token.getCertInfo(0, info), LARK_OK);
+    EXPECT_TRUE(info.forKeyManagement);
+    ASSERT_EQ(token.encrypt(id, "secret", out), LARK_OK);
+    ASSERT_EQ(token.decrypt(id, out, out), LARK_OK);
+    EXPECT_EQ(out, "secret");
+
+    import(TestPki::bob());
+    ASSERT_EQ(token.getCertInfo(1, info), LARK_OK);
+    EXPECT_FALSE(info.forKeyManagement);
+    EXPECT_GE(info.subjectDN.find("Bob"), 0);
+    for (const int index : {-1, 2}) EXPECT_EQ(token.getCertInfo(index, info), LARK_ERR_INDEX_OUT_OF_RANGE);
+}
+
+TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {
+    ByteString id;
+    EXPECT_EQ(token.generateKCDSAKeyPair(KeyManagement, 1024, id), LARK_ERR_TOKEN_BAD_KEY_USAGE);
+    ASSERT_EQ(token.generateKCDSAKeyPair(Signing, 1536, id), LARK_OK);
+    EXPECT_EQ(device.labelled("SIGN_PUB_KEY").number(CKA_SUB_PRIME_BITS), 256u);
+    EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_OK);
+    EXPECT_EQ(token.sign(id, alg::kSha256 | LARK_HASH_PREHASHED, noise(32), out), LARK_ERR_NOT_RSA_KEY);
+    EXPECT_EQ(token.sign(id, alg::kSha512, "message", out), LARK_ERR_UNSUPPORTED_HASH);
+
+    token.m_nModuleKind = moduleKind::kShortTemplates;
+    ASSERT_EQ(token.generateRSAKeyPair(KeyManagement, 1024, id), LARK_OK);
+    EXPECT_EQ(device.labelled("KM_PRI_KEY").flag(CKA_DECRYPT), std::nullopt);
+    EXPECT_EQ(device.labelled("KM_PUB_KEY").flag(CKA_ENCRYPT), std::nullopt);
+    ASSERT_EQ(token.writeCertForKeyPair(id, KeyManagement, TestPki::aliceKm().certificate), LARK_OK);
+    EXPECT_EQ(device.labelled("KM_PRI_KEY").flag(CKA_DECRYPT), true);
+}
+
+TEST_F(Cryptoki, SignsDigestsOfTheRightLengthAndInTwoHalves) {
+    device.chosenKeyId = import(TestPki::alice());
+    const ByteView id = device.chosenKeyId;
+    ByteString digest, expected;
+    NvHash().DigestData(alg::kSha256, "message", digest);
+    ASSERT_EQ(token.sign(id, alg::kSha256 | LARK_HASH_PREHASHED, digest, expected), LARK_OK);
+    EXPECT_EQ(
+        token.verify(id, 0, ByteString::concat({hex("3031300d060960864801650304020105000420"), digest}), expected),
+        LARK_OK);
+    EXPECT_EQ(token.sign(id, alg::kSha1 | LARK_HASH_PREHASHED, digest, out), LARK_ERR_DIGEST);
+    EXPECT_EQ(token.sign(id, alg::kMd5, "message", out), LARK_ERR_UNSUPPORTED_HASH);
+
+    token.m_nModuleKind = moduleKind::kFixedSignFlag;
+    device.calls.clear();
+    ASSERT_EQ(token.logout(), LARK_OK);
+    const ByteString parameter = noise(NvCryptoki::kSplitParameterSize);
+    NvCryptoki::ChosenKey key;
+    ASSERT_EQ(token.signInit(TestToken::kPin, parameter.data(), key), LARK_OK);
+    EXPECT_EQ(device.splitParameter, parameter);
+    EXPECT_EQ(key.cert, TestPki::alice().certificate);
+    ASSERT_EQ(token.signFinal(alg::kSha256, "message", key.handle, out), LARK_OK);
+    EXPECT_EQ(out, expected);
+    EXPECT_THAT(device.calls, Not(Contains("C_SetAttributeValue")));
+}
+
+TEST_F(Cryptoki, SymmetricKeysAreNeverStoredOnTheToken) {
+    device.refusals["C_DestroyObject"] = kDeviceError;  // as if the process had ended first
+    for (const int algorithm : {alg::kTripleDes, alg::kSeed, alg::kAria128}) {
+        const ByteString key = noise(NvEncrypt::keyLength(algorithm));
+        const ByteString iv = noise(NvEncrypt::blockLength(algorithm), 2);
+        for (const int pad : {padding::kNone, padding::kPkcs5, padding::kSsl}) {
+            ByteString expected;
+            NvEncrypt().EncryptData({algorithm, mode::kCbc, pad}, key, iv, noise(32), expected);
+            ASSERT_EQ(token.encryptSymmetric({algorithm, pad, key, iv}, noise(32), out), LARK_OK);
+            EXPECT_EQ(out, expected);
+            ASSERT_EQ(token.decryptSymmetric({algorithm, pad, key, iv}, expected, out), LARK_OK);
+            EXPECT_EQ(out, noise(32));
+        }
+    }
+    ASSERT_EQ(token.closeSession(), LARK_OK);
+    EXPECT_TRUE(device.objects.empty());
+}
+
+TEST_F(Cryptoki, RefusesOtherCiphersAndImpossiblePadding) {
+    const ByteString key = noise(16);
+    EXPECT_EQ(token.encryptSymmetric({alg::kAes128, padding::kPkcs5, key, key}, "data", out),
+              LARK_ERR_UNSUPPORTED_CIPHER);
+    EXPECT_EQ(token.encryptSymmetric({alg::kSeed, padding::kPkcs5, key, {}}, "data", out), LARK_ERR_NO_SESSION_KEY);
+    for (const auto& [pad, last] : {std::pair{padding::kPkcs5, 0}, {padding::kPkcs5, 17}, {padding::kSsl, 16}}) {
+        ByteString sealed;
+        ASSERT_EQ(token.encryptSymmetric({alg::kSeed, padding::kNone, key, key}, std::string(32, char(last)), sealed),
+                  LARK_OK);
+        EXPECT_EQ(token.decryptSymmetric({alg::kSeed, pad, key, key}, sealed, out), LARK_ERR_DECRYPT);
+    }
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(device.objects.empty());
+}
+
+TEST_F(Cryptoki, AnEmptyKeyIdMatchesNothing) {
+    import(TestPki::bob());
+    for (auto& [handle, object] : device.objects) object.attributes[CKA_ID].clear();
+    device.labelled("R4VID").attributes[CKA_LABEL] = "R4VID=";
+    EXPECT_EQ(token.sign({}, alg::kSha256, "message", out), LARK_ERR_TOKEN_NO_OBJECT);
+    EXPECT_EQ(token.readCert({}, out), LARK_ERR_TOKEN_NO_OBJECT);
+    EXPECT_EQ(token.deleteCertAndKeys({}), LARK_OK);
+    EXPECT_EQ(device.objects.size(), 4u);
+}
+
+TEST_F(Cryptoki, FindsARandomBehindManyDataObjects) {
+    token.m_bsKeyID = hex("ab");
+    TestToken::Object other;
+    other.set(CKA_CLASS, CKO_DATA);
+    other.attributes[CKA_LABEL] = "R4VID=abcd";
+    for (int i = 0; i < 250; ++i) device.add(other);
+    ASSERT_EQ(token.writeRandomForVID("first"), LARK_OK);
+    ASSERT_EQ(token.writeRandomForVID("second"), LARK_OK);
+    ASSERT_EQ(token.readRandomForVID(hex("ab"), out), LARK_OK);
+    EXPECT_EQ(out, "second");
+    device.refusals["C_FindObjects"] = kDeviceError;
+    EXPECT_EQ(token.deleteCertAndKeys(hex("ab")), LARK_ERR_TOKEN_FIND);
+}
+
+TEST_F(Cryptoki, DistrustsLengthsAndCounts) {
+    const ByteString id = import(TestPki::bob());
+    const auto overstate = [&](const char* name, size_t argument) {
+        device.tamper = [=](const std::string& function, const Word* arguments) {
+            if (function != name) return;
+            if (function == "C_GetAttributeValue") {
+                reinterpret_cast<CK_ATTRIBUTE*>(arguments[argument])->ulValueLen = 10001;
+            } else {
+                *reinterpret_cast<CK_ULONG*>(arguments[argument]) = 10001;
+            }
+        };
+    };
+    overstate("C_FindObjects", 3);
+    EXPECT_EQ(token.getCertCount(count), LARK_ERR_TOKEN_FIND);
+    overstate("C_GetAttributeValue", 2);
+    EXPECT_EQ(token.readCert(id, out), LARK_ERR_TOKEN_GET_ATTRIBUTE);
+    overstate("C_Sign", 4);
+    EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_ERR_SIGN);
+    overstate("C_GetSlotList", 2);
+    EXPECT_EQ(token.getSlotList(slots, count), LARK_ERR_TOKEN_SLOT_LIST);
+}
+
+TEST(CryptokiFailure, AtAnyCallLeavesTheStoredObjectsAsTheyWere) {
+    const Identity& bob = TestPki::bob();
+    const std::function<int(Session&, ByteView)> operations[] = {
+        [](Session& s, ByteView) {
+            return s.token.writeCertAndPriKey(TestPki::alice().certificate, TestPki::alice().keyWithRandom("other"));
+        },
+        [](Session& s, ByteView) { return s.token.generateKCDSAKeyPair(Signing, 1024, s.out); },
+        [](Session& s, ByteView) { return s.token.writeRandomForVID("other"); },
+        [&](Session& s, ByteView id) { return s.token.writeCertForKeyPair(id, Signing, bob.certificate); },
+        [](Session& s, ByteView id) { return s.token.sign(id, alg::kSha256, "message", s.out); },
+        [](Session& s, ByteView id) {
+            return s.token.encryptSymmetric({alg::kSeed, 2, id.first(16), id.first(16)}, "x", s.out);
+        },
+        // Over a key pair that is there already, without its certificate.
+        [&](Session& s, ByteView) { return s.token.writeCertAndPriKey(bob.certificate, bob.keyWithRandom("other")); },
+    };
+    for (const auto& operation : operations) {
+        for (size_t failing = 0;; ++failing) {
+            SCOPED_TRACE(testing::Message() << "operation " << &operation - operations << ", call " << failing);
+            Session session;
+            const ByteString id = session.import(bob);
+            if (&operation == std::end(operations) - 1) session.token.destroyObject(TokenObjectKind::Certificate, id);
+            const std::vector<std::string> before = session.device.labels();
+            session.device.calls.clear();
+            session.device.refusedCalls[failing] = kDeviceError;
+
+            const int status = operation(session, id);
+            session.device.refusedCalls.clear();
+            const bool reached = failing < session.device.calls.size();
+            EXPECT_EQ(session.token.closeSession(), LARK_OK);
+            if (status != LARK_OK) {
+                EXPECT_EQ(session.device.labels(), before);
+                EXPECT_EQ(session.device.labelled("R4VID").bytes(CKA_VALUE), "random");
+            }
+            EXPECT_THAT(session.device.labels(), testing::IsSupersetOf(before));
+            if (reached) continue;
+            EXPECT_EQ(status, LARK_OK);
+            break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test

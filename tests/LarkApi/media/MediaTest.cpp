@@ -1,0 +1,237 @@
+#include <gmock/gmock.h>
+
+#include "LarkApi/LarkApiContext.h"
+#include "LarkApi/media/ModuleKind.h"
+#include "support/Api.h"
+#include "support/TestCard.h"
+#include "support/TestToken.h"
+
+namespace Halyard::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Key;
+using testing::Not;
+
+constexpr const char* kPassword = "key-password-42";
+constexpr const char* kPin = TestCard::kPin;
+
+TEST(Module, AHandleHoldsOneAtATime) {
+    const TestCard card;
+    Handle handle("DEBUG");
+    EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+    EXPECT_THAT(handle.log(), Not(HasSubstr("[LARK_MEDIA_Unload] FINISH")));
+    EXPECT_EQ(LARK_MEDIA_Load(handle, ""), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LARK_MEDIA_Load(handle, "missing.dll"), LARK_ERR_MODULE_LOAD);
+    EXPECT_THAT(handle.error(), HasSubstr("\"missing.dll\" DLL을 로드하는데 실패 (fnc=LoadLibrary,errcode="));
+    EXPECT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_ERR_MODULE_ALREADY_LOADED);
+    EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+    EXPECT_THAT(handle.log(), HasSubstr("[LARK_MEDIA_Unload] FINISH"));
+    EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, 0, nullptr), LARK_ERR_MODULE_NOT_LOADED);
+
+    const std::string renamed = handle.workDir.put("ElliPK.dll", readFile(card.path()));
+    EXPECT_EQ(LARK_MEDIA_Load(handle, renamed.c_str()), LARK_OK);
+    EXPECT_EQ(static_cast<LarkApiContext*>(handle)->nModuleKind, moduleKind::kFixedSignFlag);
+}
+
+TEST(Module, KindFollowsTheBeginningOfTheFileName) {
+    const std::pair<const char*, u32> cases[] = {{"C:\\Tokens\\EtPkcs11.DLL", 2},
+                                                 {"XecureHSM.dll", 4},
+                                                 {"/opt/ferntoken.dll.old", 5},
+                                                 {"ellipk.dll/", 0},
+                                                 {"myellipk.dll", 0}};
+    for (const auto& [path, kind] : cases) EXPECT_EQ(classifyTokenModule(path), kind) << path;
+}
+
+TEST(Disk, KeepsDataAndCertificatesAsTheyAre) {
+    Handle handle;
+    const std::string path = handle.workDir.path("new/folder/file");
+    Out out;
+    ASSERT_EQ(LARK_MEDIA_DISK_WriteFile(handle, path.c_str(), In("some data")), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_DISK_ReadCert(handle, path.c_str(), out), LARK_OK);
+    EXPECT_EQ(out, "some data");
+    ASSERT_EQ(LARK_MEDIA_DISK_WriteCert(handle, path.c_str(), In("cert")), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_DISK_ReadFile(handle, path.c_str(), out), LARK_OK);
+    EXPECT_EQ(out, "cert");
+
+    const std::string belowFile = path + "/x";
+    EXPECT_EQ(LARK_MEDIA_DISK_WriteFile(handle, belowFile.c_str(), In("x")), LARK_ERR_FILE_WRITE);
+    EXPECT_EQ(LARK_MEDIA_DISK_WriteCert(handle, belowFile.c_str(), In("x")), LARK_ERR_CERT_WRITE);
+    EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, 0, belowFile.c_str(), "", In("x")), LARK_ERR_KEY_WRITE);
+
+    writeFile(path, "");
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadFile(handle, path.c_str(), out), LARK_ERR_FILE_EMPTY);
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadCert(handle, path.c_str(), out), LARK_OK);
+    EXPECT_TRUE(out.empty());
+
+    EXPECT_EQ(LARK_MEDIA_DISK_DeleteCert(handle, path.c_str()), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_DISK_DeleteCert(handle, path.c_str()), LARK_ERR_CERT_DELETE);
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadFile(handle, path.c_str(), out), LARK_ERR_FILE_READ);
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadCert(handle, path.c_str(), out), LARK_ERR_CERT_READ);
+    EXPECT_EQ(handle.error(),
+              "[LARK_MEDIA_DISK_ReadCert] 인증서를 읽는데 실패하였습니다. (location : " + path + ", lastError : 2)");
+}
+
+TEST(Disk, APasswordGuardsReadingAndDeleting) {
+    Handle handle("DEBUG");
+    const std::string name = handle.workDir.path("key");
+    const char* path = name.c_str();
+    const ByteString& key = TestPki::alice().key;
+    Out out;
+    ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, 17, path, nullptr, In(key)), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadPriKey(handle, path, kPassword, out), LARK_ERR_BAD_ENCRYPTED_KEY);
+    EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, 17, path, kPassword, In(key)), LARK_ERR_UNSUPPORTED_CIPHER);
+    EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, path, kPassword, In("junk")),
+              LARK_ERR_BAD_PRIVATE_KEY);
+    EXPECT_EQ(readFile(name), key);
+
+    ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, path, kPassword, In(key)), LARK_OK);
+    EXPECT_GE(readFile(name).find(hex("06 09 2a864886f70d01050d")), 0) << "PBES2";
+    ASSERT_EQ(LARK_MEDIA_DISK_ReadPriKey(handle, path, "", out), LARK_OK);
+    EXPECT_EQ(out, readFile(name));
+    ASSERT_EQ(LARK_MEDIA_DISK_ReadPriKey(handle, path, kPassword, out), LARK_OK);
+    EXPECT_EQ(out, key);
+
+    EXPECT_EQ(LARK_MEDIA_DISK_DeletePriKey(handle, "wrong", path), LARK_ERR_WRONG_KEY_PASSWORD);
+    EXPECT_EQ(LARK_MEDIA_DISK_DeletePriKey(handle, kPassword, path), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_DISK_DeletePriKey(handle, kPassword, path), LARK_ERR_KEY_READ);
+    EXPECT_FALSE(handle.logShows(kPassword));
+    EXPECT_FALSE(handle.logShows(key.view().last(16)));
+}
+
+class Card : public testing::Test {
+protected:
+    Card() { EXPECT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_OK); }
+
+    int writeKey(int type, ByteView key) {
+        return LARK_MEDIA_CARD_WritePriKey(handle, type, LARK_CIPHER_SEED, kPin, kPassword, In(key));
+    }
+    int readKey(int type) { return LARK_MEDIA_CARD_ReadPriKey(handle, type, kPin, kPassword, out); }
+
+    TestCard card;
+    Handle handle{"DEBUG"};
+    Out out;
+    const ByteString random = noise(20);
+    const ByteString& bareKey = TestPki::alice().key;
+    const ByteString fullKey = TestPki::alice().keyWithRandom(random);
+};
+
+TEST_F(Card, MissingArgumentsAreRefused) {
+    for (const int status : {
+             LARK_MEDIA_DISK_ReadFile(handle, nullptr, out),
+             LARK_MEDIA_DISK_ReadFile(handle, "p", nullptr),
+             LARK_MEDIA_DISK_WriteFile(handle, "", In("x")),
+             LARK_MEDIA_DISK_WriteFile(handle, "p", In("")),
+             LARK_MEDIA_DISK_ReadCert(handle, nullptr, out),
+             LARK_MEDIA_DISK_ReadCert(handle, "p", nullptr),
+             LARK_MEDIA_DISK_WriteCert(handle, nullptr, In("x")),
+             LARK_MEDIA_DISK_WriteCert(handle, "p", nullptr),
+             LARK_MEDIA_DISK_ReadPriKey(handle, nullptr, "", out),
+             LARK_MEDIA_DISK_ReadPriKey(handle, "p", "", nullptr),
+             LARK_MEDIA_DISK_WritePriKey(handle, 0, nullptr, "", In("x")),
+             LARK_MEDIA_DISK_WritePriKey(handle, 0, "p", "", nullptr),
+             LARK_MEDIA_DISK_DeleteCert(handle, nullptr),
+             LARK_MEDIA_DISK_DeletePriKey(handle, "", "p"),
+             LARK_MEDIA_DISK_DeletePriKey(handle, kPassword, nullptr),
+             LARK_MEDIA_CARD_ReadCert(handle, 1, kPin, nullptr),
+             LARK_MEDIA_CARD_ReadPriKey(handle, 1, kPin, "", nullptr),
+             LARK_MEDIA_CARD_WriteCert(handle, 1, kPin, nullptr),
+             LARK_MEDIA_CARD_WritePriKey(handle, 1, 0, kPin, "", nullptr),
+             LARK_MEDIA_CARD_DeleteCert(handle, 1, nullptr),
+             LARK_MEDIA_CARD_DeletePriKey(handle, 1, "", kPassword),
+         })
+        EXPECT_EQ(status, LARK_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(card.calls.empty());
+}
+
+TEST_F(Card, TypeChoosesTheStorageCodes) {
+    const int cases[][3] = {{1, 0x10, 0x20},      {2, 0x40, 0x50},      {16, 0x01, 0x02},     {0xB020, 0xB004, 0xB005},
+                            {0xC001, 0x10, 0x20}, {0x1101, 0x10, 0x20}, {0x11001, 0x10, 0x20}};
+    for (const auto& [type, certCode, keyCode] : cases) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(LARK_MEDIA_CARD_WriteCert(handle, type, kPin, In("cert")), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In("key")), LARK_OK);
+        EXPECT_THAT(card.slots, ElementsAre(Key(certCode), Key(keyCode)));
+        EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, type, kPin, out), LARK_OK);
+        EXPECT_EQ(out, "cert");
+        EXPECT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, type, kPin, nullptr, out), LARK_OK);
+        EXPECT_EQ(out, "key");
+        EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, type, kPin), LARK_OK);
+        EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, type, kPin, nullptr), LARK_OK);
+        EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, type, kPin, out), LARK_ERR_FILE_EMPTY);
+        EXPECT_EQ(readKey(type), LARK_ERR_FILE_EMPTY);
+    }
+    for (const int type : {0, 3, -255}) EXPECT_EQ(readKey(type), LARK_ERR_UNSUPPORTED_DATA_KIND) << type;
+}
+
+TEST_F(Card, TheIdentityRandomFollowsTheSigningKeyAtEveryLocation) {
+    for (const int location : {0, 0x3000}) {
+        const int type = location | LARK_CARD_SIGN;
+        ASSERT_EQ(writeKey(type, fullKey), LARK_OK);
+        EXPECT_EQ(card.slots[location | 0x30], random);
+        EXPECT_GE(card.slots[location | 0x20].find(hex("06 08 2a831a8c9a44010f")), 0) << "SEED with SHA-1";
+        ASSERT_EQ(readKey(type), LARK_OK);
+        EXPECT_EQ(out, fullKey);
+
+        card.refusedCalls[card.calls.size() + 1] = 1;
+        EXPECT_EQ(readKey(type), location == 0 ? LARK_ERR_VID_RANDOM_READ : LARK_OK);
+        EXPECT_EQ(handle.error().empty(), location != 0);
+        card.slots[location | 0x30] = ByteString::zeros(20);
+        ASSERT_EQ(readKey(type), LARK_OK);
+        EXPECT_EQ(out, bareKey);
+
+        EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, type, kPin, "wrong"), LARK_ERR_WRONG_KEY_PASSWORD);
+        EXPECT_EQ(card.slots.size(), 2u);
+        EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, type, kPin, kPassword), LARK_OK);
+        EXPECT_TRUE(card.slots.empty());
+    }
+
+    card.slots[0x30] = random;
+    EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, kPassword), LARK_OK);
+    EXPECT_THAT(card.slots, ElementsAre(Key(0x30))) << "there was no key to prove the password on";
+    ASSERT_EQ(writeKey(LARK_CARD_SIGN, bareKey), LARK_OK);
+    ASSERT_EQ(writeKey(LARK_CARD_KM, fullKey), LARK_OK);
+    EXPECT_THAT(card.slots, ElementsAre(Key(0x20), Key(0x50)));
+    for (const ByteView secret : {ByteView(kPin), ByteView(kPassword), random.view(), bareKey.view().last(16)})
+        EXPECT_FALSE(handle.logShows(secret));
+}
+
+TEST_F(Card, ReportsWhatTheModuleSays) {
+    EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, 1, "0000", out), LARK_ERR_WRONG_CARD_PIN);
+    EXPECT_EQ(handle.error(),
+              "[LARK_MEDIA_CARD_ReadCert] PIN 번호를 확인하세요. <dynamiclib> fnc=PKI_STORAGE_Read,errcode=0x101,msg=2 "
+              "tries left");
+    card.refusals = {{"PKI_STORAGE_Read", LARK_STORAGE_NO_CARD}, {"PKI_STORAGE_Delete", 258}};
+    EXPECT_EQ(readKey(1), LARK_ERR_NO_CARD);
+    EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, 1, kPin), LARK_ERR_CERT_DELETE);
+    EXPECT_EQ(writeKey(1, bareKey), LARK_ERR_VID_RANDOM_DELETE);
+    EXPECT_THAT(handle.log(), Not(HasSubstr("[ERROR]")));
+}
+
+TEST_F(Card, DistrustsLengthsAndMessages) {
+    for (const int length : {-1, 2049}) {
+        card.tamper = [=](const std::string&, const Word* arguments) {
+            *reinterpret_cast<int*>(arguments[3]) = length;
+        };
+        EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, 1, kPin, out), LARK_ERR_CERT_READ);
+        EXPECT_EQ(readKey(1), LARK_ERR_KEY_READ);
+    }
+    card.tamper = [](const std::string&, const Word* arguments) {
+        std::memset(reinterpret_cast<char*>(arguments[4]), '!', LARK_STORAGE_MESSAGE_SIZE);
+    };
+    EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, 1, "0000", out), LARK_ERR_WRONG_CARD_PIN);
+    EXPECT_THAT(handle.error(), testing::EndsWith("msg=" + std::string(LARK_STORAGE_MESSAGE_SIZE - 1, '!')));
+}
+
+TEST(Module, OfTheWrongSortLacksTheEntryPoints) {
+    const TestToken token;
+    Handle handle;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, token.path()), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, 3, kPin), LARK_ERR_MODULE_NO_FUNCTION);
+    EXPECT_THAT(handle.error(), HasSubstr("함수 PKI_STORAGE_Delete()의 포인터 획득 실패"));
+}
+
+}  // namespace
+}  // namespace Halyard::test
