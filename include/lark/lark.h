@@ -17,6 +17,7 @@
 #include "lark/cert.h"
 #include "lark/cms.h"
 #include "lark/crypt.h"
+#include "lark/directory.h"
 #include "lark/encoding.h"
 #include "lark/envelope.h"
 #include "lark/keyfile.h"

@@ -30,6 +30,21 @@ enum LarkCertCheck {
     LARK_CHECK_OCSP = 0x04 /**< the certificate itself */
 };
 
+/** Why a certificate is revoked. */
+enum LarkRevocationReason {
+    LARK_NOT_REVOKED = -1,
+    LARK_REVOKED_UNSPECIFIED = 1,
+    LARK_REVOKED_KEY_COMPROMISE = 2,
+    LARK_REVOKED_AFFILIATION_CHANGED = 3,
+    LARK_REVOKED_SUPERSEDED = 4,
+    LARK_REVOKED_CESSATION_OF_OPERATION = 5,
+    LARK_REVOKED_ON_HOLD = 6,
+    LARK_REVOKED_PRIVILEGE_WITHDRAWN = 7,
+    LARK_REVOKED_OTHER = 99
+};
+
+enum { LARK_REVOCATION_DATE_SIZE = 20 };
+
 /** Trusts a root certificate for as long as the handle lives. LARK_ERR_BAD_CERT. */
 LARK_EXPORT int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert);
 
@@ -70,5 +85,17 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
  */
 LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, int CertType, const char* CertPolicies,
                                  unsigned char SignOcspReq, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey);
+
+/**
+ * Looks a certificate up in its CRL. **0 means that there is an answer, revoked or not**: RevReason, a
+ * LarkRevocationReason, tells which. RevocationDate is an initialised buffer of LARK_REVOCATION_DATE_SIZE bytes; for a
+ * revoked certificate it receives the local time "YYYY-MM-DD hh:mm:ss".
+ *
+ * The CRL must be signed by the certificate's issuer, but that issuer need not be trusted: see LARK_CERT_Verify.
+ * LARK_ERR_PATH_BUILD, LARK_ERR_BAD_CERT, LARK_ERR_CRL_FETCH, LARK_ERR_BAD_CRL, LARK_ERR_CRL_NOT_YET_VALID,
+ * LARK_ERR_CRL_EXPIRED.
+ */
+LARK_EXPORT int LARK_CERT_CheckStatByCRL(LarkApiContext* ctx, const LarkBinStr* Cert, char* RevocationDate,
+                                         int* RevReason);
 
 #endif /* LARK_VERIFY_H */

@@ -1,0 +1,136 @@
+#include "LarkApi/revocation/OcspCheck.h"
+
+#include <algorithm>
+
+#include "ASN1Pkix/Oids.h"
+#include "LarkApi/CertChecks.h"
+#include "LarkApi/Configuration.h"
+#include "LarkApi/directory/DirectoryUrl.h"
+#include "LarkApi/net/Http.h"
+#include "LarkApi/revocation/CrlCheck.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/revocation/PCertListProcess.h"
+#include "NvProcess/revocation/POCSPResProcess.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr int kNonceLength = 8;
+constexpr int kPrivilegeWithdrawn = 9;
+
+constexpr HttpService kResponder{
+    .name = "OCSP Server",
+    .connect = {LARK_ERR_OCSP_CONNECT, "OCSP 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)"},
+    .send = {LARK_ERR_OCSP_SEND, "OCSP 요청 메시지 전송을 실패하였습니다. (%s)"},
+    .receive = {LARK_ERR_OCSP_RECEIVE, "OCSP 응답 메시지를 받는데 실패하였습니다. (%s)"},
+    .maxBodyLength = 1 << 20,
+};
+
+/// A request, and what its answer has to repeat.
+struct Question {
+    ByteString der;
+    ByteString nonce;
+    OcspCertId certId;
+};
+
+int addTarget(ApiCall& call, POCSPReq& request, const IssuedCert& subject, int hash) {
+    int code = 0;
+    if (subject.issuerCert.empty()) {
+        code = request.addTargetCertByCert(subject.cert);
+    } else {
+        PAlgorithmUtil algorithms;
+        ByteString oid;
+        if (algorithms.code2oid(hash, oid) != 0) return call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, algorithms);
+        code = request.addTargetCertByCert(subject.issuerCert, subject.cert, oid.c_str());
+    }
+    return code == 0 ? LARK_OK : call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
+}
+
+int makeOCSPRequest(ApiCall& call, const IssuedCert& subject, const OcspRequester& requester, Question& question) {
+    POCSPReq request;
+    const bool isSigned = !requester.cert.empty();
+    if (isSigned && request.setRequestorCert(requester.cert) != 0) return call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
+    int hash = 0;
+    if (const int status = chooseHash(call, subject.cert, hash)) return status;
+    hash &= ~LARK_HASH_PREHASHED;
+    if (const int status = addTarget(call, request, subject, hash)) return status;
+    question.certId = request.lastTarget();
+
+    NvRandom random;
+    if (random.GenerateRandom(alg::kRandom, kNonceLength, question.nonce) != 0) return call.failCore(LARK_ERR_RANDOM, random);
+    request.setNonce(question.nonce);
+    request.addAcceptableResponseType(oid::kOcspBasic);
+    const int code = isSigned ? request.makeSigOcspReq(requester.key, requester.cert, {}, question.der, hash)
+                              : request.makeOcspReq(question.der);
+    return code == 0 ? LARK_OK : call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
+}
+
+/// RFC 6960, appendix A.1.
+int sendOCSPRequest(const ApiCall& call, const DirectoryUrl& url, ByteView request, ByteString& response) {
+    const std::string header =
+        formatText("POST %s HTTP/1.0\r\nContent-Type: application/ocsp-request\r\nContent-Length: %d\r\n\r\n",
+                   httpRequestTarget(url.path).c_str(), static_cast<int>(request.size()));
+    const HttpEndpoint endpoint{url.host, url.port, getTimeout(call), {}, {}};
+    return exchangeHttp(call, kResponder, endpoint, {ByteString::concat({header, request})}, response);
+}
+
+const char* refusalOf(int responseStatus) {
+    switch (responseStatus) {
+        case 1: return "잘못된 요청 메시지 형식(malformedRequest)";
+        case 2: return "OCSP 서버 내부 에러(internalError)";
+        case 3: return "다음에 다시 요청 요망(tryLater)";
+        case 5: return "요청메시지에 서명 요망(sigRequired)";
+        case 6: return "인가된 사용자가 아님(unauthorized)";
+        default: return "알수없음(Unknown status)";
+    }
+}
+
+int verdictOf(ApiCall& call, const SingleResInfo& answer) {
+    if (answer.bsCertStatus == SingleResInfo::kGood) return LARK_OK;
+    if (answer.bsCertStatus == SingleResInfo::kUnknown) return call.fail(LARK_ERR_CERT_STATUS_UNKNOWN);
+    const int reason = answer.nRevocationReason;
+    if (reason == kCertificateHold) return call.fail(LARK_ERR_CERT_ON_HOLD, "효력정지된 인증서입니다.");
+    const char* name = reason == kPrivilegeWithdrawn ? "privilegeWithdrawn" : reasonNameOf(reason);
+    return call.fail(LARK_ERR_CERT_REVOKED, formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
+}
+
+int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, ByteString& responderCert) {
+    POCSPResProcess response;
+    if (response.parseOcspResponse(der) != 0) return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE, response);
+    if (response.m_nResponseStatus != 0) {
+        return call.fail(LARK_ERR_OCSP_REJECTED, formatText("OCSP요청이 다음 사유로 거절 되었습니다. (사유 : %s)",
+                                                            refusalOf(response.m_nResponseStatus)));
+    }
+    if (response.m_bsNonce != question.nonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
+    if (response.m_stSingleRes.empty()) {
+        return call.fail(LARK_ERR_OCSP_BAD_RESPONSE, "OCSP 응답메시지에서 폐지 여부 확인 요청에 대한 정보를 확인할 수 없습니다.");
+    }
+    // The nonce alone is no proof: a relay can put it into a question about another certificate.
+    const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);
+    if (answer == response.m_stSingleRes.end()) return call.fail(LARK_ERR_NONCE_MISMATCH);
+    responderCert = response.getResponderCert();
+    return verdictOf(call, *answer);
+}
+
+}  // namespace
+
+int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject, const OcspRequester& requester,
+                          ByteString& responderCert) {
+    ApiCall step = call.unprefixed();
+    DirectoryUrl responder;
+    if (const int status = splitDirectoryURL(step, url.text(), responder)) return status;
+    call.info().print("(IN) OCSP Url = %s", ByteString(url).c_str());
+
+    Question question;
+    if (const int status = makeOCSPRequest(step, subject, requester, question)) return status;
+    call.info().dump(" OCSP Request", question.der);
+    ByteString response;
+    if (const int status = sendOCSPRequest(step, responder, question.der, response)) return status;
+    call.info().dump(" OCSP Response", response);
+    return checkOCSPResponse(step, response, question, responderCert);
+}
+
+}  // namespace Halyard

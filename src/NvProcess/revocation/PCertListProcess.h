@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "ASN1Pkix/x509/RCertificate.h"
+#include "ASN1Pkix/x509/RCertificateList.h"
+#include "ASN1Pkix/x509/extensions/RCRLDistPointsSyntax.h"
+#include "NvProcess/ProcessBase.h"
+
+namespace Halyard {
+
+class RExtension;
+class RGeneralName;
+class RGeneralNames;
+class RIssuingDistributionPoint;
+
+/// The CRLReason of a suspension (RFC 5280, 5.3.1).
+inline constexpr int kCertificateHold = 6;
+
+/// Checks one CRL against its issuer and against the certificate in question (RFC 5280, 6.3.3), and then looks serial
+/// numbers up in it. Delta CRLs and relative distribution point names are refused. The times are the caller's to judge.
+class PCertListProcess : public ProcessBase {
+public:
+    /// An entry of the list. What it lacks is 0 or empty.
+    struct Entry {
+        ByteString serialNumber;
+        i64 revocationDate = 0;
+        int reasonCode = 0;
+        ByteString holdInstructionCode;
+        i64 invalidityDate = 0;
+        ByteString certificateIssuer;  ///< as text; not inherited from the entries before
+    };
+
+    PCertListProcess() : ProcessBase("PCertListProcess") {}
+
+    /// Once for each object; `crl` must outlive it. A certificate that is not given skips the checks that need it.
+    int parseCertList(ByteView crl, std::optional<ByteView> issuerCert, std::optional<ByteView> subjectCert);
+
+    /// Looks for a serial number, given without its sign octet. On an indirect CRL only the entries of the subject's
+    /// issuer count. 1 to 5: a malformed entry; 6: not listed, but the list leaves some reasons to another.
+    int isRevoked(ByteView serialNumber, bool& revoked, int* index = nullptr);
+    int getRevokedCertificate(int index, Entry& entry);
+
+    /// Demands a version, an authority key identifier, a CRL number and reason codes, and decodes every entry in full.
+    bool m_bMandatory = false;
+
+    ByteString m_bsWarning;
+    i64 m_tThisUpdate = 0;
+    i64 m_tNextUpdate = 0;
+    ByteString m_bsSignatureAlgorithm;
+    ByteString m_bsIssuerDN;
+
+private:
+    static constexpr int CRL_EXTENSION_MAX_CNT = 15;
+    /// The slots that are looked at again; the others follow them in m_pCrlExtensions.
+    enum Slot : int { kKeyIdentifier, kAuthorityCertIssuer, kAuthorityCertSerialNumber, kIssuerAltName, kCrlNumber };
+
+    struct Subject {
+        RCertificate cert;
+        RCRLDistPointsSyntax distributionPoints;
+        bool namesCrlIssuer = false;
+        bool isCa = false;
+    };
+    struct Issuer {
+        RCertificate cert;
+        ByteString keyIdentifier;
+        ByteString subjectAltName;
+    };
+
+    // PCertListProcess.cpp
+    int checkVersion();
+    int readSubject(ByteView der);
+    int checkCrlIssuerNames(ByteView point);
+    int checkIssuer(ByteView der);
+    int checkSignature();
+    int readIssuerExtension(RExtension& extension);
+    int requireProfile();
+
+    // PCertListProcess_Extensions.cpp
+    int checkExtensions();
+    int checkExtension(ByteView id, const RExtension& extension);
+    int setExtension(int slot, ByteView value);
+    int checkAuthorityKeyIdentifier(ByteView extnValue);
+    int checkAuthorityCertIssuer(RGeneralNames& names);
+    int checkIssuingDistributionPoint(ByteView extnValue);
+    int matchDistributionPoint(const RIssuingDistributionPoint& scope);
+    int existMatchName(const RGeneralNames& ofCrl, const RGeneralNames& ofCert, bool& isMatch);
+    int compareNames(RGeneralName& ofCrl, RGeneralName& ofCert, bool& isMatch);
+    int refuseAsDirect(Site site = {});
+
+    // PCertListProcess_Entries.cpp
+    bool mayBeSubjectIssuer(const RRDNSequence& name) const;
+    int followCertificateIssuer(const RExtensions& extensions, bool& isOfSubjectIssuer);
+    int readEntryExtension(RExtension& extension, Entry& entry);
+    int readCertificateIssuer(ByteView extnValue, ByteString& dnText);
+
+    RTBSCertList& tbs() { return m_certList.m_tbsCertList; }
+    static void trace(const char* text, Site site = {});
+    static bool traceVerdict(bool passed, Site site = {});
+
+    RCertificateList m_certList;
+    std::optional<Subject> m_subject;
+    std::optional<Issuer> m_issuer;
+    bool m_isIndirect = false;
+    bool m_coversEveryReason = true;
+    int m_nIndex = 0;  ///< how many values were recorded, those that replaced another included
+    std::array<std::optional<ByteString>, CRL_EXTENSION_MAX_CNT> m_pCrlExtensions;
+};
+
+}  // namespace Halyard

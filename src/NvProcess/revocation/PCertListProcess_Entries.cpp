@@ -1,0 +1,145 @@
+// The entries of a CRL.
+
+#include "ASN1/ASN1Enumerated.h"
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RExtension.h"
+#include "ASN1Pkix/x509/RGeneralName.h"
+#include "ASN1Pkix/x509/RGeneralNames.h"
+#include "ASN1Pkix/x509/RRevokedCertificate.h"
+#include "NvProcess/revocation/PCertListProcess.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+constexpr int kLastReasonCode = 10;
+
+}  // namespace
+
+int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index) {
+    enter();
+    revoked = false;
+    const bool followsIssuers = m_isIndirect && m_subject;
+    bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer);
+
+    // These serve every entry, so that the search allocates nothing.
+    RRevokedCertificate whole;
+    ASN1Sequence outline;
+    ASN1Integer& serial = whole.m_userCertificate;
+    for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
+        ByteView entry;
+        if (tbs().getRevokedCertificate(position, entry) != 0) return fail(1, "m_pTBSCertList", tbs());
+        if (m_bMandatory || followsIssuers) {
+            if (whole.fromASN1Object(entry, Copy::No) != 0) return fail(2, "revokedCert", whole);
+        } else {
+            if (outline.fromASN1Object(entry, Copy::No) != 0) return fail(4, "revokedCert", outline);
+            if (serial.fromASN1Object(outline[0], Copy::No) != 0) return fail(5, "serialNum", serial);
+        }
+        if (followsIssuers) {
+            if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, isOfSubjectIssuer)) return code;
+        }
+        if (isOfSubjectIssuer && serial.getMagnitude() == serialNumber) {
+            if (index) *index = position;
+            revoked = true;
+            return 0;
+        }
+    }
+    return m_coversEveryReason ? 0 : fail(6, "issuingDistributionPoint", "The CRL covers only some reasons.");
+}
+
+// A name that cannot be compared may be the issuer's, which errs towards revoked.
+bool PCertListProcess::mayBeSubjectIssuer(const RRDNSequence& name) const {
+    const int result = UDNSettings::CompareByRDN(name, m_subject->cert.m_tbsCertificate.m_issuer);
+    return result != UDNSettings::kCountMismatch && result != UDNSettings::kRdnMismatch;
+}
+
+// A certificateIssuer holds for its entry and for those that follow (RFC 5280, 5.3.3).
+int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, bool& isOfSubjectIssuer) {
+    for (const ByteView element : extensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(3, "extension", extension);
+        if (extension.getExtensionID() != oid::kCertificateIssuer) continue;
+        RGeneralNames names;
+        if (names.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0) return fail(3, "generalNames", names);
+
+        std::optional<bool> isNamed;
+        for (const ByteView encoded : names) {
+            RGeneralName name;
+            if (name.fromASN1Object(encoded) != 0) return fail(3, "generalName", name);
+            if (name.m_ucBitMask != RGeneralName::kDirectoryName) continue;
+            RRDNSequence dn;
+            if (dn.fromASN1Object(name.m_alternative, Copy::No) != 0) return fail(3, "generalName", dn);
+            isNamed = isNamed.value_or(false) || mayBeSubjectIssuer(dn);
+        }
+        isOfSubjectIssuer = isNamed.value_or(true);
+    }
+    return 0;
+}
+
+int PCertListProcess::getRevokedCertificate(int index, Entry& entry) {
+    enter();
+    entry = {};
+    if (index < 0 || index >= tbs().getRevokedCertificateCount()) {
+        return fail(1, "m_pTBSCertList", formatText("index(%d) is exceed the number of RevokedCertificates.", index));
+    }
+    ByteView der;
+    if (tbs().getRevokedCertificate(index, der) != 0) return fail(2, "m_pTBSCertList", tbs());
+    RRevokedCertificate revoked;
+    if (revoked.fromASN1Object(der, Copy::No) != 0) return fail(3, "revokedCert", revoked);
+
+    entry.serialNumber = revoked.m_userCertificate.getMagnitude();
+    entry.revocationDate = revoked.m_revocationDate.m_time;
+    if (m_tThisUpdate < entry.revocationDate) {
+        return fail(5, "revokedCert", "The ThisUpdate is earlier than revocationDate.");
+    }
+    bool hasReason = false;
+    for (const ByteView element : revoked.m_crlEntryExtensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(7, "extension", extension);
+        if (const int code = readEntryExtension(extension, entry)) return code;
+        hasReason = hasReason || extension.getExtensionID() == oid::kReasonCode;
+    }
+    return hasReason || !m_bMandatory ? 0 : fail(18, "m_bMandatory", "CRL EntryExtension ReasonCode does not exist.");
+}
+
+int PCertListProcess::readEntryExtension(RExtension& extension, Entry& entry) {
+    const ByteView id = extension.getExtensionID();
+    const ByteView value = extension.m_extnValue.getValue();
+    if (id == oid::kReasonCode) {
+        ASN1Enumerated reason;
+        if (reason.fromASN1Object(value, Copy::No) != 0) return fail(8, "asnEnum", reason);
+        entry.reasonCode = reason.getIntValue();
+        if (entry.reasonCode < 0 || entry.reasonCode > kLastReasonCode) {
+            return fail(9, "nReasonCode", "Unknown Reason Code.");
+        }
+    } else if (id == oid::kHoldInstructionCode) {
+        ASN1ObjectIdentifier instruction;
+        if (instruction.fromASN1Object(value, Copy::No) != 0) return fail(10, "asnOid", instruction);
+        entry.holdInstructionCode = instruction.getOID();
+        if (instruction.status() != 0) return fail(11, "asnOid", instruction);
+    } else if (id == oid::kInvalidityDate) {
+        RTime time;
+        if (time.fromASN1Object(value) != 0) return fail(12, "time", time);
+        entry.invalidityDate = time.m_time;
+    } else if (id == oid::kCertificateIssuer) {
+        return readCertificateIssuer(value, entry.certificateIssuer);
+    }
+    return 0;
+}
+
+int PCertListProcess::readCertificateIssuer(ByteView extnValue, ByteString& dnText) {
+    RGeneralNames names;
+    if (names.fromASN1Object(extnValue, Copy::No) != 0) return fail(13, "generalNames", names);
+    const ByteView first = names.get(0);
+    if (names.status() != 0) return fail(14, "generalNames", names);
+    RGeneralName name;
+    if (name.fromASN1Object(first) != 0) return fail(15, "generalName", name);
+    if (name.m_ucBitMask != RGeneralName::kDirectoryName) {
+        return fail(16, "generalName", "certificateIssuer is not DNSName.");
+    }
+    dnText = name.getDNformDirectoryName();
+    return name.status() == 0 ? 0 : fail(17, "generalName", name);
+}
+
+}  // namespace Halyard

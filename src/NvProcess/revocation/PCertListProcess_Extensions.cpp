@@ -1,0 +1,235 @@
+// The extensions of a CRL: who issued it, and which certificates it speaks for.
+
+#include <algorithm>
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RExtension.h"
+#include "ASN1Pkix/x509/RGeneralName.h"
+#include "ASN1Pkix/x509/extensions/RAuthorityKeyIdentifier.h"
+#include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
+#include "ASN1Pkix/x509/extensions/RIssuingDistributionPoint.h"
+#include "NvProcess/revocation/PCertListProcess.h"
+#include "Util/Format.h"
+#include "Util/Log.h"
+
+namespace Halyard {
+namespace {
+
+/// In the order of their slots, from that of issuerAltName on.
+constexpr const char* kKnownExtensions[] = {
+    oid::kIssuerAltName,       oid::kCrlNumber,           oid::kDeltaCrlIndicator, oid::kIssuingDistributionPoint,
+    oid::kFreshestCrl,         oid::kAuthorityInfoAccess, oid::kCrlScope,          oid::kStatusReferrals,
+    oid::kCrlStreamIdentifier, oid::kOrderedList,         oid::kDeltaInfo,         oid::kBaseUpdateTime,
+};
+
+constexpr char kScope[] = "issuingDistributionPoint";
+
+/// ReasonFlags from keyCompromise (1) to aACompromise (8).
+bool hasEveryReason(ByteView flags) {
+    return flags.size() >= 2 && (flags[0] & 0x7F) == 0x7F && (flags[1] & 0x80) != 0;
+}
+
+std::string_view withoutQuery(std::string_view uri) {
+    const size_t query = uri.find('?');
+    return query == 0 ? uri : uri.substr(0, query);
+}
+
+bool isSameLocation(const ByteString& ofCrl, const ByteString& ofCert) {
+    const auto log = [](Site site = {}) { return processLog(LogLevel::Info, "existMatchName", site); };
+    const std::string crlPlace(withoutQuery(ofCrl.text()));
+    const std::string certPlace(withoutQuery(ofCert.text()));
+    log().print("      +- CRL/ARL의 배포지점 정보 (org) : %s", ofCrl.c_str());
+    log().print("      +- 인증서의 CRL 배포지점 정보 (org) : %s", ofCert.c_str());
+    log().print("      +- CRL/ARL의 배포지점 정보 : %s", crlPlace.c_str());
+    log().print("      +- 인증서의 CRL 배포지점 정보 : %s", certPlace.c_str());
+    log().print(crlPlace == certPlace ? "     +- 성공 ..." : "     +- 실패 ...");
+    return crlPlace == certPlace;
+}
+
+}  // namespace
+
+int PCertListProcess::checkExtensions() {
+    if (!tbs().has(RTBSCertList::kHasCrlExtensions)) return 0;
+    if (!tbs().has(RTBSCertList::kHasVersion)) {
+        return fail(29, "pCRLExtensions", "This CRL can't have Extension(s) because version is not 2(1)");
+    }
+    for (const ByteView element : tbs().m_crlExtensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(33, "extension", extension);
+        const ByteView id = extension.getExtensionID();
+        if (extension.status() != 0) return fail(34, "extension", extension);
+        if (const int code = checkExtension(id, extension)) return code;
+    }
+    return 0;
+}
+
+int PCertListProcess::checkExtension(ByteView id, const RExtension& extension) {
+    const ByteView value = extension.m_extnValue.getValue();
+    if (id == oid::kAuthorityKeyIdentifier) return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
+
+    // A delta CRL is refused even when it is not marked critical: read as a complete one, it would hide older entries.
+    const auto* known = std::ranges::find_if(kKnownExtensions, [&](const char* oid) { return id == oid; });
+    const bool isKnown = known != std::end(kKnownExtensions);
+    if (id == oid::kDeltaCrlIndicator || (!isKnown && extension.isCritical())) {
+        return fail(47, "extension", formatText("CRL Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
+    }
+    if (!isKnown) return 0;
+
+    if (id == oid::kIssuerAltName && value != (m_issuer ? m_issuer->subjectAltName.view() : ByteView())) {
+        if (extension.isCritical()) {
+            return fail(36, "m_bsIssuerAltName", "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
+        }
+        m_bsWarning += "SubjectAltName in Issuer Certificate is different from IssuerAltName in CRL.\r\n";
+    } else if (id == oid::kIssuingDistributionPoint) {
+        if (const int code = checkIssuingDistributionPoint(value)) return code;
+    }
+    const int slot = kIssuerAltName + static_cast<int>(known - kKnownExtensions);
+    return setExtension(slot, value) == 0 ? 0 : fail(48, "this", *this);
+}
+
+int PCertListProcess::setExtension(int slot, ByteView value) {
+    const MethodScope scope(*this);
+    if (m_nIndex >= CRL_EXTENSION_MAX_CNT) {
+        return fail(1, "m_nIndex",
+                    formatText("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
+                               CRL_EXTENSION_MAX_CNT));
+    }
+    ++m_nIndex;
+    m_pCrlExtensions[slot].emplace(value);
+    return 0;
+}
+
+int PCertListProcess::checkAuthorityKeyIdentifier(ByteView extnValue) {
+    const MethodScope scope(*this);
+    RAuthorityKeyIdentifier id;
+    if (id.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "authorityKeyId", id);
+    if (id.has(RAuthorityKeyIdentifier::kHasKeyIdentifier)) {
+        if (m_issuer && id.getKeyIdentifier() != m_issuer->keyIdentifier) {
+            return fail(3, "authorityKeyId", "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
+        }
+        if (setExtension(kKeyIdentifier, id.getKeyIdentifier()) != 0) return fail(4, "this", *this);
+    }
+    if (!id.has(RAuthorityKeyIdentifier::kHasAuthorityCertIssuer)) return 0;
+
+    if (const int code = checkAuthorityCertIssuer(id.m_authorityCertIssuer)) return code;
+    const ByteView serial = id.getAuthorityCertSerialNumber();
+    if (id.status() != 0) return fail(12, "authorityKeyId", id);
+    if (m_issuer && serial != m_issuer->cert.m_tbsCertificate.getSerialNumber()) {
+        return fail(13, "generalName",
+                    "The serialNumber of the crl issuer is different from the authCertSerialNumber of the AKI.");
+    }
+    return setExtension(kAuthorityCertSerialNumber, serial) == 0 ? 0 : fail(14, "this", *this);
+}
+
+int PCertListProcess::checkAuthorityCertIssuer(RGeneralNames& names) {
+    const ByteView first = names.get(0);
+    if (names.status() != 0) return fail(5, "pGeneralNames", names);
+    RGeneralName name;
+    if (name.fromASN1Object(first) != 0) return fail(6, "generalName", name);
+    if (name.m_ucBitMask != RGeneralName::kDirectoryName) {
+        return fail(7, "generalName", "AuthorityCertIssuer is not DNSName.");
+    }
+    if (m_issuer) {
+        RRDNSequence dn;
+        if (dn.fromASN1Object(name.m_alternative, Copy::No) != 0) return fail(8, "authCertIssuer", dn);
+        if (UDNSettings::CompareByRDN(dn, m_issuer->cert.m_tbsCertificate.m_issuer) != 0) {
+            return fail(9, "generalName",
+                        "The issuer of the crl issuer cert is different from the authCertIssuer of the AKI.");
+        }
+    }
+    const ByteView text = name.getDNformDirectoryName();
+    if (name.status() != 0) return fail(10, "generalName", name);
+    return setExtension(kAuthorityCertIssuer, text) == 0 ? 0 : fail(11, "this", *this);
+}
+
+int PCertListProcess::refuseAsDirect(Site site) {
+    return fail(38, kScope, "The CRL does not contain an IDP with the indirectCRL boolean asserted.", site);
+}
+
+int PCertListProcess::checkIssuingDistributionPoint(ByteView extnValue) {
+    RIssuingDistributionPoint scope;
+    if (scope.fromASN1Object(extnValue) != 0) return fail(37, "idp", scope);
+    if (m_subject && m_subject->namesCrlIssuer && !scope.has(RIssuingDistributionPoint::kHasIndirectCrl)) {
+        return refuseAsDirect();
+    }
+    m_isIndirect = scope.m_indirectCRL.getBoolValue();
+    if (m_subject && scope.has(RIssuingDistributionPoint::kHasDistributionPoint)) {
+        if (const int code = matchDistributionPoint(scope)) return code;
+    }
+
+    const bool isCa = m_subject && m_subject->isCa;
+    if (scope.m_onlyContainsUserCerts.getBoolValue() && isCa) {
+        return fail(44, kScope, "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
+    }
+    if (scope.m_onlyContainsCACerts.getBoolValue() && !isCa) {
+        return fail(45, kScope, "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
+    }
+    if (scope.m_onlyContainsAttributeCerts.getBoolValue()) {
+        return fail(46, kScope, "The onlyContainsAttributeCerts is asserted.");
+    }
+    if (scope.has(RIssuingDistributionPoint::kHasReasons) && !hasEveryReason(scope.m_reasons.getBitString())) {
+        m_coversEveryReason = false;
+    }
+    return 0;
+}
+
+int PCertListProcess::matchDistributionPoint(const RIssuingDistributionPoint& scope) {
+    trace("   +- 발급분배점 확장필드 검증");
+    const RGeneralNames& names = scope.m_distributionPoint.m_fullName;
+    for (const ByteView element : m_subject->distributionPoints) {
+        RDistributionPoint point;
+        if (point.fromASN1Object(element, Copy::No) != 0) return fail(40, "dp", point);
+        bool isMatch = false;
+        if (!point.has(RDistributionPoint::kHasDistributionPoint)) {
+            if (existMatchName(names, point.m_cRLIssuer, isMatch) != 0) return fail(42, "this", *this);
+        } else if (scope.m_distributionPoint.m_ucBitMask == RDistributionPointName::kFullName &&
+                   point.m_distributionPoint.m_ucBitMask == RDistributionPointName::kFullName) {
+            trace("    +- 배포지점 확인");
+            if (existMatchName(names, point.m_distributionPoint.m_fullName, isMatch) != 0) return fail(41, "this", *this);
+        }
+        if (isMatch) return 0;
+    }
+    return fail(43, "dpName",
+                "One of the names in the IDP does not match one of the names in the DP and the names in the IDP does "
+                "not mathe one of the name in the cRLIssuer in the DP.");
+}
+
+int PCertListProcess::existMatchName(const RGeneralNames& ofCrl, const RGeneralNames& ofCert, bool& isMatch) {
+    const MethodScope scope(*this);
+    isMatch = false;
+    for (const ByteView first : ofCrl) {
+        RGeneralName name1;
+        if (name1.fromASN1Object(first) != 0) return fail(1, "genName1", name1);
+        for (const ByteView second : ofCert) {
+            RGeneralName name2;
+            if (name2.fromASN1Object(second) != 0) return fail(2, "genName2", name2);
+            if (name1.m_ucBitMask != name2.m_ucBitMask) continue;
+            if (const int code = compareNames(name1, name2, isMatch); code != 0 || isMatch) return code;
+        }
+    }
+    return 0;
+}
+
+int PCertListProcess::compareNames(RGeneralName& ofCrl, RGeneralName& ofCert, bool& isMatch) {
+    switch (ofCrl.m_ucBitMask) {
+        case RGeneralName::kRfc822Name: isMatch = ofCrl.getRFC822Name() == ofCert.getRFC822Name(); break;
+        case RGeneralName::kDnsName: isMatch = ofCrl.getDNSName() == ofCert.getDNSName(); break;
+        case RGeneralName::kIpAddress: isMatch = ofCrl.getIPAddress() == ofCert.getIPAddress(); break;
+        case RGeneralName::kUniformResourceIdentifier:
+            isMatch = isSameLocation(ofCrl.getUniformResourceIdentifier(), ofCert.getUniformResourceIdentifier());
+            break;
+        case RGeneralName::kDirectoryName: {
+            RRDNSequence dn1;
+            RRDNSequence dn2;
+            if (dn1.fromASN1Object(ofCrl.m_alternative, Copy::No) != 0) return fail(3, "dn1", dn1);
+            if (dn2.fromASN1Object(ofCert.m_alternative, Copy::No) != 0) return fail(4, "dn2", dn2);
+            isMatch = UDNSettings::CompareByRDN(dn1, dn2) == 0;
+            break;
+        }
+        default: break;
+    }
+    return 0;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,125 @@
+#include "NvProcess/revocation/POCSPResProcess.h"
+
+#include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/ocsp/RBasicOCSPResponse.h"
+#include "ASN1Pkix/ocsp/ROCSPResponse.h"
+#include "ASN1Pkix/ocsp/RSingleResponse.h"
+#include "ASN1Pkix/x509/RExtension.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+SingleResInfo infoOf(const RSingleResponse& response) {
+    const ROCSPCertID& id = response.m_certID;
+    SingleResInfo info;
+    info.certId = {ByteString(id.m_issuerNameHash.getValue()), ByteString(id.m_issuerKeyHash.getValue()),
+                   ByteString(id.m_serialNumber.getValue())};
+    info.tThisUpdate = response.m_thisUpdate.m_GMTTime;
+    if (response.has(RSingleResponse::kHasNextUpdate)) info.tNextUpdate = response.m_nextUpdate.m_GMTTime;
+
+    const RCertStatus& status = response.m_certStatus;
+    if (status.m_ucBitMask != RCertStatus::kRevoked) {
+        info.bsCertStatus = status.m_ucBitMask == RCertStatus::kGood ? SingleResInfo::kGood : SingleResInfo::kUnknown;
+        return info;
+    }
+    // The decoder lets a placeholder that starts with '0' through, which must not read as kGood.
+    const ByteView time = status.m_revoked.m_revocationTime.getValue();
+    info.bsCertStatus = time == SingleResInfo::kGood ? ByteView("00000000000000Z") : time;
+    if (status.m_revoked.has(RRevokedInfo::kHasRevocationReason)) {
+        info.nRevocationReason = status.m_revoked.m_revocationReason.getIntValue();
+    }
+    return info;
+}
+
+}  // namespace
+
+int POCSPResProcess::parseOcspResponse(ByteView der) {
+    enter();
+    ROCSPResponse response;
+    if (response.fromASN1Object(der, Copy::No) != 0) return fail(1, "ocspResp", response);
+    m_nResponseStatus = response.m_responseStatus.fitsInt() ? response.m_responseStatus.getIntValue() : -1;
+    if (m_nResponseStatus != 0) return 0;
+    if (!response.has(ROCSPResponse::kHasResponseBytes)) return fail(2, "ocspResp", "Response Bytes does not exist.");
+    if (response.m_responseBytes.getResponseType() != oid::kOcspBasic) {
+        return fail(3, "pRespBytes", "Response type is not OID_id_pkix_ocsp_basic.");
+    }
+    return parseBasicOCSPResponse(response.m_responseBytes.m_response.getValue()) == 0 ? 0 : fail(4, "this", *this);
+}
+
+int POCSPResProcess::parseBasicOCSPResponse(ByteView der) {
+    enter();
+    RBasicOCSPResponse response;
+    if (response.fromASN1Object(der, Copy::No) != 0) return fail(1, "basicOCSPRes", response);
+    RResponseData& data = response.m_tbsResponseData;
+    if (data.has(RResponseData::kHasVersion) && (!data.m_version.fitsInt() || data.m_version.getIntValue() != 0)) {
+        return fail(2, "pRespData", "ResponseData Version is not v1(0).");
+    }
+    if (const int code = readResponderId(data)) return code;
+    if (const int code = checkSignature(response)) return code;
+    if (const int code = readResponses(data)) return code;
+
+    for (const ByteView element : data.m_responseExtensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(19, "extension", extension);
+        if (extension.getExtensionID() == oid::kOcspNonce) m_bsNonce = extension.m_extnValue.getValue();
+    }
+    return 0;
+}
+
+int POCSPResProcess::readResponderId(RResponseData& data) {
+    RResponderID& id = data.m_responderID;
+    if (id.m_ucBitMask == RResponderID::kByKey) {
+        m_bsResponderKeyHash = id.m_byKey.getValue();
+        return 0;
+    }
+    if (id.m_ucBitMask != RResponderID::kByName) return fail(4, "pResponderId", "Responder Id does not exist.");
+    RRDNSequence name = id.m_byName;
+    name.clearTag();
+    m_bsResponderName = name.takeASN1Object();
+    return name.status() == 0 ? 0 : fail(3, "pRDNSequence", name);
+}
+
+int POCSPResProcess::checkSignature(RBasicOCSPResponse& response) {
+    RResponseData& data = response.m_tbsResponseData;
+    const ByteView signedOctets = data.toASN1Object();
+    if (data.status() != 0) return fail(5, "pRespData", data);
+    if (response.m_certs.count() == 0) return fail(6, "nCertsCnt", "Responder Cert is required.");
+    m_bsResponderCert = response.m_certs[0];
+
+    const ByteView signature = response.getSignature();
+    if (response.status() != 0) return fail(10, "basicOCSPRes", response);
+    PAlgorithmUtil algorithms;
+    int hash = 0;
+    if (algorithms.getHashAlgFromSignAlg(response.m_signatureAlgorithm, hash) != 0) {
+        return fail(11, "algUtil", algorithms);
+    }
+    PPublicKey key;
+    return key.verifySignatureWithCert(m_bsResponderCert, signedOctets, signature, {hash}) == 0
+               ? 0
+               : fail(13, "publicKey", key);
+}
+
+int POCSPResProcess::readResponses(const RResponseData& data) {
+    m_stSingleRes.clear();
+    if (data.m_responses.count() > kMaxResponses) return fail(14, "m_nSingleResCount", "SingleResponse count over(128)");
+    for (int index = 0; index < data.m_responses.count(); ++index) {
+        RSingleResponse single;
+        if (single.fromASN1Object(data.m_responses[index], Copy::No) != 0) {
+            return fail(17, "singleResponse",
+                        formatText("fromASN1Object error : %s count(%d)", single.errorText().c_str(), index));
+        }
+        m_stSingleRes.push_back(infoOf(single));
+    }
+    return 0;
+}
+
+const ByteString& POCSPResProcess::getResponderCert() {
+    enterGetter();
+    if (m_bsResponderCert.empty()) return failResult(1, "m_pCerts", "Use parseOcspResponse() at first.");
+    return m_bsResponderCert;
+}
+
+}  // namespace Halyard
