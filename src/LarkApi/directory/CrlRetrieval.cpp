@@ -32,7 +32,8 @@ int fetchList(const ApiCall& call, const DirectoryUrl& url, ListKind kind, ByteS
 int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoints, ByteString& crl) {
     PCRLDistPointsUtil points;
     ByteString text;
-    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0) return call.failCore(LARK_ERR_BAD_CRL_DP, points);
+    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0)
+        return call.failCore(LARK_ERR_BAD_CRL_DP, points);
 
     const ApiCall attempt = call.as(nullptr);
     const std::vector<ByteString>& entries = points.m_bsURL;

@@ -27,7 +27,9 @@ CaEntry findCaEntry(const UProfile& file, ByteView caDn) {
     const int count = leadingInt(file.value("VALIDATOIN_OPTION", "CA_INFO_COUNT", kCountSize)).value_or(0);
     for (int number = 1; number <= std::min(count, kMaxEntries); ++number) {
         const std::string section = formatText("CA_INFO%d", number);
-        const auto value = [&](const char* key) { return file.value(section, key, kValueSize).substr(0, kMaxAddressLength); };
+        const auto value = [&](const char* key) {
+            return file.value(section, key, kValueSize).substr(0, kMaxAddressLength);
+        };
         if (UDNSettings::CompareByName(value("CA_DN"), caDn) == 0) return {value("DIR_URL"), value("CTL_DN")};
     }
     return {};
@@ -66,11 +68,13 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
 
     call.exam().print(" +- 인증서의 정보(CRLDP) 이용...");
     if (distributionPoints.empty()) {
-        return call.fail(LARK_ERR_NO_DIRECTORY_URL, formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str()));
+        return call.fail(LARK_ERR_NO_DIRECTORY_URL,
+                         formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str()));
     }
     PCRLDistPointsUtil points;
     ByteString text;
-    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0) return call.failCore(LARK_ERR_BAD_CERT, points);
+    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0)
+        return call.failCore(LARK_ERR_BAD_CERT, points);
     const int count = static_cast<int>(points.m_bsURL.size());
     if (count > 1) {
         address.index = std::max(address.index, 0);

@@ -134,7 +134,8 @@ private:
             return true;
         }
         if (m_address.index == DirectoryAddress::kNoIndex) return false;
-        m_call.exam().print("    +- %d 번째 CRL DP 정보를 이용하여 인증서 획득 실패하여 다음 CRL DP 정보 이용.", m_address.index);
+        m_call.exam().print("    +- %d 번째 CRL DP 정보를 이용하여 인증서 획득 실패하여 다음 CRL DP 정보 이용.",
+                            m_address.index);
         ++m_address.index;
         return true;
     }

@@ -54,7 +54,8 @@ int LARK_DIRX_GetDataByURL(LarkApiContext* ctx, int DataType, const char* pszURL
         if (const int status = splitDirectoryURL(call, pszURL, url)) return status;
         ByteString data;
         const bool isHttp = url.scheme == DirectoryUrl::Scheme::Http;
-        if (const int status = isHttp ? fetchByHttp(call, url, data) : fetchKind(call, url, DataType, data)) return status;
+        if (const int status = isHttp ? fetchByHttp(call, url, data) : fetchKind(call, url, DataType, data))
+            return status;
         return call.deliver(std::move(data), pData, "data");
     });
 }
@@ -74,7 +75,8 @@ int LARK_DIRX_GetCRLByCert(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinS
         if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
 
         ByteString crl;
-        if (const int status = fetchCRLByDistPoints(call, isCa ? ListKind::Arl : ListKind::Crl, points, crl)) return status;
+        if (const int status = fetchCRLByDistPoints(call, isCa ? ListKind::Arl : ListKind::Crl, points, crl))
+            return status;
         return call.deliver(std::move(crl), pCRL, "pCRL");
     });
 }

@@ -20,7 +20,8 @@ struct ListWording {
     const char* revokedFormat;
 };
 
-constexpr ListWording kCrlWording{" ", "효력정지된 인증서입니다. (일련번호 : %s, 효력정지 일시 : %s)", msg::kCertRevokedFormat};
+constexpr ListWording kCrlWording{" ", "효력정지된 인증서입니다. (일련번호 : %s, 효력정지 일시 : %s)",
+                                  msg::kCertRevokedFormat};
 constexpr ListWording kArlWording{"", "효력정지된 인증기관 인증서가 있습니다. (일련번호 : %s, 효력정지 일시 : %s)",
                                   "폐지된 인증기관 인증서가 있습니다. (일련번호 : %s, 폐지 일시 : %s, 폐지 사유 : %s)"};
 
@@ -38,11 +39,12 @@ int checkUpdateWindow(ApiCall& call, const PCertListProcess& list) {
     if (isCurrent) return LARK_OK;
     if (now < list.m_tThisUpdate) {
         return call.fail(LARK_ERR_CRL_NOT_YET_VALID,
-                         formatText("인증서 폐지 목록을 발급한 시간(%s)이 현재 시간(%s) 보다 이후입니다.", thisUpdate.c_str(),
-                                    nowText.c_str()));
+                         formatText("인증서 폐지 목록을 발급한 시간(%s)이 현재 시간(%s) 보다 이후입니다.",
+                                    thisUpdate.c_str(), nowText.c_str()));
     }
-    return call.fail(LARK_ERR_CRL_EXPIRED, formatText("이미 유효기간이 지난 CRL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
-                                                      nowText.c_str(), nextUpdate.c_str()));
+    return call.fail(LARK_ERR_CRL_EXPIRED,
+                     formatText("이미 유효기간이 지난 CRL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
+                                nowText.c_str(), nextUpdate.c_str()));
 }
 
 /// 0 when the list is sound and current; `entry` is then the certificate's, if it has one.
@@ -66,14 +68,16 @@ int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crl
     PCertListProcess::Entry& found = entry.emplace(PCertListProcess::Entry());
     if (list.getRevokedCertificate(index, found) != 0) return call.failCore(LARK_ERR_BAD_CRL, list);
     call.exam().print("    +- 폐지 일자 : %s, 폐지 사유 (%d): %s", localTimeText(found.revocationDate).c_str(),
-                      found.reasonCode, found.reasonCode == kCessationOfOperation ? "" : reasonNameOf(found.reasonCode));
+                      found.reasonCode,
+                      found.reasonCode == kCessationOfOperation ? "" : reasonNameOf(found.reasonCode));
     return LARK_OK;
 }
 
 int failRevoked(ApiCall& call, const ListWording& wording, ByteView serial, const Revocation& revocation) {
     const ByteString number = toHex(serial);
     if (revocation.reasonCode == kCertificateHold) {
-        return call.fail(LARK_ERR_CERT_ON_HOLD, formatText(wording.onHoldFormat, number.c_str(), revocation.date.c_str()));
+        return call.fail(LARK_ERR_CERT_ON_HOLD,
+                         formatText(wording.onHoldFormat, number.c_str(), revocation.date.c_str()));
     }
     return call.fail(LARK_ERR_CERT_REVOKED, formatText(wording.revokedFormat, number.c_str(), revocation.date.c_str(),
                                                        reasonNameOf(revocation.reasonCode)));
@@ -83,8 +87,17 @@ int failRevoked(ApiCall& call, const ListWording& wording, ByteView serial, cons
 
 const char* reasonNameOf(int reasonCode) {
     constexpr const char* kNames[] = {
-        "unspecified", "keyCompromise", "cACompromise",  "affiliationChanged",  "superseded",   "cessationOfOperation",
-        "",            "",              "removeFromCRL", "privilegeWithdreawn", "aACompromise",
+        "unspecified",
+        "keyCompromise",
+        "cACompromise",
+        "affiliationChanged",
+        "superseded",
+        "cessationOfOperation",
+        "",
+        "",
+        "removeFromCRL",
+        "privilegeWithdreawn",
+        "aACompromise",
     };
     return reasonCode >= 0 && reasonCode < std::ssize(kNames) ? kNames[reasonCode] : "";
 }
@@ -94,7 +107,8 @@ int checkRevocationByCRL(ApiCall call, ListKind kind, ByteView distributionPoint
     ApiCall step = call.unprefixed();
     PCRLDistPointsUtil points;
     ByteString text;
-    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0) return step.failCore(LARK_ERR_BAD_CRL_DP, points);
+    if (points.parseCRLDistributionPoint(distributionPoints, text) != 0)
+        return step.failCore(LARK_ERR_BAD_CRL_DP, points);
     ByteString crlIssuer(subject.issuerCert);
     if (!points.getCRLIssuer().empty()) {
         if (const int status = verifyCrlIssuer(call, points.getCRLIssuer(), crlIssuer)) return status;

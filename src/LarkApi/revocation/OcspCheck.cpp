@@ -52,7 +52,8 @@ int addTarget(ApiCall& call, POCSPReq& request, const IssuedCert& subject, int h
 int makeOCSPRequest(ApiCall& call, const IssuedCert& subject, const OcspRequester& requester, Question& question) {
     POCSPReq request;
     const bool isSigned = !requester.cert.empty();
-    if (isSigned && request.setRequestorCert(requester.cert) != 0) return call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
+    if (isSigned && request.setRequestorCert(requester.cert) != 0)
+        return call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
     int hash = 0;
     if (const int status = chooseHash(call, subject.cert, hash)) return status;
     hash &= ~LARK_HASH_PREHASHED;
@@ -60,7 +61,8 @@ int makeOCSPRequest(ApiCall& call, const IssuedCert& subject, const OcspRequeste
     question.certId = request.lastTarget();
 
     NvRandom random;
-    if (random.GenerateRandom(alg::kRandom, kNonceLength, question.nonce) != 0) return call.failCore(LARK_ERR_RANDOM, random);
+    if (random.GenerateRandom(alg::kRandom, kNonceLength, question.nonce) != 0)
+        return call.failCore(LARK_ERR_RANDOM, random);
     request.setNonce(question.nonce);
     request.addAcceptableResponseType(oid::kOcspBasic);
     const int code = isSigned ? request.makeSigOcspReq(requester.key, requester.cert, {}, question.der, hash)
@@ -94,7 +96,8 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
     const int reason = answer.nRevocationReason;
     if (reason == kCertificateHold) return call.fail(LARK_ERR_CERT_ON_HOLD, "효력정지된 인증서입니다.");
     const char* name = reason == kPrivilegeWithdrawn ? "privilegeWithdrawn" : reasonNameOf(reason);
-    return call.fail(LARK_ERR_CERT_REVOKED, formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
+    return call.fail(LARK_ERR_CERT_REVOKED,
+                     formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
 }
 
 int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, ByteString& responderCert) {
@@ -106,7 +109,8 @@ int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, Byt
     }
     if (response.m_bsNonce != question.nonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
     if (response.m_stSingleRes.empty()) {
-        return call.fail(LARK_ERR_OCSP_BAD_RESPONSE, "OCSP 응답메시지에서 폐지 여부 확인 요청에 대한 정보를 확인할 수 없습니다.");
+        return call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
+                         "OCSP 응답메시지에서 폐지 여부 확인 요청에 대한 정보를 확인할 수 없습니다.");
     }
     // The nonce alone is no proof: a relay can put it into a question about another certificate.
     const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);

@@ -61,7 +61,8 @@ int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, boo
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(3, "extension", extension);
         if (extension.getExtensionID() != oid::kCertificateIssuer) continue;
         RGeneralNames names;
-        if (names.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0) return fail(3, "generalNames", names);
+        if (names.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0)
+            return fail(3, "generalNames", names);
 
         std::optional<bool> isNamed;
         for (const ByteView encoded : names) {

@@ -66,7 +66,8 @@ int PCertListProcess::checkExtensions() {
 
 int PCertListProcess::checkExtension(ByteView id, const RExtension& extension) {
     const ByteView value = extension.m_extnValue.getValue();
-    if (id == oid::kAuthorityKeyIdentifier) return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
+    if (id == oid::kAuthorityKeyIdentifier)
+        return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
 
     // A delta CRL is refused even when it is not marked critical: read as a complete one, it would hide older entries.
     const auto* known = std::ranges::find_if(kKnownExtensions, [&](const char* oid) { return id == oid; });
@@ -106,7 +107,8 @@ int PCertListProcess::checkAuthorityKeyIdentifier(ByteView extnValue) {
     if (id.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "authorityKeyId", id);
     if (id.has(RAuthorityKeyIdentifier::kHasKeyIdentifier)) {
         if (m_issuer && id.getKeyIdentifier() != m_issuer->keyIdentifier) {
-            return fail(3, "authorityKeyId", "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
+            return fail(3, "authorityKeyId",
+                        "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
         }
         if (setExtension(kKeyIdentifier, id.getKeyIdentifier()) != 0) return fail(4, "this", *this);
     }
@@ -186,7 +188,8 @@ int PCertListProcess::matchDistributionPoint(const RIssuingDistributionPoint& sc
         } else if (scope.m_distributionPoint.m_ucBitMask == RDistributionPointName::kFullName &&
                    point.m_distributionPoint.m_ucBitMask == RDistributionPointName::kFullName) {
             trace("    +- 배포지점 확인");
-            if (existMatchName(names, point.m_distributionPoint.m_fullName, isMatch) != 0) return fail(41, "this", *this);
+            if (existMatchName(names, point.m_distributionPoint.m_fullName, isMatch) != 0)
+                return fail(41, "this", *this);
         }
         if (isMatch) return 0;
     }

@@ -153,8 +153,8 @@ int POCSPReq::makeSigOcspReq(ByteView privateKeyInfo, ByteView signerCert, ByteV
     }
     PPrivateKey signer;
     ByteString value;
-    if (signer.genSignature(privateKeyInfo, {nHashAlg}, signedOctets, value, PublicKeySource::certificate(signerCert)) !=
-        0) {
+    if (signer.genSignature(privateKeyInfo, {nHashAlg}, signedOctets, value,
+                            PublicKeySource::certificate(signerCert)) != 0) {
         return fail(7, "privateKeySig", signer);
     }
     signature.m_signature.setBitString(value);

@@ -104,7 +104,8 @@ int POCSPResProcess::checkSignature(RBasicOCSPResponse& response) {
 
 int POCSPResProcess::readResponses(const RResponseData& data) {
     m_stSingleRes.clear();
-    if (data.m_responses.count() > kMaxResponses) return fail(14, "m_nSingleResCount", "SingleResponse count over(128)");
+    if (data.m_responses.count() > kMaxResponses)
+        return fail(14, "m_nSingleResCount", "SingleResponse count over(128)");
     for (int index = 0; index < data.m_responses.count(); ++index) {
         RSingleResponse single;
         if (single.fromASN1Object(data.m_responses[index], Copy::No) != 0) {
