@@ -156,7 +156,7 @@ TEST_F(HostilePath, ABlockedResponderIsNoGoodNews) {
     const ByteString cert = user("authorityInfoAccess = OCSP;URI:http://127.0.0.1:1/\n");
     EXPECT_EQ(verify(cert), LARK_OK);
     verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP | LARK_CHECK_CRL);
-    EXPECT_NE(verify(cert), LARK_OK);
+    EXPECT_EQ(verify(cert), LARK_ERR_OCSP_CONNECT);
 }
 
 }  // namespace

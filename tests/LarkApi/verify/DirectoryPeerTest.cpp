@@ -1,0 +1,80 @@
+// Paths and trust lists from a real directory.
+
+#include "LarkApi/verify/TrustLists.h"
+#include "LarkApi/verify/Verifier.h"
+#include "support/peers/Slapd.h"
+
+namespace Halyard::test {
+namespace {
+
+constexpr char kRootDn[] = "cn=Root CA,ou=Test,o=Larkspur,c=KR";
+constexpr char kCaDn[] = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
+
+class Directory : public testing::Test {
+protected:
+    Directory() {
+        const std::string url = "\nDIR_URL=ldap://127.0.0.1:" + std::to_string(slapd.port());
+        verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=2\n[CA_INFO1]\nCA_DN=") + kRootDn + url +
+                           "\nCTL_DN=" + kRootDn + "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n");
+        verifier.setTime("20210601000000Z");
+    }
+
+    Slapd slapd;
+    const Verifier verifier;
+};
+
+TEST_F(Directory, APathIsFetchedOnceAndAgainWhenTheCacheIsSpoilt) {
+    slapd.publish(kRootDn, "cACertificate", {TestPki::root().certificate});
+    slapd.publish(kCaDn, "cACertificate", {TestPki::ca().certificate});
+    const ByteString user = issueCertificate({}).certificate;
+    Out out;
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, In(user), out), LARK_OK) << verifier.error();
+    EXPECT_EQ(out, TestPki::root().certificate);
+    ASSERT_EQ(LARK_UTIL_GetCertPath(verifier, In(user), out), LARK_OK);
+    EXPECT_EQ(out, testCaPubs());
+
+    const std::vector<std::string> cached = listFiles(verifier.workDir.path("cache/CaPubs"));
+    ASSERT_EQ(cached.size(), 1U);
+    verifier.workDir.put("cache/CaPubs/" + cached[0], caPubsOf({foreignRoot().certificate}));
+    EXPECT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    EXPECT_EQ(verifier.workDir.get("cache/CaPubs/" + cached[0]), testCaPubs());
+    slapd.stop();
+    EXPECT_EQ(verifier.verify(user), LARK_OK);
+}
+
+TEST_F(Directory, ATrustedRootVouchesForAnother) {
+    const ByteString naming = issueTrustList({});
+    const ByteString silent = issueTrustList({.subject = TestPki::ca().certificate});
+    const ByteString forged = issueTrustList({.signer = foreignRoot()});
+    const struct {
+        std::vector<ByteString> lists;
+        int verified;
+        int asked;
+        u8 isTrusted;
+    } cases[] = {
+        {{naming}, LARK_OK, LARK_OK, 1},
+        {{silent}, LARK_ERR_UNTRUSTED_ROOT, LARK_OK, 0},
+        {{forged}, LARK_ERR_CTL_UNTRUSTED, LARK_ERR_CTL_UNTRUSTED, 9},
+        {{forged, naming}, LARK_OK, LARK_OK, 1},
+        {{forged, silent}, LARK_ERR_UNTRUSTED_ROOT, LARK_OK, 0},
+        {{silent, naming}, LARK_ERR_UNTRUSTED_ROOT, LARK_OK, 1},
+    };
+    const ByteString user = issueCertificate({.issuer = foreignRoot()}).certificate;
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(&row - cases);
+        slapd.publish(kRootDn, "certificateTrustList", row.lists);
+        EXPECT_EQ(verifier.verify(user), row.verified) << verifier.error();
+        u8 isTrusted = 9;
+        EXPECT_EQ(
+            LARK_UTIL_IsTrustCert(verifier, In(TestPki::root().certificate), In(foreignRoot().certificate), &isTrusted),
+            row.asked);
+        EXPECT_EQ(isTrusted, row.isTrusted);
+    }
+    EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, nullptr, In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), nullptr, nullptr), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace Halyard::test
