@@ -1,0 +1,302 @@
+// Verification from end to end: a hierarchy issued by OpenSSL, published in slapd and over HTTP, with `openssl ocsp`
+// as its responder.
+
+#include <gmock/gmock.h>
+
+#include "LarkApi/verify/TrustLists.h"
+#include "LarkApi/verify/Verifier.h"
+#include "NvProcess/cert/PCertUtil2.h"
+#include "Util/UDatePlus.h"
+#include "support/HttpServer.h"
+#include "support/peers/Slapd.h"
+
+namespace Halyard::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char kRootDn[] = "cn=Root CA,ou=Test,o=Larkspur,c=KR";
+constexpr char kCaDn[] = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
+constexpr char kCaName[] = "/C=KR/O=Larkspur/OU=Test/CN=Issuing CA";
+constexpr char kGood[] = "2001";
+constexpr char kRevoked[] = "2002";
+constexpr char kOnHold[] = "2003";
+constexpr char kUnheardOf[] = "2004";
+constexpr int kEveryCheck = LARK_CHECK_ARL | LARK_CHECK_CRL | LARK_CHECK_OCSP;
+
+std::string crlAt(const std::string& url) {
+    return "crlDistributionPoints = dp\n[dp]\nfullname = @names\n[names]\nURI.1 = " + url + "\n";
+}
+
+class Hierarchy : public testing::Test {
+protected:
+    Hierarchy() {
+        directory.publish(kRootDn, "cACertificate", {root.certificate});
+        directory.publish(kRootDn, "authorityRevocationList", {TestPki::rootCrl()});
+        directory.publish(kCaDn, "cACertificate", {ca.certificate});
+        directory.publish(kCaDn, "certificateRevocationList", {crl});
+        openssl.putIdentity("ca", ca);
+        openssl.putIdentity(
+            "responder",
+            issueCertificate({.issuer = ca, .extensions = userExtensions() + "extendedKeyUsage = OCSPSigning\n"}));
+        openssl.put("index",
+                    "V\t491201000000Z\t\t2001\tunknown\t/CN=1\n"
+                    "R\t491201000000Z\t210101000000Z,keyCompromise\t2002\tunknown\t/CN=2\n"
+                    "R\t491201000000Z\t210101000000Z,certificateHold\t2003\tunknown\t/CN=3\n");
+        // The responder's certificate names no directory.
+        verifier.configure(configuration(kCaDn) + "[CA_INFO2]\nCA_DN = " + kRootDn + "\nDIR_URL = " + directory.url());
+        verifier.setRange(LARK_RANGE_FULL, kEveryCheck);
+    }
+
+    std::string configuration(const std::string& caDn) const {
+        return "[LARK_OPTION]\nTIME_OUT = 1\n[VALIDATOIN_OPTION]\nCA_INFO_COUNT = 2\n[CA_INFO1]\nCA_DN = " + caDn +
+               "\nDIR_URL = ldap://127.0.0.1:" + std::to_string(directory.port()) + "\n";
+    }
+
+    ByteString user(const char* serial, const std::string& extensions) const {
+        return issueCertificate({.issuer = ca, .serial = serial, .extensions = userExtensions() + extensions})
+            .certificate;
+    }
+    std::string ldapCrl() const { return crlAt(directory.url(kCaDn)); }
+    static std::string ocspAt(const HttpServer& server) {
+        return "authorityInfoAccess = OCSP;URI:" + server.url() + "\n";
+    }
+
+    ByteString respond(ByteView request) const {
+        openssl.put("request", request);
+        openssl.run(
+            "ocsp -index index -CA ca.pem -rsigner responder.pem -rkey responder.key -reqin request "
+            "-respout response -noverify");
+        return httpResponse(openssl.get("response"));
+    }
+
+    Slapd directory;
+    const OpenSsl openssl;
+    const Verifier verifier;
+    const Identity& root = TestPki::root();
+    const Identity ca = issueCertificate({.subject = kCaName,
+                                          .issuer = root,
+                                          .key = TestPki::ca().key,
+                                          .serial = "02",
+                                          .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
+    const ByteString crl = issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}, {kOnHold, 6}}});
+    HttpServer responder{[this](const HttpRequest& request) { return respond(request.body); }};
+};
+
+TEST_F(Hierarchy, EverySourceGivesTheSameVerdicts) {
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(crl); });
+    const std::string deadThenWeb = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort())) + "URI.2 = " + web.url();
+    const std::string nameThenServer = "crlDistributionPoints = dirName:dn, URI:" + directory.url() +
+                                       "\n[dn]\nC=KR\nO=Larkspur\nOU=Test\nCN=Issuing CA\n";
+    for (const std::string& source : {ldapCrl(), deadThenWeb, nameThenServer, ocspAt(responder)}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(verifier.verify(user(kGood, source)), LARK_OK) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kOnHold, source)), LARK_ERR_CERT_ON_HOLD);
+        EXPECT_EQ(verifier.verify(user(kRevoked, source)), LARK_ERR_CERT_REVOKED);
+        EXPECT_THAT(verifier.error(), HasSubstr("폐지 사유 : keyCompromise)"));
+    }
+    EXPECT_THAT(responder.requests().at(0).head,
+                testing::StartsWith("POST / HTTP/1.0\r\nContent-Type: application/ocsp-request\r\nContent-Length: "));
+}
+
+TEST_F(Hierarchy, ARevokedCaTakesItsUsersWithIt) {
+    const ByteString cert = user(kGood, ldapCrl());
+    ASSERT_EQ(verifier.verify(cert), LARK_OK) << verifier.error();
+    directory.publish(kRootDn, "authorityRevocationList", {issueCrl({.issuer = root, .revoked = {{"02", 2}}})});
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_CERT_REVOKED);
+    EXPECT_THAT(verifier.error(), HasSubstr("폐지된 인증기관 인증서가 있습니다. (일련번호 : 02"));
+}
+
+TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
+    const Identity impostor = issueCertificate({.subject = kCaName, .issuer = {}, .extensions = caExtensions()});
+    const std::pair<CrlOrder, int> cases[] = {
+        {{.issuer = ca, .thisUpdate = "20220101000000Z", .nextUpdate = "20220101000000Z"}, LARK_OK},
+        {{.issuer = ca, .thisUpdate = "20220101000001Z"}, LARK_ERR_CRL_NOT_YET_VALID},
+        {{.issuer = ca, .nextUpdate = "20211231235959Z"}, LARK_ERR_CRL_EXPIRED},
+        {{.issuer = ca, .extensions = "2.5.29.27 = critical,DER:020101\n"}, LARK_ERR_BAD_CRL},
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:300483020640\n"}, LARK_ERR_BAD_CRL},  // some reasons
+        {{.issuer = impostor}, LARK_ERR_BAD_CRL},
+    };
+    verifier.setTime("20220101000000Z");
+    const ByteString cert = user(kGood, ldapCrl());
+    for (const auto& [order, status] : cases) {
+        directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
+        EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
+    }
+}
+
+TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
+    const std::string name = "cn=Lists,c=KR";
+    const std::string point =
+        "crlDistributionPoints = dp\n[dp]\nfullname = @names\nCRLissuer = dirName:dn\n[names]\nURI.1 = " +
+        directory.url(name) + "\n[dn]\nC=KR\nCN=Lists\n";
+    const auto publishIssuer = [&](const std::string& extensions) {
+        const Identity lists =
+            issueCertificate({.subject = "/C=KR/CN=Lists", .issuer = root, .extensions = extensions});
+        directory.publish(name, "cACertificate", {lists.certificate});
+        directory.publish(name, "certificateRevocationList",
+                          {issueCrl({.issuer = lists, .extensions = "2.5.29.28 = critical,DER:30038401FF\n"})});
+        directory.publish(name, "authorityRevocationList", {TestPki::rootCrl()});
+    };
+    const ByteString cert = user(kGood, point);
+    const auto verify = [&] {
+        const Verifier fresh;
+        fresh.configure(configuration(name) + "[CA_INFO2]\nCA_DN = " + kRootDn + "\nDIR_URL = " + directory.url());
+        fresh.setRange(LARK_RANGE_FULL, kEveryCheck);
+        return fresh.verify(cert);
+    };
+    publishIssuer(caExtensions());
+    EXPECT_EQ(verify(), LARK_OK);
+    publishIssuer(caExtensions() + point);
+    EXPECT_EQ(verify(), LARK_ERR_BAD_CRL);
+}
+
+TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {
+    const std::pair<HttpServer::Script, int> cases[] = {
+        {[](auto&, Connection& peer) { peer.stall(); }, LARK_ERR_TIMEOUT},
+        {[](auto&, Connection& peer) { peer.send(httpResponse(noise(99)).view().first(90)); }, LARK_ERR_OCSP_RECEIVE},
+        {[](auto&, Connection& peer) { peer.send("HTTP/1.0 200 OK\r\nContent-Length: 1048577\r\n\r\n"); },
+         LARK_ERR_OCSP_RECEIVE},
+        {[](auto&, Connection& peer) { peer.send(httpResponse(noise(99))); }, LARK_ERR_OCSP_BAD_RESPONSE},
+        {[](auto&, Connection& peer) { peer.send(httpResponse(hex("30 03 0A0103"))); }, LARK_ERR_OCSP_REJECTED},
+    };
+    for (const auto& [script, status] : cases) {
+        const HttpServer server(script);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), status) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
+    EXPECT_EQ(verifier.verify(user(kUnheardOf, ocspAt(responder))), LARK_ERR_CERT_STATUS_UNKNOWN);
+    responder.stop();
+    EXPECT_EQ(verifier.verify(user(kGood, ocspAt(responder))), LARK_ERR_OCSP_CONNECT);
+    EXPECT_EQ(verifier.verify(user(kGood, ocspAt(responder) + ldapCrl())), LARK_OK);
+}
+
+TEST_F(Hierarchy, AnAnswerToAnotherQuestionIsRefused) {
+    const HttpServer relay([&](const HttpRequest& request) {
+        return respond(derReplace(request.body, {0, 0, 0, 0, 3}, derInteger(0x2001)));
+    });
+    EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(relay))), LARK_ERR_NONCE_MISMATCH);
+
+    ByteString recorded;
+    const HttpServer replay([&](const HttpRequest& request) {
+        if (recorded.empty()) recorded = respond(request.body);
+        return recorded;
+    });
+    const ByteString cert = user(kGood, ocspAt(replay));
+    EXPECT_EQ(verifier.verify(cert), LARK_OK);
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_NONCE_MISMATCH);
+}
+
+TEST_F(Hierarchy, OnlyTheIssuerOrAResponderMayAnswer) {
+    const ByteString cert = user(kGood, ocspAt(responder));
+    openssl.putIdentity("responder", ca);
+    EXPECT_EQ(verifier.verify(cert), LARK_OK) << verifier.error();
+    EXPECT_EQ(
+        LARK_CERT_Verify(verifier, In(cert), 0, nullptr, 1, In(TestPki::bob().certificate), In(TestPki::bob().key)),
+        LARK_OK);
+    EXPECT_EQ(derChildren(responder.requests().back().body).size(), 2U) << "the request is signed";
+    openssl.putIdentity("responder", issueCertificate({.issuer = ca}));
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_PATH_KEY_USAGE);
+}
+
+TEST_F(Hierarchy, IssuersAreFoundWithoutConfigurationAndUnderHangulNames) {
+    const std::string dn = utf8Bytes(u8"cn=인증기관,c=KR");
+    const Identity hangul = issueCertificate({.subject = utf8Bytes(u8"/C=KR/CN=인증기관"),
+                                              .issuer = root,
+                                              .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
+    directory.publish(dn, "cACertificate", {hangul.certificate});
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(hangul.certificate); });
+    const std::string dead = "ldap://127.0.0.1:" + std::to_string(unusedPort());
+    const auto issuersAt = [](const std::string& url) { return "authorityInfoAccess = caIssuers;URI:" + url + "\n"; };
+    const std::pair<std::string, int> cases[] = {
+        {issuersAt(directory.url()), LARK_OK},
+        {issuersAt(web.url()), LARK_OK},
+        {issuersAt(dead) + crlAt(dead) + "URI.2 = " + directory.url(), LARK_OK},
+        {crlAt(web.url()), LARK_ERR_NO_DIRECTORY_URL},
+        {crlAt(dead) + "URI.2 = " + dead, LARK_ERR_LDAP_SEARCH},
+    };
+    for (const auto& [source, status] : cases) {
+        const Verifier plain;
+        const Identity subject = issueCertificate({.issuer = hangul, .extensions = userExtensions() + source});
+        EXPECT_EQ(plain.verify(subject.certificate), status) << source << plain.error();
+    }
+}
+
+TEST_F(Hierarchy, AForgedCaGetsNowhere) {
+    // It has the name and the key identifier of the real one, and an empty CRL.
+    const std::string keyId(toHex(derContents(PCertUtil2().getExtensionValue(ca.certificate, "2 5 29 14"))).text());
+    const Identity forged = issueCertificate(
+        {.subject = kCaName,
+         .issuer = {},
+         .extensions = caExtensions() + "subjectKeyIdentifier = " + keyId + "\nauthorityKeyIdentifier = none\n"});
+    directory.publish(kCaDn, "cACertificate", {forged.certificate});
+    directory.publish(kCaDn, "certificateRevocationList", {issueCrl({.issuer = forged})});
+    const ByteString cert = user(kRevoked, "authorityKeyIdentifier = keyid\n" + ldapCrl());
+    char date[LARK_REVOCATION_DATE_SIZE] = "";
+    int reason = 0;
+    Out top;
+    EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_PATH_BUILD);
+    EXPECT_EQ(LARK_UTIL_GetRootCert(verifier, In(cert), top), LARK_ERR_ISSUER_NOT_FOUND);
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_UNTRUSTED_ROOT);
+
+    directory.publish(kCaDn, "cACertificate", {ca.certificate, forged.certificate});
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, In(cert), top), LARK_OK);
+    EXPECT_EQ(top, root.certificate);
+
+    // Nor does it linger in the caches.
+    directory.publish(kCaDn, "cACertificate", {ca.certificate});
+    directory.publish(kCaDn, "certificateRevocationList", {crl});
+    EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK) << verifier.error();
+    EXPECT_EQ(reason, LARK_REVOKED_KEY_COMPROMISE);
+}
+
+TEST_F(Hierarchy, TheStatusOfOneCertificateComesWithItsDate) {
+    const std::pair<const char*, int> cases[] = {
+        {kGood, LARK_NOT_REVOKED}, {kRevoked, LARK_REVOKED_KEY_COMPROMISE}, {kOnHold, LARK_REVOKED_ON_HOLD}};
+    for (const auto& [serial, expected] : cases) {
+        char date[LARK_REVOCATION_DATE_SIZE] = "java";
+        int reason = 0;
+        ASSERT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(user(serial, ldapCrl())), date, &reason), LARK_OK);
+        EXPECT_EQ(reason, expected);
+        EXPECT_EQ(date, expected == LARK_NOT_REVOKED ? "" : localTimeText(1609459200));
+        EXPECT_EQ(verifier.error().empty(), expected == LARK_NOT_REVOKED);
+    }
+    int reason = 0;
+    EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(ca.certificate), nullptr, &reason), LARK_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(Hierarchy, ATrustListExtendsTrustToAnotherRoot) {
+    const ByteString cert = issueCertificate({.issuer = foreignRoot()}).certificate;
+    verifier.configure(configuration(kRootDn) + "CTL_DN = " + kRootDn + "\n");
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    verifier.setTime("20210601000000Z");
+    directory.publish(kRootDn, "certificateTrustList", {issueTrustList({.subject = ca.certificate})});
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_UNTRUSTED_ROOT);
+    directory.publish(kRootDn, "certificateTrustList", {issueTrustList({})});
+    EXPECT_EQ(verifier.verify(cert), LARK_OK) << verifier.error();
+}
+
+TEST_F(Hierarchy, TheDirectoryDeliversWhatWasAskedFor) {
+    const std::string alice = "cn=Alice,c=KR";
+    directory.publish(alice, "userCertificate", {TestPki::alice().certificate, TestPki::aliceKm().certificate});
+    Out data;
+    const auto fetch = [&](int type, const std::string& dn) {
+        return LARK_DIRX_GetDataByURL(verifier, type, directory.url(dn).c_str(), data);
+    };
+    ASSERT_EQ(fetch(LARK_DATA_KEY_MANAGEMENT_CERT, alice), LARK_OK);
+    EXPECT_EQ(data, TestPki::aliceKm().certificate);
+    directory.publish(alice, "userCertificate", {TestPki::aliceKm().certificate});
+    EXPECT_EQ(fetch(LARK_DATA_SIGNING_CERT, alice), LARK_ERR_NOT_SIGNING_CERT);
+    EXPECT_EQ(fetch(4, alice), LARK_ERR_UNSUPPORTED_DATA_KIND);
+
+    ASSERT_EQ(LARK_DIRX_GetCRLByCert(verifier, In(user(kGood, ldapCrl())), data), LARK_OK);
+    EXPECT_EQ(data, crl);
+    ASSERT_EQ(LARK_DIRX_GetCRLByCert(verifier, In(ca.certificate), data), LARK_OK);
+    EXPECT_EQ(data, TestPki::rootCrl());
+    EXPECT_EQ(LARK_DIRX_GetCRLByCert(verifier, In(root.certificate), data), LARK_ERR_NO_CRL_DP);
+    EXPECT_EQ(LARK_DIRX_GetCRLByCert(verifier, In(user(kGood, crlAt("ftp://a.kr/crl"))), data), LARK_ERR_CRL_FETCH);
+    EXPECT_THAT(verifier.error(), HasSubstr("] 0 번째 배포 지점 - ftp://a.kr/crl : URL 처리 실패 ("));
+}
+
+}  // namespace
+}  // namespace Halyard::test

@@ -1,0 +1,140 @@
+#include <gmock/gmock.h>
+
+#include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/revocation/PCertListProcess.h"
+#include "support/Bytes.h"
+#include "support/peers/Issuer.h"
+#include "support/peers/Pkits.h"
+
+namespace Halyard::test {
+namespace {
+
+// Beside the codes of parseCertList.
+constexpr int kGood = 0;
+constexpr int kRevoked = -1;
+constexpr int kOnlySomeReasons = -6;
+
+int verdictOf(ByteView crl, ByteView signer, ByteView cert, bool strict = false) {
+    PCertListProcess list;
+    list.m_bMandatory = strict;
+    if (const int code = list.parseCertList(crl, signer, cert)) return code;
+    bool revoked = false;
+    if (const int code = list.isRevoked(PCertUtil2().getSerialNo(cert), revoked)) return -code;
+    return revoked ? kRevoked : kGood;
+}
+
+TEST(CertList, PkitsNeverFindsARevokedCertificateGood) {
+    const struct {
+        const char* test;
+        std::string signer;
+        int verdict;
+        std::string crl = signer + "CRL";
+    } cases[] = {
+        {"ValidSignaturesTest1", "GoodCA", kGood},
+        {"InvalidRevokedEETest3", "GoodCA", kRevoked},
+        {"InvalidBadCRLSignatureTest4", "BadCRLSignatureCA", 21},
+        {"InvalidBadCRLIssuerNameTest5", "BadCRLIssuerNameCA", 17},
+        {"InvalidWrongCRLTest6", "WrongCRLCA", 17},
+        {"ValidTwoCRLsTest7", "TwoCRLsCA", kGood, "TwoCRLsCAGoodCRL"},
+        {"InvalidUnknownCRLEntryExtensionTest8", "UnknownCRLEntryExtensionCA", kRevoked},
+        {"InvalidUnknownCRLExtensionTest9", "UnknownCRLExtensionCA", 47},
+        {"InvalidUnknownCRLExtensionTest10", "UnknownCRLExtensionCA", 47},
+        {"ValidGeneralizedTimeCRLnextUpdateTest13", "GeneralizedTimeCRLnextUpdateCA", kGood},
+        {"ValidNegativeSerialNumberTest14", "NegativeSerialNumberCA", kRevoked},  // 255 and -1 differ in sign alone
+        {"InvalidNegativeSerialNumberTest15", "NegativeSerialNumberCA", kRevoked},
+        {"ValidLongSerialNumberTest16", "LongSerialNumberCA", kGood},
+        {"ValidLongSerialNumberTest17", "LongSerialNumberCA", kGood},
+        {"InvalidLongSerialNumberTest18", "LongSerialNumberCA", kRevoked},
+        {"ValidSeparateCertificateandCRLKeysTest19", "SeparateCertificateandCRLKeysCRLSigning", kGood,
+         "SeparateCertificateandCRLKeysCRL"},
+        {"InvalidSeparateCertificateandCRLKeysTest20", "SeparateCertificateandCRLKeysCRLSigning", kRevoked,
+         "SeparateCertificateandCRLKeysCRL"},
+        {"InvalidkeyUsageCriticalcRLSignFalseTest4", "keyUsageCriticalcRLSignFalseCA", 25},
+
+        {"ValiddistributionPointTest1", "distributionPoint1CA", kGood},
+        {"InvaliddistributionPointTest2", "distributionPoint1CA", kRevoked},
+        {"InvaliddistributionPointTest3", "distributionPoint1CA", 43},
+        {"ValiddistributionPointTest4", "distributionPoint1CA", 43},  // a relative name
+        {"InvaliddistributionPointTest6", "distributionPoint2CA", 43},
+        {"InvaliddistributionPointTest8", "distributionPoint2CA", 43},
+        {"InvaliddistributionPointTest9", "distributionPoint2CA", 43},
+        {"ValidNoissuingDistributionPointTest10", "NoissuingDistributionPointCA", kGood},
+        {"InvalidonlyContainsUserCertsCRLTest11", "onlyContainsUserCertsCA", 44},
+        {"InvalidonlyContainsCACertsCRLTest12", "onlyContainsCACertsCA", 45},
+        {"ValidonlyContainsCACertsCRLTest13", "onlyContainsCACertsCA", kGood},
+        {"InvalidonlyContainsAttributeCertsTest14", "onlyContainsAttributeCertsCA", 46},
+        {"InvalidonlySomeReasonsTest15", "onlySomeReasonsCA1", kRevoked, "onlySomeReasonsCA1compromiseCRL"},
+        {"InvalidonlySomeReasonsTest15", "onlySomeReasonsCA1", kOnlySomeReasons, "onlySomeReasonsCA1otherreasonsCRL"},
+        {"InvalidonlySomeReasonsTest17", "onlySomeReasonsCA2", kOnlySomeReasons, "onlySomeReasonsCA2CRL1"},
+        {"ValidIDPwithindirectCRLTest22", "indirectCRLCA1", kGood},
+        {"InvalidIDPwithindirectCRLTest23", "indirectCRLCA1", kRevoked},
+        {"ValidIDPwithindirectCRLTest24", "indirectCRLCA1", kGood},
+        {"ValidIDPwithindirectCRLTest25", "indirectCRLCA1", kGood},  // its serial is listed for another issuer
+        {"InvalidIDPwithindirectCRLTest26", "indirectCRLCA1", 14},
+        {"InvalidcRLIssuerTest27", "GoodCA", 38},
+        {"ValidcRLIssuerTest28", "indirectCRLCA3cRLIssuer", kGood},
+        {"InvalidcRLIssuerTest31", "indirectCRLCA5", kRevoked},
+        {"InvalidcRLIssuerTest32", "indirectCRLCA5", kRevoked},  // the issuer is carried over from the entry before
+        {"ValidcRLIssuerTest33", "indirectCRLCA5", kGood},
+        {"InvalidcRLIssuerTest34", "indirectCRLCA5", kRevoked},
+        {"InvalidcRLIssuerTest35", "indirectCRLCA5", 14},
+
+        {"InvaliddeltaCRLIndicatorNoBaseTest1", "deltaCRLIndicatorNoBaseCA", 47},
+        {"ValiddeltaCRLTest2", "deltaCRLCA1", kGood},
+        {"InvaliddeltaCRLTest3", "deltaCRLCA1", kRevoked},
+        {"InvaliddeltaCRLTest3", "deltaCRLCA1", 47, "deltaCRLCA1deltaCRL"},
+        {"InvaliddeltaCRLTest4", "deltaCRLCA1", 47, "deltaCRLCA1deltaCRL"},
+    };
+    for (const auto& [test, signer, verdict, crl] : cases) {
+        EXPECT_EQ(verdictOf(pkits::crl(crl), pkits::certificate(signer + "Cert"), pkits::testCase(test).endEntity),
+                  verdict)
+            << test << " against " << crl;
+    }
+}
+
+TEST(CertList, TheStrictRulesAskForMore) {
+    const struct {
+        CrlOrder order;
+        int lenient;
+        int strict;
+    } cases[] = {
+        {{}, kGood, kGood},
+        {{.nextUpdate = ""}, 28, 28},
+        {{.number = std::nullopt}, kGood, 50},
+        {{.extensions = ""}, kGood, 49},
+        {{.extensions = "1.2.3.4 = DER:0500\n"}, kGood, 49},
+        {{.extensions = "2.5.29.27 = DER:020101\n"}, 47, 47},  // a delta CRL that does not say "critical"
+        {{.extensions = "2.5.29.35 = DER:300380010A\n"}, 35, 35},
+        {{.extensions = "issuerAltName = critical,DNS:other.kr\n"}, 36, 36},
+    };
+    for (const auto& [order, lenient, strict] : cases) {
+        SCOPED_TRACE(order.extensions);
+        const ByteString crl = issueCrl(order);
+        EXPECT_EQ(verdictOf(crl, TestPki::ca().certificate, TestPki::bob().certificate), lenient);
+        EXPECT_EQ(verdictOf(crl, TestPki::ca().certificate, TestPki::bob().certificate, true), strict);
+    }
+}
+
+TEST(CertList, AnEntryIsReadInFull) {
+    const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"02", 11}, {"03", 1, "20300101000000Z"}, {"80", {}}}});
+    PCertListProcess list;
+    ASSERT_EQ(list.parseCertList(crl, std::nullopt, std::nullopt), 0);
+    PCertListProcess::Entry entry;
+    ASSERT_EQ(list.getRevokedCertificate(0, entry), 0);
+    EXPECT_EQ(entry.reasonCode, 1);
+    EXPECT_EQ(entry.revocationDate, 1609459200);
+    EXPECT_EQ(list.getRevokedCertificate(1, entry), 9);
+    EXPECT_EQ(list.getRevokedCertificate(2, entry), 5);
+    EXPECT_EQ(list.getRevokedCertificate(4, entry), 1);
+
+    bool revoked = false;
+    int index = 0;
+    ASSERT_EQ(list.isRevoked(hex("80"), revoked, &index), 0);
+    EXPECT_TRUE(revoked);
+    EXPECT_EQ(list.getRevokedCertificate(index, entry), 0);
+    list.m_bMandatory = true;
+    EXPECT_EQ(list.getRevokedCertificate(index, entry), 18);
+}
+
+}  // namespace
+}  // namespace Halyard::test
