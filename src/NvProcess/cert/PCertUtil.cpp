@@ -43,6 +43,7 @@ int PCertUtil::parseCertificate(ByteView certDer) {
     enter();
     m_certData = certDer;
     m_pCert.reset();
+    m_pPolicies.reset();
     m_extensions.clear();
 
     auto cert = std::make_unique<RCertificate>();

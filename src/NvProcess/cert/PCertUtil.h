@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "ASN1Pkix/x509/extensions/RCertificatePolicies.h"
 #include "NvProcess/cert/CertReaderBase.h"
 
 namespace Halyard {
@@ -111,12 +112,15 @@ private:
     ByteView extensionValue(const Slot& slot, Site site = {});
     /// The same, and decodes the value. Returns the code and leaves the status at 0.
     int decodeExtension(const Slot& slot, ASN1Value& syntax, const char* what, Site site = {});
+    /// The same into m_pPolicies, once: a caller walks that list by index.
+    int decodePolicies(Site site = {});
     /// Ends a getter with a failure whose frame is written.
     const ByteString& noResult(int code);
 
     ByteString m_certData;
     std::unique_ptr<RCertificate> m_pCert;  ///< views m_certData; null unless it decoded
     std::vector<Extension> m_extensions;
+    std::unique_ptr<RCertificatePolicies> m_pPolicies;  ///< views m_extensions
 };
 
 }  // namespace Halyard

@@ -3,7 +3,6 @@
 #include "ASN1/ASN1OctetString.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/x509/extensions/RBasicConstraints.h"
-#include "ASN1Pkix/x509/extensions/RCertificatePolicies.h"
 #include "ASN1Pkix/x509/extensions/RPolicyInformation.h"
 #include "NvProcess/cert/PCertUtil.h"
 
@@ -116,10 +115,9 @@ const ByteString& PCertUtil::get_KeyUsage_value(unsigned* leftoverBits) {
 }
 
 const ByteString& PCertUtil::getPolicyIdentifier(int index) {
-    RCertificatePolicies policies;
-    if (const int code = decodeExtension(Slot::kPolicies, policies, "certificatePolicies")) return noResult(code);
-    const ByteView der = policies.get(index);
-    if (policies.status() != 0) return failResult(3, "certificatePolicies", policies);
+    if (const int code = decodePolicies()) return noResult(code);
+    const ByteView der = m_pPolicies->get(index);
+    if (m_pPolicies->status() != 0) return failResult(3, "certificatePolicies", *m_pPolicies);
 
     RPolicyInformation policy;
     if (policy.fromASN1Object(der, Copy::No) != 0) return failResult(4, "policyInformation", policy);
@@ -128,9 +126,8 @@ const ByteString& PCertUtil::getPolicyIdentifier(int index) {
 }
 
 int PCertUtil::getcertPolicyCNT(int& count) {
-    RCertificatePolicies policies;
-    if (const int code = decodeExtension(Slot::kPolicies, policies, "certificatePolicies")) return code;
-    count = policies.count();
+    if (const int code = decodePolicies()) return code;
+    count = m_pPolicies->count();
     return 0;
 }
 
@@ -161,6 +158,15 @@ int PCertUtil::decodeExtension(const Slot& slot, ASN1Value& syntax, const char* 
     const ByteView value = extensionValue(slot, site);
     if (const int code = std::exchange(m_nStatus, 0)) return code;
     return syntax.fromASN1Object(value, Copy::No) == 0 ? 0 : fail(2, what, syntax, site);
+}
+
+int PCertUtil::decodePolicies(Site site) {
+    enterGetter(site.function);
+    if (m_pPolicies) return 0;
+    auto policies = std::make_unique<RCertificatePolicies>();
+    if (const int code = decodeExtension(Slot::kPolicies, *policies, "certificatePolicies", site)) return code;
+    m_pPolicies = std::move(policies);
+    return 0;
 }
 
 const ByteString& PCertUtil::noResult(int code) {
