@@ -20,6 +20,7 @@
 #include "lark/directory.h"
 #include "lark/encoding.h"
 #include "lark/envelope.h"
+#include "lark/identity.h"
 #include "lark/keyfile.h"
 #include "lark/media.h"
 #include "lark/pkcs11.h"

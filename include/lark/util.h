@@ -36,4 +36,10 @@ LARK_EXPORT int LARK_UTIL_GetRootCert(LarkApiContext* ctx, const LarkBinStr* Cer
 LARK_EXPORT int LARK_UTIL_IsTrustCert(LarkApiContext* ctx, const LarkBinStr* TrustCert, const LarkBinStr* RootCert,
                                       unsigned char* pIsTrust);
 
+/**
+ * Whether two texts such as "cn=Alice,c=KR" have the same components, in any order. Blanks do not count, nor does case
+ * in a value of PrintableString characters. LARK_ERR_DN_MISMATCH, also for a text that cannot be taken apart.
+ */
+LARK_EXPORT int LARK_UTIL_CompareDN(LarkApiContext* ctx, const char* DN1, const char* DN2);
+
 #endif /* LARK_UTIL_H */

@@ -29,8 +29,10 @@ int ApiCall::failModule(int status, Message message, const char* function, u32 c
     return status;
 }
 
-int ApiCall::failIvs(int status, Message message, int code, ByteView text, Site site) {
-    return report(status, message, ByteString::concat({formatText(" <ivs> respcode=%d,respdesc=", code), text}), site);
+int ApiCall::failIvs(int status, Message message, int code, ByteView text) {
+    const ByteString detail = ByteString::concat({formatText(" <ivs> respcode=%d,respdesc=", code), text});
+    setLastError(status, compose(status, message, detail));
+    return status;
 }
 
 int ApiCall::nullPointer(const char* parameter, Site site) {

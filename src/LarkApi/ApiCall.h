@@ -49,11 +49,11 @@ public:
     /// Appends " <zephlib> " and the error chain of the object that failed.
     int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
     int failCore(int status, Message message, Cause cause, Site site = {});
-    /// These append what the LDAP library, a loaded module or the identity service said. A module's failure is
+    /// These append what the LDAP library, a loaded module or the identity service said. The last two are
     /// stored, but not logged.
     int failLdap(int status, Message message, u32 code, ByteView text, Site site = {});
     int failModule(int status, Message message, const char* function, u32 code, ByteView text);
-    int failIvs(int status, Message message, int code, ByteView text, Site site = {});
+    int failIvs(int status, Message message, int code, ByteView text);
 
     /// LARK_ERR_BAD_ARGUMENT: with a request for what is missing or wrong, or for a null output.
     int badArgument(Message message, Site site = {}) { return fail(LARK_ERR_BAD_ARGUMENT, message, site); }

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kConfiguration = R"(
 include /etc/ldap/schema/core.schema
 attributetype ( 1.3.6.1.4.1.32473.2.1 NAME 'certificateTrustList' SYNTAX 1.3.6.1.4.1.1466.115.121.1.40 )
+attributetype ( 1.3.6.1.4.1.32473.2.3 NAME 'signCertificate' SYNTAX 1.3.6.1.4.1.1466.115.121.1.8 )
 objectclass ( 1.3.6.1.4.1.32473.2.2 NAME 'testEntry' SUP top STRUCTURAL )
 modulepath /usr/lib/ldap
 moduleload back_mdb

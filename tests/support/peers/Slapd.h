@@ -13,8 +13,8 @@ namespace Halyard::test {
 ///     Slapd directory;
 ///     directory.publish("cn=Issuing CA,o=Larkspur,c=KR", "certificateRevocationList", {TestPki::caCrl()});
 ///
-/// It knows the attributes of RFC 4523, whose values have to be well formed, and certificateTrustList, which takes
-/// any bytes.
+/// It knows the attributes of RFC 4523 and signCertificate, whose values have to be well formed, and
+/// certificateTrustList, which takes any bytes.
 class Slapd {
 public:
     Slapd();
