@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "VidCertificate.h"
+#include "support/Api.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+TEST(VidPeer, MatchesTheHolderByOpenSslsDigestsAndLogsNoSecret) {
+    const ByteString random = noise(20);
+    const OpenSsl openssl;
+    openssl.put("content", tlv(0x30, {tlv(0x13, {kIdn}), tlv(0x03, {hex("00"), random})}));
+    for (const auto& [name, oid] : {std::pair{"sha1", "1.3.14.3.2.26"}, {"sha256", "2.16.840.1.101.3.4.2.1"}}) {
+        SCOPED_TRACE(name);
+        const std::string digest = std::string("dgst -binary -") + name;
+        const ByteString once = openssl.bytes(digest + " content");
+        openssl.put("once", once);
+        const ByteString cert = certificateWithVid(oid, openssl.bytes(digest + " once"));
+
+        const Handle handle("DEBUG");
+        Out fromKey;
+        ASSERT_EQ(LARK_VID_GetRandomFromPriKey(handle, In(TestPki::bob().keyWithRandom(random)), fromKey), 0);
+        Out hash;
+        ASSERT_EQ(LARK_VID_HashOfIDN_R(handle, In(cert), fromKey, kIdn, hash), 0) << handle.error();
+        EXPECT_EQ(hash, once);
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), In(random), kIdn), 0);
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), hash, nullptr), 0);
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), hash, ""), 0);
+        EXPECT_EQ(LARK_VID_VerifyByIVS(handle, nullptr, In(cert), In(random), kIdn, In(cert)), 0);
+
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), In(random), "8001011234568"), 3502);
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), In(noise(once.size())), nullptr), 3502);
+        EXPECT_EQ(LARK_VID_VerifyByIVS(handle, nullptr, In(cert), In(noise(20, 2)), kIdn, In(cert)), 3502);
+        for (const ByteView secret : {ByteView(kIdn), ByteView(random), ByteView(once)})
+            EXPECT_FALSE(handle.logShows(secret));
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
