@@ -20,4 +20,5 @@ LarkApiContext::~LarkApiContext() {
 void LarkApiContext::releaseCryptoki() {
     if (pCryptoki) pCryptoki->closeQuietly();
     pCryptoki.reset();
+    hSplitSigningKey = 0;
 }

@@ -81,6 +81,8 @@ struct LarkApiContext {
     Halyard::u64 pkcs11InitArgs = 0;
     /// Calls into hModule, and so has to go before that is released.
     std::unique_ptr<Halyard::NvCryptoki> pCryptoki;
+    /// The token's handle of the key whose split signature waits for its second call; 0 when none does.
+    Halyard::u64 hSplitSigningKey = 0;
 
     /// Never null.
     std::unique_ptr<Halyard::VerifyState> pVerify;

@@ -56,7 +56,6 @@ int makeOCSPRequest(ApiCall& call, const IssuedCert& subject, const OcspRequeste
         return call.failCore(LARK_ERR_OCSP_MAKE_REQUEST, request);
     int hash = 0;
     if (const int status = chooseHash(call, subject.cert, hash)) return status;
-    hash &= ~LARK_HASH_PREHASHED;
     if (const int status = addTarget(call, request, subject, hash)) return status;
     question.certId = request.lastTarget();
 

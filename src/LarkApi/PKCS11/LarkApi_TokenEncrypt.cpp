@@ -1,0 +1,220 @@
+#include <utility>
+
+#include "LarkApi/CertChecks.h"
+#include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/cms/Envelope.h"
+#include "LarkApi/crypt/Options.h"
+#include "NvProcess/cms/PEnvelopedDataProcess.h"
+#include "NvProcess/cms/PSignedAndEnvelopedData.h"
+#include "NvProcess/cms/PSignedAndEnvelopedDataProcess.h"
+#include "lark/cms.h"
+
+using namespace Halyard;
+
+namespace {
+
+constexpr char kMessageOutput[] = "pSignedAndEnvelopedData";
+constexpr char kMessageCopy[] = "pSignedAndEnvlopedData";
+
+NvCryptoki::Cipher sessionCipherOf(const LarkApiContext& ctx) {
+    return {ctx.nSessionAlg, paddingOf(ctx), ctx.pSessionKey, ctx.pSessionIv};
+}
+
+/// A block that the token refuses gives an empty key and no failure, so that the message then fails exactly as one with
+/// bad content does (RFC 3218, 2.3). Some modules, SoftHSM among them, call bad padding a general error.
+int recoverContentKey(ApiCall& call, ByteView keyId, ByteView encryptedKey, ByteString& key) {
+    key.clear();
+    const int status = tokenOf(call).decrypt(keyId, encryptedKey, key);
+    const ck::CK_RV result = tokenOf(call).lastResult();
+    const bool isBadBlock = status == LARK_ERR_DECRYPT &&
+                            (result == ck::CKR_ENCRYPTED_DATA_INVALID || result == ck::CKR_ENCRYPTED_DATA_LEN_RANGE ||
+                             result == ck::CKR_GENERAL_ERROR);
+    return isBadBlock ? LARK_OK : checkToken(call, status);
+}
+
+/// A SignedAndEnvelopedData under the session's key, around a signature that the token makes.
+class SealedMessage {
+public:
+    explicit SealedMessage(ApiCall& call) : m_call(call) {}
+
+    int start(ByteView content, ByteView recipientCert, bool wrapped) {
+        m_builder.m_bsContent = content;
+        m_builder.addRecipient(recipientCert);
+        m_builder.m_wrapped = wrapped;
+        m_builder.m_keyGiven = true;
+        return takeSession(m_call, m_builder);
+    }
+    int prepare(ByteView cert, int hash, ByteView& toBeSigned) {
+        return check(m_builder.getTBSData(cert, hash, toBeSigned));
+    }
+    int deliver(ByteView signature, LarkBinStr* out, const char* label = nullptr) {
+        ByteString message;
+        if (const int status = check(m_builder.composeSignedAndEnvelopedData(signature, message))) return status;
+        return m_call.deliver(std::move(message), out, kMessageCopy, label);
+    }
+
+private:
+    int check(int code) { return code == 0 ? LARK_OK : m_call.failCore(LARK_ERR_MAKE_SIGNED_ENVELOPED, m_builder); }
+
+    ApiCall& m_call;
+    PSignedAndEnvelopedData m_builder;
+};
+
+int chooseKey(ApiCall& call, const char* pin, const void* mechParam, LarkBinStr* pKeyID, ByteString& cert) {
+    NvCryptoki::ChosenKey key;
+    if (const int status = startSplitSignature(call, pin, mechParam, key)) return status;
+    if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
+    call.ctx.hSplitSigningKey = key.handle;
+    cert = std::move(key.cert);
+    return LARK_OK;
+}
+
+int recallChosenKey(ApiCall& call, const LarkBinStr* pKeyID, ByteString& cert) {
+    call.info().print("OPT_TESSEL_SIGN_ONLY called. read cert");
+    if (isAbsent(pKeyID)) return call.badArgument("Input pKeyID for signedAndEnvelope data.");
+    call.info().dump("(IN) KeyID", view(pKeyID));
+    if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
+    call.info().dump("(OUT) FindCert", cert);
+    return call.ctx.hSplitSigningKey != ck::CK_INVALID_HANDLE ? LARK_OK : call.fail(LARK_ERR_SIGN);
+}
+
+int finishSplitSignature(ApiCall& call, SealedMessage& builder, ByteView cert, LarkBinStr* out) {
+    int hash = 0;
+    ByteView toBeSigned;
+    if (const int status = chooseHash(call, cert, hash)) return status;
+    call.info().print("nHashAlg = %d", hash);
+    if (const int status = builder.prepare(cert, hash, toBeSigned)) return status;
+
+    const auto key = static_cast<ck::CK_OBJECT_HANDLE>(std::exchange(call.ctx.hSplitSigningKey, ck::CK_INVALID_HANDLE));
+    call.info().print("hObject before Sign4Tessel = %d", static_cast<int>(key));
+    call.info().length("(IN) bsTBSData", toBeSigned.size());
+    ByteString signature;
+    if (const int status = checkToken(call, tokenOf(call).signFinal(hash, toBeSigned, key, signature))) return status;
+    call.info().length("(IN) Signature By Token", signature.size());
+    return builder.deliver(signature, out, "(OUT) SignedAndEnvelopedData");
+}
+
+}  // namespace
+
+int LARK_PKCS11_Encrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pPlainText,
+                        LarkBinStr* pCipherText) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        if (isAbsent(pPlainText)) return call.badArgument("Input plain text (pPlainText).");
+        if (!pCipherText) return failNullOutput(call, "pCipherText");
+        if (const int status = requireSession(call)) return status;
+        ByteString result;
+        const int status = pKeyID ? tokenOf(call).encrypt(view(pKeyID), view(pPlainText), result)
+                                  : tokenOf(call).encryptSymmetric(sessionCipherOf(*ctx), view(pPlainText), result);
+        return status == LARK_OK ? call.deliver(std::move(result), pCipherText, "pCipherText") : checkToken(call, status);
+    });
+}
+
+int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pCipherText,
+                        LarkBinStr* pPlainText) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        if (isAbsent(pCipherText)) return call.badArgument("Input cipher text (pCipherText).");
+        if (!pPlainText) return failNullOutput(call, "pPlainText");
+        if (const int status = requireLogin(call)) return status;
+        ByteString result;
+        const int status = pKeyID ? tokenOf(call).decrypt(view(pKeyID), view(pCipherText), result)
+                                  : tokenOf(call).decryptSymmetric(sessionCipherOf(*ctx), view(pCipherText), result);
+        return status == LARK_OK ? call.deliver(std::move(result), pPlainText, "pPlainText") : checkToken(call, status);
+    });
+}
+
+int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData,
+                            LarkBinStr* pPlainText) {
+    return runExport(ctx, __func__, [&](ApiCall& call) -> int {
+        if (isAbsent(pKeyID)) return call.badArgument(msg::kNeedKeyId);
+        if (isAbsent(pEnvelopedData)) return call.badArgument("Input cipher text (pEnvelopedData).");
+        if (const int status = requireLogin(call)) return status;
+        ByteString cert;
+        if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
+
+        PEnvelopedDataProcess reader;
+        if (reader.setRecipientIdentifier(cert, {}) != 0) return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
+        if (const int status = parseEnvelopedData(call, reader, view(pEnvelopedData))) return status;
+        if (const int status = recoverContentKey(call, view(pKeyID), reader.m_bsEncryptedKey, reader.m_bsKey)) return status;
+
+        // Content that nobody asked for is decrypted all the same: else success would tell that the RSA block was good.
+        constexpr int kNoContent = 1;
+        ByteString content;
+        const int code = reader.getContent(content);
+        if (code != 0 && (code != kNoContent || pPlainText || reader.m_bsKey.empty())) {
+            return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
+        }
+        keepAsSession(call, reader);
+        return pPlainText ? call.deliver(std::move(content), pPlainText, "pPlainText") : LARK_OK;
+    });
+}
+
+int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pRecipientCert,
+                               const LarkBinStr* pData, LarkBinStr* pSignedAndEnvelopedData) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        if (isAbsent(pKeyID)) return call.badArgument(msg::kNeedKeyId);
+        if (isAbsent(pData)) return call.badArgument("Input data for signedAndEnvelope (pData).");
+        if (!pSignedAndEnvelopedData) return failNullOutput(call, kMessageOutput);
+        if (const int status = requireLogin(call)) return status;
+        SealedMessage builder(call);
+        if (const int status = builder.start(view(pData), view(pRecipientCert), !ctx->bareTokenMessages)) return status;
+
+        ByteString cert;
+        int hash = 0;
+        ByteView toBeSigned;
+        ByteString signature;
+        if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
+        if (const int status = chooseHash(call, cert, hash)) return status;
+        if (const int status = builder.prepare(cert, hash, toBeSigned)) return status;
+        if (const int status = checkToken(call, tokenOf(call).sign(view(pKeyID), hash, toBeSigned, signature))) return status;
+        return builder.deliver(signature, pSignedAndEnvelopedData);
+    });
+}
+
+int LARK_PKCS11_SignAndEnvData4Tessel(LarkApiContext* ctx, unsigned int option, const char* pin,
+                                      const LarkBinStr* pRecipientCert, const LarkBinStr* pData, const void* mechParam,
+                                      LarkBinStr* pKeyID, LarkBinStr* pSignedAndEnvelopedData) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        if (!pSignedAndEnvelopedData) return failNullOutput(call, kMessageOutput);
+        if (const int status = requireSession(call)) return status;
+        call.info().length("(IN) Data", view(pData).size());
+        SealedMessage builder(call);
+        const bool wrapped = (option & LARK_CMS_CONTENT_INFO) != 0;
+        if (const int status = builder.start(view(pData), view(pRecipientCert), wrapped)) return status;
+
+        ByteString cert;
+        const int status = option & OPT_TESSEL_SIGN_ONLY ? recallChosenKey(call, pKeyID, cert)
+                                                         : chooseKey(call, pin, mechParam, pKeyID, cert);
+        if (status != LARK_OK) return status;
+        if (!(option & OPT_TESSEL_SIGNINIT_ONLY)) return finishSplitSignature(call, builder, cert, pSignedAndEnvelopedData);
+        call.info().print("OPT_TESSEL_SIGNINIT_ONLY called. finish.");
+        return call.nothingToDo();
+    });
+}
+
+int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pSignedAndEnvlopedData,
+                                 LarkBinStr* pPlainText, LarkBinStr* pSignerCert) {
+    return runExport(ctx, __func__, [&](ApiCall& call) {
+        if (isAbsent(pKeyID)) return call.badArgument(msg::kNeedKeyId);
+        if (isAbsent(pSignedAndEnvlopedData)) return call.badArgument("Input cipher text (pSignedAndEnvlopedData).");
+        if (!pPlainText) return failNullOutput(call, "pPlainText");
+        if (!pSignerCert) return failNullOutput(call, "pSignerCert");
+        if (const int status = requireLogin(call)) return status;
+        ByteString cert;
+        if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
+
+        PSignedAndEnvelopedDataProcess reader;
+        const auto refuse = [&] { return call.failCore(LARK_ERR_BAD_SIGNED_ENVELOPED, reader); };
+        reader.setReceiverInfo(cert);
+        ByteString encryptedKey;
+        ByteString key;
+        ByteString signerCert;
+        if (reader.getEncryptedKey(view(pSignedAndEnvlopedData), encryptedKey) != 0) return refuse();
+        if (const int status = recoverContentKey(call, view(pKeyID), encryptedKey, key)) return status;
+        if (reader.parseSignAndEnvDataByKey(key) != 0) return refuse();
+        if (reader.getSignerCert(0, signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
+
+        keepAsSession(call, reader);
+        moveInto(*pPlainText, std::move(reader.m_bsContent));
+        return call.deliver(std::move(signerCert), pSignerCert, "signerCert");
+    });
+}

@@ -1,0 +1,43 @@
+#include "LarkApi/PKCS11/TokenExports.h"
+
+#include "Util/Format.h"
+
+namespace Halyard {
+
+int failNullOutput(ApiCall& call, const char* parameter, Site site) {
+    return call.badArgument(formatText("pointer of %s is NULL.", parameter), site);
+}
+
+int requireSession(ApiCall& call, Site site) {
+    return call.ctx.pCryptoki ? LARK_OK : call.fail(LARK_ERR_TOKEN_NO_SESSION, {}, site);
+}
+
+int requireLogin(ApiCall& call, Site site) {
+    if (const int status = requireSession(call, site)) return status;
+    return tokenOf(call).isLoggedIn() ? LARK_OK : call.fail(LARK_ERR_TOKEN_NOT_LOGGED_IN, {}, site);
+}
+
+int checkToken(ApiCall& call, int status, Site site) {
+    return status == LARK_OK ? LARK_OK : call.fail(status, tokenOf(call).errorText(), site);
+}
+
+int generateOnToken(ApiCall& call, unsigned algorithm, TokenKeyUsage usage, ByteString& keyId) {
+    NvCryptoki& token = tokenOf(call);
+    switch (algorithm) {
+        case LARK_KEYPAIR_RSA1024: return checkToken(call, token.generateRSAKeyPair(usage, 1024, keyId));
+        case LARK_KEYPAIR_RSA2048: return checkToken(call, token.generateRSAKeyPair(usage, 2048, keyId));
+        case LARK_KEYPAIR_KCDSA1024: return checkToken(call, token.generateKCDSAKeyPair(usage, 1024, keyId));
+        case LARK_KEYPAIR_KCDSA2048: return checkToken(call, token.generateKCDSAKeyPair(usage, 2048, keyId));
+        default: return call.fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    }
+}
+
+int startSplitSignature(ApiCall& call, const char* pin, const void* mechParam, NvCryptoki::ChosenKey& key) {
+    call.ctx.hSplitSigningKey = ck::CK_INVALID_HANDLE;
+    if (const int status = checkToken(call, tokenOf(call).signInit(pin, mechParam, key))) return status;
+    call.info().dump("(IN) GetSignerCert", key.cert);
+    call.info().print("hObject = %d", static_cast<int>(key.handle));
+    return LARK_OK;
+}
+
+}  // namespace Halyard

@@ -1,0 +1,146 @@
+// The token exports on SoftHSM, with pkcs11-tool and openssl as witnesses.
+
+#include <gmock/gmock.h>
+
+#include "support/Api.h"
+#include "support/Bytes.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+#include "support/peers/SoftHsm.h"
+
+namespace Halyard::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char kText[] = "Pay Bob 100 won, and tell nobody.";
+
+class SoftToken : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_InitToken(handle, SoftHsm::kSoPin, SoftHsm::kPin), LARK_OK) << handle.error();
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.keyWithRandom(random))), LARK_OK)
+            << handle.error();
+        unsigned type = 0;
+        Out subject;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, subject, keyId), LARK_OK);
+        EXPECT_EQ(subject.view().text(), "cn=Bob,ou=Test,o=Larkspur,c=KR");
+        openssl.putIdentity("bob", bob);
+        openssl.put("text", kText);
+    }
+
+    void TearDown() override {
+        for (const ByteView secret : {ByteView(SoftHsm::kPin), ByteView(SoftHsm::kSoPin), random.view(),
+                                      bob.key.view().last(64)}) {
+            EXPECT_FALSE(handle.logShows(secret));
+        }
+    }
+
+    const SoftHsm hsm{SoftHsm::Token::Blank};
+    const OpenSsl openssl;
+    const Handle handle{"DEBUG"};
+    const Identity& bob = TestPki::bob();
+    const ByteString random = noise(20);
+    Out keyId;
+    Out result;
+};
+
+TEST_F(SoftToken, ObjectsComeAndGo) {
+    ASSERT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK);
+    EXPECT_EQ(result, bob.certificate);
+    ASSERT_EQ(LARK_PKCS11_ReadRandomForVID(handle, keyId, result), LARK_OK);
+    EXPECT_EQ(result, random);
+    EXPECT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.key)), LARK_ERR_TOKEN_KEY_ID_EXISTS);
+    EXPECT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(TestPki::alice().certificate), In(bob.key)),
+              LARK_ERR_KEY_PAIR_MISMATCH);
+
+    Out generated;
+    ASSERT_EQ(LARK_PKCS11_GenKeyPair(handle, LARK_KEYPAIR_RSA2048, LARK_TOKEN_SIGNING, generated), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, generated, In(kText), result), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_Verify(handle, generated, In(kText), result), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_Verify(handle, generated, In("another"), result), LARK_ERR_BAD_SIGNATURE);
+    const std::string bobsKey = std::string("PRI_KEY=") + toHex(keyId).c_str();
+    EXPECT_THAT(hsm.tool("--list-objects"), HasSubstr(bobsKey));
+
+    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, keyId), LARK_OK);
+    unsigned count = 1;
+    ASSERT_EQ(LARK_PKCS11_GetCertCnt(handle, &count), LARK_OK);
+    EXPECT_EQ(count, 0U);
+    EXPECT_THAT(hsm.tool("--list-objects"),
+                testing::AllOf(Not(HasSubstr(bobsKey)), HasSubstr(std::string("SIGN_PRI_KEY=") + toHex(generated).c_str())));
+}
+
+TEST_F(SoftToken, OpenSslVerifiesWhatItSigns) {
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK);
+    EXPECT_EQ(result, openssl.bytes("dgst -sha256 -sign bob.key text"));
+    ASSERT_EQ(LARK_PKCS11_SignData(handle, keyId, In(kText), result), LARK_OK);
+    openssl.put("message", result);
+    EXPECT_EQ(openssl.run("cms -verify -noverify -inform DER -in message"), kText);
+    ASSERT_EQ(LARK_PKCS11_SignData_NoContent(handle, keyId, In(kText), result), LARK_OK);
+    EXPECT_EQ(result.copy().find(kText), -1);
+    openssl.put("message", result);
+    EXPECT_EQ(openssl.run("cms -verify -noverify -binary -inform DER -in message -content text"), kText);
+}
+
+TEST_F(SoftToken, ItDecryptsWhatOpenSslEncrypts) {
+    ASSERT_EQ(LARK_PKCS11_Decrypt(handle, keyId, In(openssl.bytes("pkeyutl -encrypt -certin -inkey bob.pem -in text")),
+                                  result),
+              LARK_OK);
+    EXPECT_EQ(result, ByteView(kText));
+    ASSERT_EQ(LARK_PKCS11_Encrypt(handle, keyId, In(kText), result), LARK_OK);
+    openssl.put("secret", result);
+    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey bob.key -in secret"), kText);
+
+    // The message's key becomes the session key, which the token can then run.
+    const ByteString message = openssl.bytes("cms -encrypt -binary -des3 -in text -outform DER bob.pem");
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, ByteView(kText));
+    ASSERT_EQ(LARK_PKCS11_Encrypt(handle, nullptr, In(kText), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, derContents(derAt(message, {1, 0, 2, 2})));
+    EXPECT_FALSE(handle.logShows(kText));
+}
+
+TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER bob.pem");
+    const auto withKeyBlock = [&](ByteView block) { return derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})); };
+    openssl.put("short", "short");
+    ByteString badPadding = message;
+    badPadding[badPadding.size() - 17] ^= 0x80;
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(badPadding), result), LARK_ERR_BAD_ENVELOPED_DATA);
+    const std::string text = handle.error();
+
+    for (const ByteString& forged :
+         {badPadding, withKeyBlock(ByteString::concat({hex("01"), noise(255)})),
+          withKeyBlock(openssl.bytes("pkeyutl -encrypt -certin -inkey bob.pem -in short"))}) {
+        for (LarkBinStr* out : {static_cast<LarkBinStr*>(result), static_cast<LarkBinStr*>(nullptr)}) {
+            EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(forged), out), LARK_ERR_BAD_ENVELOPED_DATA);
+            EXPECT_EQ(handle.error(), text);
+        }
+    }
+    EXPECT_EQ(LARK_CRYPT_Decrypt(handle, In(noise(16)), result), LARK_ERR_NO_SESSION_KEY);
+}
+
+TEST_F(SoftToken, ALoginDoesNotOutliveItsSession) {
+    unsigned slots[LARK_PKCS11_MAX_SLOTS];
+    unsigned count = 0;
+    ASSERT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &count), LARK_OK);
+    LarkTokenInfo info;
+    ASSERT_EQ(LARK_PKCS11_GetTokenInfo(handle, slots[0], &info), LARK_OK);
+    EXPECT_THAT(info.label, testing::StartsWith("NorvaneToken "));
+    EXPECT_EQ(LARK_PKCS11_OpenSessionWithSlotID(handle, slots[0], "wrong", 0), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+
+    ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_ChangePIN(handle, SoftHsm::kPin, "another-pin"), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_ERR_TOKEN_NO_SESSION);
+}
+
+}  // namespace
+}  // namespace Halyard::test

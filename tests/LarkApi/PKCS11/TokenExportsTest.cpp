@@ -1,0 +1,159 @@
+#include <gmock/gmock.h>
+
+#include "LarkApi/PKCS11/SlashDN.h"
+#include "NvCrypto/NvHash.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "NvProcess/keys/PPublicKey.h"
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+#include "support/TestToken.h"
+
+namespace Halyard::test {
+namespace {
+
+constexpr char kText[] = "Pay Bob 100 won, and tell nobody.";
+constexpr u8 kParameter[104] = {1, 2, 3};
+
+class Token : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, token.path()), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, TestToken::kPin), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.key)), LARK_OK);
+        unsigned type = 0;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, result, keyId), LARK_OK);
+        token.chosenKeyId = keyId.copy();
+    }
+
+    int seal(unsigned option) {
+        return LARK_PKCS11_SignAndEnvData4Tessel(handle, option, TestToken::kPin, In(bob.certificate), In(kText),
+                                                 kParameter, keyId, result);
+    }
+
+    void expectOpens(ByteView message) const {
+        const Handle software;
+        Out content;
+        Out signer;
+        EXPECT_EQ(LARK_CMS_ProcessSignedAndEnvData(software, LARK_CMS_PKCS7, In(bob.certificate), In(bob.key),
+                                                   In(message), content, signer),
+                  LARK_OK);
+        EXPECT_EQ(content, ByteView(kText));
+    }
+
+    TestToken token;
+    const Handle handle{"DEBUG"};
+    const Identity& bob = TestPki::bob();
+    Out keyId;
+    Out result;
+};
+
+TEST_F(Token, SealedMessagesPassBetweenTokenAndSoftware) {
+    EXPECT_EQ(LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result), LARK_ERR_NO_SESSION_KEY);
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result), LARK_OK);
+    expectOpens(result);
+
+    const Identity& alice = TestPki::alice();
+    Out message;
+    Out signer;
+    ASSERT_EQ(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7, In(alice.certificate), In(alice.key),
+                                            In(bob.certificate), In(kText), LARK_CIPHER_ARIA128, message),
+              LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, message, result, signer), LARK_OK) << handle.error();
+    EXPECT_EQ(result, ByteView(kText));
+    EXPECT_EQ(signer, alice.certificate);
+    EXPECT_FALSE(handle.logShows(kText));
+
+    token.refusals["C_Decrypt"] = ck::CKR_ENCRYPTED_DATA_INVALID;
+    EXPECT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, message, result, signer), LARK_ERR_BAD_SIGNED_ENVELOPED);
+    constexpr ck::CK_RV kDeviceRemoved = 0x32;
+    token.refusals["C_Decrypt"] = kDeviceRemoved;
+    EXPECT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, message, result, signer), LARK_ERR_DECRYPT);
+}
+
+TEST_F(Token, TheModuleChoosesTheKeyOfASplitSignature) {
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    Out chosen;
+    ASSERT_EQ(LARK_PKCS11_Sign4Tessel(handle, TestToken::kPin, nullptr, kParameter, chosen, result), LARK_OK);
+    EXPECT_EQ(chosen, keyId);
+    EXPECT_EQ(token.splitParameter, ByteView(kParameter));
+    EXPECT_EQ(PPublicKey().verifySignatureWithCert(bob.certificate, "/C=KR/O=Larkspur/OU=Test/CN=Bob", result,
+                                                   {alg::kSha256}),
+              0);
+
+    ASSERT_EQ(LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), "20210101000000Z", kParameter, chosen, result),
+              LARK_OK);
+    Out content;
+    int signers = 0;
+    unsigned time = 0;
+    ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, result, content, &signers), LARK_OK);
+    ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, content, &time), LARK_OK);
+    EXPECT_EQ(time, 1609459200U);
+    EXPECT_FALSE(handle.logShows(TestToken::kPin));
+}
+
+TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    ASSERT_EQ(seal(OPT_TESSEL_SIGN_ONLY | LARK_CMS_CONTENT_INFO), LARK_OK) << handle.error();
+    expectOpens(result);
+    EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);
+    ASSERT_EQ(seal(0), LARK_OK);
+    expectOpens(result);
+
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(handle, TestToken::kPin), LARK_OK);
+    EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);
+    EXPECT_FALSE(handle.logShows(kText));
+}
+
+TEST(SlashDN, KeepsItsOddities) {
+    std::string manyUnits = "cn=N";
+    for (int unit = 0; unit < 21; ++unit) manyUnits += ",ou=U";
+    const std::string fifty(50, 'K');
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"cn=Name,ou=Unit2,ou=Unit1,o=Org,c=KR", "/C=KR/O=Org/OU=Unit1/OU=Unit2/CN=Name"},
+        {"cn=Name,o=Org,c=KR", "/C=KR/O=Org/CN=Name,o=Org,c=KR"},
+        {"l=Seoul", "/C=/O=/CN="},
+        {"c=" + fifty, "/C=" + fifty.substr(1) + "/O=/CN="},
+        {"c=" + fifty + ",l=Seoul", std::nullopt},
+        {manyUnits, std::nullopt},
+    };
+    for (const auto& [dn, slashed] : cases) EXPECT_EQ(toSlashDN(dn), slashed) << dn;
+}
+
+TEST(TokenDrivers, EveryListedFileMustMatch) {
+    const Identity& vendor = TestPki::alice();
+    const auto entry = [](const char* name, ByteView contents) {
+        ByteString digest;
+        NvHash().DigestData(alg::kSha256, contents, digest);
+        return tlv(0x30, {tlv(0x13, {name}), tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")}), tlv(0x04, {digest})});
+    };
+    const ByteString entries = tlv(0x30, {entry("modA", "first"), entry("modB", "second")});
+    ByteString signature;
+    ASSERT_EQ(PPrivateKey().genSignature(vendor.key, {alg::kSha256}, entries, signature), 0);
+    const ByteString list =
+        tlv(0x30, {entries, tlv(0x30, {derOid("1.2.840.113549.1.1.11")}),
+                   tlv(0x30, {derAt(vendor.certificate, {0, 3}), derAt(vendor.certificate, {0, 1})}), tlv(0x04, {signature})});
+
+    const Handle handle;
+    const std::string a = handle.workDir.put("modA", "first");
+    const std::string b = handle.workDir.put("modB", "second");
+    const std::pair<std::string, int> cases[] = {
+        {a + "," + b + ",", LARK_OK},
+        {a + "," + a, LARK_ERR_DRIVER_FILES_MISSING},
+        {"," + a, LARK_ERR_DRIVER_NOT_LISTED},
+        {a + "," + handle.workDir.put("old/modB", "Second"), LARK_ERR_DRIVER_INTEGRITY},
+        {handle.workDir.path("none/modA"), LARK_ERR_FILE_READ},
+    };
+    for (const auto& [paths, status] : cases) {
+        EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, paths.c_str(), In(vendor.certificate), In(list)), status) << paths;
+    }
+    EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(TestPki::bob().certificate), In(list)),
+              LARK_ERR_BAD_DRIVER_INFO);
+}
+
+}  // namespace
+}  // namespace Halyard::test
