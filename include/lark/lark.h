@@ -15,6 +15,7 @@
 #include "lark/algorithms.h"
 #include "lark/api.h"
 #include "lark/cert.h"
+#include "lark/cmp.h"
 #include "lark/cms.h"
 #include "lark/crypt.h"
 #include "lark/directory.h"

@@ -36,7 +36,8 @@ LARK_EXPORT int LARK_PKCS11_SetInitArgs(LarkApiContext* ctx, unsigned long long 
 LARK_EXPORT int LARK_PKCS11_InitToken(LarkApiContext* ctx, const char* pszSoPIN, const char* pszUserPIN);
 
 /** The same for a slot of LARK_PKCS11_GetSlotList. The label may be null. */
-LARK_EXPORT int LARK_PKCS11_InitTokenWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszSoPIN, const char* pszUserPIN, const char* pszLabel);
+LARK_EXPORT int LARK_PKCS11_InitTokenWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszSoPIN,
+                                                const char* pszUserPIN, const char* pszLabel);
 
 /** Ends an open session, and fills LARK_PKCS11_MAX_SLOTS entries with the slots that hold a token. LARK_ERR_NO_CARD. */
 LARK_EXPORT int LARK_PKCS11_GetSlotList(LarkApiContext* ctx, unsigned int* pSlotList, unsigned int* pSlotCount);
@@ -51,7 +52,8 @@ LARK_EXPORT int LARK_PKCS11_OpenSession(LarkApiContext* ctx, const char* pszPIN)
 LARK_EXPORT int LARK_PKCS11_OpenSessionWithTokenName(LarkApiContext* ctx, const char* pszPIN, unsigned int nModuleKind);
 
 /** The same for a slot of LARK_PKCS11_GetSlotList. */
-LARK_EXPORT int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszPIN, unsigned int nModuleKind);
+LARK_EXPORT int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszPIN,
+                                                  unsigned int nModuleKind);
 
 /** LARK_ERR_TOKEN_WRONG_PIN. */
 LARK_EXPORT int LARK_PKCS11_Login(LarkApiContext* ctx, const char* pszPIN);
@@ -71,7 +73,8 @@ LARK_EXPORT int LARK_PKCS11_ChangePIN(LarkApiContext* ctx, const char* pszOldPIN
 LARK_EXPORT int LARK_PKCS11_GetCertCnt(LarkApiContext* ctx, unsigned int* pCertCnt);
 
 /** The LarkTokenKeyType, subject and key ID of a certificate, counted from 0. LARK_ERR_INDEX_OUT_OF_RANGE. */
-LARK_EXPORT int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned int* pCertType, LarkBinStr* pCertDN, LarkBinStr* pKeyID);
+LARK_EXPORT int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned int* pCertType,
+                                        LarkBinStr* pCertDN, LarkBinStr* pKeyID);
 
 /** Needs no login. */
 LARK_EXPORT int LARK_PKCS11_ReadCert(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pCert);
@@ -86,24 +89,30 @@ LARK_EXPORT int LARK_PKCS11_WriteCertAndPriKey(LarkApiContext* ctx, const LarkBi
 LARK_EXPORT int LARK_PKCS11_DeleteCertAndPriKey(LarkApiContext* ctx, const LarkBinStr* pKeyID);
 
 /** Generates a LARK_KEYPAIR_* pair for a LarkTokenKeyType. KCDSA is for signing only. */
-LARK_EXPORT int LARK_PKCS11_GenKeyPair(LarkApiContext* ctx, unsigned int AsymAlg, unsigned int KeyType, LarkBinStr* pKeyID);
+LARK_EXPORT int LARK_PKCS11_GenKeyPair(LarkApiContext* ctx, unsigned int AsymAlg, unsigned int KeyType,
+                                       LarkBinStr* pKeyID);
 
 /*
  * Signatures: RSA with PKCS#1 v1.5, or KCDSA, over SHA-1 or SHA-256. The hash is that of LARK_API_SetHashAlgo, else the
- * one that the key's certificate is signed with. Messages come in a ContentInfo unless LARK_CMS_SetOption says otherwise.
+ * one that the key's certificate is signed with. Messages come in a ContentInfo unless LARK_CMS_SetOption says
+ * otherwise.
  */
 
 /** A key without a certificate signs over SHA-1, unless a hash is set. */
-LARK_EXPORT int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData, LarkBinStr* pSignature);
+LARK_EXPORT int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
+                                 LarkBinStr* pSignature);
 
 /** LARK_ERR_BAD_SIGNATURE. */
-LARK_EXPORT int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData, const LarkBinStr* pSignature);
+LARK_EXPORT int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
+                                   const LarkBinStr* pSignature);
 
 /** Makes a CMS SignedData with the current time. */
-LARK_EXPORT int LARK_PKCS11_SignData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData, LarkBinStr* pSignedData);
+LARK_EXPORT int LARK_PKCS11_SignData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
+                                     LarkBinStr* pSignedData);
 
 /** The same, without the content in it. */
-LARK_EXPORT int LARK_PKCS11_SignData_NoContent(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData, LarkBinStr* pSignedData);
+LARK_EXPORT int LARK_PKCS11_SignData_NoContent(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
+                                               LarkBinStr* pSignedData);
 
 /* Encryption */
 
@@ -111,49 +120,63 @@ LARK_EXPORT int LARK_PKCS11_SignData_NoContent(LarkApiContext* ctx, const LarkBi
  * With a key ID, RSA with PKCS#1 v1.5. With a null one, the handle's session key: triple DES, SEED or ARIA-128 in CBC
  * mode, for results of up to 2,048 bytes.
  */
-LARK_EXPORT int LARK_PKCS11_Encrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pPlainText, LarkBinStr* pCipherText);
+LARK_EXPORT int LARK_PKCS11_Encrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pPlainText,
+                                    LarkBinStr* pCipherText);
 
 /** The reverse. With RSA, never let a stranger learn whether it failed (RFC 3218, 2.3). */
-LARK_EXPORT int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pCipherText, LarkBinStr* pPlainText);
+LARK_EXPORT int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pCipherText,
+                                    LarkBinStr* pPlainText);
 
 /**
  * Opens a CMS EnvelopedData, whose key becomes the session key. pPlainText may be null. LARK_ERR_NOT_A_RECIPIENT,
  * LARK_ERR_BAD_ENVELOPED_DATA.
  */
-LARK_EXPORT int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData, LarkBinStr* pPlainText);
+LARK_EXPORT int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData,
+                                        LarkBinStr* pPlainText);
 
 /** Makes a PKCS#7 signedAndEnvelopedData under the session key. LARK_ERR_NO_SESSION_KEY. */
-LARK_EXPORT int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pRecipientCert, const LarkBinStr* pData, LarkBinStr* pSignedAndEnvelopedData);
+LARK_EXPORT int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
+                                           const LarkBinStr* pRecipientCert, const LarkBinStr* pData,
+                                           LarkBinStr* pSignedAndEnvelopedData);
 
 /**
  * Opens one, whose key becomes the session key. The signer's certificate is NOT validated.
  * LARK_ERR_BAD_SIGNED_ENVELOPED, LARK_ERR_NO_SIGNER_CERT.
  */
-LARK_EXPORT int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pSignedAndEnvlopedData, LarkBinStr* pPlainText, LarkBinStr* pSignerCert);
+LARK_EXPORT int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
+                                             const LarkBinStr* pSignedAndEnvlopedData, LarkBinStr* pPlainText,
+                                             LarkBinStr* pSignerCert);
 
 /*
  * Split signing, for modules that choose the RSA key themselves and write its handle through the last argument of
- * C_SignInit. A standard module cannot serve. mechParam is 104 bytes that only the module understands; the login follows
- * the choice, and pKeyID receives the ID of the chosen key.
+ * C_SignInit. A standard module cannot serve. mechParam is 104 bytes that only the module understands; the login
+ * follows the choice, and pKeyID receives the ID of the chosen key.
  */
 
 #define OPT_TESSEL_SIGNINIT_ONLY 0x1000 /**< stop once the key is chosen */
 #define OPT_TESSEL_SIGN_ONLY 0x2000     /**< go on from there, in the same session, with pKeyID as an input */
 
 /** Without data, signs the subject of the chosen certificate as "/C=../O=../OU=../CN=..". */
-LARK_EXPORT int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinStr* pData, const void* mechParam, LarkBinStr* pKeyID, LarkBinStr* pSignature);
+LARK_EXPORT int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinStr* pData,
+                                        const void* mechParam, LarkBinStr* pKeyID, LarkBinStr* pSignature);
 
 /** signTime is YYYYMMDDhhmmss, local or followed by Z, or null for now. */
-LARK_EXPORT int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinStr* pData, const char* signTime, const void* mechParam, LarkBinStr* pKeyID, LarkBinStr* pSignedData);
+LARK_EXPORT int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinStr* pData,
+                                            const char* signTime, const void* mechParam, LarkBinStr* pKeyID,
+                                            LarkBinStr* pSignedData);
 
 /** The option takes the two bits above and LARK_CMS_CONTENT_INFO. */
-LARK_EXPORT int LARK_PKCS11_SignAndEnvData4Tessel(LarkApiContext* ctx, unsigned int option, const char* pin, const LarkBinStr* pRecipientCert, const LarkBinStr* pData, const void* mechParam, LarkBinStr* pKeyID, LarkBinStr* pSignedAndEnvelopedData);
+LARK_EXPORT int LARK_PKCS11_SignAndEnvData4Tessel(LarkApiContext* ctx, unsigned int option, const char* pin,
+                                                  const LarkBinStr* pRecipientCert, const LarkBinStr* pData,
+                                                  const void* mechParam, LarkBinStr* pKeyID,
+                                                  LarkBinStr* pSignedAndEnvelopedData);
 
 /**
  * Checks a token's driver files, given as paths between commas, against their signed list, before they are loaded. The
  * caller vouches for the certificate. LARK_ERR_BAD_DRIVER_INFO, LARK_ERR_DRIVER_NOT_LISTED, LARK_ERR_DRIVER_INTEGRITY,
  * LARK_ERR_DRIVER_FILES_MISSING, LARK_ERR_FILE_READ.
  */
-LARK_EXPORT int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPaths, const LarkBinStr* pSignerCert, const LarkBinStr* pSignatureToken);
+LARK_EXPORT int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPaths,
+                                                 const LarkBinStr* pSignerCert, const LarkBinStr* pSignatureToken);
 
 #endif /* LARK_PKCS11_H */

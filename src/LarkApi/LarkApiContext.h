@@ -84,6 +84,12 @@ struct LarkApiContext {
     /// The token's handle of the key whose split signature waits for its second call; 0 when none does.
     Halyard::u64 hSplitSigningKey = 0;
 
+    /// LARK_CMP_SetProtocol, and the code from namespace cacode that LARK_CMP_SetCA stands for.
+    struct {
+        bool isTcp = true;
+        int caCode = 0;
+    } cmpSettings;
+
     /// Never null.
     std::unique_ptr<Halyard::VerifyState> pVerify;
 };

@@ -18,7 +18,8 @@ int readEntries(ApiCall& call, ByteView signedList, ByteView signerCert, std::ve
     PSignatureValueProcess list;
     if (list.processSignatureValue(signedList, signerCert) != 0) return call.failCore(LARK_ERR_BAD_DRIVER_INFO, list);
     for (int index = 0; index < list.getSignatureTokenCount(); ++index) {
-        if (list.getSignatureToken(index, entries.emplace_back()) != 0) return call.failCore(LARK_ERR_BAD_DRIVER_INFO, list);
+        if (list.getSignatureToken(index, entries.emplace_back()) != 0)
+            return call.failCore(LARK_ERR_BAD_DRIVER_INFO, list);
     }
     return LARK_OK;
 }
@@ -32,8 +33,9 @@ int checkFile(ApiCall& call, const std::string& path, const Entry& entry) {
     ByteString digest;
     if (hash.DigestData(entry.hashAlg, contents, digest) != 0) return call.failCore(LARK_ERR_DIGEST, hash);
     if (digest == entry.hashValue) return LARK_OK;
-    return call.fail(LARK_ERR_DRIVER_INTEGRITY,
-                     formatText("보안 토큰 구동프로그램 (%s)의 무결성 검증에 실패하였습니다.", entry.driverName.c_str()));
+    return call.fail(
+        LARK_ERR_DRIVER_INTEGRITY,
+        formatText("보안 토큰 구동프로그램 (%s)의 무결성 검증에 실패하였습니다.", entry.driverName.c_str()));
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPath
             const std::string path(rest.substr(0, rest.find(',')));
             rest.remove_prefix(std::min(path.size() + 1, rest.size()));
             const std::string name = path.substr(path.find_last_of("/\\") + 1);
-            const auto entry = std::ranges::find_if(entries, [&](const Entry& e) { return e.driverName.text() == name; });
+            const auto entry =
+                std::ranges::find_if(entries, [&](const Entry& e) { return e.driverName.text() == name; });
             if (entry == entries.end()) {
                 return call.fail(LARK_ERR_DRIVER_NOT_LISTED,
                                  formatText("%s 드라이버 정보가 검증정보안에 포함되어있지 않습니다.", name.c_str()));

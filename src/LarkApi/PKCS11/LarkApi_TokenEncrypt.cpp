@@ -26,9 +26,9 @@ int recoverContentKey(ApiCall& call, ByteView keyId, ByteView encryptedKey, Byte
     key.clear();
     const int status = tokenOf(call).decrypt(keyId, encryptedKey, key);
     const ck::CK_RV result = tokenOf(call).lastResult();
-    const bool isBadBlock = status == LARK_ERR_DECRYPT &&
-                            (result == ck::CKR_ENCRYPTED_DATA_INVALID || result == ck::CKR_ENCRYPTED_DATA_LEN_RANGE ||
-                             result == ck::CKR_GENERAL_ERROR);
+    const bool isBadBlock =
+        status == LARK_ERR_DECRYPT && (result == ck::CKR_ENCRYPTED_DATA_INVALID ||
+                                       result == ck::CKR_ENCRYPTED_DATA_LEN_RANGE || result == ck::CKR_GENERAL_ERROR);
     return isBadBlock ? LARK_OK : checkToken(call, status);
 }
 
@@ -105,7 +105,8 @@ int LARK_PKCS11_Encrypt(LarkApiContext* ctx, const LarkBinStr* pKeyID, const Lar
         ByteString result;
         const int status = pKeyID ? tokenOf(call).encrypt(view(pKeyID), view(pPlainText), result)
                                   : tokenOf(call).encryptSymmetric(sessionCipherOf(*ctx), view(pPlainText), result);
-        return status == LARK_OK ? call.deliver(std::move(result), pCipherText, "pCipherText") : checkToken(call, status);
+        return status == LARK_OK ? call.deliver(std::move(result), pCipherText, "pCipherText")
+                                 : checkToken(call, status);
     });
 }
 
@@ -134,7 +135,8 @@ int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const
         PEnvelopedDataProcess reader;
         if (reader.setRecipientIdentifier(cert, {}) != 0) return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
         if (const int status = parseEnvelopedData(call, reader, view(pEnvelopedData))) return status;
-        if (const int status = recoverContentKey(call, view(pKeyID), reader.m_bsEncryptedKey, reader.m_bsKey)) return status;
+        if (const int status = recoverContentKey(call, view(pKeyID), reader.m_bsEncryptedKey, reader.m_bsKey))
+            return status;
 
         // Content that nobody asked for is decrypted all the same: else success would tell that the RSA block was good.
         constexpr int kNoContent = 1;
@@ -165,7 +167,8 @@ int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr* pKeyID, co
         if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
         if (const int status = chooseHash(call, cert, hash)) return status;
         if (const int status = builder.prepare(cert, hash, toBeSigned)) return status;
-        if (const int status = checkToken(call, tokenOf(call).sign(view(pKeyID), hash, toBeSigned, signature))) return status;
+        if (const int status = checkToken(call, tokenOf(call).sign(view(pKeyID), hash, toBeSigned, signature)))
+            return status;
         return builder.deliver(signature, pSignedAndEnvelopedData);
     });
 }
@@ -185,14 +188,16 @@ int LARK_PKCS11_SignAndEnvData4Tessel(LarkApiContext* ctx, unsigned int option, 
         const int status = option & OPT_TESSEL_SIGN_ONLY ? recallChosenKey(call, pKeyID, cert)
                                                          : chooseKey(call, pin, mechParam, pKeyID, cert);
         if (status != LARK_OK) return status;
-        if (!(option & OPT_TESSEL_SIGNINIT_ONLY)) return finishSplitSignature(call, builder, cert, pSignedAndEnvelopedData);
+        if (!(option & OPT_TESSEL_SIGNINIT_ONLY))
+            return finishSplitSignature(call, builder, cert, pSignedAndEnvelopedData);
         call.info().print("OPT_TESSEL_SIGNINIT_ONLY called. finish.");
         return call.nothingToDo();
     });
 }
 
-int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pSignedAndEnvlopedData,
-                                 LarkBinStr* pPlainText, LarkBinStr* pSignerCert) {
+int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
+                                 const LarkBinStr* pSignedAndEnvlopedData, LarkBinStr* pPlainText,
+                                 LarkBinStr* pSignerCert) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pKeyID)) return call.badArgument(msg::kNeedKeyId);
         if (isAbsent(pSignedAndEnvlopedData)) return call.badArgument("Input cipher text (pSignedAndEnvlopedData).");

@@ -21,7 +21,8 @@ int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned i
         if (const int status = requireSession(call)) return status;
         if (!pCertType) return failNullOutput(call, "pCertType");
         NvCryptoki::CertInfo info;
-        if (const int status = checkToken(call, tokenOf(call).getCertInfo(static_cast<int>(nIndex), info))) return status;
+        if (const int status = checkToken(call, tokenOf(call).getCertInfo(static_cast<int>(nIndex), info)))
+            return status;
         call.info().print("(OUT) CertDN = %s", info.subjectDN.c_str());
         call.info().dump("(OUT) KeyID", info.keyID);
 

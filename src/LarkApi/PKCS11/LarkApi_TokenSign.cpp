@@ -57,7 +57,9 @@ public:
     int prepare(ByteView cert, int hash, ByteString& toBeSigned) {
         return check(m_builder.getTBSData(cert, toBeSigned, hash));
     }
-    int compose(ByteView signature, ByteString& message) { return check(m_builder.composeSignedData(signature, message)); }
+    int compose(ByteView signature, ByteString& message) {
+        return check(m_builder.composeSignedData(signature, message));
+    }
 
 private:
     int check(int code) { return code == 0 ? LARK_OK : m_call.failCore(LARK_ERR_MAKE_SIGNED_DATA, m_builder); }
@@ -79,7 +81,8 @@ int signData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, u8 
     ByteString message;
     if (const int status = chooseHash(call, cert, hash)) return status;
     if (const int status = builder.prepare(cert, hash, toBeSigned)) return status;
-    if (const int status = checkToken(call, tokenOf(call).sign(view(keyId), hash, toBeSigned, signature))) return status;
+    if (const int status = checkToken(call, tokenOf(call).sign(view(keyId), hash, toBeSigned, signature)))
+        return status;
     if (const int status = builder.compose(signature, message)) return status;
     return call.deliver(std::move(message), pSignedData, "pSignedData", "(OUT) SignedData");
 }
@@ -110,7 +113,8 @@ int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBi
         if (const int status = chooseHashWord(call, view(pKeyID), hash)) return status;
         ByteString signature;
         const int status = checkToken(call, tokenOf(call).sign(view(pKeyID), hash, view(pData), signature));
-        return status != LARK_OK ? status : call.deliver(std::move(signature), pSignature, "pSignature", "(OUT) Signature");
+        return status != LARK_OK ? status
+                                 : call.deliver(std::move(signature), pSignature, "pSignature", "(OUT) Signature");
     });
 }
 
@@ -154,7 +158,8 @@ int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinS
         if (const int status = hash == kNoHashChosen ? hashAlgFromSigAlg(call, key.cert, hash) : LARK_OK) return status;
         call.info().print("nHashAlg = %d", hash);
         ByteString signature;
-        if (const int status = checkToken(call, tokenOf(call).signFinal(hash, data, key.handle, signature))) return status;
+        if (const int status = checkToken(call, tokenOf(call).signFinal(hash, data, key.handle, signature)))
+            return status;
         call.info().dump("(OUT) Signature", signature);
         if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
         return call.deliver(std::move(signature), pSignature, "pSignature");

@@ -24,6 +24,16 @@ const char* curveOf(int number) {
 
 }  // namespace
 
+int PInitResProcess::processIP(ByteView der) {
+    const int step = processPKIMessage(der, RPKIBody::kIp);
+    enter();
+    return step == 0 ? 0 : fail(1, "this", *this);
+}
+
+int PInitResProcess::processKUP(ByteView der) {
+    return processPKIMessage(der, RPKIBody::kKup) == 0 ? 0 : fail(1, "this", *this);
+}
+
 int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     enter();
     RPKIMessage message;

@@ -16,6 +16,9 @@ public:
     /// has to be signed by the certificate of the genp. The first response decides whether it is a refusal.
     /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10, 11: the protection; 16 on: a bad response.
     int processPKIMessage(ByteView der, unsigned expectedBody);
+    /// The same for each of the two. 1, with the chain of the above.
+    int processIP(ByteView der);
+    int processKUP(ByteView der);
 
 private:
     int storeResponse(RCertResponse& response, unsigned bodyType);

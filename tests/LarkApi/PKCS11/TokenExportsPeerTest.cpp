@@ -32,9 +32,20 @@ protected:
         openssl.put("text", kText);
     }
 
+    /// Puts a key for key management in the place of Bob's, which the token lets sign only.
+    void useDecryptionKey() {
+        const Identity& alice = TestPki::aliceKm();
+        ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, keyId), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.key)), LARK_OK);
+        unsigned type = 0;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, result, keyId), LARK_OK);
+        EXPECT_EQ(type, LARK_TOKEN_KEY_MANAGEMENT);
+        openssl.putIdentity("alice", alice);
+    }
+
     void TearDown() override {
-        for (const ByteView secret : {ByteView(SoftHsm::kPin), ByteView(SoftHsm::kSoPin), random.view(),
-                                      bob.key.view().last(64)}) {
+        for (const ByteView secret :
+             {ByteView(SoftHsm::kPin), ByteView(SoftHsm::kSoPin), random.view(), bob.key.view().last(64)}) {
             EXPECT_FALSE(handle.logShows(secret));
         }
     }
@@ -69,8 +80,9 @@ TEST_F(SoftToken, ObjectsComeAndGo) {
     unsigned count = 1;
     ASSERT_EQ(LARK_PKCS11_GetCertCnt(handle, &count), LARK_OK);
     EXPECT_EQ(count, 0U);
-    EXPECT_THAT(hsm.tool("--list-objects"),
-                testing::AllOf(Not(HasSubstr(bobsKey)), HasSubstr(std::string("SIGN_PRI_KEY=") + toHex(generated).c_str())));
+    EXPECT_THAT(
+        hsm.tool("--list-objects"),
+        testing::AllOf(Not(HasSubstr(bobsKey)), HasSubstr(std::string("SIGN_PRI_KEY=") + toHex(generated).c_str())));
 }
 
 TEST_F(SoftToken, OpenSslVerifiesWhatItSigns) {
@@ -86,16 +98,17 @@ TEST_F(SoftToken, OpenSslVerifiesWhatItSigns) {
 }
 
 TEST_F(SoftToken, ItDecryptsWhatOpenSslEncrypts) {
-    ASSERT_EQ(LARK_PKCS11_Decrypt(handle, keyId, In(openssl.bytes("pkeyutl -encrypt -certin -inkey bob.pem -in text")),
-                                  result),
+    useDecryptionKey();
+    ASSERT_EQ(LARK_PKCS11_Decrypt(handle, keyId,
+                                  In(openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in text")), result),
               LARK_OK);
     EXPECT_EQ(result, ByteView(kText));
     ASSERT_EQ(LARK_PKCS11_Encrypt(handle, keyId, In(kText), result), LARK_OK);
     openssl.put("secret", result);
-    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey bob.key -in secret"), kText);
+    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey alice.key -in secret"), kText);
 
     // The message's key becomes the session key, which the token can then run.
-    const ByteString message = openssl.bytes("cms -encrypt -binary -des3 -in text -outform DER bob.pem");
+    const ByteString message = openssl.bytes("cms -encrypt -binary -des3 -in text -outform DER alice.pem");
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
     EXPECT_EQ(result, ByteView(kText));
     ASSERT_EQ(LARK_PKCS11_Encrypt(handle, nullptr, In(kText), result), LARK_OK) << handle.error();
@@ -104,7 +117,8 @@ TEST_F(SoftToken, ItDecryptsWhatOpenSslEncrypts) {
 }
 
 TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
-    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER bob.pem");
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
     const auto withKeyBlock = [&](ByteView block) { return derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})); };
     openssl.put("short", "short");
     ByteString badPadding = message;
@@ -114,7 +128,7 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
 
     for (const ByteString& forged :
          {badPadding, withKeyBlock(ByteString::concat({hex("01"), noise(255)})),
-          withKeyBlock(openssl.bytes("pkeyutl -encrypt -certin -inkey bob.pem -in short"))}) {
+          withKeyBlock(openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in short"))}) {
         for (LarkBinStr* out : {static_cast<LarkBinStr*>(result), static_cast<LarkBinStr*>(nullptr)}) {
             EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(forged), out), LARK_ERR_BAD_ENVELOPED_DATA);
             EXPECT_EQ(handle.error(), text);

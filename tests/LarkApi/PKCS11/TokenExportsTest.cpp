@@ -49,7 +49,8 @@ protected:
 };
 
 TEST_F(Token, SealedMessagesPassBetweenTokenAndSoftware) {
-    EXPECT_EQ(LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result), LARK_ERR_NO_SESSION_KEY);
+    EXPECT_EQ(LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result),
+              LARK_ERR_NO_SESSION_KEY);
     ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
     ASSERT_EQ(LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result), LARK_OK);
     expectOpens(result);
@@ -82,8 +83,9 @@ TEST_F(Token, TheModuleChoosesTheKeyOfASplitSignature) {
                                                    {alg::kSha256}),
               0);
 
-    ASSERT_EQ(LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), "20210101000000Z", kParameter, chosen, result),
-              LARK_OK);
+    ASSERT_EQ(
+        LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), "20210101000000Z", kParameter, chosen, result),
+        LARK_OK);
     Out content;
     int signers = 0;
     unsigned time = 0;
@@ -136,7 +138,8 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
     ASSERT_EQ(PPrivateKey().genSignature(vendor.key, {alg::kSha256}, entries, signature), 0);
     const ByteString list =
         tlv(0x30, {entries, tlv(0x30, {derOid("1.2.840.113549.1.1.11")}),
-                   tlv(0x30, {derAt(vendor.certificate, {0, 3}), derAt(vendor.certificate, {0, 1})}), tlv(0x04, {signature})});
+                   tlv(0x30, {derAt(vendor.certificate, {0, 3}), derAt(vendor.certificate, {0, 1})}),
+                   tlv(0x04, {signature})});
 
     const Handle handle;
     const std::string a = handle.workDir.put("modA", "first");
@@ -149,7 +152,8 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
         {handle.workDir.path("none/modA"), LARK_ERR_FILE_READ},
     };
     for (const auto& [paths, status] : cases) {
-        EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, paths.c_str(), In(vendor.certificate), In(list)), status) << paths;
+        EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, paths.c_str(), In(vendor.certificate), In(list)), status)
+            << paths;
     }
     EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(TestPki::bob().certificate), In(list)),
               LARK_ERR_BAD_DRIVER_INFO);

@@ -1,0 +1,101 @@
+/*
+ * Certificate management: CMP (RFC 2510) over TCP, as the Korean authorities speak it. Each function is one whole
+ * conversation. A failure leaves the keys in force as they were, but what the authority has done by then stays done.
+ *
+ * Two answers cannot be authenticated, since the handle has no certificate of the authority to trust. A revocation
+ * response is not verified at all, and the answers in a renewal only against a certificate that the first of them
+ * carries. Use a network that you trust, and pass a renewed certificate to LARK_CERT_Verify.
+ *
+ * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT, LARK_ERR_CMP_REJECTED,
+ * LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key management, and private keys are unencrypted PKCS#8.
+ */
+#ifndef LARK_CMP_H
+#define LARK_CMP_H
+
+#include "lark/types.h"
+
+enum LarkCmpProtocol {
+    LARK_CMP_TCP = 1, /**< the initial setting */
+    LARK_CMP_HTTP = 2 /**< accepted, but every conversation then gives LARK_ERR_NOT_SUPPORTED */
+};
+
+/** Where LARK_PKCS11_CMP_CertUpdate2 takes the keys. Any other value is like LARK_CMP_OUT_OF_TOKEN. */
+enum LarkCmpMove { LARK_CMP_INTO_TOKEN = 1, LARK_CMP_OUT_OF_TOKEN = 2 };
+
+/** Sets a LarkCmpProtocol. */
+LARK_EXPORT int LARK_CMP_SetProtocol(LarkApiContext* ctx, int Protocol);
+
+/** Chooses the dialect of an authority, 1 to 5. Each of them is sent a placeholder in place of the IDN. */
+LARK_EXPORT int LARK_CMP_SetCA(LarkApiContext* ctx, int CA);
+
+/**
+ * Has first certificates issued, for the reference number and authorisation code of a registration. IDN, the holder's
+ * identification number, is optional. So is CaCert, the file or the http or ldap URL of the certificate that it is
+ * encrypted to. Outputs of a kind that is not issued stay as they are. LARK_ERR_CMP_SPECIAL_CERT tells of a further
+ * certificate, which is lost with its key: with such an authority use LARK_CMP_CertRequest2.
+ */
+LARK_EXPORT int LARK_CMP_CertRequest(LarkApiContext* ctx, const char* CaIp, unsigned int Port, const char* RefNum,
+                                     const char* AuthCode, const char* IDN, const char* CaCert, LarkBinStr* pSignCert,
+                                     LarkBinStr* pSignPriKey, LarkBinStr* pKMCert, LarkBinStr* pKMPriKey,
+                                     LarkBinStr* pCaPubs);
+
+/** The same with three parallel object sets (LARK_UTIL_GetObject). A type is "sign", "km" or a further name. */
+LARK_EXPORT int LARK_CMP_CertRequest2(LarkApiContext* ctx, const char* CaIp, unsigned int Port, const char* RefNum,
+                                      const char* AuthCode, const char* IDN, const char* CaCert, LarkBinStr* pTypes,
+                                      LarkBinStr* pCerts, LarkBinStr* pPriKeys, LarkBinStr* pCaPubs);
+
+/** Replaces the certificates, and with KeyUpdate 1 their keys too. The signing pair is required. */
+LARK_EXPORT int LARK_CMP_CertUpdate(LarkApiContext* ctx, const char* CaIp, unsigned int Port, unsigned char KeyUpdate,
+                                    const char* IDN, const char* CaCert, LarkBinStr* pSignCert, LarkBinStr* pSignPriKey,
+                                    LarkBinStr* pKMCert, LarkBinStr* pKMPriKey, LarkBinStr* pCaPubs);
+
+/** The same with object sets, which are replaced by those of what was renewed. */
+LARK_EXPORT int LARK_CMP_CertUpdate2(LarkApiContext* ctx, const char* CaIp, unsigned int Port, unsigned char KeyUpdate,
+                                     const char* IDN, const char* CaCert, LarkBinStr* pTypes, LarkBinStr* pCerts,
+                                     LarkBinStr* pPriKeys, LarkBinStr* pCaPubs);
+
+/** Revokes or suspends either pair or both. ReasonCode is a LarkRevocationReason from 1 to 7. */
+LARK_EXPORT int LARK_CMP_CertRevoke(LarkApiContext* ctx, const char* CaIp, unsigned int Port, unsigned int ReasonCode,
+                                    const LarkBinStr* pSignCert, const LarkBinStr* pSignPriKey,
+                                    const LarkBinStr* pKMCert, const LarkBinStr* pKMPriKey);
+
+/** The same with object sets. */
+LARK_EXPORT int LARK_CMP_CertRevoke2(LarkApiContext* ctx, const char* CaIp, unsigned int Port, unsigned int ReasonCode,
+                                     const LarkBinStr* pTypes, const LarkBinStr* pCerts, const LarkBinStr* pPriKeys);
+
+/** Fetches the KM key that the authority keeps, for the reference number and code of a recovery. */
+LARK_EXPORT int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, unsigned int Port, const char* RefNum,
+                                      const char* AuthCode, const LarkBinStr* pSignCert, const LarkBinStr* pSignPriKey,
+                                      LarkBinStr* pKMCert, LarkBinStr* pKMPriKey);
+
+/*
+ * The same with keys on the token of a session that is logged in. Certificates are written beside their keys, and key
+ * IDs stand for both. An authority that generates or archives the KM key cannot serve.
+ */
+
+/** Pairs that were generated for a request that fails before its confirmation are deleted again. */
+LARK_EXPORT int LARK_PKCS11_CMP_CertRequest(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                            const char* RefNum, const char* AuthCode, const char* IDN,
+                                            const char* CaCert, LarkBinStr* pSignKeyID, LarkBinStr* pKMKeyID);
+
+/** With KeyUpdate 1 the old pairs are deleted last; if that fails, the new key IDs are delivered all the same. */
+LARK_EXPORT int LARK_PKCS11_CMP_CertUpdate(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                           unsigned char KeyUpdate, const char* IDN, const char* CaCert,
+                                           LarkBinStr* pSignKeyID, LarkBinStr* pKMKeyID);
+
+/**
+ * Renews software pairs onto the token, or the token's pairs into software, as the LarkCmpMove in Option says. Keys
+ * cannot leave a token, so the latter needs KeyUpdate 1; it DELETES the old pairs, so store the outputs at once.
+ */
+LARK_EXPORT int LARK_PKCS11_CMP_CertUpdate2(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                            unsigned char KeyUpdate, unsigned int Option, const char* IDN,
+                                            const char* CaCert, LarkBinStr* pSignCert, LarkBinStr* pSignPriKey,
+                                            LarkBinStr* pKMCert, LarkBinStr* pKMPriKey, LarkBinStr* pSignKeyID,
+                                            LarkBinStr* pKMKeyID);
+
+/** DELETES the pairs on the authority's unverified word, unless the reason is LARK_REVOKED_ON_HOLD. */
+LARK_EXPORT int LARK_PKCS11_CMP_CertRevoke(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
+                                           unsigned int ReasonCode, const LarkBinStr* pSignKeyID,
+                                           const LarkBinStr* pKMKeyID);
+
+#endif /* LARK_CMP_H */

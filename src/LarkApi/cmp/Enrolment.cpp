@@ -1,0 +1,231 @@
+#include "LarkApi/cmp/Enrolment.h"
+
+#include "LarkApi/CertChecks.h"
+#include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/crypt/DomainParams.h"
+#include "LarkApi/crypt/Options.h"
+#include "LarkApi/directory/HttpDirectory.h"
+#include "LarkApi/directory/LdapDirectory.h"
+#include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/keys/PCryptUtil.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "Util/Format.h"
+#include "Util/Text.h"
+#include "Util/WholeFile.h"
+
+namespace Halyard {
+namespace {
+
+constexpr int kVidRandomLength = 20;
+
+/// These authorities know the number from the registration, and expect a placeholder.
+const char* identificationNumberFor(int caCode, const char* given) {
+    switch (caCode) {
+        case cacode::kNone: return given;
+        case cacode::kCa2: return "1234561234563";
+        case cacode::kCa3: return "1234561234567";
+        default: return "1111112222222";
+    }
+}
+
+int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) {
+    const std::string scheme = asciiLower(std::string_view(location).substr(0, 4));
+    if (scheme != "http" && scheme != "ldap") {
+        if (readWholeFile(location, cert) == 0) return LARK_OK;
+        return call.fail(LARK_ERR_FILE_READ, formatText(msg::kFileReadFormat, location));
+    }
+    DirectoryUrl url;
+    if (const int status = splitDirectoryURL(call, location, url)) return status;
+    if (url.scheme == DirectoryUrl::Scheme::Http) return fetchByHttp(call, url, cert);
+    std::vector<ByteString> values;
+    if (const int status = fetchByLdap(call, url, ldap_attribute::kUserCertificate, values)) return status;
+    cert = std::move(values.front());
+    return LARK_OK;
+}
+
+}  // namespace
+
+void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {
+    call.info().print("(IN) IDN = %s, CaCert = %s", isAbsent(inputs.idn) ? "NULL" : kMask,
+                      isAbsent(inputs.caCertLocation) ? "NULL" : inputs.caCertLocation);
+}
+
+void Enrolment::chooseDomain() {
+    if (store().m_bsAlgName != "KCDSA") return;
+    const DomainParams domain = getDomainParams(store().m_nAlgInfo);
+    if (!domain.p.empty()) store().setPQG(domain.p, domain.q, domain.g);
+}
+
+int Enrolment::prepareIdentityData(IdentityInputs inputs) {
+    const char* idn = identificationNumberFor(store().m_nCACode, inputs.idn);
+    if (isAbsent(idn)) return LARK_OK;
+    if (!isAbsent(inputs.caCertLocation)) {
+        if (const int status = loadCaEncryptionCert(call(), inputs.caCertLocation, store().m_bsCaEncCert))
+            return status;
+    }
+    NvRandom random;
+    if (random.GenerateRandom(alg::kRandom, kVidRandomLength, store().m_bsRandomNum) != 0) {
+        return call().failCore(m_wording.badRequest, random);
+    }
+    store().m_bsIDN = idn;
+    if (store().m_nHashAlg != alg::kSha1 || chosenHash(call().ctx)) return LARK_OK;
+    return hashAlgFromSigAlg(call(), store().m_bsCaEncCert, store().m_nHashAlg);
+}
+
+int Enrolment::requireLocalKmKey() {
+    if (!store().wantsKmCert() || (store().m_ucKmKeyGen && !store().m_ucKmKeyBackup)) return LARK_OK;
+    return call().failCore(m_wording.badRequest, "A KM key in Token can't be generated or archived by CA.");
+}
+
+int Enrolment::genTokenKeyPairForCmp() {
+    if (const int status = requireLocalKmKey()) return status;
+    m_hasUnconfirmedPairs = true;
+    store().m_ucTokenKeyGen = true;
+    if (store().m_bsGenCert != PCMPCodeBase::kKmOnly) {
+        if (const int status = generate(TokenKeyUsage::Signing, sign)) return status;
+        store().setSignKeyPair({}, sign.publicKeyInfo);
+    }
+    if (store().wantsKmCert()) {
+        if (const int status = generate(TokenKeyUsage::KeyManagement, km)) return status;
+        store().setKmKeyPair({}, km.publicKeyInfo);
+    }
+    return LARK_OK;
+}
+
+int Enrolment::generate(TokenKeyUsage usage, TokenPair& pair) {
+    const bool isSigning = usage == TokenKeyUsage::Signing;
+    const bool isRsa = store().m_bsAlgName == "RSA";
+    if (!isRsa && !(isSigning && store().m_bsAlgName == "KCDSA")) {
+        return call().fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+                           isSigning ? "Only RSA, KCDSA (For SIGN) supported." : "Only RSA (For KM) supported.");
+    }
+    NvCryptoki& token = tokenOf(call());
+    const auto bits = static_cast<u16>(store().m_nAlgInfo);
+    int status =
+        isRsa ? token.generateRSAKeyPair(usage, bits, pair.keyId) : token.generateKCDSAKeyPair(usage, bits, pair.keyId);
+    if (status == LARK_OK) status = token.readPublicKeyInfo(pair.keyId, pair.publicKeyInfo);
+    return checkToken(call(), status);
+}
+
+int Enrolment::keepTokenPair(const Credential& inForce) {
+    if (const int status = requireLocalKmKey()) return status;
+    PCertUtil2 reader;
+    TokenPair& pair = inForce.isSign() ? sign : km;
+    pair.keyId = inForce.keyId;
+    pair.publicKeyInfo = reader.getSubjectPublicKeyInfo(inForce.cert);
+    return reader.status() == 0 ? LARK_OK : call().failCore(LARK_ERR_BAD_CERT, reader);
+}
+
+int Enrolment::makeTokenPop() {
+    const int hash = store().m_nHashAlg;
+    for (TokenPair* pair : {&sign, &km}) {
+        if (pair->publicKeyInfo.empty()) continue;
+        PCryptUtil proof;
+        ByteString toBeSigned;
+        ByteString signature;
+        if (proof.makeTBSDataForPOP(pair->publicKeyInfo, {}, toBeSigned) != 0) {
+            return call().failCore(LARK_ERR_CMP_MAKE_POP, proof);
+        }
+        if (const int status = checkToken(call(), tokenOf(call()).sign(pair->keyId, hash, toBeSigned, signature)))
+            return status;
+        if (proof.composePOP(pair->publicKeyInfo, hash, signature, pair->pop) != 0) {
+            return call().failCore(LARK_ERR_CMP_MAKE_POP, proof);
+        }
+    }
+    return LARK_OK;
+}
+
+void Enrolment::discardNewPairs() {
+    if (!m_hasUnconfirmedPairs) return;
+    for (const TokenPair* pair : {&sign, &km}) {
+        if (!pair->keyId.empty()) tokenOf(call()).deleteCertAndKeys(pair->keyId);
+    }
+}
+
+int Enrolment::accept(KeyPlace place, Issued& issued) {
+    // Whatever can fail here is tried before the authority is told that all is well.
+    if (const int status = collect(issued.credentials)) return status;
+    if (const int status = m_exchange.confirm(m_wording.confirmLabel)) return status;
+    m_hasUnconfirmedPairs = false;
+
+    for (Credential& credential : issued.credentials) {
+        logIssued(credential);
+        if (place == KeyPlace::Software || credential.isOther()) continue;
+        if (const int status = writeToToken(credential)) return status;
+    }
+    issued.caPubs = store().m_bsCaPubs;
+    call().info().dump("(OUT) CaPubs", issued.caPubs);
+    return LARK_OK;
+}
+
+int Enrolment::collect(Credentials& credentials) {
+    PCMPCodeBase& keys = store();
+    const auto add = [&](Credential credential, ByteView requested, const auto& getKey) -> int {
+        if (credential.cert.empty()) return LARK_OK;
+        if (const int status = checkPublicKey(credential.cert, requested)) return status;
+        if (getKey(credential.key) != 0)
+            return call().failCore(requested.empty() ? m_wording.badAnswer : LARK_ERR_DECRYPT, keys);
+        credentials.push_back(std::move(credential));
+        return LARK_OK;
+    };
+
+    // A KM key that the authority once made is kept without being named in the request.
+    const bool isKmKeyImplied = !keys.m_ucKeyUpdate && keys.m_bsKmPubKeyInfo.empty();
+    const ByteString kmKey =
+        isKmKeyImplied ? PCertUtil2().getSubjectPublicKeyInfo(keys.m_bsOldKmCert) : keys.m_bsKmPubKeyInfo;
+    int status = add({ByteString(Credential::kSign), keys.m_bsSignCert, {}, sign.keyId}, keys.m_bsSignPubKeyInfo,
+                     [&](ByteString& key) { return keys.getSignPrivateKeyInfo(key); });
+    if (status != LARK_OK) return status;
+    status = add({ByteString(Credential::kKm), keys.m_bsKmCert, {}, km.keyId}, kmKey,
+                 [&](ByteString& key) { return keys.getKmPrivateKeyInfo(key); });
+    for (int index = 0; status == LARK_OK && index < keys.otherCertCnt(); ++index) {
+        const PCMPCodeBase::OtherCert& other = keys.m_others[index];
+        status = add({other.genCert, other.cert}, other.pubKeyInfo,
+                     [&](ByteString& key) { return keys.getOtherPrivateKeyInfo(index, key); });
+    }
+    if (status != LARK_OK) return status;
+    if (credentials.empty()) return call().failCore(m_wording.badAnswer, "The certificate does not exist.");
+
+    Credential& first = credentials.front();
+    if (!first.isSign() || first.key.empty() || keys.m_bsRandomNum.empty()) return LARK_OK;
+    PPrivateKey holder;
+    return holder.setRandomNumber(first.key, keys.m_bsRandomNum) == 0
+               ? LARK_OK
+               : call().failCore(LARK_ERR_BAD_PRIVATE_KEY, holder);
+}
+
+// The key itself is compared, since an authority may spell its algorithm otherwise.
+int Enrolment::checkPublicKey(ByteView cert, ByteView requested) {
+    PCertUtil2 reader;
+    if (reader.setCertificate(cert) != 0) return call().failCore(m_wording.badAnswer, reader);
+    RSubjectPublicKeyInfo info;
+    if (requested.empty()) return LARK_OK;
+    if (info.fromASN1Object(requested, Copy::No) == 0 && info.getSubjectPublicKey() == reader.getSubjectPublicKey()) {
+        return LARK_OK;
+    }
+    return call().failCore(m_wording.badAnswer, "The certificate is not for the requested public key.");
+}
+
+int Enrolment::writeToToken(Credential& credential) {
+    NvCryptoki& token = tokenOf(call());
+    const auto usage = credential.isSign() ? TokenKeyUsage::Signing : TokenKeyUsage::KeyManagement;
+    int status = credential.keyId.empty() ? token.writeCertAndPriKey(credential.cert, credential.key)
+                                          : token.writeCertForKeyPair(credential.keyId, usage, credential.cert);
+    credential.keyId = token.m_bsKeyID;
+    if (status == LARK_OK && credential.isSign() && !store().m_bsRandomNum.empty()) {
+        status = token.writeRandomForVID(store().m_bsRandomNum);
+    }
+    return checkToken(call(), status);
+}
+
+void Enrolment::logIssued(const Credential& credential) const {
+    const LogLine line = call().info();
+    if (credential.isOther()) line.print("(OUT) %s%s CertAndKey", m_wording.outputPrefix, credential.type.c_str());
+    const char* kind = credential.isKm() ? "Km" : "Sign";
+    const std::string label = formatText("(OUT) %s%s", m_wording.outputPrefix, credential.isOther() ? "" : kind);
+    line.dump(label + "Cert", credential.cert);
+    if (!credential.key.empty()) line.length(label + "PriKey", credential.key.size());
+}
+
+}  // namespace Halyard

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "LarkApi/PKCS11/NvCryptoki.h"
+#include "LarkApi/cmp/Exchange.h"
+
+namespace Halyard {
+
+/// What a first request and a renewal share: the identity data, the key pairs, and the taking in of what is issued.
+class Enrolment {
+public:
+    /// How the two report.
+    struct Wording {
+        Round round;
+        int badRequest;
+        int badAnswer;
+        const char* confirmLabel;
+        /// Follows "(OUT) " in the log.
+        const char* outputPrefix;
+    };
+
+    /// A key pair on the token that is to be certified; empty when there is none.
+    struct TokenPair {
+        ByteString keyId;
+        ByteString publicKeyInfo;
+        ByteString pop;
+    };
+
+    Enrolment(Exchange& exchange, const Wording& wording) : m_exchange(exchange), m_wording(wording) {}
+
+    /// Gives the store the domain parameters that the authority's algorithm needs.
+    void chooseDomain();
+    int prepareIdentityData(IdentityInputs inputs);
+
+    /// Generates the pairs that the authority asks for. discardNewPairs removes them, up to the confirmation.
+    int genTokenKeyPairForCmp();
+    /// Takes a pair that is on the token already.
+    int keepTokenPair(const Credential& inForce);
+    int makeTokenPop();
+    void discardNewPairs();
+
+    /// After an answer that grants the request: checks what was issued, confirms it, and puts it in its place.
+    int accept(KeyPlace place, Issued& issued);
+
+    TokenPair sign;
+    TokenPair km;
+
+private:
+    int requireLocalKmKey();
+    int generate(TokenKeyUsage usage, TokenPair& pair);
+    int collect(Credentials& credentials);
+    int checkPublicKey(ByteView cert, ByteView requested);
+    int writeToToken(Credential& credential);
+    void logIssued(const Credential& credential) const;
+
+    ApiCall& call() const { return m_exchange.call; }
+    PCMPCodeBase& store() const { return m_exchange.store; }
+
+    Exchange& m_exchange;
+    const Wording& m_wording;
+    bool m_hasUnconfirmedPairs = false;
+};
+
+void logIdentityInputs(const ApiCall& call, IdentityInputs inputs);
+
+}  // namespace Halyard

@@ -1,0 +1,145 @@
+#include "LarkApi/cmp/Exchange.h"
+
+#include "LarkApi/Configuration.h"
+#include "LarkApi/PKCS11/TokenExports.h"
+#include "NvProcess/cmp/PConfirm.h"
+#include "NvProcess/cmp/PGeneralMessage.h"
+#include "NvProcess/cmp/PGeneralResProcess.h"
+#include "NvProcess/keys/PPrivateKey.h"
+#include "Util/Format.h"
+
+namespace Halyard {
+namespace {
+
+// The types of a frame (RFC 2510, 5.2).
+constexpr u8 kMessageFrame = 0;
+constexpr u8 kErrorFrame = 6;
+
+constexpr Round kGeneralRound{"GENM", "GENP", "GENP Message"};
+
+const char* nameOfStatus(int pkiStatus) {
+    switch (pkiStatus) {
+        case 2: return "Rejection";
+        case 3: return "Waiting";
+        case 4: return "RevocatoinWarning";
+        case 5: return "RevocationNotification";
+        case 6: return "KeyUpdateWarning";
+        default: return "Unknown";
+    }
+}
+
+}  // namespace
+
+void logAuthority(const ApiCall& call, Authority authority) {
+    call.info().print("(IN) CA IP = %s, Port = %d", authority.address, static_cast<int>(authority.port));
+}
+
+Exchange::Exchange(ApiCall& apiCall, Authority authority)
+    : call(apiCall), m_authority(authority), m_client(apiCall, getTimeout(apiCall)) {
+    store.m_nCACode = call.ctx.cmpSettings.caCode;
+}
+
+void Exchange::useRegistration(Registration registration) {
+    store.m_bsRefNum = registration.refNum;
+    store.m_bsAuthCode = registration.authCode;
+}
+
+int Exchange::readCert(Credential& credential) {
+    return checkToken(call, tokenOf(call).readCert(credential.keyId, credential.cert));
+}
+
+int Exchange::open(Settings settings) {
+    PGeneralMessage builder(store);
+    ByteString request;
+    ByteString answer;
+    if (const int status = build(builder, LARK_ERR_CMP_MAKE_GENM, &PGeneralMessage::makeGENM,
+                                 &PGeneralMessage::makeGENM_ProtectedPart, &PGeneralMessage::composeGENM, request)) {
+        return status;
+    }
+    if (const int status = ask(kGeneralRound, request, answer)) return status;
+
+    PGeneralResProcess reader(store);
+    if (reader.processGENP(answer) != 0) return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
+    if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsFreeText.c_str());
+    if (settings == Settings::Apply && reader.parseCaEnvInfo() != 0)
+        return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
+    return LARK_OK;
+}
+
+int Exchange::ask(const Round& round, ByteView request, ByteString& answer) {
+    if (const int status = send(round.request, formatText("%s Message", round.request), request)) return status;
+    u8 type = 0;
+    const int result = m_client.RecvFramed(type, answer);
+    if (result == CTCPComm::kTimedOut) return call.fail(LARK_ERR_TIMEOUT, formatText(msg::kTimeoutFormat, "CA Server"));
+    if (result != 0) {
+        return call.fail(LARK_ERR_CMP_RECEIVE, formatText("%s 메시지 수신을 실패하였습니다. (%s)", round.answer,
+                                                          m_client.errorText().c_str()));
+    }
+    if (type == kErrorFrame) return refuse(round.request, answer.c_str());
+    logMessage(round.answerLabel, answer);
+    return LARK_OK;
+}
+
+int Exchange::checkStatus(const Round& round, const CmpResponseBase& answer) {
+    if (answer.m_nPKIStatus == 0) return LARK_OK;
+    return refuse(round.request,
+                  formatText("%s : %s", nameOfStatus(answer.m_nPKIStatus), answer.m_bsStatusText.c_str()).c_str());
+}
+
+int Exchange::confirm(const char* label) {
+    PConfirm builder(store);
+    const auto whole = [&](PConfirm& confirmation) { return confirmation.makeConfirm(store.m_bsRefNum.empty()); };
+    ByteString request;
+    int status = build(builder, LARK_ERR_CMP_MAKE_CONF, whole, &PConfirm::makeCONF_ProtectedPart,
+                       &PConfirm::composeCONF, request);
+    if (status == LARK_OK) status = send("CONF", label, request);
+    m_client.Close();
+    return status;
+}
+
+int Exchange::sign(ByteView protectedPart, ByteString& signature) {
+    if (m_tokenKeyId)
+        return checkToken(call, tokenOf(call).sign(*m_tokenKeyId, store.m_nHashAlg, protectedPart, signature));
+    ByteString key;
+    if (store.getOldSignPrivateKeyInfo(key) != 0) return call.failCore(LARK_ERR_SIGN, store);
+    PPrivateKey signer;
+    const auto cert = PublicKeySource::certificate(store.m_bsOldSignCert);
+    if (signer.genSignature(key, {store.m_nHashAlg}, protectedPart, signature, cert) == 0) return LARK_OK;
+    return call.failCore(LARK_ERR_SIGN, signer);
+}
+
+int Exchange::send(const char* name, const std::string& label, ByteView request) {
+    logMessage(label, request);
+    if (!call.ctx.cmpSettings.isTcp) {
+        return call.fail(LARK_ERR_NOT_SUPPORTED, "HTTP를 이용한 인증서 관리 프로토콜을 지원하지 않습니다.");
+    }
+    const int port = static_cast<int>(m_authority.port);
+    if (!m_isConnected && m_client.Connect(m_authority.address, port) != 0) {
+        return call.fail(LARK_ERR_CMP_CONNECT,
+                         formatText("CA 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)",
+                                    m_authority.address, port, m_client.errorText().c_str()));
+    }
+    m_isConnected = true;
+    if (m_client.SendFramed(kMessageFrame, request) == 0) return LARK_OK;
+    return call.fail(LARK_ERR_CMP_SEND,
+                     formatText("%s 메시지 전송에 실패하였습니다. (%s)", name, m_client.errorText().c_str()));
+}
+
+int Exchange::refuse(const char* request, const char* reason) {
+    return call.fail(LARK_ERR_CMP_REJECTED,
+                     formatText("CA에 전송한 요청메시지(%s)가 거절되었습니다. (사유 : %s)", request, reason));
+}
+
+// A MAC lets the authorisation code be guessed offline, a KM key travels under single DES, and a genp may tell the
+// identification number.
+void Exchange::logMessage(const std::string& label, ByteView der) const {
+    const bool movesKmKey = store.m_ucKmKeyBackup || !store.m_ucKmKeyGen;
+    if (!store.m_bsRefNum.empty() || !store.m_bsRandomNum.empty() || movesKmKey ||
+        der.text().find("ssn=") != std::string_view::npos) {
+        call.info().length(label, der.size());
+    } else {
+        call.info().dump(label, der);
+    }
+}
+
+}  // namespace Halyard

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "LarkApi/cmp/Exchanges.h"
+#include "LarkApi/net/CTCPComm.h"
+#include "NvProcess/cmp/CmpResponseBase.h"
+#include "NvProcess/cmp/PCMPCodeBase.h"
+
+namespace Halyard {
+
+/// Stands in the log for a secret.
+inline constexpr char kMask[] = "****";
+
+/// The names of a request and its answer, in messages and in the log.
+struct Round {
+    const char* request;
+    const char* answer;
+    const char* answerLabel;
+};
+
+/// One conversation over one connection: the steps that all four share. Each reports its own failure.
+class Exchange {
+public:
+    enum class Settings : bool { Ignore, Apply };
+
+    Exchange(ApiCall& apiCall, Authority authority);
+
+    /// From now on requests carry a MAC. Without this they are signed with the old signing key.
+    void useRegistration(Registration registration);
+    /// That key is on the token.
+    void signWithToken(ByteView keyId) { m_tokenKeyId.emplace(keyId); }
+
+    /// For a credential on the token.
+    int readCert(Credential& credential);
+
+    /// The genm and its genp.
+    int open(Settings settings);
+    /// Sends a request, connecting first if need be, and gives the answer.
+    int ask(const Round& round, ByteView request, ByteString& answer);
+    /// LARK_ERR_CMP_REJECTED unless the request was granted as it stood.
+    int checkStatus(const Round& round, const CmpResponseBase& answer);
+    /// Sends the pkiconf and hangs up.
+    int confirm(const char* label);
+
+    /// Has `builder` make a message: `whole()` when the store has what protects it, else `part()` and `compose` around
+    /// the token's signature.
+    template <class Builder, class Whole, class Part, class Compose>
+    int build(Builder& builder, int failure, const Whole& whole, const Part& part, Compose compose, ByteString& der) {
+        if (m_tokenKeyId) return buildInTwoSteps(builder, failure, part, compose, der);
+        der = std::invoke(whole, builder);
+        return checkBuilder(builder, failure);
+    }
+
+    template <class Builder, class Part, class Compose>
+    int buildInTwoSteps(Builder& builder, int failure, const Part& part, Compose compose, ByteString& der) {
+        const ByteString protectedPart = std::invoke(part, builder);
+        if (const int status = checkBuilder(builder, failure)) return status;
+        ByteString signature;
+        if (const int status = sign(protectedPart, signature)) return status;
+        der = std::invoke(compose, builder, signature);
+        return checkBuilder(builder, failure);
+    }
+
+    int checkBuilder(const ErrorTrace& builder, int failure) {
+        return builder.status() == 0 ? LARK_OK : call.failCore(failure, builder);
+    }
+
+    ApiCall& call;
+    PCMPCodeBase store;
+
+private:
+    int sign(ByteView protectedPart, ByteString& signature);
+    int send(const char* name, const std::string& label, ByteView request);
+    int refuse(const char* request, const char* reason);
+    void logMessage(const std::string& label, ByteView der) const;
+
+    Authority m_authority;
+    CTCPComm m_client;
+    bool m_isConnected = false;
+    std::optional<ByteString> m_tokenKeyId;
+};
+
+void logAuthority(const ApiCall& call, Authority authority);
+
+}  // namespace Halyard

@@ -1,0 +1,36 @@
+#include "LarkApi/cmp/Exchange.h"
+#include "NvProcess/cmp/PKeyRecovReq.h"
+#include "NvProcess/cmp/PKeyRecovResProcess.h"
+
+namespace Halyard {
+
+int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration registration, const Credential& signing,
+                           Credential& recovered) {
+    constexpr Round kRound{"KRR", "KRP", "KRP Message"};
+    logAuthority(call, authority);
+    call.info().print("(IN) RefNum = %s, AuthCode = %s", kMask, kMask);
+    call.info().dump("(IN) SignCert", signing.cert);
+    call.info().length("(IN) SignPriKey", signing.key.size());
+
+    Exchange exchange(call, authority);
+    PCMPCodeBase& store = exchange.store;
+    exchange.useRegistration(registration);
+    if (const int status = exchange.open(Exchange::Settings::Ignore)) return status;
+    if (store.setSignKeyCert(signing.key, signing.cert) != 0) return call.failCore(LARK_ERR_CMP_MAKE_KRR, store);
+
+    PKeyRecovReq builder(store);
+    const ByteString& request = builder.makeKRR();
+    if (const int status = exchange.checkBuilder(builder, LARK_ERR_CMP_MAKE_KRR)) return status;
+    ByteString answer;
+    if (const int status = exchange.ask(kRound, request, answer)) return status;
+    PKeyRecovResProcess reader(store);
+    if (reader.processKRP(answer) != 0) return call.fail(LARK_ERR_CMP_BAD_KRP);
+    if (const int status = exchange.checkStatus(kRound, reader)) return status;
+    if (const int status = exchange.confirm("CONF Message")) return status;
+
+    recovered.cert = store.m_bsKmCert;
+    if (store.getKmPrivateKeyInfo(recovered.key) == 0) return LARK_OK;
+    return call.failCore(LARK_ERR_DECRYPT, "복구된 키분배용 개인키 획득에 실패하였습니다.", store);
+}
+
+}  // namespace Halyard
