@@ -1,0 +1,294 @@
+// The CMP exports against authority.py, with keys in software and on SoftHSM.
+
+#include <gmock/gmock.h>
+
+#include "LarkApi/net/CTCPComm.h"
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TcpServer.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+#include "support/peers/SoftHsm.h"
+
+namespace Halyard::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr char kHost[] = "127.0.0.1";
+constexpr char kRef[] = "ref-20481024";
+constexpr char kCode[] = "code-73915528";
+constexpr char kIdn[] = "8001011234567";
+constexpr char kBoth[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=user$";
+constexpr char kCaMakesKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=ca$";
+constexpr char kConfirmed[] = "confirmed;";
+
+struct Misdeed {
+    const char* trick;
+    int status;
+};
+
+constexpr Misdeed kAgainstRequests[] = {
+    {"genm drop", LARK_ERR_CMP_RECEIVE},    {"genm error-frame", LARK_ERR_CMP_REJECTED},
+    {"genm refuse", LARK_ERR_CMP_REJECTED}, {"genm strip", LARK_ERR_CMP_BAD_GENP},
+    {"genm forge", LARK_ERR_CMP_BAD_GENP},  {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"ir drop", LARK_ERR_CMP_RECEIVE},      {"ir refuse", LARK_ERR_CMP_REJECTED},
+    {"ir strip", LARK_ERR_CMP_BAD_IP},      {"ir forge", LARK_ERR_CMP_BAD_IP},
+    {"ir replay", LARK_ERR_CMP_BAD_IP},     {"ir other-protection", LARK_ERR_CMP_BAD_IP},
+    {"ir other-body", LARK_ERR_CMP_BAD_IP}, {"ir other-key", LARK_ERR_CMP_BAD_IP},
+    {"ir nothing", LARK_ERR_CMP_BAD_IP},
+};
+
+constexpr Misdeed kAgainstRenewals[] = {
+    {"genm drop", LARK_ERR_CMP_RECEIVE},      {"genm other-protection", LARK_ERR_CMP_BAD_GENP},
+    {"kur drop", LARK_ERR_CMP_RECEIVE},       {"kur refuse", LARK_ERR_CMP_REJECTED},
+    {"kur strip", LARK_ERR_CMP_BAD_KUP},      {"kur forge", LARK_ERR_CMP_BAD_KUP},
+    {"kur replay", LARK_ERR_CMP_BAD_KUP},     {"kur other-protection", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-body", LARK_ERR_CMP_BAD_KUP}, {"kur other-key", LARK_ERR_CMP_BAD_KUP},
+    {"kur nothing", LARK_ERR_CMP_BAD_KUP},
+};
+
+class Cmp : public testing::Test {
+protected:
+    Cmp() { authority.waitForPort(port); }
+
+    void TearDown() override {
+        for (const char* secret : {kRef, kCode, kIdn}) EXPECT_FALSE(handle.logShows(secret)) << secret;
+    }
+
+    std::string startCommand() const {
+        openssl.putIdentity("ca", TestPki::ca());
+        openssl.put("settings", kBoth);
+        openssl.put("trick", "");
+        return "/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/authority.py")) + ' ' + std::to_string(port);
+    }
+
+    /// What the authority has done, or objected to, since it was last asked.
+    std::string journal() const {
+        constexpr u8 kJournal = 99;
+        const Handle asker;
+        CTCPComm client(ApiCall(*static_cast<LarkApiContext*>(asker), "test"), 30);
+        u8 type = 0;
+        ByteString text;
+        EXPECT_TRUE(client.Connect(kHost, port) == 0 && client.SendFramed(kJournal, {}) == 0 &&
+                    client.RecvFramed(type, text) == 0);
+        return text.c_str();
+    }
+
+    int request() {
+        return LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
+                                    caPubs);
+    }
+    int renew(unsigned char newKeys) {
+        return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
+                                   caPubs);
+    }
+
+    ByteString publicKeyOf(ByteView key) const {
+        openssl.put("key", key);
+        return openssl.bytes("pkey -inform DER -in key -pubout -outform DER");
+    }
+    void expectPair(ByteView cert, ByteView key) const { EXPECT_EQ(derAt(cert, {0, 6}), publicKeyOf(key)); }
+    void expectVerifies(ByteView message) const {
+        openssl.put("message", message);
+        EXPECT_EQ(openssl.run("cms -verify -inform DER -in message -CAfile ca.pem -partial_chain -purpose any"),
+                  "text");
+    }
+
+    const OpenSsl openssl;
+    const int port = unusedPort();
+    BackgroundProcess authority{startCommand(), openssl.path()};
+    const SoftHsm hsm;
+    const Handle handle{"DEBUG"};
+    Out signCert, signKey, kmCert, kmKey, caPubs, result;
+};
+
+TEST_F(Cmp, EveryDialectIssuesAndRenews) {
+    for (int ca = 0; ca <= 5; ++ca) {
+        SCOPED_TRACE(ca);
+        ASSERT_EQ(LARK_CMP_SetCA(handle, ca), ca == 0 ? LARK_ERR_BAD_ARGUMENT : LARK_OK);
+        ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+        EXPECT_EQ(journal(), kConfirmed);
+        expectPair(kmCert, kmKey);
+        const ByteString first = publicKeyOf(signKey);
+
+        for (const unsigned char newKeys : {0, 1}) {
+            const ByteString before = signCert.copy();
+            ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+            EXPECT_EQ(journal(), kConfirmed);
+            EXPECT_NE(signCert, before);
+            EXPECT_EQ(publicKeyOf(signKey) != first, newKeys == 1);
+            expectPair(signCert, signKey);
+            expectPair(kmCert, kmKey);
+        }
+    }
+    EXPECT_EQ(derAt(caPubs, {0, 0}), TestPki::ca().certificate);
+    EXPECT_EQ(LARK_VID_GetRandomFromPriKey(handle, signKey, result), LARK_OK);
+    EXPECT_FALSE(handle.logShows(result) || handle.logShows(signKey.view().sub(200, 64)));
+    ASSERT_EQ(LARK_CMS_MakeSignedData(handle, LARK_CMS_CONTENT_INFO, signCert, signKey, In("text"), nullptr, result),
+              LARK_OK);
+    expectVerifies(result);
+}
+
+TEST_F(Cmp, AKeyThatTheAuthorityMadeIsKeptAndRecovered) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    const ByteString escrowed = kmKey.copy();
+    ASSERT_EQ(renew(0), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(kmKey, escrowed);
+
+    const auto recover = [&] {
+        return LARK_CMP_CertRecovery(handle, kHost, port, kRef, kCode, signCert, signKey, kmCert, result);
+    };
+    ASSERT_EQ(recover(), LARK_OK) << handle.error() << journal();
+    expectPair(kmCert, result);
+    EXPECT_EQ(result, escrowed);
+    for (const auto& [trick, status] : {Misdeed{"krr strip", LARK_ERR_CMP_BAD_KRP},
+                                        {"krr other-protection", LARK_ERR_CMP_BAD_KRP},
+                                        {"krr drop", LARK_ERR_CMP_RECEIVE},
+                                        {"krr refuse", LARK_ERR_CMP_REJECTED}}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(recover(), status) << trick;
+    }
+    EXPECT_THAT(handle.error(), HasSubstr("(KRR)가 거절되었습니다. (사유 : Rejection : "));
+}
+
+TEST_F(Cmp, FurtherCertificatesTravelInLists) {
+    openssl.put("settings",
+                std::string(kBoth) + "other_cnt=1$other1_gen_cert=mail$other1_alg_name=RSA$other1_alg_info=1024$");
+    EXPECT_EQ(request(), LARK_ERR_CMP_SPECIAL_CERT) << handle.error() << journal();
+    Out types, certs, keys;
+    ASSERT_EQ(LARK_CMP_CertRequest2(handle, kHost, port, kRef, kCode, nullptr, nullptr, types, certs, keys, caPubs),
+              LARK_OK);
+    ASSERT_EQ(LARK_CMP_CertUpdate2(handle, kHost, port, 1, nullptr, nullptr, types, certs, keys, caPubs), LARK_OK)
+        << handle.error() << journal();
+    const auto typeList = [](const char* last) {
+        return tlv(0x30, {tlv(0x04, {"sign"}), tlv(0x04, {"km"}), tlv(0x04, {last})});
+    };
+    EXPECT_EQ(types, typeList("mail"));
+    expectPair(derContents(derAt(certs, {2})), derContents(derAt(keys, {2})));
+    journal();
+
+    const auto revoke = [&](unsigned reason, ByteView list) {
+        return LARK_CMP_CertRevoke2(handle, kHost, port, reason, In(list), certs, keys);
+    };
+    EXPECT_EQ(revoke(8, types), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(revoke(2, typeList("km")), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(revoke(2, "junk"), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(revoke(2, types), LARK_OK) << handle.error();
+    EXPECT_EQ(journal(), "revoked 0640;revoked 0640;revoked 0640;");
+    EXPECT_EQ(LARK_CMP_CertRevoke(handle, kHost, port, 6, nullptr, nullptr, kmCert, kmKey), LARK_OK) << handle.error();
+    EXPECT_EQ(journal(), "revoked 0102;");
+}
+
+TEST_F(Cmp, AHostileAuthorityChangesNothing) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    const auto all = [&] { return ByteString::concat({signCert, signKey, kmCert, kmKey}); };
+    const ByteString before = all();
+    for (const auto& [trick, status] : kAgainstRequests) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(request(), status) << trick << handle.error();
+    }
+    for (const auto& [trick, status] : kAgainstRenewals) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(renew(1), status) << trick << handle.error();
+    }
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(all(), before);
+
+    authority.stop();
+    EXPECT_EQ(request(), LARK_ERR_CMP_CONNECT);
+    ASSERT_EQ(LARK_CMP_SetProtocol(handle, LARK_CMP_HTTP), LARK_OK);
+    EXPECT_EQ(request(), LARK_ERR_NOT_SUPPORTED);
+}
+
+class TokenCmp : public Cmp {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+    }
+
+    int requestOnToken() {
+        return LARK_PKCS11_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, nullptr, signId, kmId);
+    }
+    int renewOnToken(unsigned char newKeys) {
+        return LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signId, kmId);
+    }
+    int move(unsigned char newKeys, unsigned where, LarkBinStr* signingKey) {
+        return LARK_PKCS11_CMP_CertUpdate2(handle, kHost, port, newKeys, where, kIdn, nullptr, signCert, signingKey,
+                                           kmCert, kmKey, signId, kmId);
+    }
+    int revoke(unsigned reason) { return LARK_PKCS11_CMP_CertRevoke(handle, kHost, port, reason, signId, kmId); }
+
+    size_t privateKeys() const {
+        const std::string list = hsm.tool("--list-objects --type privkey");
+        size_t count = 0;
+        for (size_t at = 0; (at = list.find("Private Key Object", at)) != std::string::npos; ++at) ++count;
+        return count;
+    }
+    void expectTokenWorks() {
+        EXPECT_EQ(privateKeys(), 2U);
+        ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+        expectVerifies(result);
+        EXPECT_EQ(LARK_PKCS11_ReadRandomForVID(handle, signId, result), LARK_OK);
+        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, kmId, result), LARK_OK);
+    }
+
+    Out signId, kmId;
+};
+
+TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    expectTokenWorks();
+    for (const unsigned char newKeys : {0, 1}) {
+        const ByteString before = signId.copy();
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        EXPECT_EQ(signId != before, newKeys == 1);
+        expectTokenWorks();
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;");
+
+    EXPECT_EQ(revoke(LARK_REVOKED_ON_HOLD), LARK_OK) << handle.error();
+    openssl.put("trick", "rr refuse");  // the second certificate only
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
+    expectTokenWorks();
+    openssl.put("trick", "");
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK);
+    EXPECT_EQ(privateKeys(), 0U);
+}
+
+TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    for (const auto& [trick, status] : kAgainstRequests) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(requestOnToken(), status) << trick << handle.error();
+    }
+    for (const auto& [trick, status] : kAgainstRenewals) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(renewOnToken(1), status) << trick << handle.error();
+    }
+    openssl.put("trick", "");
+    EXPECT_EQ(move(1, LARK_CMP_OUT_OF_TOKEN, nullptr), LARK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(move(0, 0, signKey), LARK_ERR_BAD_ARGUMENT);
+    openssl.put("settings", kCaMakesKmKey);
+    EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
+    EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
+    expectTokenWorks();
+}
+
+TEST_F(TokenCmp, RenewalMovesKeysInAndOut) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(move(newKeys, LARK_CMP_INTO_TOKEN, signKey), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+        ASSERT_EQ(move(1, LARK_CMP_OUT_OF_TOKEN, signKey), LARK_OK) << handle.error() << journal();
+        expectPair(signCert, signKey);
+        expectPair(kmCert, kmKey);
+        EXPECT_EQ(privateKeys(), 0U);
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test

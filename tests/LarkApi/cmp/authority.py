@@ -1,0 +1,272 @@
+"""A certificate authority for the tests of the CMP client: authority.py PORT.
+
+It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
+signature, nonce and proof of possession itself. At each connection it reads the file `settings`, the text of its genp,
+and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of what it has done.
+"""
+
+import datetime
+import hashlib
+import hmac
+import os
+import socket
+import sys
+import traceback
+import warnings
+
+warnings.simplefilter("ignore")  # SEED is deprecated
+
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding, rsa
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+REFERENCE, CODE = b"ref-20481024", b"code-73915528"
+ERROR_FRAME, JOURNAL = 6, 99
+BODIES = {0: "ir", 7: "kur", 9: "krr", 11: "rr", 19: "conf", 21: "genm"}
+DER = serialization.Encoding.DER
+
+
+def tlv(tag, *parts):
+    content = b"".join(parts)
+    size = len(content).to_bytes(4, "big").lstrip(b"\0")
+    return bytes([tag]) + (bytes([len(content)]) if len(content) < 128 else bytes([128 + len(size)]) + size) + content
+
+
+def split(data):
+    """The first element's content, and what follows the element."""
+    count = data[1] - 128 if data[1] > 128 else 0
+    length = int.from_bytes(data[2:2 + count], "big") if count else data[1]
+    return data[2 + count:2 + count + length], data[2 + count + length:]
+
+
+def content(element):
+    return split(element)[0]
+
+
+def children(element):
+    found, data = [], content(element)
+    while data:
+        rest = split(data)[1]
+        found.append(data[:len(data) - len(rest)])
+        data = rest
+    return found
+
+
+def by_tag(elements):
+    return {element[0] & 31: element for element in elements if element[0] & 128}
+
+
+def seq(*parts):
+    return tlv(0x30, *parts)
+
+
+def integer(value):
+    return tlv(2, bytes([value]))
+
+
+def oid(text):
+    first, second, *rest = map(int, text.split("."))
+    septets = lambda arc: [arc >> shift & 127 | (128 if shift else 0) for shift in range((max(arc, 1).bit_length() - 1) // 7 * 7, -1, -7)]
+    return tlv(6, bytes(sum(map(septets, [40 * first + second] + rest), [])))
+
+
+PBM, DES_MAC = oid("1.2.840.113533.7.66.13"), oid("1.3.14.3.2.10")
+SHA256_RSA = oid("1.2.840.113549.1.1.11")
+SIGNATURES = {oid("1.2.840.113549.1.1.5"): hashes.SHA1(), SHA256_RSA: hashes.SHA256()}
+OWFS = {oid("1.3.14.3.2.26"): "sha1", oid("2.16.840.1.101.3.4.2.1"): "sha256"}
+HMACS = {oid("1.3.6.1.5.5.8.1.2"): "sha1", oid("1.2.840.113549.2.9"): "sha256"}
+OWN_MAC = seq(PBM, seq(tlv(4, b"saltsaltsa"), seq(oid("1.3.14.3.2.26")), integer(2), seq(oid("1.3.6.1.5.5.8.1.2"))))
+
+
+def mac(algorithm, secret, data):
+    salt, owf, count, kind = children(children(algorithm)[1])
+    key = content(salt) + secret
+    for _ in range(content(count)[0]):
+        key = hashlib.new(OWFS[children(owf)[0]], key).digest()
+    if children(kind)[0] != DES_MAC:
+        return hmac.digest(key[:8], data, HMACS[children(kind)[0]])
+    return Cipher(algorithms.TripleDES(key[:8]), modes.CBC(bytes(8))).encryptor().update(data + bytes(-len(data) % 8))[-8:]
+
+
+def verify(public_key, algorithm, signature, data):
+    public_key.verify(content(signature)[1:], data, padding.PKCS1v15(), SIGNATURES[children(algorithm)[0]])
+
+
+def encrypted_value(public_key, data, seed=False):
+    """An EncryptedValue, and its key."""
+    key = os.urandom(16 if seed else 8)
+    cipher = (Cipher(algorithms.SEED(key), modes.CBC(b"8461937205518264")) if seed else
+              Cipher(algorithms.TripleDES(key), modes.OFB(b"58293714")))
+    fill = len(key) - len(data) % len(key)
+    return seq(tlv(0x82, b"\0", public_key.encrypt(key, padding.PKCS1v15())),
+               tlv(3, b"\0", cipher.encryptor().update(data + bytes([fill]) * fill))), key
+
+
+def read(name):
+    with open(name, "rb") as file:
+        return file.read()
+
+
+CA = x509.load_pem_x509_certificate(read("ca.pem"))
+CA_KEY = serialization.load_pem_private_key(read("ca.key"), None)
+KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a subscriber, and keeps
+KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
+issued = []
+journal = []
+
+
+def issue(public_key, for_km):
+    usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
+    issued.append(x509.CertificateBuilder(
+        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Subscriber")]), public_key,
+        0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
+    ).add_extension(usage, True).sign(CA_KEY, hashes.SHA256()))
+    return issued[-1].public_bytes(DER)
+
+
+class Conversation:
+    def __init__(self):
+        self.settings = read("settings")
+        self.trick = read("trick").decode().split()
+        self.nonce = os.urandom(16)
+        self.their_nonce = None
+        self.secret = CODE
+
+    def answer(self, message):
+        """The type and body of the frame to send, or None to hang up."""
+        header, body, protection = children(message)[:3]
+        name = BODIES[body[0] & 31]
+        self.misdeed = self.trick[1] if self.trick[:1] == [name] else None
+        self.authenticate(by_tag(children(header)[3:]), seq(header, body), content(protection), name)
+        if name == "conf":
+            journal.append("confirmed")
+        if name == "conf" or self.misdeed == "drop":
+            return None
+        if self.misdeed == "error-frame":
+            return ERROR_FRAME, b"not today"
+        return 0, self.protect(*getattr(self, name)(content(body)))
+
+    def authenticate(self, fields, protected, protection, name):
+        algorithm = content(fields[1])
+        self.signed = children(algorithm)[0] != PBM
+        if self.signed:
+            assert any(self.is_signer(cert, algorithm, protection, protected) for cert in issued), "bad signature"
+        else:
+            assert content(content(fields[2])) == REFERENCE, "bad reference number"
+            assert content(protection)[1:] == mac(algorithm, self.secret, protected), "bad MAC"
+        if name in ("genm", "rr"):
+            self.their_nonce = content(content(fields[5]))
+        else:
+            assert [content(content(fields[tag])) for tag in (5, 6)] == [self.their_nonce, self.nonce], "bad nonces"
+
+    @staticmethod
+    def is_signer(cert, *signed):
+        try:
+            verify(cert.public_key(), *signed)
+            return True
+        except Exception:
+            return False
+
+    def protect(self, number, body, text=b""):
+        signed = self.signed != (self.misdeed == "other-protection")
+        algorithm = seq(SHA256_RSA, tlv(5)) if signed else OWN_MAC
+        repeated = os.urandom(128) if self.misdeed == "replay" else self.their_nonce
+        header = seq(integer(1), tlv(0xA4, CA.subject.public_bytes()), tlv(0xA4, seq()), tlv(0xA1, algorithm),
+                     tlv(0xA5, tlv(4, self.nonce)), tlv(0xA6, tlv(4, repeated)),
+                     tlv(0xA7, seq(tlv(12, text))) if text else b"")
+        body = tlv(0xA0 + number, body)
+        data = seq(header, body) + (b"!" if self.misdeed == "forge" else b"")
+        # Against a signed exchange, the MAC is made with what anyone knows.
+        secret = CA.public_key().public_bytes(DER, serialization.PublicFormat.SubjectPublicKeyInfo) if self.signed else CODE
+        value = CA_KEY.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
+        return seq(header, body, b"" if self.misdeed == "strip" else tlv(0xA0, tlv(3, b"\0", value)))
+
+    def status(self):
+        return seq(integer(2), seq(tlv(12, b"no way"))) if self.misdeed == "refuse" else seq(integer(0))
+
+    def genm(self, _):
+        if self.misdeed == "refuse":
+            return 23, seq(seq(integer(0), seq(tlv(12, self.settings))))
+        items = [seq(oid(kind), CA.public_bytes(DER)) for kind in ("1.3.6.1.5.5.7.4.1", "1.2.410.200005.1.10.1")]
+        return 22, seq(*items), self.settings
+
+    @staticmethod
+    def proven_key(request):
+        """The request's public key, if it has one, and whether it comes with a signature."""
+        certificate_request, *rest = children(request)
+        template = by_tag(children(children(certificate_request)[1]))
+        if 6 not in template:
+            return None, False
+        key_info = seq(content(template[6]))
+        key = serialization.load_der_public_key(key_info)
+        if rest[0][0] != 0xA1:
+            return key, False
+        *key_input, algorithm, signature = children(rest[0])
+        assert not key_input or children(key_input[0])[1] == key_info, "the proof is for another key"
+        verify(key, algorithm, signature, seq(content(key_input[0])) if key_input else certificate_request)
+        return key, True
+
+    def ir(self, body, answer=1):
+        responses = []
+        for request in children(body):
+            number = content(children(children(request)[0])[0])[0]
+            key, is_proven = self.proven_key(request)
+            assert is_proven or number == 1, "no proof of possession"
+            if number == 0:
+                signing_key = key
+            cert = issue(KM_KEY.public_key() if key is None or self.misdeed == "other-key" else key, number == 1)
+            pair = tlv(0xA0, cert)
+            if key is None:
+                pair += tlv(0xA0, encrypted_value(signing_key, KM_KEY_DER)[0])
+            elif not is_proven:
+                value, cert_key = encrypted_value(key, cert, seed=True)
+                pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
+            responses.append(seq(integer(number), self.status(), seq(pair)))
+        if self.misdeed == "nothing":
+            responses = [seq(integer(50), self.status())]
+        if self.misdeed == "other-body":
+            answer = 9 - answer
+        return answer, seq(tlv(0xA1, seq(CA.public_bytes(DER))), seq(*responses))
+
+    def kur(self, body):
+        return self.ir(body, 8)
+
+    def krr(self, body):
+        key, is_proven = self.proven_key(children(body)[0])
+        assert is_proven, "no proof of possession"
+        pair = seq(tlv(0xA0, issue(KM_KEY.public_key(), True)), tlv(0xA0, encrypted_value(key, KM_KEY_DER)[0]))
+        return 10, seq(self.status(), tlv(0xA2, seq(pair)))
+
+    def rr(self, body):
+        for details in children(body):
+            template, reason = children(details)
+            serial = int.from_bytes(content(children(template)[0]), "big", signed=True)
+            assert any(cert.serial_number == serial for cert in issued), "unknown serial number"
+            journal.append("revoked " + content(reason).hex())
+        return 12, seq(seq(*[seq(integer(0))] * (len(children(body)) - 1), self.status()))
+
+
+def serve(stream):
+    conversation = None
+    while len(head := stream.read(5)) == 5:
+        message = stream.read(int.from_bytes(head[:4], "big") - 1)
+        if head[4] == JOURNAL:
+            frame = JOURNAL, "".join(line + ";" for line in journal).encode()
+            journal.clear()
+        else:
+            conversation = conversation or Conversation()
+            frame = conversation.answer(message)
+        if frame is None:
+            return
+        stream.write((len(frame[1]) + 1).to_bytes(4, "big") + bytes([frame[0]]) + frame[1])
+        stream.flush()
+
+
+with socket.create_server(("127.0.0.1", int(sys.argv[1]))) as server:
+    while True:
+        with server.accept()[0] as connection, connection.makefile("rwb") as stream:
+            try:
+                serve(stream)
+            except Exception:
+                journal.append(traceback.format_exc())
