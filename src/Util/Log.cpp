@@ -98,9 +98,11 @@ void writeToLog(const std::string& path, std::string_view text) {
 }
 
 LogLine processLog(LogLevel level, const char* function, Site site) {
+    if (!isEnabled(level, g_logLevelMask.load())) return {};
+    // The mask and the path change together.
+    const std::lock_guard lock(g_logPathMutex);
     const u8 mask = g_logLevelMask.load();
     if (!isEnabled(level, mask)) return {};
-    const std::lock_guard lock(g_logPathMutex);
     return {g_logPath, mask, {level, site, function ? function : site.function, 0}, LogLine::Style::Process};
 }
 

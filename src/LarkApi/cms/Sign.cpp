@@ -86,7 +86,7 @@ int buildSignedData(ApiCall& call, const SigningRequest& request, ByteString& si
 
 int addCaCertificates(ApiCall& call, PSignedData& builder, ByteView cert) {
     CaList list;
-    if (const int status = buildCertPath(call, 0, cert, list)) return status;
+    if (const int status = buildCertPath(call, LARK_CERT_TYPE_ANY, cert, list)) return status;
     return builder.addCaPubs(list.certs) != 0 ? call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder) : LARK_OK;
 }
 

@@ -115,11 +115,13 @@ private:
         return m_call.fail(LARK_ERR_NO_DIRECTORY_URL, formatText(msg::kNoDirectoryUrlFormat, m_issuerDn.c_str()));
     }
 
-    int fetch(DirectoryUrl& url, std::vector<ByteString>& values) const {
+    int fetch(DirectoryUrl& url, std::vector<ByteString>& values) {
         const LogLine line = m_call.exam();
         if (url.scheme == DirectoryUrl::Scheme::Http) {
             line.print("   +- 획득할 인증서 위치 :http://%s:%d/%s", url.host.c_str(), url.port, url.path.c_str());
-            return fetchByHttp(m_call, url, values.emplace_back());
+            if (const int status = fetchByHttp(m_call, url, values.emplace_back())) return status;
+            PCertUtil2 reader;
+            return reader.setCertificate(values.back()) == 0 ? LARK_OK : m_call.failCore(LARK_ERR_BAD_CERT, reader);
         }
         url.path = m_issuerDn.text();
         line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", url.host.c_str(), url.port, url.path.c_str(),
@@ -145,12 +147,13 @@ private:
         if (ByteView(m_call.name()) == "LARK_UTIL_GetRootCert") {
             std::erase_if(values, [&](const ByteString& value) { return !isIssuerOf(m_current, value); });
         }
-        if (values.empty() || values.back().empty()) {
+        if (values.empty()) {
             return m_call.fail(LARK_ERR_ISSUER_NOT_FOUND,
                                formatText("%s/%s의 속성 cacertificate에 유효한 발급자 인증서가 없습니다.",
                                           m_address.url.c_str(), m_issuerDn.c_str()));
         }
-        m_current = values.back();
+        // The list is given in reverse, and has to end with the bearer of a name whose way up it holds.
+        m_current = m_current.empty() ? values.front() : values.back();
         m_fetched.insert(m_fetched.end(), values.begin(), values.end());
         return LARK_OK;
     }

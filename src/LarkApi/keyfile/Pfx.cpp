@@ -64,7 +64,7 @@ int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteStri
 int addCaCertificates(ApiCall& call, PPKCS12& pfx, ByteView given, ByteView cert) {
     CaList found;
     if (given.empty()) {
-        if (const int status = buildCertPath(call, 0, cert, found)) return status;
+        if (const int status = buildCertPath(call, LARK_CERT_TYPE_ANY, cert, found)) return status;
     }
     PPCaPubs list;
     if (list.parseCaPubs(given.empty() ? found.certs.view() : given) != 0)

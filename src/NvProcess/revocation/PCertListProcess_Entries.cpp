@@ -9,11 +9,18 @@
 #include "ASN1Pkix/x509/RRevokedCertificate.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 namespace {
 
 constexpr int kLastReasonCode = 10;
+
+std::string foldedTextOf(const RRDNSequence& name) {
+    ByteString text;
+    UDNSettings::RDN2Str(name, text);
+    return asciiLower(text.text());
+}
 
 }  // namespace
 
@@ -48,10 +55,13 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     return m_coversEveryReason ? 0 : fail(6, "issuingDistributionPoint", "The CRL covers only some reasons.");
 }
 
-// A name that cannot be compared may be the issuer's, which errs towards revoked.
+// A name that cannot be compared, or differs only in case or string type, may be the issuer's: that errs towards
+// revoked.
 bool PCertListProcess::mayBeSubjectIssuer(const RRDNSequence& name) const {
-    const int result = UDNSettings::CompareByRDN(name, m_subject->cert.m_tbsCertificate.m_issuer);
-    return result != UDNSettings::kCountMismatch && result != UDNSettings::kRdnMismatch;
+    const RRDNSequence& issuer = m_subject->cert.m_tbsCertificate.m_issuer;
+    const int result = UDNSettings::CompareByRDN(name, issuer);
+    if (result != UDNSettings::kRdnMismatch) return result != UDNSettings::kCountMismatch;
+    return foldedTextOf(name) == foldedTextOf(issuer);
 }
 
 // A certificateIssuer holds for its entry and for those that follow (RFC 5280, 5.3.3).
@@ -110,7 +120,7 @@ int PCertListProcess::readEntryExtension(RExtension& extension, Entry& entry) {
     if (id == oid::kReasonCode) {
         ASN1Enumerated reason;
         if (reason.fromASN1Object(value, Copy::No) != 0) return fail(8, "asnEnum", reason);
-        entry.reasonCode = reason.getIntValue();
+        entry.reasonCode = reason.fitsInt() ? reason.getIntValue() : -1;
         if (entry.reasonCode < 0 || entry.reasonCode > kLastReasonCode) {
             return fail(9, "nReasonCode", "Unknown Reason Code.");
         }

@@ -1,6 +1,7 @@
 #include "Platform/Clock.h"
 
 #include <ctime>
+#include <mutex>
 
 namespace Halyard::platform {
 
@@ -15,6 +16,9 @@ i64 monotonicNanoseconds() {
 }
 
 i64 utcOffset(i64 time) {
+    // The C library locks its zone data too, but where ThreadSanitizer cannot see it.
+    static std::mutex zoneMutex;
+    const std::lock_guard lock(zoneMutex);
     tzset();  // localtime_r need not notice a changed zone by itself
     const time_t instant = time;
     tm local{};

@@ -206,11 +206,13 @@ TEST_F(Hierarchy, IssuersAreFoundWithoutConfigurationAndUnderHangulNames) {
                                               .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
     directory.publish(dn, "cACertificate", {hangul.certificate});
     const HttpServer web([&](const HttpRequest&) { return httpResponse(hangul.certificate); });
+    const HttpServer bundle([&](const HttpRequest&) { return httpResponse(testCaPubs()); });
     const std::string dead = "ldap://127.0.0.1:" + std::to_string(unusedPort());
     const auto issuersAt = [](const std::string& url) { return "authorityInfoAccess = caIssuers;URI:" + url + "\n"; };
     const std::pair<std::string, int> cases[] = {
         {issuersAt(directory.url()), LARK_OK},
         {issuersAt(web.url()), LARK_OK},
+        {issuersAt(bundle.url()) + crlAt(directory.url()), LARK_OK},
         {issuersAt(dead) + crlAt(dead) + "URI.2 = " + directory.url(), LARK_OK},
         {crlAt(web.url()), LARK_ERR_NO_DIRECTORY_URL},
         {crlAt(dead) + "URI.2 = " + dead, LARK_ERR_LDAP_SEARCH},

@@ -115,6 +115,14 @@ TEST(CertList, TheStrictRulesAskForMore) {
     }
 }
 
+TEST(CertList, AnIndirectCrlMaySpellTheIssuerOtherwise) {
+    const Identity signer =
+        issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=ISSUING CA", .extensions = caExtensions()});
+    const ByteString crl =
+        issueCrl({.issuer = signer, .revoked = {{"1003", 1}}, .extensions = "2.5.29.28 = critical,DER:30038401FF\n"});
+    EXPECT_EQ(verdictOf(crl, signer.certificate, TestPki::bob().certificate), kRevoked);
+}
+
 TEST(CertList, AnEntryIsReadInFull) {
     const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"02", 11}, {"03", 1, "20300101000000Z"}, {"80", {}}}});
     PCertListProcess list;
