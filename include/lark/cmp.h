@@ -49,7 +49,7 @@ LARK_EXPORT int LARK_CMP_CertUpdate(LarkApiContext* ctx, const char* CaIp, unsig
                                     const char* IDN, const char* CaCert, LarkBinStr* pSignCert, LarkBinStr* pSignPriKey,
                                     LarkBinStr* pKMCert, LarkBinStr* pKMPriKey, LarkBinStr* pCaPubs);
 
-/** The same with object sets, which are replaced by those of what was renewed. */
+/** The same with object sets. These then hold ONLY what was renewed, so keep a copy of the keys in force. */
 LARK_EXPORT int LARK_CMP_CertUpdate2(LarkApiContext* ctx, const char* CaIp, unsigned int Port, unsigned char KeyUpdate,
                                      const char* IDN, const char* CaCert, LarkBinStr* pTypes, LarkBinStr* pCerts,
                                      LarkBinStr* pPriKeys, LarkBinStr* pCaPubs);

@@ -59,7 +59,8 @@ void Enrolment::chooseDomain() {
 
 int Enrolment::prepareIdentityData(IdentityInputs inputs) {
     const char* idn = identificationNumberFor(store().m_nCACode, inputs.idn);
-    if (isAbsent(idn)) return LARK_OK;
+    if (!isAbsent(idn)) store().m_bsIDN = idn;
+    if (store().m_bsIDN.empty()) return LARK_OK;
     if (!isAbsent(inputs.caCertLocation)) {
         if (const int status = loadCaEncryptionCert(call(), inputs.caCertLocation, store().m_bsCaEncCert))
             return status;
@@ -68,7 +69,6 @@ int Enrolment::prepareIdentityData(IdentityInputs inputs) {
     if (random.GenerateRandom(alg::kRandom, kVidRandomLength, store().m_bsRandomNum) != 0) {
         return call().failCore(m_wording.badRequest, random);
     }
-    store().m_bsIDN = idn;
     if (store().m_nHashAlg != alg::kSha1 || chosenHash(call().ctx)) return LARK_OK;
     return hashAlgFromSigAlg(call(), store().m_bsCaEncCert, store().m_nHashAlg);
 }
@@ -80,12 +80,9 @@ int Enrolment::requireLocalKmKey() {
 
 int Enrolment::genTokenKeyPairForCmp() {
     if (const int status = requireLocalKmKey()) return status;
-    m_hasUnconfirmedPairs = true;
     store().m_ucTokenKeyGen = true;
-    if (store().m_bsGenCert != PCMPCodeBase::kKmOnly) {
-        if (const int status = generate(TokenKeyUsage::Signing, sign)) return status;
-        store().setSignKeyPair({}, sign.publicKeyInfo);
-    }
+    if (const int status = generate(TokenKeyUsage::Signing, sign)) return status;
+    store().setSignKeyPair({}, sign.publicKeyInfo);
     if (store().wantsKmCert()) {
         if (const int status = generate(TokenKeyUsage::KeyManagement, km)) return status;
         store().setKmKeyPair({}, km.publicKeyInfo);
@@ -102,10 +99,11 @@ int Enrolment::generate(TokenKeyUsage usage, TokenPair& pair) {
     }
     NvCryptoki& token = tokenOf(call());
     const auto bits = static_cast<u16>(store().m_nAlgInfo);
-    int status =
+    const int status =
         isRsa ? token.generateRSAKeyPair(usage, bits, pair.keyId) : token.generateKCDSAKeyPair(usage, bits, pair.keyId);
-    if (status == LARK_OK) status = token.readPublicKeyInfo(pair.keyId, pair.publicKeyInfo);
-    return checkToken(call(), status);
+    if (status != LARK_OK) return checkToken(call(), status);
+    m_uncertifiedKeyIds.push_back(pair.keyId);
+    return checkToken(call(), token.readPublicKeyInfo(pair.keyId, pair.publicKeyInfo));
 }
 
 int Enrolment::keepTokenPair(const Credential& inForce) {
@@ -137,17 +135,14 @@ int Enrolment::makeTokenPop() {
 }
 
 void Enrolment::discardNewPairs() {
-    if (!m_hasUnconfirmedPairs) return;
-    for (const TokenPair* pair : {&sign, &km}) {
-        if (!pair->keyId.empty()) tokenOf(call()).deleteCertAndKeys(pair->keyId);
-    }
+    for (const ByteString& keyId : m_uncertifiedKeyIds) tokenOf(call()).deleteCertAndKeys(keyId);
 }
 
 int Enrolment::accept(KeyPlace place, Issued& issued) {
     // Whatever can fail here is tried before the authority is told that all is well.
     if (const int status = collect(issued.credentials)) return status;
     if (const int status = m_exchange.confirm(m_wording.confirmLabel)) return status;
-    m_hasUnconfirmedPairs = false;
+    for (const Credential& credential : issued.credentials) std::erase(m_uncertifiedKeyIds, credential.keyId);
 
     for (Credential& credential : issued.credentials) {
         logIssued(credential);
@@ -166,6 +161,9 @@ int Enrolment::collect(Credentials& credentials) {
         if (const int status = checkPublicKey(credential.cert, requested)) return status;
         if (getKey(credential.key) != 0)
             return call().failCore(requested.empty() ? m_wording.badAnswer : LARK_ERR_DECRYPT, keys);
+        if (credential.key.empty() && credential.keyId.empty()) {
+            return call().failCore(m_wording.badAnswer, "The private key does not exist.");
+        }
         credentials.push_back(std::move(credential));
         return LARK_OK;
     };
@@ -181,6 +179,10 @@ int Enrolment::collect(Credentials& credentials) {
                  [&](ByteString& key) { return keys.getKmPrivateKeyInfo(key); });
     for (int index = 0; status == LARK_OK && index < keys.otherCertCnt(); ++index) {
         const PCMPCodeBase::OtherCert& other = keys.m_others[index];
+        // Under one of these names it would take the place of that pair, and lose its key.
+        if (!Credential{other.genCert}.isOther()) {
+            return call().failCore(m_wording.badAnswer, "The type of other certificate is sign or km.");
+        }
         status = add({other.genCert, other.cert}, other.pubKeyInfo,
                      [&](ByteString& key) { return keys.getOtherPrivateKeyInfo(index, key); });
     }

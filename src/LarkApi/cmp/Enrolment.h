@@ -31,7 +31,7 @@ public:
     void chooseDomain();
     int prepareIdentityData(IdentityInputs inputs);
 
-    /// Generates the pairs that the authority asks for. discardNewPairs removes them, up to the confirmation.
+    /// Generates the pairs that the authority asks for. discardNewPairs removes those that end up uncertified.
     int genTokenKeyPairForCmp();
     /// Takes a pair that is on the token already.
     int keepTokenPair(const Credential& inForce);
@@ -57,7 +57,8 @@ private:
 
     Exchange& m_exchange;
     const Wording& m_wording;
-    bool m_hasUnconfirmedPairs = false;
+    /// The pairs generated on the token for which no certificate has been confirmed.
+    std::vector<ByteString> m_uncertifiedKeyIds;
 };
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs);

@@ -179,6 +179,10 @@ TEST_F(Cmp, FurtherCertificatesTravelInLists) {
     EXPECT_EQ(journal(), "revoked 0640;revoked 0640;revoked 0640;");
     EXPECT_EQ(LARK_CMP_CertRevoke(handle, kHost, port, 6, nullptr, nullptr, kmCert, kmKey), LARK_OK) << handle.error();
     EXPECT_EQ(journal(), "revoked 0102;");
+
+    openssl.put("settings",
+                std::string(kBoth) + "other_cnt=1$other1_gen_cert=sign$other1_alg_name=RSA$other1_alg_info=1024$");
+    EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP);
 }
 
 TEST_F(Cmp, AHostileAuthorityChangesNothing) {
@@ -276,6 +280,16 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
     EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
     expectTokenWorks();
+}
+
+TEST_F(TokenCmp, APairThatIsNotRenewedStaysInForce) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const ByteString inForce = kmId.copy();
+    openssl.put("trick", "kur sign-only");
+    ASSERT_EQ(renewOnToken(1), LARK_OK) << handle.error() << journal();
+    EXPECT_TRUE(kmId.empty());
+    EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(inForce), result), LARK_OK);
+    EXPECT_EQ(privateKeys(), 2U);
 }
 
 TEST_F(TokenCmp, RenewalMovesKeysInAndOut) {

@@ -16,6 +16,7 @@ import warnings
 
 warnings.simplefilter("ignore")  # SEED is deprecated
 
+from asn1crypto.core import ObjectIdentifier
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
@@ -66,9 +67,7 @@ def integer(value):
 
 
 def oid(text):
-    first, second, *rest = map(int, text.split("."))
-    septets = lambda arc: [arc >> shift & 127 | (128 if shift else 0) for shift in range((max(arc, 1).bit_length() - 1) // 7 * 7, -1, -7)]
-    return tlv(6, bytes(sum(map(septets, [40 * first + second] + rest), [])))
+    return ObjectIdentifier(text).dump()
 
 
 PBM, DES_MAC = oid("1.2.840.113533.7.66.13"), oid("1.3.14.3.2.10")
@@ -223,6 +222,8 @@ class Conversation:
                 value, cert_key = encrypted_value(key, cert, seed=True)
                 pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
             responses.append(seq(integer(number), self.status(), seq(pair)))
+        if self.misdeed == "sign-only":
+            del responses[1:]
         if self.misdeed == "nothing":
             responses = [seq(integer(50), self.status())]
         if self.misdeed == "other-body":
