@@ -111,6 +111,25 @@ TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {
     EXPECT_FALSE(handle.logShows(kText));
 }
 
+TEST(BlankToken, IsInitialisedInTheSlotThatTheCallerNames) {
+    TestToken token;
+    const Handle handle;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, token.path()), LARK_OK);
+    const auto initialise = [&] {
+        return LARK_PKCS11_InitTokenWithSlotID(handle, TestToken::kSlot, "so-pin", "new-pin", "Mine");
+    };
+    EXPECT_EQ(initialise(), LARK_ERR_CRYPTOKI_NOT_READY);
+
+    ASSERT_EQ(LARK_PKCS11_SetInitArgs(handle, reinterpret_cast<std::uintptr_t>(&token)), LARK_OK);
+    unsigned slots[LARK_PKCS11_MAX_SLOTS];
+    unsigned count = 0;
+    ASSERT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &count), LARK_OK);
+    EXPECT_EQ(token.initArgument, &token);
+    ASSERT_EQ(initialise(), LARK_OK) << handle.error();
+    EXPECT_EQ(token.label, std::string("Mine").append(28, ' '));
+    EXPECT_EQ(LARK_PKCS11_OpenSessionWithTokenName(handle, "new-pin", 0), LARK_OK);
+}
+
 TEST(SlashDN, KeepsItsOddities) {
     std::string manyUnits = "cn=N";
     for (int unit = 0; unit < 21; ++unit) manyUnits += ",ou=U";
