@@ -12,9 +12,10 @@ using testing::StartsWith;
 
 class IdentityApi : public testing::Test {
 protected:
-    int ask(int port) {
-        const std::string file = handle.workDir.put(
-            "ivs.conf", "[IVS]\nIP = 127.0.0.1\nPORT = " + std::to_string(port) + "\n[LARK_OPTION]\nTIME_OUT = 1\n");
+    int ask(int port, int timeoutSeconds = 30) {
+        const std::string file =
+            handle.workDir.put("ivs.conf", "[IVS]\nIP = 127.0.0.1\nPORT = " + std::to_string(port) +
+                                               "\n[LARK_OPTION]\nTIME_OUT = " + std::to_string(timeoutSeconds) + "\n");
         return LARK_CERT_VerifyByIVS(handle, file.c_str(), cert, cert);
     }
 
@@ -95,7 +96,7 @@ TEST_F(IdentityApi, ABrokenServiceGivesAStatus) {
             client.send(reply);
             client.stall();
         });
-        EXPECT_EQ(ask(server.port()), status) << reply;
+        EXPECT_EQ(reply.empty() ? ask(server.port(), 1) : ask(server.port()), status) << reply;
         EXPECT_THAT(handle.error(), HasSubstr(message));
     }
     EXPECT_EQ(ask(unusedPort()), 2100);

@@ -49,7 +49,7 @@ protected:
     }
 
     std::string configuration(const std::string& caDn) const {
-        return "[LARK_OPTION]\nTIME_OUT = 1\n[VALIDATOIN_OPTION]\nCA_INFO_COUNT = 2\n[CA_INFO1]\nCA_DN = " + caDn +
+        return "[VALIDATOIN_OPTION]\nCA_INFO_COUNT = 2\n[CA_INFO1]\nCA_DN = " + caDn +
                "\nDIR_URL = ldap://127.0.0.1:" + std::to_string(directory.port()) + "\n";
     }
 
@@ -153,7 +153,6 @@ TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
 
 TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {
     const std::pair<HttpServer::Script, int> cases[] = {
-        {[](auto&, Connection& peer) { peer.stall(); }, LARK_ERR_TIMEOUT},
         {[](auto&, Connection& peer) { peer.send(httpResponse(noise(99)).view().first(90)); }, LARK_ERR_OCSP_RECEIVE},
         {[](auto&, Connection& peer) { peer.send("HTTP/1.0 200 OK\r\nContent-Length: 1048577\r\n\r\n"); },
          LARK_ERR_OCSP_RECEIVE},
@@ -169,6 +168,12 @@ TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {
     responder.stop();
     EXPECT_EQ(verifier.verify(user(kGood, ocspAt(responder))), LARK_ERR_OCSP_CONNECT);
     EXPECT_EQ(verifier.verify(user(kGood, ocspAt(responder) + ldapCrl())), LARK_OK);
+
+    // The path is cached by now, so only the responder meets the short time-out.
+    const HttpServer silent([](const HttpRequest&, Connection& peer) { peer.stall(); });
+    verifier.configure("[LARK_OPTION]\nTIME_OUT = 1\n");
+    verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL | LARK_CHECK_OCSP);
+    EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(silent))), LARK_ERR_TIMEOUT);
 }
 
 TEST_F(Hierarchy, AnAnswerToAnotherQuestionIsRefused) {
