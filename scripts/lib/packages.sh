@@ -2,7 +2,7 @@
 # The Debian 12 packages that Larkspur needs. Sourced by the scripts, which install what they lack.
 
 # Building the library and the example.
-BUILD_PACKAGES=(g++ cmake ninja-build)
+BUILD_PACKAGES=(g++ cmake ninja-build libldap-dev)
 
 # Building and running the tests.
 TEST_PACKAGES=(
@@ -10,7 +10,7 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev
     # The peers and the data that the library is checked against.
     openssl libssl-dev rhash
-    slapd ldap-utils libldap-dev
+    slapd ldap-utils
     softhsm2 opensc
     python3 python3-cryptography python3-asn1crypto python3-cryptography-vectors
     ca-certificates tzdata
