@@ -5,6 +5,7 @@
 #include "NvProcess/cmp/PInitReq.h"
 #include "NvProcess/cmp/PInitResProcess.h"
 #include "NvProcess/cmp/PKeyRecovReq.h"
+#include "NvProcess/cmp/PPKIProtection.h"
 #include "NvProcess/cmp/PRevocationReq.h"
 #include "NvProcess/cmp/PRevocationResProcess.h"
 #include "Util/Deployment.h"
@@ -96,6 +97,22 @@ TEST_F(CmpPeer, ComputesTheSameMacs) {
     const std::string key = macKey("sha1", deployment::kDefaultPbmSalt);
     const ByteString chain = openssl.bytes("enc -des-cbc -nopad -iv 0000000000000000 -in part -K " + key);
     EXPECT_EQ(bitsAt(genm, {2, 0}), ByteString(chain.view().last(8)));
+}
+
+TEST_F(CmpPeer, TakesTheAuthoritiesMacWithoutParameters) {
+    store.enrol();
+    const ByteString genm =
+        derReplace(PGeneralMessage(store).makeGENM(), {0, 4, 0}, seq({derOid("1.2.840.113533.7.66.13")}));
+    const ByteString part = protectedPartOf(genm);
+    openssl.put("part", ByteString::concat({part, ByteString::zeros(8 - part.size() % 8)}));
+    const std::string key = macKey("sha1", deployment::kDefaultPbmSalt);
+    const ByteString chain = openssl.bytes("enc -des-cbc -nopad -iv 0000000000000000 -in part -K " + key);
+
+    RPKIMessage message;
+    ASSERT_EQ(
+        message.fromASN1Object(seq({derContents(part), tlv(0xA0, {tlv(0x03, {hex("00"), chain.view().last(8)})})})), 0);
+    EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret(kAuthCode)), 0);
+    EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret("open sesamE")), 10);
 }
 
 TEST_F(CmpPeer, ParsesOurRequestsAndVerifiesTheirSignatures) {

@@ -87,6 +87,41 @@ TEST(CmpGenm, NamesTheOldCertificateAsEachAuthorityExpects) {
     EXPECT_EQ(errorChain(builder), "PGeneralMessage::makePKIHeaderAndBody-this(1)");
 }
 
+TEST(CmpGenm, ChoosesItsMacByTheCaCodeBeforeTheHash) {
+    const struct {
+        int caCode;
+        int hash;
+        const char* owf;
+        const char* mac;
+        bool fixedSalt;
+    } cases[] = {
+        {3, alg::kSha256, "1.3.14.3.2.26", "1.3.14.3.2.10", true},
+        {5, alg::kSha256, "1.3.14.3.2.26", "1.3.6.1.5.5.8.1.2", false},
+        {0, alg::kSha1, "1.3.14.3.2.26", "1.3.6.1.5.5.8.1.2", false},
+        {0, alg::kSha256, "2.16.840.1.101.3.4.2.1", "1.2.840.113549.2.9", false},
+    };
+    for (const auto& each : cases) {
+        Store store;
+        store.enrol();
+        store.m_nCACode = each.caCode;
+        store.m_nHashAlg = each.hash;
+        PGeneralMessage builder(store);
+        const ByteString parameters = derAt(builder.makeGENM(), {0, 4, 0, 1});
+        EXPECT_EQ(derAt(parameters, {1}), seq({derOid(each.owf)})) << each.caCode;
+        EXPECT_EQ(derAt(parameters, {2}), hex("020102")) << each.caCode;
+        EXPECT_EQ(derAt(parameters, {3}), seq({derOid(each.mac)})) << each.caCode;
+        EXPECT_EQ(derAt(parameters, {0}) == tlv(0x04, {"plumetarix"}), each.fixedSalt) << each.caCode;
+        EXPECT_EQ(derAt(builder.makeGENM(), {0, 4, 0, 1}) == parameters, each.fixedSalt) << each.caCode;
+    }
+
+    Store store;
+    store.enrol();
+    store.m_nHashAlg = alg::kMd5;
+    PGeneralMessage builder(store);
+    EXPECT_TRUE(builder.makeGENM().empty());
+    EXPECT_THAT(errorChain(builder), HasSubstr("hashAlg(9),Not supported hashAlg."));
+}
+
 TEST(CmpIr, RequestsEachCertificateWithItsProof) {
     Store store;
     store.enrol();
