@@ -11,6 +11,7 @@
 #include "LarkApi/net/Http.h"
 #include "LarkApi/tsp/TimeStamp.h"
 #include "NvCrypto/NvHash.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cms/PSignedData.h"
 #include "NvProcess/tsp/PTimeStampRequest.h"
 #include "NvProcess/tsp/PTimeStampResponseProcess.h"
@@ -51,19 +52,15 @@ struct Order {
 
 int makeImprint(ApiCall& call, const Order& order, TimeStampRequestState& state) {
     const std::optional<int> code = toolkitHashOf(static_cast<int>(order.hashAlg & kHashCodeMask));
-    for (const ImprintHash& hash : kImprintHashes) {
-        if (code != hash.code) continue;
-        call.info().dump("(IN) Data", order.data);
-        state.hashOid = hash.oid;
-        NvHash hashes;
-        if (order.hashAlg & LARK_HASH_PREHASHED) {
-            state.pMsgImprint = order.data;
-        } else if (hashes.DigestData(hash.code, order.data, state.pMsgImprint) != 0) {
-            return call.failCore(LARK_ERR_DIGEST, hashes);
-        }
+    if (!code || PAlgorithmUtil().code2oid(*code, state.hashOid) != 0) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
+    call.info().dump("(IN) Data", order.data);
+    if (order.hashAlg & LARK_HASH_PREHASHED) {
+        state.pMsgImprint = order.data;
         return LARK_OK;
     }
-    return call.fail(LARK_ERR_UNSUPPORTED_HASH);
+    NvHash hashes;
+    return hashes.DigestData(*code, order.data, state.pMsgImprint) == 0 ? LARK_OK
+                                                                        : call.failCore(LARK_ERR_DIGEST, hashes);
 }
 
 /// A first byte of 00 or FF would be taken for a sign when the answer's nonce is read.

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "LarkApi/ApiCall.h"
-#include "LarkApi/tsp/TimeStamp.h"
+#include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvHash.h"
+#include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/tsp/PTimeStampResponseProcess.h"
 #include "Util/Format.h"
 #include "Util/UDatePlus.h"
@@ -18,9 +19,22 @@ namespace {
 constexpr char kNeedToken[] = "시점 확인 토큰을 지정해 주세요.";
 constexpr char kCertLabel[] = "TSA Certificate";
 
+/// A hash that an imprint may use, and its name in a token's description.
+struct ImprintHash {
+    int code;
+    const char* name;
+};
+
+constexpr ImprintHash kImprintHashes[] = {
+    {alg::kSha1, "SHA1"}, {alg::kSha256, "SHA256"}, {alg::kSha512, "SHA512"},
+    {alg::kMd5, "MD5"},   {alg::kHas160, "HAS160"},
+};
+
 const ImprintHash* findHash(ByteView oid) {
+    int code = 0;
+    if (PAlgorithmUtil().oid2code(oid, code) != 0) return nullptr;
     for (const ImprintHash& hash : kImprintHashes) {
-        if (oid == hash.oid) return &hash;
+        if (code == hash.code) return &hash;
     }
     return nullptr;
 }

@@ -32,6 +32,7 @@ protected:
     int drawKey(const char* cipherLabel);
     /// The engine would cut a key or IV that is too long, and so make a message that no one else can open.
     bool hasExactLengths() const;
+    static constexpr char kUnsuitedKey[] = "The key or IV length does not suit the cipher.";
 
     /// Fills in all but the ciphertext.
     int describeContent(REncryptedContentInfo& info, Failure type, Failure algorithm);

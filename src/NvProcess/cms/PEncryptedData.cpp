@@ -17,6 +17,7 @@ int PEncryptedData::makeEncryptedData(ByteString& der) {
     message.setVersion();
     REncryptedContentInfo& info = message.m_encryptedContentInfo;
     if (const int site = describeContent(info, {4, "encryptedContentInfo"}, {5, "algUtil"})) return site;
+    if (!hasExactLengths()) return fail(7, "encrypt.EncryptData()", kUnsuitedKey);
     NvEncrypt engine;
     if (!encryptContent(engine, info)) return fail(7, "encrypt.EncryptData()", engine);
     return encodeMessage(kEncryptedDataKind, message, m_wrapped, der) ? 0 : fail(10, "encryptedData", message);

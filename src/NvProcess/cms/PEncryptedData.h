@@ -9,7 +9,8 @@ class PEncryptedData : public CmsEncryptor {
 public:
     PEncryptedData() : CmsEncryptor("PEncryptedData", alg::kSeed) { m_wrapped = true; }
 
-    /// 1 to 3: no key, cipher or IV; 5: the cipher and mode have no identifier; 7: encryption failed.
+    /// 1 to 3: no key, cipher or IV; 5: the cipher and mode have no identifier; 7: the key or IV does not suit the
+    /// cipher, or encryption failed.
     int makeEncryptedData(ByteString& der);
 };
 

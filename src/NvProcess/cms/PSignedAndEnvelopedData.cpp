@@ -127,7 +127,7 @@ int PSignedAndEnvelopedData::describeSigner(const Signer& signer, RSignerInfo& i
 int PSignedAndEnvelopedData::makeEncryptedContentInfo(REncryptedContentInfo& info) {
     enter();
     if (const int site = describeContent(info, {1, "m_pEncryptedContentInfo"}, {2, "algUtil"})) return site;
-    if (!hasExactLengths()) return fail(4, "encrypt", "The key or IV length does not suit the cipher.");
+    if (!hasExactLengths()) return fail(4, "encrypt", kUnsuitedKey);
     NvEncrypt engine;
     return encryptContent(engine, info) ? 0 : fail(4, "encrypt", engine);
 }

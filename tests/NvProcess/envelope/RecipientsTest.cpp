@@ -132,5 +132,28 @@ TEST(ContentCiphers, AModeIsNeverLabelledAsAnother) {
     }
 }
 
+// The engine would use the first octets of either, and write a message that other readers refuse.
+TEST(ContentCiphers, AKeyOrIvOfAnotherLengthIsRefused) {
+    const std::pair<ContentCipher, int> cases[] = {
+        {{alg::kSeed, mode::kCbc, noise(16), noise(16)}, 0},
+        {{alg::kSeed, mode::kCbc, noise(17), noise(16)}, 7},
+        {{alg::kSeed, mode::kCbc, noise(16), noise(32)}, 7},
+        {{alg::kSeed, mode::kCbc, noise(16), noise(8)}, 7},
+        {{alg::kSeed, mode::kEcb, noise(16), {}}, 0},
+        {{alg::kAes256, mode::kCbc, noise(24), noise(16)}, 7},
+        {{alg::kTripleDes, mode::kCbc, noise(24), noise(8)}, 0},
+    };
+    for (const auto& [cipher, site] : cases) {
+        PEncryptedData builder;
+        static_cast<ContentCipher&>(builder) = cipher;
+        builder.m_bsContent = "content";
+        ByteString message;
+        EXPECT_EQ(builder.makeEncryptedData(message), site) << cipher.m_bsKey.size() << "/" << cipher.m_bsIV.size();
+        if (site != 0) {
+            EXPECT_THAT(errorChain(builder), HasSubstr("does not suit the cipher."));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test
