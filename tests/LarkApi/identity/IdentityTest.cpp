@@ -64,9 +64,30 @@ TEST_F(IdentityApi, TellsWhatIsAbsentFromWhatIsMalformed) {
 }
 
 TEST_F(IdentityApi, ComparesNames) {
-    EXPECT_EQ(LARK_UTIL_CompareDN(handle, "cn=홍길동,o=Lark  Spur,c=KR", "C=kr, O=lark spur ,CN=홍길동"), 0);
-    EXPECT_EQ(LARK_UTIL_CompareDN(handle, "cn=홍a,c=KR", "cn=홍A,c=KR"), 7503);
-    EXPECT_EQ(LARK_UTIL_CompareDN(handle, "x=1", "X=1"), 7503);
+    const std::string longKeyword(50, 'k');
+    const struct {
+        std::string first, second;
+        bool same;
+    } cases[] = {
+        {"cn=홍길동,o=Lark  Spur,c=KR", "C=kr, O=lark spur ,CN=홍길동", true},
+        {"cn=홍a,c=KR", "cn=홍A,c=KR", false},
+        {"cn=a@b,c=KR", "cn=A@b,c=KR", false},
+        {"cn=a \t  b,c=KR", "cn=A B\t,c=KR", true},
+        {"st=Main Road,c=KR", "street=main road,c=KR", true},
+        {"s=Main Road,c=KR", "st=Main Road,c=KR", false},
+        {"pc=04524,dc=lark,serialnumber=7", "SerialNumber=7,PostalCode=04524,DC=LARK", true},
+        {"o=Lark, Inc.,c=KR", "c=KR,o=LARK, INC.", true},
+        {"o=Lark, Inc.,c=KR", "c=KR,o=Lark", false},
+        {"cn=a,c=KR", "cn=a,c=KR,o=x", false},
+        {"cn=a,o=x,c=KR", "cn=a,c=KR", false},
+        {"x=1", "x=1", true},
+        {"x=1", "X=1", false},
+        {longKeyword + "=1", longKeyword + "=1 ", false},
+    };
+    for (const auto& [first, second, same] : cases) {
+        EXPECT_EQ(LARK_UTIL_CompareDN(handle, first.c_str(), second.c_str()), same ? LARK_OK : LARK_ERR_DN_MISMATCH)
+            << first << " / " << second;
+    }
     EXPECT_EQ(handle.error(), "[LARK_UTIL_CompareDN] 서로 다른 DN입니다.");
 }
 
