@@ -28,8 +28,10 @@ int encryptWith(ApiCall& call, unsigned keyType, ByteView key, ByteView data, By
     if (keyType != LARK_KEY_PUBLIC) return call.fail(LARK_ERR_UNSUPPORTED_KEY_TYPE);
 
     EncryptionScheme scheme = schemeOf(call.ctx);
-    // Where the key names no hash, SHA-1 stays.
-    if (scheme.oaep && !chosenHash(call.ctx)) hashAlgFromSigAlg(call, key, scheme.hash);
+    // Where the key names no hash, SHA-1 stays, and the call owes its caller no error.
+    if (scheme.oaep && !chosenHash(call.ctx) && hashAlgFromSigAlg(call, key, scheme.hash) != LARK_OK) {
+        call.clearLastError();
+    }
     PPublicKey rsa;
     const int result = publicKeyArgument(key).isCertificate ? rsa.encryptWithCert(key, data, output, scheme)
                                                             : rsa.encrypt(key, data, output, scheme);

@@ -16,6 +16,19 @@ public:
     NameList(DisplayText& text, const char* labelIndent, const char* directoryIndent)
         : m_text(text), m_labelIndent(labelIndent), m_directoryIndent(directoryIndent) {}
 
+    /// Shows every name in turn and hands it to `keep`. False when `reader` cannot read one; its chain tells why.
+    template <class Keep>
+    bool addAll(const RGeneralNames& names, PGeneralNameUtil& reader, const Keep& keep) {
+        for (const ByteView der : names) {
+            GeneralNameText name;
+            if (reader.parseGeneralName(der, name) != 0) return false;
+            add(name);
+            keep(name);
+        }
+        return true;
+    }
+
+private:
     void add(const GeneralNameText& name) {
         if (std::exchange(m_labelled, true)) {
             m_text.add({kLineEnd});
@@ -25,7 +38,6 @@ public:
         m_text.add({name.choice == RGeneralName::kDirectoryName ? m_directoryIndent : "", name.printable()});
     }
 
-private:
     DisplayText& m_text;
     const char* m_labelIndent;
     const char* m_directoryIndent;
@@ -72,15 +84,12 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, ByteView der, D
 
 int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& text) {
     text.add({"\t     Full Name: \r\n"});
-    NameList list(text, "\t          ", "               ");
     PGeneralNameUtil reader;
-    for (const ByteView der : names) {
-        GeneralNameText name;
-        if (reader.parseGeneralName(der, name) != 0) return fail(3, "generalNameUtil", reader);
-        list.add(name);
+    const auto keepLocation = [&](GeneralNameText& name) {
         if (m_bsURL.size() < kMaxLocations) m_bsURL.push_back(std::move(name.value));
-    }
-    return 0;
+    };
+    NameList list(text, "\t          ", "               ");
+    return list.addAll(names, reader, keepLocation) ? 0 : fail(3, "generalNameUtil", reader);
 }
 
 int PCRLDistPointsUtil::addReasons(RDistributionPoint& point, DisplayText& text) {
@@ -98,17 +107,14 @@ int PCRLDistPointsUtil::addReasons(RDistributionPoint& point, DisplayText& text)
 
 int PCRLDistPointsUtil::addCrlIssuer(const RGeneralNames& names, DisplayText& text) {
     text.add({"\r\n     CRL Issuer:\r\n"});
-    NameList list(text, "\t     ", "          ");
     PGeneralNameUtil reader;
-    for (const ByteView der : names) {
-        GeneralNameText name;
-        if (reader.parseGeneralName(der, name) != 0) return fail(3, "generalNameUtil", reader);
-        list.add(name);
-        if (name.choice == RGeneralName::kDirectoryName) {
-            m_bsCRLIssuer = std::move(name.value);
-            m_hasCrlIssuer = true;
-        }
-    }
+    const auto keepDirectoryName = [&](GeneralNameText& name) {
+        if (name.choice != RGeneralName::kDirectoryName) return;
+        m_bsCRLIssuer = std::move(name.value);
+        m_hasCrlIssuer = true;
+    };
+    NameList list(text, "\t     ", "          ");
+    if (!list.addAll(names, reader, keepDirectoryName)) return fail(3, "generalNameUtil", reader);
     return m_hasCrlIssuer ? 0 : fail(5, "m_bsCRLIssuer", "The ");
 }
 

@@ -130,6 +130,20 @@ TEST_F(Crypt, RsaEncryptionTellsKeyTypeFromKey) {
     EXPECT_EQ(LARK_CRYPT_AsymEncrypt(handle, LARK_KEY_PUBLIC, In(kcdsa.certificate), opened, out), LARK_ERR_ENCRYPT);
 }
 
+TEST_F(Crypt, OaepToAKeyThatNamesNoHashTakesSha1AndLeavesNoError) {
+    ASSERT_EQ(LARK_CRYPT_SetRSAVersion(handle, LARK_RSA_ENCRYPT_OAEP), LARK_OK);
+    ASSERT_EQ(LARK_CRYPT_AsymEncrypt(handle, LARK_KEY_PUBLIC, In(bob.publicKey()), In("text"), out), LARK_OK);
+    char message[256];
+    EXPECT_EQ(LARK_API_GetErrInfo(handle, sizeof message, message), LARK_ERR_NO_ERROR_INFO) << message;
+
+    ASSERT_EQ(LARK_API_SetHashAlgo(handle, LARK_HASH_SHA256), LARK_OK);
+    Out opened;
+    EXPECT_EQ(LARK_CRYPT_AsymDecrypt(handle, LARK_KEY_PRIVATE, In(bob.key), out, opened), LARK_ERR_DECRYPT);
+    ASSERT_EQ(LARK_API_SetHashAlgo(handle, LARK_HASH_SHA1), LARK_OK);
+    ASSERT_EQ(LARK_CRYPT_AsymDecrypt(handle, LARK_KEY_PRIVATE, In(bob.key), out, opened), LARK_OK);
+    EXPECT_EQ(opened, "text");
+}
+
 TEST_F(Crypt, HashTakesNeitherDefaultNorFlags) {
     ASSERT_EQ(LARK_CRYPT_Hash(handle, LARK_HASH_HAS160, nullptr, out), LARK_OK);
     EXPECT_EQ(out, hex("307964EF34151D37C8047ADEC7AB50F4FF89762D"));

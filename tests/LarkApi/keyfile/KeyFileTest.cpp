@@ -41,6 +41,11 @@ ByteString bag(const char* type, ByteView value, u8 id) {
                {derOid(std::string("1.2.840.113549.1.12.10.1.") + type), tlv(0xA0, {value}), tlv(0x31, {localKeyId})});
 }
 
+/// A bag without attributes.
+ByteString bagWithoutId(const char* type, ByteView value) {
+    return tlv(0x30, {derOid(std::string("1.2.840.113549.1.12.10.1.") + type), tlv(0xA0, {value})});
+}
+
 ByteString certBag(u8 id) {
     return bag("3",
                tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {TestPki::alice().certificate})})}),
@@ -185,6 +190,13 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
         {plainPfx(ByteString::concat({keyBag, certBag(2)})), "m_pPKCS12Key(34)"},
         {plainPfx(elevenPairs), "You can only set 10 certificates and keys."},
         {plainPfx(bag("5", derInteger(1), 1)), "bsType(1 2 840 113549 1 12 10 1 5) is unknown Bag type."},
+        {plainPfx(bagWithoutId("1", TestPki::bob().key)), "Processing error : PrivateKey (not found id)"},
+        {plainPfx(bagWithoutId("3", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
+         "CertType(1 2 3) is unknown type."},
+        {plainPfx(bagWithoutId("4", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
+         "Unknown CRL Bag type."},
+        {plainPfx(ByteString::concat({bag("2", encryptedKey(LARK_CIPHER_SEED), 1), certBag(1)})),
+         "Not supported PKCS5."},
     };
     for (const auto& [file, reason] : cases) {
         const Imported imported(file);

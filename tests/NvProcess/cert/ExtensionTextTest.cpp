@@ -80,6 +80,25 @@ TEST(ExtensionText, ACrlIssuerBelongsToOneParse) {
     EXPECT_TRUE(points.getCRLIssuer().empty());
 }
 
+TEST(ExtensionText, FullNamesShowEveryNameAndKeepTheFirstThree) {
+    const auto point = [](std::initializer_list<ByteView> names) { return sequence({tlv(0xA0, {tlv(0xA0, names)})}); };
+    const ByteString ldap = tlv(0x86, {"ldap://a"});
+    const ByteString http = tlv(0x86, {"http://b"});
+    const ByteString late = tlv(0x86, {"http://c"});
+    PCRLDistPointsUtil points;
+    ByteString text;
+    ASSERT_EQ(
+        points.parseCRLDistributionPoint(sequence({point({ldap, http}), point({directoryName("CA"), late})}), text), 0);
+    const char* const header = "CRL Distribution Point\r\n     Distribution Point Name:\r\n\t     Full Name: \r\n";
+    EXPECT_EQ(text, ByteString::concat({"[1] ", header, "\t          URL=ldap://a\r\nhttp://b\r\n[2] ", header,
+                                        "\t          디렉토리 주소:\r\n\t               cn=CA\r\nhttp://c"}));
+    EXPECT_THAT(points.m_bsURL, testing::ElementsAre("ldap://a", "http://b", "cn=CA"));
+
+    EXPECT_EQ(points.parseCRLDistributionPoint(sequence({point({http, hex("a3023000")})}), text), 3);
+    EXPECT_THAT(points.errorText().c_str(), HasSubstr("makeDistributionPointMessage-generalNameUtil(3),"));
+    EXPECT_THAT(points.m_bsURL, testing::ElementsAre("http://b"));
+}
+
 TEST(ExtensionText, PointersToTheIssuer) {
     const auto caIssuers = [](ByteView name) { return sequence({derOid("1.3.6.1.5.5.7.48.2"), name}); };
     PAuthorityInfoAccess access;
