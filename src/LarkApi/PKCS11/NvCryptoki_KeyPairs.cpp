@@ -19,6 +19,14 @@ using namespace ck;
 namespace {
 
 constexpr size_t kMaxNumberSize = 1000;
+
+/// The sizes of p and q in bits.
+struct KcdsaDomain {
+    CK_ULONG primeBits;
+    CK_ULONG subprimeBits;
+};
+constexpr KcdsaDomain kKcdsa1024{1024, 160};
+constexpr KcdsaDomain kKcdsa2048{2048, 256};
 constexpr u8 kPublicExponent[] = {0x01, 0x00, 0x01};
 /// The wrapping key is random and serves once, so the IV need not vary.
 constexpr char kWrappingIv[] = "01234567";
@@ -72,8 +80,7 @@ int NvCryptoki::generateRSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& ke
 int NvCryptoki::generateKCDSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& keyID) {
     if (const int status = require()) return status;
     if (usage != TokenKeyUsage::Signing) return fail(LARK_ERR_TOKEN_BAD_KEY_USAGE);
-    const CK_ULONG primeBits = bits == 1024 ? 1024 : 2048;
-    const CK_ULONG subprimeBits = bits == 1024 ? 160 : 256;
+    const KcdsaDomain domain = bits == kKcdsa1024.primeBits ? kKcdsa1024 : kKcdsa2048;
     const AttributeList forPublic{{CKA_CLASS, CKO_PUBLIC_KEY},
                                   {CKA_TOKEN, true},
                                   {CKA_PRIVATE, false},
@@ -81,9 +88,9 @@ int NvCryptoki::generateKCDSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& 
                                   {CKA_VERIFY, true},
                                   {CKA_WRAP, false},
                                   {CKA_ENCRYPT, false},
-                                  {CKA_PRIME_BITS, primeBits},
-                                  {CKA_SUB_PRIME_BITS, subprimeBits},
-                                  {CKA_BASE, primeBits}};
+                                  {CKA_PRIME_BITS, domain.primeBits},
+                                  {CKA_SUB_PRIME_BITS, domain.subprimeBits},
+                                  {CKA_BASE, domain.primeBits}};
     const AttributeList forPrivate{
         {CKA_CLASS, CKO_PRIVATE_KEY},     {CKA_TOKEN, true}, {CKA_PRIVATE, true}, {CKA_SENSITIVE, true},
         {CKA_KEY_TYPE, CKK_VENDOR_KCDSA}, {CKA_SIGN, true},  {CKA_UNWRAP, false}, {CKA_DECRYPT, false}};

@@ -10,8 +10,8 @@ u32 classifyTokenModule(ByteView modulePath) {
     static constexpr std::pair<std::string_view, u32> kKnown[] = {
         {"etpkcs11.dll", moduleKind::kShortTemplates},
         {"ellipk.dll", moduleKind::kFixedSignFlag},
-        {"xecurehsm.dll", 4},
-        {"ferntoken.dll", 5},
+        {"xecurehsm.dll", moduleKind::kKnownHsm},
+        {"ferntoken.dll", moduleKind::kKnownToken},
     };
     const std::string_view path = modulePath.text();
     const std::string name = asciiLower(path.substr(path.find_last_of("/\\") + 1));

@@ -6,6 +6,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "support/Api.h"
+#include "support/Der.h"
 #include "support/TestCard.h"
 #include "support/TestToken.h"
 
@@ -171,6 +172,25 @@ TEST_F(Cryptoki, KeyUsageDecidesLabelsAndListing) {
     EXPECT_FALSE(info.forKeyManagement);
     EXPECT_GE(info.subjectDN.find("Bob"), 0);
     for (const int index : {-1, 2}) EXPECT_EQ(token.getCertInfo(index, info), LARK_ERR_INDEX_OUT_OF_RANGE);
+}
+
+TEST_F(Cryptoki, ListsEveryCertificateThatItCanRead) {
+    // Bob's certificate, with a subject long enough for a certificate to outgrow a few kilobytes.
+    const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(4000, 'u')})})});
+    const ByteString large = derReplace(TestPki::bob().certificate, {0, 5}, tlv(0x30, {unit}));
+    TestToken::Object cert;
+    cert.set(CKA_CLASS, CKO_CERTIFICATE);
+    cert.set(CKA_CERTIFICATE_TYPE, CKC_X_509);
+    cert.attributes[CKA_VALUE] = large;
+    cert.attributes[CKA_ID] = "id";
+    device.add(cert);
+
+    NvCryptoki::CertInfo info;
+    ASSERT_EQ(token.getCertInfo(0, info), LARK_OK) << error();
+    EXPECT_EQ(info.subjectDN, "ou=" + std::string(4000, 'u'));
+    EXPECT_EQ(info.keyID, "id");
+    ASSERT_EQ(token.readCert("id", out), LARK_OK);
+    EXPECT_EQ(out, large);
 }
 
 TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {

@@ -137,6 +137,19 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
     EXPECT_EQ(LARK_CRYPT_Decrypt(handle, In(noise(16)), result), LARK_ERR_NO_SESSION_KEY);
 }
 
+TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {
+    unsigned slots[LARK_PKCS11_MAX_SLOTS];
+    unsigned count = 0;
+    ASSERT_EQ(LARK_PKCS11_SetInitArgs(handle, 1), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &count), LARK_ERR_CRYPTOKI_INIT);
+    EXPECT_THAT(handle.error(),
+                HasSubstr("fnc=C_Initialize, err=Cryptoki 초기화에 실패하였습니다. (CKR_ARGUMENTS_BAD[0x7])"));
+    ASSERT_EQ(LARK_PKCS11_SetInitArgs(handle, 0), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &count), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSessionWithSlotID(handle, slots[0], SoftHsm::kPin, 0), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK);
+}
+
 TEST_F(SoftToken, ALoginDoesNotOutliveItsSession) {
     unsigned slots[LARK_PKCS11_MAX_SLOTS];
     unsigned count = 0;

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <ctime>
+
 #include "LarkApi/PKCS11/SlashDN.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPki.h"
 #include "support/TestToken.h"
 
@@ -92,6 +95,17 @@ TEST_F(Token, TheModuleChoosesTheKeyOfASplitSignature) {
     ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, result, content, &signers), LARK_OK);
     ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, content, &time), LARK_OK);
     EXPECT_EQ(time, 1609459200U);
+
+    // Without a time of the caller's, the message carries the instant of signing whatever the zone.
+    const ScopedEnv inSeoul("TZ", "KST-9");
+    const auto before = static_cast<unsigned>(std::time(nullptr));
+    ASSERT_EQ(LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), nullptr, kParameter, chosen, result),
+              LARK_OK);
+    const auto after = static_cast<unsigned>(std::time(nullptr));
+    ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, result, content, &signers), LARK_OK);
+    ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, content, &time), LARK_OK);
+    EXPECT_GE(time, before);
+    EXPECT_LE(time, after);
     EXPECT_FALSE(handle.logShows(TestToken::kPin));
 }
 
