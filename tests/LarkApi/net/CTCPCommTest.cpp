@@ -2,6 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <netdb.h>
+#endif
+
 #include "support/Api.h"
 #include "support/TcpServer.h"
 
@@ -27,6 +33,12 @@ struct Conversation {
     CTCPComm client;
 };
 
+/// Whether the system itself resolves "localhost": a bare root file system without /etc/hosts does not.
+bool systemKnowsLocalhost() {
+    EXPECT_EQ(platform::Socket::startUp(), 0);
+    return gethostbyname("localhost") != nullptr;
+}
+
 TcpServer::Script says(ByteView bytes) {
     return [bytes = ByteString(bytes)](Connection& peer) { peer.send(bytes); };
 }
@@ -42,7 +54,7 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     const Handle handle;
     const TcpServer server(says(""));
     CTCPComm client(ApiCall(*handle, "Export"), kPatient);
-    EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), 0);
+    EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), systemKnowsLocalhost() ? 0 : 2);
 
     for (const char* host : {TcpServer::kHost, "", "127.0.0.1.1"}) {
         EXPECT_EQ(client.Connect(host, host == TcpServer::kHost ? unusedPort() : server.port()), 4) << host;
