@@ -142,14 +142,13 @@ std::optional<ZephRsaKey> ZephRsaKey::generate(size_t bits, u32 exponent) {
 std::optional<NumberBytes> ZephRsaKey::applyPublic(ByteView block) const {
     const std::optional<ZephBigNum> input = blockToNumber(*this, block);
     if (!input) return std::nullopt;
-    const ZephMontContext modN(modulus);
-    return NumberBytes::of(modN.toNumber(modN.publicPower(modN.toResidue(*input), publicExponent)), length());
+    return NumberBytes::of(ZephMontContext::forPublicModulus(modulus).publicPower(*input, publicExponent), length());
 }
 
 std::optional<NumberBytes> ZephRsaKey::applyPrivate(ByteView block) const {
     const std::optional<ZephBigNum> input = blockToNumber(*this, block);
     if (!input) return std::nullopt;
-    const ZephMontContext modN(modulus);
+    const ZephMontContext modN = ZephMontContext::forPublicModulus(modulus);
 
     const std::optional<Residue> blind = randomResidue(modN);
     const std::optional<Residue> unblind = blind ? modN.invert(*blind) : std::nullopt;
