@@ -15,9 +15,10 @@ using Workspace = MontgomeryKernel::Workspace;
 
 enum class Row { Set, Add };
 
-/// row = a * factor or row += a * factor, over `Count` limbs; returns the limb carried out.
+/// row = a * factor or row += a * factor, over `Count` limbs; returns the limb carried out, and leaves the new second
+/// limb of the row in `second` too, which spares a reduction the wait for it to reach memory.
 template <Row Kind, size_t Count>
-[[gnu::always_inline]] inline Limb multiplyRow(Limb* row, const Limb* a, Limb factor) {
+[[gnu::always_inline]] inline Limb multiplyRow(Limb* row, const Limb* a, Limb factor, Limb& second) {
     Limb low, evenHigh, oddHigh;
     asm volatile(R"(
         .macro lark_limb previousHigh, high
@@ -27,6 +28,9 @@ template <Row Kind, size_t Count>
                 adox .Loffset(%[row]), %[low]
             .endif
             mov %[low], .Loffset(%[row])
+            .if .Loffset == 8
+                mov %[low], %[second]
+            .endif
             .set .Loffset, .Loffset + 8
         .endm
         .set .Loffset, 0
@@ -44,7 +48,7 @@ template <Row Kind, size_t Count>
         mov $0, %k[low]
         adcx %[low], %[odd]
         adox %[low], %[odd])"
-                 : [low] "=&r"(low), [even] "=&r"(evenHigh), [odd] "=&r"(oddHigh)
+                 : [low] "=&r"(low), [even] "=&r"(evenHigh), [odd] "=&r"(oddHigh), [second] "=&r"(second)
                  : [row] "r"(row), [a] "r"(a), "d"(factor), [count] "i"(Count), [adding] "i"(Kind == Row::Add ? 1 : 0)
                  : "cc", "memory");
     return oddHigh;
@@ -111,8 +115,9 @@ template <size_t Width>
 [[gnu::noinline]] void reduce(Limb* result, Workspace& work) {
     const Limb* modulus = work.modulus;
     const Limb factor = work.factor;
+    Limb next = work.product[0];
     for (Limb* row = work.product; row != work.product + Width; ++row) {
-        *row = multiplyRow<Row::Add, Width>(row, modulus, *row * factor);
+        *row = multiplyRow<Row::Add, Width>(row, modulus, next * factor, next);
     }
     addHalves<Width>(result, work.product, modulus);
 }
@@ -120,8 +125,9 @@ template <size_t Width>
 template <size_t Width>
 void multiplyUnrolled(Limb* result, const Limb* a, const Limb* b, Workspace& work) {
     Limb* product = work.product;
-    product[Width] = multiplyRow<Row::Set, Width>(product, a, b[0]);
-    for (size_t i = 1; i < Width; ++i) product[i + Width] = multiplyRow<Row::Add, Width>(product + i, a, b[i]);
+    Limb second;
+    product[Width] = multiplyRow<Row::Set, Width>(product, a, b[0], second);
+    for (size_t i = 1; i < Width; ++i) product[i + Width] = multiplyRow<Row::Add, Width>(product + i, a, b[i], second);
     reduce<Width>(result, work);
 }
 
@@ -129,7 +135,8 @@ void multiplyUnrolled(Limb* result, const Limb* a, const Limb* b, Workspace& wor
 template <size_t Width, size_t I>
 [[gnu::always_inline]] inline void addCrossProducts(Limb* product, const Limb* a) {
     constexpr Row kKind = I == 0 ? Row::Set : Row::Add;
-    product[I + Width] = multiplyRow<kKind, Width - I - 1>(product + 2 * I + 1, a + I + 1, a[I]);
+    Limb second;
+    product[I + Width] = multiplyRow<kKind, Width - I - 1>(product + 2 * I + 1, a + I + 1, a[I], second);
 }
 
 template <size_t Width, size_t... I>

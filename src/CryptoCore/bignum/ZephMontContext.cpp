@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <utility>
 
 #include "CryptoCore/bignum/Gcd.h"
 
@@ -76,10 +77,12 @@ private:
     std::optional<Residue> m_oddPowers[size_t{1} << (kMaxWindowBits - 1)];
 };
 
-ZephMontContext::ZephMontContext(const ZephBigNum& modulus)
+ZephMontContext::ZephMontContext(const ZephBigNum& modulus, Unset)
     : m_modulus(checked(modulus)),
       m_kernel(MontgomeryKernel::choose(modulus.limbCount())),
-      m_factor(0 - invertLimb(modulus.limbs()[0])) {
+      m_factor(0 - invertLimb(modulus.limbs()[0])) {}
+
+ZephMontContext::ZephMontContext(const ZephBigNum& modulus) : ZephMontContext(modulus, Unset{}) {
     const size_t topBit = modulus.bitLength() - 1;
     if (topBit == 0) return;  // modulo 1 everything is zero
 
@@ -92,6 +95,18 @@ ZephMontContext::ZephMontContext(const ZephBigNum& modulus)
     for (size_t i = 0; i < m_kernel.width; ++i) addInPlace(m_radix, m_radix, scratch);
     Multiplier multiplier(*this);
     for (int i = 0; i < std::countr_zero(kLimbBits); ++i) multiplier.square(m_radix, m_radix);
+}
+
+ZephMontContext ZephMontContext::forPublicModulus(const ZephBigNum& modulus) {
+    ZephMontContext context(modulus, Unset{});
+    const size_t rBits = context.m_kernel.width * kLimbBits;
+    for (const auto& [residue, bits] : {std::pair(&context.m_one, rBits), {&context.m_radix, 2 * rBits}}) {
+        ZephBigNum power;
+        power.setBit(bits);
+        const ZephBigNum remainder = power % modulus;
+        std::copy_n(remainder.limbs(), remainder.limbCount(), residue->m_limbs);
+    }
+    return context;
 }
 
 Residue ZephMontContext::toResidue(const ZephBigNum& number) const {
@@ -217,6 +232,16 @@ Residue ZephMontContext::publicPower(const Residue& base, const ZephBigNum& expo
 Residue ZephMontContext::publicPowerProduct(const PublicPower& first, const PublicPower& second) const {
     const SlidingWindows powers[] = {{*this, first}, {*this, second}};
     return multiplyPowers(powers);
+}
+
+ZephBigNum ZephMontContext::publicPower(const ZephBigNum& base, const ZephBigNum& exponent) const {
+    if (base.limbCount() > m_kernel.width) throw std::range_error("base out of range");
+    if (exponent.isZero()) return toNumber(m_one);
+    Residue result = publicPower(toResidue(base), exponent - 1);
+    Residue plainBase;
+    std::copy_n(base.limbs(), base.limbCount(), plainBase.m_limbs);
+    Multiplier(*this).multiply(result, result, plainBase);
+    return ZephBigNum::fromLimbs({result.m_limbs, m_kernel.width});
 }
 
 /// One chain of squarings serves all the exponents.

@@ -42,6 +42,9 @@ public:
 
     /// Throws std::range_error for a modulus that `accepts` refuses.
     explicit ZephMontContext(const ZephBigNum& modulus);
+    /// The same for a modulus that anyone may know, such as that of a public key: it sets up faster, by divisions
+    /// whose time depends on the modulus.
+    static ZephMontContext forPublicModulus(const ZephBigNum& modulus);
 
     const ZephBigNum& modulus() const { return m_modulus; }
     const Residue& one() const { return m_one; }
@@ -62,13 +65,18 @@ public:
     Residue power(const Residue& base, const ZephBigNum& exponent, size_t exponentBits) const;
     /// Faster, but its time gives the exponent away (not the base).
     Residue publicPower(const Residue& base, const ZephBigNum& exponent) const;
+    /// The same for a number of at most the modulus's limbs, as a number: the last multiplication, by the base as it
+    /// stands rather than in Montgomery form, also takes the result out of that form.
+    ZephBigNum publicPower(const ZephBigNum& base, const ZephBigNum& exponent) const;
     /// The product of two such powers, for little more than the price of one.
     Residue publicPowerProduct(const PublicPower& first, const PublicPower& second) const;
 
 private:
     class Multiplier;
+    struct Unset {};
     class SlidingWindows;
 
+    ZephMontContext(const ZephBigNum& modulus, Unset);
     void addInPlace(Residue& a, const Residue& b, Residue& scratch) const;
     void lookUp(Residue& result, std::span<const Residue> table, Limb index) const;
     Residue multiplyPowers(std::span<const SlidingWindows> powers) const;

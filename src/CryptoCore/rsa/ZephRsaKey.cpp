@@ -86,9 +86,12 @@ ZephBigNum zephRsaPrivateCrt(const ZephRsaKey& key, const ZephBigNum& c) {
 // RSAPublicKey ::= SEQUENCE { modulus, publicExponent }  (RFC 3447, A.1.1)
 std::optional<ZephRsaKey> ZephRsaKey::decodePublic(ByteView der) {
     DerReader in = DerReader(der).sequence();
-    ZephRsaKey key{.modulus = in.integer(), .publicExponent = in.integer()};
-    if (!in.finished() || !isPublicPartSound(key)) return std::nullopt;
-    return key;
+    std::optional<ZephRsaKey> result;  // built in place, since a key is large and wipes every copy
+    ZephRsaKey& key = result.emplace();
+    key.modulus = in.integer();
+    key.publicExponent = in.integer();
+    if (!in.finished() || !isPublicPartSound(key)) result.reset();
+    return result;
 }
 
 // RSAPrivateKey ::= SEQUENCE { version, modulus, publicExponent, privateExponent, prime1, prime2, exponent1,
@@ -96,14 +99,19 @@ std::optional<ZephRsaKey> ZephRsaKey::decodePublic(ByteView der) {
 std::optional<ZephRsaKey> ZephRsaKey::decodePrivate(ByteView der) {
     DerReader in = DerReader(der).sequence();
     in.integer();  // the version only repeats whether other primes follow
-    ZephRsaKey key{
-        .modulus = in.integer(), .publicExponent = in.integer(), .privateExponent = in.integer(), .primeCount = 2};
+    std::optional<ZephRsaKey> result;
+    ZephRsaKey& key = result.emplace();
+    key.primeCount = 2;
     Prime& p = key.primes[0];
     Prime& q = key.primes[1];
-    for (ZephBigNum* field : {&p.value, &q.value, &p.exponent, &q.exponent, &p.coefficient}) *field = in.integer();
-    if (in.hasMore() && !readOtherPrimes(in.sequence(), key)) return std::nullopt;
-    if (!in.finished() || !isPublicPartSound(key) || !isPrivatePartSound(key)) return std::nullopt;
-    return key;
+    for (ZephBigNum* field : {&key.modulus, &key.publicExponent, &key.privateExponent, &p.value, &q.value, &p.exponent,
+                              &q.exponent, &p.coefficient}) {
+        *field = in.integer();
+    }
+    const bool sound = (!in.hasMore() || readOtherPrimes(in.sequence(), key)) && in.finished() &&
+                       isPublicPartSound(key) && isPrivatePartSound(key);
+    if (!sound) result.reset();
+    return result;
 }
 
 ResultCode ZephRsaKey::encodePublic(OutputBuffer& der) const {
@@ -142,14 +150,13 @@ std::optional<ZephRsaKey> ZephRsaKey::generate(size_t bits, u32 exponent) {
 std::optional<NumberBytes> ZephRsaKey::applyPublic(ByteView block) const {
     const std::optional<ZephBigNum> input = blockToNumber(*this, block);
     if (!input) return std::nullopt;
-    const ZephMontContext modN(modulus);
-    return NumberBytes::of(modN.toNumber(modN.publicPower(modN.toResidue(*input), publicExponent)), length());
+    return NumberBytes::of(ZephMontContext::forPublicModulus(modulus).publicPower(*input, publicExponent), length());
 }
 
 std::optional<NumberBytes> ZephRsaKey::applyPrivate(ByteView block) const {
     const std::optional<ZephBigNum> input = blockToNumber(*this, block);
     if (!input) return std::nullopt;
-    const ZephMontContext modN(modulus);
+    const ZephMontContext modN = ZephMontContext::forPublicModulus(modulus);
 
     const std::optional<Residue> blind = randomResidue(modN);
     const std::optional<Residue> unblind = blind ? modN.invert(*blind) : std::nullopt;

@@ -78,6 +78,7 @@ TEST(BigNumPeer, PowersAgreeWithOpenSslForEveryWindowSize) {
         Operands operands;
         for (const ZephBigNum& m : operands.moduli()) {
             const ZephMontContext mod(m);
+            const ZephMontContext publicMod = ZephMontContext::forPublicModulus(m);
             for (const size_t bits : {0, 1, 23, 24, 128, 256, 513}) {
                 const ZephBigNum a = operands.ofBits(m.bitLength()), b = operands.ofBits(operands.upTo(m.bitLength()));
                 const ZephBigNum e = operands.ofBits(bits), f = operands.ofBits(operands.upTo(100));
@@ -85,6 +86,7 @@ TEST(BigNumPeer, PowersAgreeWithOpenSslForEveryWindowSize) {
                 const Residue x = mod.toResidue(a);
                 ASSERT_EQ(mod.toNumber(mod.power(x, e, bits)), expected);
                 ASSERT_EQ(mod.toNumber(mod.publicPower(x, e)), expected);
+                ASSERT_EQ(publicMod.publicPower(a, e), expected);
                 ASSERT_EQ(mod.toNumber(mod.publicPowerProduct({x, e}, {mod.toResidue(b), f})),
                           bnResult(BN_mod_mul, expected, bnResult(BN_mod_exp, b, f, m), m));
             }
