@@ -190,15 +190,27 @@ TEST(SecretKcdsa, SignsWithoutBranchingOnTheKeyOrTheNonce) {
     });
 }
 
-TEST(SecretMac, ComparesWithoutBranchingOnTheMac) {
-    ByteString key = hex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b");  // RFC 4231, test case 1
-    const ByteString mac = hex("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+TEST(SecretMac, ComparesWithoutBranchingOnTheKeyOrTheMac) {
+    const struct {
+        AlgorithmId id;
+        size_t keyLength;
+        const char* mac;
+    } cases[] = {
+        // "Hi There" under 0x0b bytes: RFC 2202 and RFC 4231, test case 1
+        {AlgorithmId::HmacMd5, 16, "9294727a3638bb1c13f48ef8158bfc9d"},
+        {AlgorithmId::HmacSha1, 20, "b617318655057264e28bc0b6fb378c8ef146be00"},
+        {AlgorithmId::HmacSha256, 20, "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+    };
     onEveryCpuPath([&] {
-        for (const size_t wrong : {size_t{0}, size_t{1}, mac.size()}) {
-            ByteString given = mac;
-            if (wrong < given.size()) given[wrong] ^= 0x80;
-            markSecret(key.data(), key.size());
-            EXPECT_EQ(ZCRV_VerifyMAC(key, AlgorithmId::HmacSha256, given, "Hi There"), wrong < given.size() ? 3116 : 0);
+        for (const auto& [id, keyLength, macHex] : cases) {
+            const ByteString mac = hex(macHex);
+            for (const size_t wrong : {size_t{0}, mac.size() - 1, mac.size()}) {
+                ByteString given = mac;
+                if (wrong < given.size()) given[wrong] ^= 0x80;
+                const ByteString key = repeated(keyLength, 0x0b);
+                markSecret(key.data(), key.size());
+                EXPECT_EQ(ZCRV_VerifyMAC(key, id, given, "Hi There"), wrong < given.size() ? 3116 : 0);
+            }
         }
     });
 }
