@@ -14,6 +14,8 @@ TEST_PACKAGES=(
     softhsm2 opensc
     python3 python3-cryptography python3-asn1crypto python3-cryptography-vectors
     ca-certificates tzdata
+    # Memcheck, which shows where secrets decide a branch or an address.
+    valgrind
     # The Windows build.
     g++-mingw-w64-x86-64-posix wine wine64 googletest
 )

@@ -1,5 +1,12 @@
 #include "Platform/SecureMemory.h"
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#else
+#define VALGRIND_MAKE_MEM_UNDEFINED(memory, size) ((void)(memory), (void)(size))
+#define VALGRIND_MAKE_MEM_DEFINED(memory, size) ((void)(memory), (void)(size))
+#endif
+
 namespace Halyard {
 
 bool constantTimeEqual(ByteView a, ByteView b) {
@@ -9,7 +16,15 @@ bool constantTimeEqual(ByteView a, ByteView b) {
         difference |= a[i] ^ b[i];
         asm("" : "+r"(difference));  // keeps the compiler from leaving the loop early
     }
-    return difference == 0;
+    return declassified(difference == 0);
+}
+
+void classify(const void* memory, size_t size) {
+    VALGRIND_MAKE_MEM_UNDEFINED(memory, size);
+}
+
+void declassify(const void* memory, size_t size) {
+    VALGRIND_MAKE_MEM_DEFINED(memory, size);
 }
 
 }  // namespace Halyard

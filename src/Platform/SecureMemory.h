@@ -22,4 +22,17 @@ void wipe(T& object) {
 /// Compares in a time that depends on the lengths alone.
 bool constantTimeEqual(ByteView a, ByteView b);
 
+/// Marks memory as secret or as public for Valgrind's memcheck, which then reports every branch and every address that
+/// a secret decides. `declassify` belongs where a secret has been reduced to what may show, such as the verdict of a
+/// check. Outside Valgrind both cost a few instructions and do nothing.
+void classify(const void* memory, size_t size);
+void declassify(const void* memory, size_t size);
+
+template <class T>
+T declassified(T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    declassify(&value, sizeof value);
+    return value;
+}
+
 }  // namespace Halyard

@@ -156,10 +156,17 @@ ExtendedGcd extendedGcd(const ZephBigNum& a, const ZephBigNum& odd) {
     return {f.toNumber(), d.toNumber()};
 }
 
+/// Whether there is an inverse is no secret: the caller gives up, or draws again.
+bool isOne(const ZephBigNum& number) {
+    Limb difference = number.limbs()[0] ^ 1;
+    for (size_t i = 1; i < number.limbCount(); ++i) difference |= number.limbs()[i];
+    return declassified(difference == 0);
+}
+
 std::optional<ZephBigNum> inverseModuloOdd(const ZephBigNum& a, const ZephBigNum& odd) {
     if (odd == 1) return 0;
     const ExtendedGcd result = extendedGcd(a, odd);
-    if (result.gcd != 1) return std::nullopt;
+    if (!isOne(result.gcd)) return std::nullopt;
     return result.factor;
 }
 

@@ -17,7 +17,7 @@ std::optional<Residue> randomResidue(const ZephMontContext& context) {
     NumberBytes bytes = NumberBytes::zeros(context.modulus().byteLength() + kSurplusBytes);
     while (zephPoolRandom(bytes.span())) {
         const Residue residue = context.toResidue(bytes.number());
-        if (!residue.isZero()) return residue;
+        if (!declassified(residue.isZero())) return residue;  // a draw that is thrown away shows nothing
     }
     return std::nullopt;
 }

@@ -134,7 +134,7 @@ Limb ZephBigNum::modLimb(Limb divisor) const {
 void ZephBigNum::normalise(size_t bound) {
     Limb size = 0;
     for (size_t i = 0; i < bound; ++i) size = selectLimb(maskIfZero(m_limbs[i]), size, i + 1);
-    m_size = size;
+    m_size = declassified(size);
     if (bound > kMaxLimbs) require(m_size <= kMaxLimbs);
 }
 

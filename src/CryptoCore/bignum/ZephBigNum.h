@@ -16,7 +16,8 @@ namespace Halyard {
 /// fit, and a division by zero, are faults of the caller and throw std::range_error.
 ///
 /// Sums, differences, products and conversions take a time that depends only on the lengths of their operands.
-/// Comparison and division do not: compute with secrets in a ZephMontContext.
+/// Comparison and division do not: compute with secrets in a ZephMontContext. The length in limbs counts as public,
+/// which for a secret below a modulus shows only the rare zero limb at its top.
 class ZephBigNum {
 public:
     static constexpr size_t kMaxLimbs = 100;

@@ -27,6 +27,41 @@ constexpr WordTables kLastRound = substituteAndMix(kAesSBox, {1, 0, 0, 0});
 constexpr WordTables kInverseRound = substituteAndMix(kAesInverseSBox, {14, 9, 13, 11});
 constexpr WordTables kInverseLastRound = substituteAndMix(kAesInverseSBox, {1, 0, 0, 0});
 
+bool hasAesInstructions() {
+#if defined(__x86_64__)
+    return platform::cpuHas(platform::CpuFeature::AesNi);
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__)
+/// SubWord, which AESKEYGENASSIST applies to the second word of its operand.
+[[gnu::target("aes")]] u32 substituteWordX86(u32 word) {
+    const __m128i assisted = _mm_aeskeygenassist_si128(_mm_set_epi32(0, 0, static_cast<int>(word), 0), 0);
+    return static_cast<u32>(_mm_cvtsi128_si32(assisted));
+}
+
+[[gnu::target("aes")]] u32 inverseMixWordX86(u32 word) {
+    return static_cast<u32>(_mm_cvtsi128_si32(_mm_aesimc_si128(_mm_cvtsi32_si128(static_cast<int>(word)))));
+}
+#endif
+
+/// The S-box on each byte of a key word, and InvMixColumns: by table, or where the processor has them by its
+/// instructions, so that the key schedule is as free of secret addresses as the rounds.
+struct KeyWordSteps {
+    u32 (*substitute)(u32 word);
+    u32 (*inverseMix)(u32 word);
+
+    static KeyWordSteps choose() {
+#if defined(__x86_64__)
+        if (hasAesInstructions()) return {substituteWordX86, inverseMixWordX86};
+#endif
+        // The inverse tables undo the S-box of the forward ones and leave InvMixColumns.
+        return {[](u32 word) { return kLastRound(word); }, [](u32 word) { return kInverseRound(kLastRound(word)); }};
+    }
+};
+
 /// The key state, and the cipher on any implementation of its Rounds.
 template <class Rounds>
 class Aes {
@@ -50,20 +85,21 @@ public:
         std::memcpy(m_encryptionKeys, key.data(), key.size());
 
         const size_t words = 4 * (m_rounds + 1);
+        const KeyWordSteps steps = KeyWordSteps::choose();
         u8 constant = 1;
         for (size_t i = keyWords, column = 0; i < words; ++i, column = column + 1 == keyWords ? 0 : column + 1) {
             u32 word = m_encryptionKeys[i - 1];
             if (column == 0) {
-                word = kLastRound(std::rotr(word, 8)) ^ std::exchange(constant, fieldProduct(constant, 2));
+                word = steps.substitute(std::rotr(word, 8)) ^ std::exchange(constant, fieldProduct(constant, 2));
             } else if (column == 4 && keyWords == 8) {
-                word = kLastRound(word);
+                word = steps.substitute(word);
             }
             m_encryptionKeys[i] = m_encryptionKeys[i - keyWords] ^ word;
         }
-        // The equivalent inverse cipher (5.3.5). The two S-boxes cancel and leave InvMixColumns.
+        // The equivalent inverse cipher (5.3.5).
         for (size_t i = 0; i < words; ++i) {
             const u32 word = m_encryptionKeys[4 * (m_rounds - i / 4) + i % 4];
-            m_decryptionKeys[i] = i < 4 || i >= words - 4 ? word : kInverseRound(kLastRound(word));
+            m_decryptionKeys[i] = i < 4 || i >= words - 4 ? word : steps.inverseMix(word);
         }
         return true;
     }
@@ -127,7 +163,7 @@ struct X86Rounds {
 
 void run(void* keyState, const CipherPass& pass) {
 #if defined(__x86_64__)
-    if (platform::cpuHas(platform::CpuFeature::AesNi)) return runX86(keyState, pass);
+    if (hasAesInstructions()) return runX86(keyState, pass);
 #endif
     runBlockCipher<Aes<TableRounds>>(keyState, pass);
 }

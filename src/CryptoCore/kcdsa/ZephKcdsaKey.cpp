@@ -81,12 +81,16 @@ ResultCode ZephKcdsaKey::sign(HashType hash, KcdsaForm form, ByteView message, O
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const std::optional<Residue> k = randomResidue(modQ);
         if (!k) break;
+        // W and s are no secrets: a verifier recomputes W from the signature.
         const ZephBigNum w = powerOfG(domain, modP, modQ.toNumber(*k));
+        declassify(w.limbs(), w.limbCount() * sizeof(Limb));
         if (form == KcdsaForm::Variant && w.byteLength() < width) continue;
 
         const Digest r = Hash::digest(hash, NumberBytes::of(w, width));
-        const Residue s = modQ.multiply(modQ.toResidue(x), modQ.subtract(*k, modQ.toResidue(challenge(r, h))));
-        if (!s.isZero()) return DerWriter(signature).bitString(r).integer(modQ.toNumber(s)).wrapInSequence().result();
+        const ZephBigNum s =
+            modQ.toNumber(modQ.multiply(modQ.toResidue(x), modQ.subtract(*k, modQ.toResidue(challenge(r, h)))));
+        declassify(s.limbs(), s.limbCount() * sizeof(Limb));
+        if (!s.isZero()) return DerWriter(signature).bitString(r).integer(s).wrapInSequence().result();
     }
     return ZCRV_STAGED_OPERATION_FAILED;
 }

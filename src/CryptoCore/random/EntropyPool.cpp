@@ -58,6 +58,7 @@ bool zephPoolRandom(MutableBytes output) {
         own.draw(fresh, output);
         wipe(own);
     }
+    classify(output.data(), output.size());  // until what is made of it shows
     return true;
 }
 

@@ -108,8 +108,8 @@ std::optional<NumberBytes> zephRsaOaepDecrypt(const ZephRsaKey& key, HashType ha
         messageStart |= separator & (i + 1);
         inPadding &= ~separator;
     }
-    if ((good & ~inPadding) == 0) return std::nullopt;
-    return NumberBytes::copyOf(db.subspan(messageStart));
+    if (declassified((good & ~inPadding) == 0)) return std::nullopt;
+    return NumberBytes::copyOf(db.subspan(declassified(messageStart)));
 }
 
 std::optional<NumberBytes> zephRsaPssSign(const ZephRsaKey& key, HashType hash, ByteView digest) {

@@ -15,7 +15,7 @@ constexpr u8 kSignaturePadding = 0xFF;
 bool fillWithNonZeroRandom(MutableBytes bytes) {
     if (!zephPoolRandom(bytes)) return false;
     for (u8& byte : bytes) {
-        while (byte == 0) {
+        while (declassified(byte == 0)) {  // a byte that is drawn again shows nothing of the one that stays
             if (!zephPoolRandom({&byte, 1})) return false;
         }
     }
@@ -50,8 +50,9 @@ std::optional<NumberBytes> unpad(BlockType type, ByteView block) {
         if (i < kPaddingStart + kMinPaddingLength) good &= inPadding;
         if (type == BlockType::Signature) good &= ~inPadding | maskIfEqual(block[i], kSignaturePadding);
     }
-    if ((good & ~inPadding) == 0) return std::nullopt;
-    return NumberBytes::copyOf(block.from(messageStart));
+    // The verdict and, once it is good, the length of the message are what the caller learns anyway.
+    if (declassified((good & ~inPadding) == 0)) return std::nullopt;
+    return NumberBytes::copyOf(block.from(declassified(messageStart)));
 }
 
 /// The DER of a DigestInfo up to the digest (RFC 3447, 9.2, note 1).

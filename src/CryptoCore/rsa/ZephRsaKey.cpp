@@ -53,10 +53,14 @@ std::optional<ZephBigNum> generatePrimeFor(size_t bits, u32 exponent) {
     return prime;
 }
 
+/// The block may be secret, as a signature's is; only whether it is below the modulus shows.
 std::optional<ZephBigNum> blockToNumber(const ZephRsaKey& key, ByteView block) {
     if (block.size() != key.length()) return std::nullopt;
     const ZephBigNum number = ZephBigNum::fromBoundedBytes(block);
-    if (number >= key.modulus) return std::nullopt;
+    Limb difference[ZephBigNum::kMaxLimbs];
+    const Limb below = subtractLimbs(difference, number.limbs(), key.modulus.limbs(), key.modulus.limbCount());
+    wipe(difference);
+    if (!declassified(below)) return std::nullopt;
     return number;
 }
 
@@ -165,7 +169,7 @@ std::optional<NumberBytes> ZephRsaKey::applyPrivate(ByteView block) const {
 
     const Residue root = usesCrt(*this) ? modN.toResidue(zephRsaPrivateCrt(*this, modN.toNumber(blinded)))
                                         : modN.power(blinded, privateExponent, modulus.bitLength());
-    if (modN.publicPower(root, publicExponent) != blinded) return std::nullopt;
+    if (declassified(modN.publicPower(root, publicExponent) != blinded)) return std::nullopt;
     return NumberBytes::of(modN.toNumber(modN.multiply(root, *unblind)), length());
 }
 
