@@ -85,6 +85,18 @@ size_t ZephBigNum::bitLength() const {
     return isZero() ? 0 : m_size * kLimbBits - std::countl_zero(m_limbs[m_size - 1]);
 }
 
+size_t ZephBigNum::publicBitLength() const {
+    if (isZero()) return 0;
+    Limb top = m_limbs[m_size - 1];
+    Limb bits = 0;
+    for (Limb half = kLimbBits / 2; half > 0; half /= 2) {
+        const Limb upper = ~maskIfZero(top >> half);  // all ones when the top half holds the highest set bit
+        bits += upper & half;
+        top = selectLimb(upper, top >> half, top);
+    }
+    return (m_size - 1) * kLimbBits + declassified(bits) + 1;
+}
+
 size_t ZephBigNum::trailingZeros() const {
     for (size_t i = 0; i < m_size; ++i) {
         if (m_limbs[i] != 0) return i * kLimbBits + std::countr_zero(m_limbs[i]);

@@ -42,6 +42,9 @@ public:
     const Limb* limbs() const { return m_limbs.data(); }
     size_t limbCount() const { return m_size; }
     size_t bitLength() const;
+    /// The bit length, counted without a branch on the limbs and then made public: for a modulus, whose length the
+    /// arithmetic does not hide even where the modulus is secret.
+    size_t publicBitLength() const;
     size_t byteLength() const { return (bitLength() + 7) / 8; }
     /// The exponent of the largest power of two that divides the number; 0 for zero.
     size_t trailingZeros() const;

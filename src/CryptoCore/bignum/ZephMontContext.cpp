@@ -83,7 +83,7 @@ ZephMontContext::ZephMontContext(const ZephBigNum& modulus, Unset)
       m_factor(0 - invertLimb(modulus.limbs()[0])) {}
 
 ZephMontContext::ZephMontContext(const ZephBigNum& modulus) : ZephMontContext(modulus, Unset{}) {
-    const size_t topBit = modulus.bitLength() - 1;
+    const size_t topBit = modulus.publicBitLength() - 1;
     if (topBit == 0) return;  // modulo 1 everything is zero
 
     // No division, since the modulus may be secret: double the top bit up to R, and on to R * 2^width, which six

@@ -38,7 +38,10 @@ public:
         const ZephBigNum& exponent;
     };
 
-    static bool accepts(const ZephBigNum& modulus) { return modulus.isOdd() && modulus.bitLength() <= kMaxModulusBits; }
+    /// Whether the arithmetic takes this modulus. That it is odd, and its length, are public.
+    static bool accepts(const ZephBigNum& modulus) {
+        return declassified(modulus.limbs()[0] & 1) != 0 && modulus.publicBitLength() <= kMaxModulusBits;
+    }
 
     /// Throws std::range_error for a modulus that `accepts` refuses.
     explicit ZephMontContext(const ZephBigNum& modulus);
