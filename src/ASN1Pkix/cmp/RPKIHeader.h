@@ -50,7 +50,6 @@ public:
     void setRecipKID(ByteView id) { setOctets(kHasRecipKID, m_recipKID, 3, id); }
     void setSenderNonce(ByteView nonce) { setOctets(kHasSenderNonce, m_senderNonce, 5, nonce); }
     void setRecipNonce(ByteView nonce) { setOctets(kHasRecipNonce, m_recipNonce, 6, nonce); }
-    int setFreeText(RPKIFreeText& text);
 
     ASN1Integer m_pvno;
     RGeneralName m_sender;
