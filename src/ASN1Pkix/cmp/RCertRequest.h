@@ -15,7 +15,6 @@ public:
 
     RCertRequest() : SETCodeBase("RCertRequest") {}
 
-    int setCertTemplate(RCertTemplate& fields) { return copyMember(m_certTemplate, "m_certTemplate", fields); }
     int setControls(RControls& controls) {
         return markPresent(kHasControls, copyMember(m_controls, "m_controls", controls));
     }

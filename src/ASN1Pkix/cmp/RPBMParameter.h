@@ -15,9 +15,6 @@ class RPBMParameter : public SETCodeBase {
 public:
     RPBMParameter() : SETCodeBase("RPBMParameter") {}
 
-    int setOWF(RAlgorithmIdentifier& algorithm) { return copyMember(m_owf, "m_owf", algorithm); }
-    int setMAC(RAlgorithmIdentifier& algorithm) { return copyMember(m_mac, "m_mac", algorithm); }
-
     ASN1OctetString m_salt;
     RAlgorithmIdentifier m_owf;
     ASN1Integer m_iterationCount;

@@ -46,12 +46,6 @@ constexpr CharacterForm kCharacterForms[] = {
 
 }  // namespace
 
-void RPKIFreeText::add(ByteView text) {
-    ASN1UTF8String string;
-    string.borrowValue(text);
-    addElement(string);
-}
-
 const ByteString& RPKIFreeText::getUTF8String(int index, bool* converted) {
     m_bsEncoded.clear();
     const ByteView element = elementAt(index);

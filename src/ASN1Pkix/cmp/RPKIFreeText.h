@@ -11,8 +11,6 @@ class RPKIFreeText : public SequenceOf {
 public:
     RPKIFreeText() : SequenceOf("RPKIFreeText") {}
 
-    /// Takes the octets as they are.
-    void add(ByteView text);
     /// The octets of a text. Given `converted`, a text that passes checkUTF8 comes back in UCS-2, low octet first, and
     /// the flag tells whether it did. Status 1 for a bad index, 2 for an element of another type.
     const ByteString& getUTF8String(int index, bool* converted = nullptr);

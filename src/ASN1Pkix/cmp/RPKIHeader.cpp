@@ -18,12 +18,6 @@ int RPKIHeader::setProtectionAlg(RAlgorithmIdentifier& algorithm) {
     return markPresent(kHasProtectionAlg, result);
 }
 
-int RPKIHeader::setFreeText(RPKIFreeText& text) {
-    const int result = copyMember(m_freeText, "m_freeText", text);
-    m_freeText.setExplicitTag(7);
-    return markPresent(kHasFreeText, result);
-}
-
 void RPKIHeader::setOctets(unsigned presenceBit, ASN1OctetString& member, int tag, ByteView value) {
     member.setValue(value);
     member.setExplicitTag(tag);

@@ -39,9 +39,8 @@ public:
     /// The version of RFC 2510, which is the one that the authorities speak. The decoder takes any.
     static constexpr int kCmp1999 = 1;
 
-    RPKIHeader() : SETCodeBase("RPKIHeader") { setPvno(kCmp1999); }
+    RPKIHeader() : SETCodeBase("RPKIHeader") { m_pvno.setValue(kCmp1999); }
 
-    void setPvno(int version) { m_pvno.setValue(version); }
     int setSender(RGeneralName& name) { return copyMember(m_sender, "m_sender", name); }
     int setRecipient(RGeneralName& name) { return copyMember(m_recipient, "m_recipient", name); }
     int setMessageTime(i64 time);
@@ -50,7 +49,6 @@ public:
     void setRecipKID(ByteView id) { setOctets(kHasRecipKID, m_recipKID, 3, id); }
     void setSenderNonce(ByteView nonce) { setOctets(kHasSenderNonce, m_senderNonce, 5, nonce); }
     void setRecipNonce(ByteView nonce) { setOctets(kHasRecipNonce, m_recipNonce, 6, nonce); }
-    int setFreeText(RPKIFreeText& text);
 
     ASN1Integer m_pvno;
     RGeneralName m_sender;

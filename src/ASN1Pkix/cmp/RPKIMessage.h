@@ -19,7 +19,6 @@ public:
     RPKIMessage() : SETCodeBase("RPKIMessage") {}
 
     int setHeader(RPKIHeader& header) { return copyMember(m_header, "m_header", header); }
-    int setBody(RPKIBody& body) { return copyMember(m_body, "m_body", body); }
     void setProtection(ByteView bits);
     /// Status 1 when absent.
     ByteView getProtection() { return bitsOf(m_protection, "m_protection"); }

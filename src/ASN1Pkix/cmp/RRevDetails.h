@@ -18,7 +18,6 @@ public:
 
     RRevDetails() : SETCodeBase("RRevDetails") {}
 
-    int setCertDetails(RCertTemplate& details) { return copyMember(m_certDetails, "m_certDetails", details); }
     /// The first 16 ReasonFlags, the first one topmost. 1 when none is set.
     int setRevocationReason(u16 flags);
 

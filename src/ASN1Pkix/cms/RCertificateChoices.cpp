@@ -1,13 +1,8 @@
 #include "ASN1Pkix/cms/RCertificateChoices.h"
 
 #include "ASN1/ASN1Object.h"
-#include "ASN1Pkix/x509/RCertificate.h"
 
 namespace Halyard {
-
-int RCertificateChoices::setCertificate(RCertificate& certificate) {
-    return setChoice(kCertificate, certificate);
-}
 
 int RCertificateChoices::decode(ByteView der, Copy) {
     ASN1Object element;

@@ -4,8 +4,6 @@
 
 namespace Halyard {
 
-class RCertificate;
-
 /// CertificateChoices ::= CHOICE {                                   (RFC 5652, 10.2.2)
 ///     certificate          Certificate,
 ///     extendedCertificate  [0] IMPLICIT ExtendedCertificate,
@@ -17,8 +15,6 @@ public:
     static constexpr unsigned kV1AttrCert = 4;
 
     RCertificateChoices() : EncodedChoice("RCertificateChoices") {}
-
-    int setCertificate(RCertificate& certificate);
 
 private:
     int decode(ByteView der, Copy copy) override;

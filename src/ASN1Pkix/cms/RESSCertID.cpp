@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int RESSCertID::setIssuerSerial(RIssuerSerial& issuerSerial) {
-    return markPresent(kHasIssuerSerial, copyMember(m_issuerSerial, "m_issuerSerial", issuerSerial));
-}
-
 int RESSCertID::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.atLeast(1, {.what = "nCount"});

@@ -16,8 +16,6 @@ public:
 
     RESSCertID() : SETCodeBase("RESSCertID") {}
 
-    int setIssuerSerial(RIssuerSerial& issuerSerial);
-
     ASN1OctetString m_certHash;
     RIssuerSerial m_issuerSerial;
 

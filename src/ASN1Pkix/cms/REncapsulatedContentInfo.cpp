@@ -1,7 +1,5 @@
 #include "ASN1Pkix/cms/REncapsulatedContentInfo.h"
 
-#include <utility>
-
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
 
@@ -9,11 +7,6 @@ namespace Halyard {
 
 void REncapsulatedContentInfo::setContent(ByteView content, Copy copy) {
     m_eContent.setValue(content, copy);
-    m_ucBitMask |= kHasEContent;
-}
-
-void REncapsulatedContentInfo::setContent(ByteString&& content) {
-    m_eContent.adoptValue(std::move(content));
     m_ucBitMask |= kHasEContent;
 }
 

@@ -20,7 +20,6 @@ public:
 
     /// With Copy::No the content must outlive the encoding. A detached signature has none.
     void setContent(ByteView content, Copy copy = Copy::Yes);
-    void setContent(ByteString&& content);
     /// No bytes when absent: has(kHasEContent) tells that from an empty content.
     ByteView getContent() const { return has(kHasEContent) ? m_eContent.getValue() : ByteView(); }
 

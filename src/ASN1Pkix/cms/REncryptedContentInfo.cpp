@@ -8,15 +8,6 @@
 
 namespace Halyard {
 
-int REncryptedContentInfo::setContentEncryptionAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_contentEncryptionAlgorithm, "m_contentEncryptionAlgorithm", algorithm);
-}
-
-void REncryptedContentInfo::setEncryptedContent(ByteView ciphertext, Copy copy) {
-    m_encryptedContent.setValue(ciphertext, copy);
-    m_ucBitMask |= kHasEncryptedContent;
-}
-
 void REncryptedContentInfo::setEncryptedContent(ByteString&& ciphertext) {
     m_encryptedContent.adoptValue(std::move(ciphertext));
     m_ucBitMask |= kHasEncryptedContent;

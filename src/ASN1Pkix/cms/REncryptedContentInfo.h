@@ -20,10 +20,8 @@ public:
 
     int setContentType(ByteView oid) { return setOid(m_contentType, "m_contentType", oid); }
     const ByteString& getContentType() { return oidOf(m_contentType, "m_contentType"); }
-    int setContentEncryptionAlgorithm(RAlgorithmIdentifier& algorithm);
 
-    /// With Copy::No the ciphertext must outlive the encoding.
-    void setEncryptedContent(ByteView ciphertext, Copy copy = Copy::Yes);
+    /// Takes the ciphertext over without copying it.
     void setEncryptedContent(ByteString&& ciphertext);
     /// No bytes when absent: has(kHasEncryptedContent) tells that from an empty ciphertext.
     ByteView getEncryptedContent() const {

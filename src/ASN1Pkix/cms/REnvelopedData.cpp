@@ -11,10 +11,6 @@ int REnvelopedData::setOriginatorInfo(ROriginatorInfo& originator) {
     return markPresent(kHasOriginatorInfo, result);
 }
 
-int REnvelopedData::setRecipientInfos(RRecipientInfos& recipients) {
-    return copyMember(m_recipientInfos, "m_recipientInfos", recipients);
-}
-
 int REnvelopedData::setUnprotectedAttrs(RAttributes& attributes) {
     return markPresent(kHasUnprotectedAttrs, copyMember(m_unprotectedAttrs, "m_unprotectedAttrs", attributes));
 }

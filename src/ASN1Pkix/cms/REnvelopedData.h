@@ -26,7 +26,6 @@ public:
     /// 1 for a version outside 0 to 4.
     int setVersion(int version);
     int setOriginatorInfo(ROriginatorInfo& originator);
-    int setRecipientInfos(RRecipientInfos& recipients);
     /// Move a large ciphertext in, or have `info` borrow it.
     void setEncryptedContentInfo(REncryptedContentInfo info) { m_encryptedContentInfo = std::move(info); }
     int setUnprotectedAttrs(RAttributes& attributes);

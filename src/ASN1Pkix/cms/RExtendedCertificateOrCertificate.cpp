@@ -4,10 +4,6 @@
 
 namespace Halyard {
 
-int RExtendedCertificateOrCertificate::setCertificate(RCertificate& certificate) {
-    return choose(kCertificate, copyMember(m_certificate, "m_certificate", certificate));
-}
-
 int RExtendedCertificateOrCertificate::decode(ByteView der, Copy) {
     ASN1Object element;
     if (const int step = decodeMember(element, "asnObj", der, Copy::No, 1)) return step;

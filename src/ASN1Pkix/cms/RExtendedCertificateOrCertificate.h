@@ -17,8 +17,6 @@ public:
 
     RExtendedCertificateOrCertificate() : SETCodeBase("RExtendedCertificateOrCertificate") {}
 
-    int setCertificate(RCertificate& certificate);
-
     RCertificate m_certificate;
     RExtendedCertificate m_extendedCertificate;
 

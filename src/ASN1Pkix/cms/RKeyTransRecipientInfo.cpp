@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int RKeyTransRecipientInfo::setKeyEncryptionAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_keyEncryptionAlgorithm, "m_keyEncryptionAlgorithm", algorithm);
-}
-
 int RKeyTransRecipientInfo::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.exactly(4);

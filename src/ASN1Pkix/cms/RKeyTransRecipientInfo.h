@@ -18,7 +18,6 @@ public:
 
     void setVersion(int version) { m_version.setValue(version); }
     int setRid(RRecipientIdentifier& rid) { return copyMember(m_rid, "m_rid", rid); }
-    int setKeyEncryptionAlgorithm(RAlgorithmIdentifier& algorithm);
     void setEncryptedKey(ByteView encryptedKey) { m_encryptedKey.setValue(encryptedKey); }
     ByteView getEncryptedKey() const { return m_encryptedKey.getValue(); }
 

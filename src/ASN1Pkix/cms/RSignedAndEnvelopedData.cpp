@@ -5,24 +5,10 @@
 
 namespace Halyard {
 
-int RSignedAndEnvelopedData::setRecipientInfos(RRecipientInfos& recipients) {
-    return copyMember(m_recipientInfos, "m_recipientInfos", recipients);
-}
-
-int RSignedAndEnvelopedData::setDigestAlgorithms(RDigestAlgorithmIdentifiers& algorithms) {
-    return copyMember(m_digestAlgorithms, "m_digestAlgorithms", algorithms);
-}
-
 int RSignedAndEnvelopedData::setCertificates(RExtendedCertificatesAndCertificates& certificates) {
     const int result = copyMember(m_certificates, "m_certificates", certificates);
     m_certificates.setImplicitTag(0);
     return markPresent(kHasCertificates, result);
-}
-
-int RSignedAndEnvelopedData::setCrls(RCertificateRevocationLists& crls) {
-    const int result = copyMember(m_crls, "m_crls", crls);
-    m_crls.setImplicitTag(1);
-    return markPresent(kHasCrls, result);
 }
 
 int RSignedAndEnvelopedData::decode(ByteView der, Copy copy) {

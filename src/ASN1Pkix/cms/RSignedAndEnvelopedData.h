@@ -27,12 +27,9 @@ public:
 
     RSignedAndEnvelopedData() : SETCodeBase("RSignedAndEnvelopedData") {}
 
-    int setRecipientInfos(RRecipientInfos& recipients);
-    int setDigestAlgorithms(RDigestAlgorithmIdentifiers& algorithms);
     /// Move a large ciphertext in, or have `info` borrow it.
     void setEncryptContentInfo(REncryptedContentInfo info) { m_encryptedContentInfo = std::move(info); }
     int setCertificates(RExtendedCertificatesAndCertificates& certificates);
-    int setCrls(RCertificateRevocationLists& crls);
     int setSignerInfos(RSignerInfos& signers) { return copyMember(m_signerInfos, "m_signerInfos", signers); }
 
     ASN1Integer m_version;

@@ -7,22 +7,6 @@
 
 namespace Halyard {
 
-int RSignedData::setDigestAlgorithms(RDigestAlgorithmIdentifiers& algorithms) {
-    return copyMember(m_digestAlgorithms, "m_digestAlgorithms", algorithms);
-}
-
-int RSignedData::setCertificates(RCertificateSet& certificates) {
-    const int result = copyMember(m_certificates, "m_certificates", certificates);
-    m_certificates.setImplicitTag(0);
-    return markPresent(kHasCertificates, result);
-}
-
-int RSignedData::setCrls(RCertificateRevocationLists& crls) {
-    const int result = copyMember(m_crls, "m_crls", crls);
-    m_crls.setImplicitTag(1);
-    return markPresent(kHasCrls, result);
-}
-
 void RSignedData::setEncapContentInfo(REncapsulatedContentInfo info) {
     m_encapContentInfo = std::move(info);
     m_ucContentChoice = ContentChoice::EncapContentInfo;

@@ -29,13 +29,10 @@ public:
     RSignedData() : SETCodeBase("RSignedData") {}
 
     void setVersion(int version) { m_version.setValue(version); }
-    int setDigestAlgorithms(RDigestAlgorithmIdentifiers& algorithms);
     /// Move a large content in, or have `info` borrow it.
     void setEncapContentInfo(REncapsulatedContentInfo info);
     /// Always copies; 3 when the content is not exactly one element.
     int setContentInfo(RContentInfo& info);
-    int setCertificates(RCertificateSet& certificates);
-    int setCrls(RCertificateRevocationLists& crls);
     int setSignerInfos(RSignerInfos& signers) { return copyMember(m_signerInfos, "m_signerInfos", signers); }
 
     ContentChoice m_ucContentChoice = ContentChoice::EncapContentInfo;

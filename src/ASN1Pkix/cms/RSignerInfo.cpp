@@ -5,16 +5,8 @@
 
 namespace Halyard {
 
-int RSignerInfo::setDigestAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_digestAlgorithm, "m_digestAlgorithm", algorithm);
-}
-
 int RSignerInfo::setSignedAttres(RAttributes& attributes) {
     return markPresent(kHasSignedAttrs, copyMember(m_signedAttrs, "m_signedAttrs", attributes));
-}
-
-int RSignerInfo::setSignatureAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_signatureAlgorithm, "m_signatureAlgorithm", algorithm);
 }
 
 int RSignerInfo::setUnsignedAttrs(RAttributes& attributes) {

@@ -27,9 +27,7 @@ public:
 
     void setVersion(int version) { m_version.setValue(version); }
     int setSid(RSignerIdentifier& sid) { return copyMember(m_sid, "m_sid", sid); }
-    int setDigestAlgorithm(RAlgorithmIdentifier& algorithm);
     int setSignedAttres(RAttributes& attributes);
-    int setSignatureAlgorithm(RAlgorithmIdentifier& algorithm);
     int setUnsignedAttrs(RAttributes& attributes);
 
     ASN1Integer m_version;

@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int ROCSPCertID::setHashAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_hashAlgorithm, "m_hashAlgorithm", algorithm);
-}
-
 int ROCSPCertID::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.exactly(4);

@@ -15,7 +15,6 @@ class ROCSPCertID : public SETCodeBase {
 public:
     ROCSPCertID() : SETCodeBase("ROCSPCertID") {}
 
-    int setHashAlgorithm(RAlgorithmIdentifier& algorithm);
     /// A big-endian magnitude.
     void setSerialNumber(ByteView serial) { m_serialNumber.setUnsignedValue(serial); }
 

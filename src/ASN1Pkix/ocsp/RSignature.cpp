@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int RSignature::setSignatureAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_signatureAlgorithm, "m_signatureAlgorithm", algorithm);
-}
-
 void RSignature::addCert(ByteView der) {
     m_certs.addComponent(der);
     m_ucBitMask |= kHasCerts;

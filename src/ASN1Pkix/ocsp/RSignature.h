@@ -18,7 +18,6 @@ public:
 
     RSignature() : SETCodeBase("RSignature") {}
 
-    int setSignatureAlgorithm(RAlgorithmIdentifier& algorithm);
     void addCert(ByteView der);
 
     RAlgorithmIdentifier m_signatureAlgorithm;

@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int RDigestInfo::setDigestAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_digestAlgorithm, "m_digestAlgorithm", algorithm);
-}
-
 int RDigestInfo::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.exactly(2);

@@ -12,8 +12,6 @@ class RDigestInfo : public SETCodeBase {
 public:
     RDigestInfo() : SETCodeBase("RDigestInfo") {}
 
-    int setDigestAlgorithm(RAlgorithmIdentifier& algorithm);
-
     RAlgorithmIdentifier m_digestAlgorithm;
     ASN1OctetString m_digest;
 

@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int REncryptedPrivateKeyInfo::setEncryptionAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_encryptionAlgorithm, "m_encryptionAlgorithm", algorithm);
-}
-
 int REncryptedPrivateKeyInfo::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.exactly(2);

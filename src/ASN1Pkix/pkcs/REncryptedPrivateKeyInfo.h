@@ -14,7 +14,6 @@ public:
     /// Decodes a copy of `der`; the result is in status().
     explicit REncryptedPrivateKeyInfo(ByteView der) : REncryptedPrivateKeyInfo() { m_nStatus = fromASN1Object(der); }
 
-    int setEncryptionAlgorithm(RAlgorithmIdentifier& algorithm);
     void setEncryptedData(ByteView ciphertext) { m_encryptedData.setValue(ciphertext); }
 
     RAlgorithmIdentifier m_encryptionAlgorithm;

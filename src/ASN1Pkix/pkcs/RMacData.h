@@ -16,7 +16,6 @@ public:
 
     RMacData() : SETCodeBase("RMacData") { m_iterations.setValue(1); }
 
-    int setMac(RDigestInfo& mac) { return copyMember(m_mac, "m_mac", mac); }
     /// A count that was set is written, even the default.
     void setIterations(int count);
 

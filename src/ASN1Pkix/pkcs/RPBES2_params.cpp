@@ -5,14 +5,6 @@
 
 namespace Halyard {
 
-int RPBES2_params::setKeyDerivationFunc(RAlgorithmIdentifier& function) {
-    return copyMember(m_keyDerivationFunc, "m_keyDerivationFunc", function);
-}
-
-int RPBES2_params::setEncryptionScheme(RAlgorithmIdentifier& scheme) {
-    return copyMember(m_encryptionScheme, "m_encryptionScheme", scheme);
-}
-
 int RPBES2_params::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.exactly(2);

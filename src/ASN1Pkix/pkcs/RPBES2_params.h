@@ -11,9 +11,6 @@ class RPBES2_params : public SETCodeBase {
 public:
     RPBES2_params() : SETCodeBase("RPBES2_params") {}
 
-    int setKeyDerivationFunc(RAlgorithmIdentifier& function);
-    int setEncryptionScheme(RAlgorithmIdentifier& scheme);
-
     RAlgorithmIdentifier m_keyDerivationFunc;
     RAlgorithmIdentifier m_encryptionScheme;
 

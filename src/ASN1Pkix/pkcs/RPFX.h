@@ -17,9 +17,6 @@ public:
 
     RPFX() : SETCodeBase("RPFX") {}
 
-    int setAuthSafe(RContentInfo& authSafe) { return copyMember(m_authSafe, "m_authSafe", authSafe); }
-    int setMacData(RMacData& macData) { return markPresent(kHasMacData, copyMember(m_macData, "m_macData", macData)); }
-
     ASN1Integer m_version;
     RContentInfo m_authSafe;
     RMacData m_macData;

@@ -21,8 +21,6 @@ public:
     int addBagAttribute(RAttribute& attribute) {
         return markPresent(kHasBagAttributes, appendTo(m_bagAttributes, attribute));
     }
-    /// The DER of one attribute; status 1 for a bad index.
-    ByteView getBagAttributes(int index) { return componentOf(m_bagAttributes, "m_bagAttributes", index); }
 
     ASN1ObjectIdentifier m_bagId;
     ByteString m_bagValue;  ///< the element inside [0]

@@ -5,10 +5,6 @@
 
 namespace Halyard {
 
-int RMessageImprint::setHashAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_hashAlgorithm, "m_hashAlgorithm", algorithm);
-}
-
 const ByteString& RMessageImprint::getAlgorithmIdentifier() {
     enter();
     const ByteString& algorithm = m_hashAlgorithm.getAlgorithm();

@@ -14,7 +14,6 @@ class RMessageImprint : public SETCodeBase {
 public:
     RMessageImprint() : SETCodeBase("RMessageImprint") {}
 
-    int setHashAlgorithm(RAlgorithmIdentifier& algorithm);
     /// The OID of the hash algorithm.
     const ByteString& getAlgorithmIdentifier();
     void setHashedMessage(ByteView digest) { m_hashedMessage.setValue(digest); }

@@ -4,10 +4,6 @@
 
 namespace Halyard {
 
-int RTimeStampReq::setMessageImprint(RMessageImprint& imprint) {
-    return copyMember(m_messageImprint, "m_messageImprint", imprint);
-}
-
 int RTimeStampReq::setReqPolicy(ASN1ObjectIdentifier& policy) {
     return markPresent(kHasReqPolicy, copyMember(m_reqPolicy, "m_reqPolicy", policy));
 }

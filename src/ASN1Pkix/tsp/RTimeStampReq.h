@@ -25,7 +25,6 @@ public:
     RTimeStampReq() : SETCodeBase("RTimeStampReq") {}
 
     void setVersion(int version) { m_version.setValue(version); }
-    int setMessageImprint(RMessageImprint& imprint);
     int setReqPolicy(ASN1ObjectIdentifier& policy);
     /// A big-endian magnitude.
     void setNonce(ByteView nonce);

@@ -32,8 +32,8 @@ TEST(StatusInfo, FailInfoIsItsFirstFourOctets) {
 
 TEST(FreeText, OnlyUtf8IsConverted) {
     RPKIFreeText texts;
-    texts.add(hex("41 eab080"));
-    texts.add("가");
+    texts.addEncoded(tlv(0x0C, {hex("41 eab080")}));
+    texts.addEncoded(tlv(0x0C, {"가"}));
     texts.addEncoded(derInteger(1));
     bool converted = false;
     EXPECT_EQ(texts.getUTF8String(0), hex("41 eab080"));

@@ -5,7 +5,6 @@
 #include "ASN1Pkix/cms/RKEKRecipientInfo.h"
 #include "ASN1Pkix/cms/RSignedData.h"
 #include "ASN1Pkix/cms/RSigningCertificate.h"
-#include "ASN1Pkix/x509/RCertificate.h"
 #include "support/Decoding.h"
 #include "support/peers/OpenSsl.h"
 
@@ -82,16 +81,11 @@ TEST_F(CmsRecordsPeer, BuildsTheSameSignedData) {
     RSignerInfo signer;
     signer.setVersion(3);
     signer.setSid(sid);
-    signer.setDigestAlgorithm(theirs.m_digestAlgorithm);
+    signer.m_digestAlgorithm = theirs.m_digestAlgorithm;
     signer.setSignedAttres(attributes);
-    signer.setSignatureAlgorithm(theirs.m_signatureAlgorithm);
+    signer.m_signatureAlgorithm = theirs.m_signatureAlgorithm;
     signer.m_signature.setValue(theirs.m_signature.getValue());
 
-    Decoded<RCertificate> certificate(TestPki::bob().certificate);
-    RCertificateChoices choice;
-    choice.setCertificate(certificate);
-    RCertificateSet certificates;
-    certificates.add(choice);
     REncapsulatedContentInfo encapsulated;
     encapsulated.setContentType(oid::kData);
     encapsulated.setContent(content, Copy::No);
@@ -100,7 +94,8 @@ TEST_F(CmsRecordsPeer, BuildsTheSameSignedData) {
     body.setVersion(3);
     body.m_digestAlgorithms.add(theirs.m_digestAlgorithm);
     body.setEncapContentInfo(encapsulated);
-    body.setCertificates(certificates);
+    body.m_certificates.addEncoded(TestPki::bob().certificate);
+    body.m_ucBitMask |= RSignedData::kHasCertificates;
     body.m_signerInfos.add(signer);
     EXPECT_EQ(body.toASN1Object(), derAt(message, {1, 0}));
 }
@@ -124,7 +119,7 @@ TEST_F(CmsRecordsPeer, ReadsAndRebuildsRecipients) {
         RKeyTransRecipientInfo ours;
         ours.setVersion(byKeyId ? 2 : 0);
         ours.setRid(rid);
-        ours.setKeyEncryptionAlgorithm(theirs.m_keyEncryptionAlgorithm);
+        ours.m_keyEncryptionAlgorithm = theirs.m_keyEncryptionAlgorithm;
         ours.setEncryptedKey(theirs.getEncryptedKey());
         RRecipientInfo recipient;
         recipient.setKeyTransRecipientInfo(ours);

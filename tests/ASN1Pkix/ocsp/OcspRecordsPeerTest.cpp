@@ -40,7 +40,7 @@ TEST_F(OcspRecordsPeer, BuildsTheSameSignedRequest) {
     extensions.add(theirs.m_requestExtensions[0]);
     tbs.setRequestExtensions(extensions);
     RSignature signature;
-    signature.setSignatureAlgorithm(theirSignature.m_signatureAlgorithm);
+    signature.m_signatureAlgorithm = theirSignature.m_signatureAlgorithm;
     signature.m_signature.setBitString(theirSignature.m_signature.getBitString());
     signature.addCert(TestPki::ocsp().certificate);
 

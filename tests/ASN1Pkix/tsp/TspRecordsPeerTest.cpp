@@ -13,16 +13,12 @@ const ByteString kDigest = ByteString(std::string(32, 'd'));
 
 /// What OpenSSL's authority answers to a request of ours.
 ByteString replyTo(const char* policyOid) {
-    RAlgorithmIdentifier sha256;
-    sha256.setAlgorithm(oid::kSha256);
-    RMessageImprint imprint;
-    imprint.setHashAlgorithm(sha256);
-    imprint.setHashedMessage(kDigest);
     ASN1ObjectIdentifier policy;
     policy.setOID(policyOid);
     RTimeStampReq request;
     request.setVersion(1);
-    request.setMessageImprint(imprint);
+    request.m_messageImprint.m_hashAlgorithm.setAlgorithm(oid::kSha256);
+    request.m_messageImprint.setHashedMessage(kDigest);
     request.setReqPolicy(policy);
     request.setNonce(hex("f00d"));
     request.setCertReq(true);

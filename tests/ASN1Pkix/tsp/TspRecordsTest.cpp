@@ -13,12 +13,11 @@ ByteString tstInfo(ByteView serial, ByteView rest = {}) {
 }
 
 TEST(TspRecords, ARequestLeavesOutTheDefaultAndTagsItsExtensions) {
-    Decoded<RMessageImprint> imprint(kImprint);
     RExtensions extensions;
     extensions.add(kExtension);
     RTimeStampReq request;
     request.setVersion(1);
-    request.setMessageImprint(imprint);
+    ASSERT_EQ(request.m_messageImprint.fromASN1Object(kImprint), 0);
     request.setCertReq(false);
     request.setExtensions(extensions);
     EXPECT_EQ(request.toASN1Object(), tlv(0x30, {derInteger(1), kImprint, tlv(0xA0, {kExtension})}));
