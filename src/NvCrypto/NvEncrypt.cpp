@@ -128,14 +128,6 @@ int NvEncrypt::DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, 
     return crypt(kDecryption, codes, key, iv, input, output);
 }
 
-int NvEncrypt::_SymEnc(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output) {
-    return cryptWithKey(kEncryption, cipher, key, iv, input, output);
-}
-
-int NvEncrypt::_SymDec(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output) {
-    return cryptWithKey(kDecryption, cipher, key, iv, input, output);
-}
-
 int NvEncrypt::EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output) {
     return cryptWithRsa(kEncryption, code, modeCode, key, input, output);
 }
