@@ -78,7 +78,6 @@ namespace {
 using KeyStateBuffer = ScratchBuffer<kMaxKeyStateLength>;
 using IvBuffer = ScratchBuffer<NvEncrypt::kMaxIvLength>;
 
-constexpr size_t kDesKeyLength = 8;
 constexpr CipherAlgorithm kTwoKeyTripleDes = {AlgorithmId::TwoKeyTripleDes, &kTripleDesFamily, 2 * kDesKeyLength};
 
 const CipherAlgorithm* cipherOf(std::optional<AlgorithmId> id) {

@@ -1,6 +1,7 @@
 #include "NvCrypto/NvMac.h"
 
 #include "CryptoCore/Engine.h"
+#include "CryptoCore/cipher/Cipher.h"
 #include "NvCrypto/ScratchBuffer.h"
 
 namespace Halyard {
@@ -8,7 +9,7 @@ namespace {
 
 /// The data as the engine is to see them. It pads only a partial block of DES-MAC, so aligned data get theirs here.
 ByteView padded(AlgorithmId id, ByteView data, ByteString& storage) {
-    constexpr u8 kZeroBlock[8] = {};
+    constexpr u8 kZeroBlock[kDesBlockLength] = {};
     if (id != AlgorithmId::DesMac || data.size() % sizeof kZeroBlock != 0 || checkData(data) != ZCRV_OK) return data;
     storage = ByteString::concat({data, kZeroBlock});
     return storage;
