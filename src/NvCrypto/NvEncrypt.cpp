@@ -137,7 +137,7 @@ int NvEncrypt::DecryptData_Asym(int code, int modeCode, ByteView key, ByteView i
 
 int NvEncrypt::GenerateKey(int code, ByteView key, ByteString& keyState) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     KeyStateBuffer made;
     if (const int result = ZCRV_GenerateKey(made, *id, key)) return fail(2, "ZCRV_GenerateKey", zephResultText(result));
