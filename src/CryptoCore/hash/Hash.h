@@ -41,7 +41,6 @@ public:
 
     static Digest digest(HashType type, ByteView data) { return Hash(type).update(data).finish(); }
 
-    HashType type() const { return m_type; }
     size_t digestLength() const { return digestLength(m_type); }
     size_t blockLength() const { return blockLength(m_type); }
 
