@@ -98,9 +98,7 @@ private:
 /// An RSA identifier names a cipher too, but none that has a symmetric mode.
 int refuse(AlgorithmId id) {
     const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);
-    const bool isRsa = algorithm && (algorithm->scheme == PublicKeyScheme::RsaPkcs1Encryption ||
-                                     algorithm->scheme == PublicKeyScheme::RsaOaep);
-    return staged(Stage::Init, isRsa ? ZCRV_INVALID_MODE : ZCRV_INVALID_ALGORITHM);
+    return staged(Stage::Init, algorithm && algorithm->isRsaEncryption() ? ZCRV_INVALID_MODE : ZCRV_INVALID_ALGORITHM);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::optional<NumberBytes> applyRsa(const ZephRsaKey& key, const PublicKeyAlgori
 int runRsaCipher(Direction direction, ByteView keyDer, AlgorithmId id, CipherMode mode, OutputBuffer& output,
                  ByteView input) {
     const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);
-    if (!algorithm || (algorithm->scheme != RsaPkcs1Encryption && algorithm->scheme != RsaOaep)) {
+    if (!algorithm || !algorithm->isRsaEncryption()) {
         return staged(Stage::Init, findCipher(id) ? ZCRV_INVALID_MODE : ZCRV_INVALID_ALGORITHM);
     }
     const bool withPublicKey = mode == CipherMode::PublicKey;
@@ -107,8 +107,11 @@ ResultCode encodeKeyPair(const std::optional<Key>& key, OutputBuffer& publicKey,
     return key->encodePrivate(privateKey);
 }
 
+/// A new domain takes a 160-bit q beside a 1024-bit p, and a 256-bit q beside a longer one.
 std::optional<ZephKcdsaKey> generateKcdsaKeyAndDomain(size_t pBits) {
-    const std::optional<KcdsaDomain> domain = KcdsaDomain::generate(pBits, pBits == 1024 ? 160 : 256);
+    constexpr size_t kShortPBits = 1024, kShortQBits = 160, kLongQBits = 256;
+    const std::optional<KcdsaDomain> domain =
+        KcdsaDomain::generate(pBits, pBits == kShortPBits ? kShortQBits : kLongQBits);
     return domain ? ZephKcdsaKey::generate(*domain) : std::nullopt;
 }
 

@@ -34,6 +34,11 @@ struct PublicKeyAlgorithm {
 
     /// Null for every other identifier.
     static const PublicKeyAlgorithm* find(AlgorithmId id);
+
+    /// PKCS#1 v1.5 or OAEP encryption, the schemes that ZCRV_EncryptData and ZCRV_DecryptData take with a DER key.
+    bool isRsaEncryption() const {
+        return scheme == PublicKeyScheme::RsaPkcs1Encryption || scheme == PublicKeyScheme::RsaOaep;
+    }
 };
 
 }  // namespace Halyard

@@ -13,6 +13,9 @@ namespace Halyard {
 /// Any input may lie inside the output.
 class NvCryptoBase : public ErrorTrace {
 protected:
+    /// What the frame of a code that names no algorithm says failed: the check of the licensed algorithms.
+    static constexpr char kLicenseCheck[] = "license";
+
     explicit NvCryptoBase(const char* className = "NvCryptoBase") : ErrorTrace(className) {}
 
     // The toolkit's codes as the engine's. For an unknown code they write a frame and return nothing.

@@ -78,7 +78,6 @@ namespace {
 using KeyStateBuffer = ScratchBuffer<kMaxKeyStateLength>;
 using IvBuffer = ScratchBuffer<NvEncrypt::kMaxIvLength>;
 
-constexpr size_t kDesKeyLength = 8;
 constexpr CipherAlgorithm kTwoKeyTripleDes = {AlgorithmId::TwoKeyTripleDes, &kTripleDesFamily, 2 * kDesKeyLength};
 
 const CipherAlgorithm* cipherOf(std::optional<AlgorithmId> id) {
@@ -128,14 +127,6 @@ int NvEncrypt::DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, 
     return crypt(kDecryption, codes, key, iv, input, output);
 }
 
-int NvEncrypt::_SymEnc(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output) {
-    return cryptWithKey(kEncryption, cipher, key, iv, input, output);
-}
-
-int NvEncrypt::_SymDec(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output) {
-    return cryptWithKey(kDecryption, cipher, key, iv, input, output);
-}
-
 int NvEncrypt::EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output) {
     return cryptWithRsa(kEncryption, code, modeCode, key, input, output);
 }
@@ -146,7 +137,7 @@ int NvEncrypt::DecryptData_Asym(int code, int modeCode, ByteView key, ByteView i
 
 int NvEncrypt::GenerateKey(int code, ByteView key, ByteString& keyState) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     KeyStateBuffer made;
     if (const int result = ZCRV_GenerateKey(made, *id, key)) return fail(2, "ZCRV_GenerateKey", zephResultText(result));

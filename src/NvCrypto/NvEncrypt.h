@@ -22,17 +22,11 @@ public:
     int changeCode(const CipherCodes& codes, CipherSpec& cipher);
 
     /// A key that is too long is cut. mode::kPrivateKey and mode::kPublicKey lead to EncryptData_Asym.
-    /// 3: unknown code; otherwise as _SymEnc.
+    /// 3: unknown code; 5: a bad key, or an IV beyond kMaxIvLength; 6: the encryption failed.
     int EncryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
-    /// 1: unknown code; otherwise as _SymDec.
+    /// 1: unknown code; 6: a bad key, or an IV beyond kMaxIvLength; 7: the decryption failed, as it does on a wrong
+    /// padding.
     int DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
-
-    /// 5: a bad key, or an IV beyond 32 bytes; 6: the encryption failed.
-    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name shows in error chains
-    int _SymEnc(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
-    /// 6: a bad key, or an IV beyond 32 bytes; 7: the decryption failed, as it does on a wrong padding.
-    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name shows in error chains
-    int _SymDec(const CipherSpec& cipher, ByteView key, ByteView iv, ByteView input, ByteString& output);
 
     /// RSA with the DER key that the mode names. `output` changes only on success. 1: any failure.
     int EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);

@@ -9,7 +9,7 @@ namespace Halyard {
 
 int NvHash::DigestData(int code, ByteView data, ByteString& digest, int repeat) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     DigestBuffer last;
     for (int left = std::max(repeat, 1); left > 0; --left, data = last.view()) {
@@ -25,7 +25,7 @@ std::optional<Hash> NvHash::open(int code) {
     m_nStatus = 0;
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) {
-        failStatus(1, "license", *this);
+        failStatus(1, kLicenseCheck, *this);
         return std::nullopt;
     }
     const std::optional<HashType> type = hashTypeOf(*id);

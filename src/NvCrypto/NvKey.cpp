@@ -9,7 +9,7 @@ namespace Halyard {
 
 int NvKey::GenerateKeyPair(int code, ByteString& privateKey, ByteString& publicKey) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     KeyBuffer newPublic, newPrivate;
     if (!publicKey.empty()) newPublic.room = newPublic.room.first(std::min(publicKey.size(), newPublic.room.size()));

@@ -1,14 +1,18 @@
 #include "NvCrypto/NvMac.h"
 
 #include "CryptoCore/Engine.h"
+#include "CryptoCore/cipher/Cipher.h"
 #include "NvCrypto/ScratchBuffer.h"
 
 namespace Halyard {
 namespace {
 
+/// The argument that a code naming no algorithm is reported under.
+constexpr char kAlgorithmArgument[] = "nAlgID";
+
 /// The data as the engine is to see them. It pads only a partial block of DES-MAC, so aligned data get theirs here.
 ByteView padded(AlgorithmId id, ByteView data, ByteString& storage) {
-    constexpr u8 kZeroBlock[8] = {};
+    constexpr u8 kZeroBlock[kDesBlockLength] = {};
     if (id != AlgorithmId::DesMac || data.size() % sizeof kZeroBlock != 0 || checkData(data) != ZCRV_OK) return data;
     storage = ByteString::concat({data, kZeroBlock});
     return storage;
@@ -18,7 +22,7 @@ ByteView padded(AlgorithmId id, ByteView data, ByteString& storage) {
 
 int NvMac::GenerateMAC(int code, ByteView key, ByteView data, ByteString& mac) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "nAlgID", *this);
+    if (!id) return fail(1, kAlgorithmArgument, *this);
 
     ByteString storage;
     DigestBuffer computed;
@@ -31,7 +35,7 @@ int NvMac::GenerateMAC(int code, ByteView key, ByteView data, ByteString& mac) {
 
 int NvMac::VerifyMAC(int code, ByteView key, ByteView data, ByteView mac) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "nAlgID", *this);
+    if (!id) return fail(1, kAlgorithmArgument, *this);
 
     ByteString storage;
     const int result = ZCRV_VerifyMAC(key, *id, mac, padded(*id, data, storage));
@@ -42,7 +46,7 @@ std::optional<Hmac> NvMac::openHmac(int code, ByteView key) {
     m_nStatus = 0;
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) {
-        failStatus(1, "nAlgID", *this);
+        failStatus(1, kAlgorithmArgument, *this);
         return std::nullopt;
     }
     const std::optional<HashType> type = hmacHashOf(*id);

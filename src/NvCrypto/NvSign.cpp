@@ -7,7 +7,7 @@ namespace Halyard {
 
 int NvSign::GenerateKeyPair(int code, ByteString& privateKey, ByteString& publicKey, ByteView parameters) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     KeyBuffer newPublic, newPrivate;
     if (const int result = ZCRV_GenerateKeyPair(newPublic, newPrivate, *id, parameters)) {
@@ -20,7 +20,7 @@ int NvSign::GenerateKeyPair(int code, ByteString& privateKey, ByteString& public
 
 int NvSign::SignData(int code, ByteView privateKey, ByteView data, ByteString& signature) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     enter("_Sign");
     PublicKeyResultBuffer made;
@@ -33,7 +33,7 @@ int NvSign::SignData(int code, ByteView privateKey, ByteView data, ByteString& s
 
 int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
-    if (!id) return fail(1, "license", *this);
+    if (!id) return fail(1, kLicenseCheck, *this);
 
     enter("_Verify");
     const int result = ZCRV_VerifyData(publicKey, *id, signature, data);

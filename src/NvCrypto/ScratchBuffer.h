@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CryptoCore/Buffers.h"
+#include "CryptoCore/hash/Digest.h"
 #include "Platform/SecureMemory.h"
 
 namespace Halyard {
@@ -20,7 +21,7 @@ private:
     u8 m_bytes[Room];
 };
 
-using DigestBuffer = ScratchBuffer<64>;
+using DigestBuffer = ScratchBuffer<Digest::kMaxLength>;
 /// For a signature, or the result of an RSA operation.
 using PublicKeyResultBuffer = ScratchBuffer<2048>;
 /// For one key of a pair, in DER.

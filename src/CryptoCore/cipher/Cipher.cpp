@@ -7,7 +7,7 @@ namespace {
 
 constexpr CipherAlgorithm kAlgorithms[] = {
     kDesAlgorithm,
-    {AlgorithmId::TripleDes, &kTripleDesFamily, 24},
+    {AlgorithmId::TripleDes, &kTripleDesFamily, 3 * kDesKeyLength},
     {AlgorithmId::Seed, &kSeedFamily, 16},
     {AlgorithmId::Aria128, &kAriaFamily, 16},
     {AlgorithmId::Aria192, &kAriaFamily, 24},

@@ -11,7 +11,10 @@ struct CipherAlgorithm {
     size_t keyLength;  ///< 0: any
 };
 
-inline constexpr CipherAlgorithm kDesAlgorithm = {AlgorithmId::Des, &kDesFamily, 8};
+/// A DES key keeps a parity bit in each byte; triple DES takes three keys in a row (NIST SP 800-67).
+inline constexpr size_t kDesKeyLength = 8;
+inline constexpr size_t kDesBlockLength = 8;
+inline constexpr CipherAlgorithm kDesAlgorithm = {AlgorithmId::Des, &kDesFamily, kDesKeyLength};
 
 /// Null unless `id` names a symmetric cipher.
 const CipherAlgorithm* findCipher(AlgorithmId id);

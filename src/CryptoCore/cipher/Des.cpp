@@ -107,38 +107,54 @@ struct Halves {
     friend Halves operator^(Halves x, Halves y) { return {x.left ^ y.left, x.right ^ y.right}; }
 };
 
-/// Exchanges the bits of `low` under the mask with those `distance` further up in `high`.
-void exchangeBits(u32& high, u32& low, int distance, u32 mask) {
-    const u32 difference = ((high >> distance) ^ low) & mask;
-    low ^= difference;
-    high ^= difference << distance;
+/// Exchanges the bits of one half under the mask with those `distance` further up in the other.
+struct BitExchange {
+    bool leftIsHigh;
+    int distance;
+    u32 mask;
+
+    void apply(u32& left, u32& right) const {
+        u32& high = leftIsHigh ? left : right;
+        u32& low = leftIsHigh ? right : left;
+        const u32 difference = ((high >> distance) ^ low) & mask;
+        low ^= difference;
+        high ^= difference << distance;
+    }
+};
+
+/// The initial permutation transposes the block as a matrix of bits, in these steps. Each step is its own inverse, so
+/// the final permutation takes them in the opposite order.
+constexpr BitExchange kInitialPermutation[] = {
+    {true, 4, 0x0f0f0f0f},  {true, 16, 0x0000ffff}, {false, 2, 0x33333333},
+    {false, 8, 0x00ff00ff}, {true, 1, 0x55555555},
+};
+
+/// The steps spelt out at compile time, so that their masks become immediates.
+template <bool Inverse>
+void permuteInitially(u32& left, u32& right) {
+    constexpr size_t kSteps = std::size(kInitialPermutation);
+    const auto applyAll = [&]<size_t... Step>(std::index_sequence<Step...>) {
+        (kInitialPermutation[Inverse ? kSteps - 1 - Step : Step].apply(left, right), ...);
+    };
+    applyAll(std::make_index_sequence<kSteps>());
 }
 
 class Des {
 public:
     using Block = Halves;
-    static constexpr size_t kBlockLength = 8;
+    static constexpr size_t kBlockLength = kDesBlockLength;
     static constexpr size_t kLanes = 3;
     static constexpr u32 kModes = modeSet(CipherMode::Ecb, CipherMode::Cbc, CipherMode::Cfb, CipherMode::Ofb);
 
-    // The initial permutation transposes the block as a matrix of bits.
     static Block load(const u8* bytes) {
         u32 left = loadBig<u32>(bytes), right = loadBig<u32>(bytes + 4);
-        exchangeBits(left, right, 4, 0x0f0f0f0f);
-        exchangeBits(left, right, 16, 0x0000ffff);
-        exchangeBits(right, left, 2, 0x33333333);
-        exchangeBits(right, left, 8, 0x00ff00ff);
-        exchangeBits(left, right, 1, 0x55555555);
+        permuteInitially<false>(left, right);
         return {std::rotl(left, 1), std::rotl(right, 1)};
     }
 
     static void store(u8* bytes, Block block) {
         u32 left = std::rotr(block.left, 1), right = std::rotr(block.right, 1);
-        exchangeBits(left, right, 1, 0x55555555);
-        exchangeBits(right, left, 8, 0x00ff00ff);
-        exchangeBits(right, left, 2, 0x33333333);
-        exchangeBits(left, right, 16, 0x0000ffff);
-        exchangeBits(left, right, 4, 0x0f0f0f0f);
+        permuteInitially<true>(left, right);
         storeBig(bytes, left);
         storeBig(bytes + 4, right);
     }
@@ -147,14 +163,17 @@ public:
         const u64 value = loadBig<u64>(key.data());
         if (std::count(std::begin(kWeakKeys), std::end(kWeakKeys), value) != 0) return false;
 
-        constexpr u64 kHalf = (1 << 28) - 1;
+        constexpr int kHalfBits = 28;
+        constexpr u64 kHalf = (u64{1} << kHalfBits) - 1;
+        const auto rotated = [](u64 half, int shift) { return (half << shift | half >> (kHalfBits - shift)) & kHalf; };
         const u64 chosen = permute(value, 64, kPc1);
-        u64 c = chosen >> 28, d = chosen & kHalf;
+        u64 c = chosen >> kHalfBits, d = chosen & kHalf;
         for (int i = 0; i < kRounds; ++i) {
-            c = (c << kKeyShifts[i] | c >> (28 - kKeyShifts[i])) & kHalf;
-            d = (d << kKeyShifts[i] | d >> (28 - kKeyShifts[i])) & kHalf;
+            c = rotated(c, kKeyShifts[i]);
+            d = rotated(d, kKeyShifts[i]);
+            const u64 cd = c << kHalfBits | d;
             u64 subkey = 0;
-            for (size_t n = 0; n < kSubkeyBits.size(); ++n) subkey |= kSubkeyBits[n][(c << 28 | d) >> (4 * n) & 15];
+            for (size_t n = 0; n < kSubkeyBits.size(); ++n) subkey |= kSubkeyBits[n][cd >> (4 * n) & 15];
             m_keys[i] = {static_cast<u32>(subkey), static_cast<u32>(subkey >> 32)};
         }
         return true;
@@ -194,7 +213,9 @@ public:
     static constexpr auto load = Des::load;
     static constexpr auto store = Des::store;
 
-    bool setKey(ByteView key) { return m_k1.setKey(key) && m_k2.setKey(key.from(8)) && m_k3.setKey(key.from(16)); }
+    bool setKey(ByteView key) {
+        return m_k1.setKey(key) && m_k2.setKey(key.from(kDesKeyLength)) && m_k3.setKey(key.from(2 * kDesKeyLength));
+    }
 
     void encrypt(auto&... blocks) const {
         m_k1.encrypt(blocks...);

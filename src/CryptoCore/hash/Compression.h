@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "Platform/Types.h"
+#include "CryptoCore/hash/Hash.h"
 
 namespace Halyard {
 

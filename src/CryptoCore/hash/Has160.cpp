@@ -35,7 +35,7 @@ inline u32 stepWord(const u8* block, const Round& round, size_t step) {
 }  // namespace
 
 [[gnu::flatten]] void has160Compress(u32* state, const u8* blocks, size_t count) {
-    for (; count > 0; --count, blocks += 64) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<u32>) {
         u32 a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 #pragma GCC unroll 80
         for (size_t i = 0; i < 80; ++i) {

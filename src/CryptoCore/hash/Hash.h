@@ -16,7 +16,10 @@ std::optional<HashType> hashTypeOf(AlgorithmId id);
 /// A running hash. It never allocates, and a copy carries on from the same point, so a common prefix is hashed once.
 class Hash {
 public:
-    static constexpr size_t kMaxBlockLength = 128;
+    /// A block is sixteen words: 64 bytes, or 128 for SHA-512, the one hash on 64-bit words.
+    template <class Word>
+    static constexpr size_t kBlockLengthOf = 16 * sizeof(Word);
+    static constexpr size_t kMaxBlockLength = kBlockLengthOf<u64>;
 
     /// The chaining value.
     union State {
@@ -37,11 +40,12 @@ public:
             default: return 20;
         }
     }
-    static constexpr size_t blockLength(HashType type) { return type == HashType::Sha512 ? 128 : 64; }
+    static constexpr size_t blockLength(HashType type) {
+        return type == HashType::Sha512 ? kBlockLengthOf<u64> : kBlockLengthOf<u32>;
+    }
 
     static Digest digest(HashType type, ByteView data) { return Hash(type).update(data).finish(); }
 
-    HashType type() const { return m_type; }
     size_t digestLength() const { return digestLength(m_type); }
     size_t blockLength() const { return blockLength(m_type); }
 

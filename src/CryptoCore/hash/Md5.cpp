@@ -34,7 +34,7 @@ inline u32 addMix(size_t round, u32 sum, u32 b, u32 c, u32 d) {
 
 void md5Compress(u32* state, const u8* blocks, size_t count) {
     u32 a = state[0], b = state[1], c = state[2], d = state[3];
-    for (; count > 0; --count, blocks += 64) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<u32>) {
 #pragma GCC unroll 64
         for (size_t step = 0; step < 64; ++step) {
             const size_t round = step / 16;

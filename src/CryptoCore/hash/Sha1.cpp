@@ -21,7 +21,7 @@ void sha1Compress(u32* state, const u8* blocks, size_t count) {
 #if defined(__x86_64__)
     if (hasShaExtensions()) return sha1CompressX86(state, blocks, count);
 #endif
-    for (; count > 0; --count, blocks += 64) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<u32>) {
         u32 w[16];
         u32 a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 #pragma GCC unroll 80

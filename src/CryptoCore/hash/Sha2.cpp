@@ -42,7 +42,7 @@ inline u64 smallSigma1(u64 x) { return rotr(x, 19) ^ rotr(x, 61) ^ (x >> 6); }
 
 template <class Word, size_t Rounds>
 void compress(Word* state, const u8* blocks, size_t count, const std::array<Word, Rounds>& constants) {
-    for (; count > 0; --count, blocks += 16 * sizeof(Word)) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<Word>) {
         Word w[16];
         Word a = state[0], b = state[1], c = state[2], d = state[3];
         Word e = state[4], f = state[5], g = state[6], h = state[7];

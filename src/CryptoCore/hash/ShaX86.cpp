@@ -45,7 +45,7 @@ bool hasShaExtensions() {
     const __m128i reverseBytes = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m128i abcd = loadReversed(state);
     __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
-    for (; count > 0; --count, blocks += 64) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<u32>) {
         const __m128i abcdBefore = abcd;
         __m128i previous = abcd;
         __m128i w[4];
@@ -75,7 +75,7 @@ bool hasShaExtensions() {
     const __m128i efgh = loadReversed(state + 4);
     __m128i abef = _mm_unpackhi_epi64(efgh, abcd);
     __m128i cdgh = _mm_unpacklo_epi64(efgh, abcd);
-    for (; count > 0; --count, blocks += 64) {
+    for (; count > 0; --count, blocks += Hash::kBlockLengthOf<u32>) {
         const __m128i abefBefore = abef;
         const __m128i cdghBefore = cdgh;
         __m128i w[4];

@@ -3,7 +3,6 @@
 #include "CryptoCore/bignum/NumberBytes.h"
 #include "CryptoCore/bignum/Primes.h"
 #include "CryptoCore/bignum/RandomNumbers.h"
-#include "CryptoCore/der/DerReader.h"
 #include "CryptoCore/hash/Hash.h"
 
 namespace Halyard {
@@ -61,9 +60,17 @@ Primality findPrimes(KcdsaDomain& domain, size_t pBits, size_t qBits) {
 
 std::optional<KcdsaDomain> KcdsaDomain::decode(ByteView der) {
     DerReader in = DerReader(der).sequence();
-    const KcdsaDomain domain{in.integer(), in.integer(), in.integer()};
+    const KcdsaDomain domain = readFields(in);
     if (!in.finished()) return std::nullopt;
     return domain;
+}
+
+KcdsaDomain KcdsaDomain::readFields(DerReader& in) {
+    return {in.integer(), in.integer(), in.integer()};
+}
+
+DerWriter& KcdsaDomain::writeFields(DerWriter& out) const {
+    return out.integer(p).integer(q).integer(g);
 }
 
 std::optional<KcdsaDomain> KcdsaDomain::generate(size_t pBits, size_t qBits) {

@@ -2,6 +2,8 @@
 
 #include "CryptoCore/Result.h"
 #include "CryptoCore/bignum/ZephBigNum.h"
+#include "CryptoCore/der/DerReader.h"
+#include "CryptoCore/der/DerWriter.h"
 
 namespace Halyard {
 
@@ -13,6 +15,9 @@ struct KcdsaDomain {
 
     /// SEQUENCE { p, q, g }. The numbers are not checked.
     static std::optional<KcdsaDomain> decode(ByteView der);
+    /// The three INTEGERs, which also open the SEQUENCE of a key.
+    static KcdsaDomain readFields(DerReader& in);
+    DerWriter& writeFields(DerWriter& out) const;
     /// Nothing when the operating system has no entropy to give.
     static std::optional<KcdsaDomain> generate(size_t pBits, size_t qBits);
 

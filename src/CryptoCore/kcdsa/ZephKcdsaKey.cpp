@@ -7,14 +7,6 @@
 namespace Halyard {
 namespace {
 
-KcdsaDomain readDomain(DerReader& in) {
-    return {in.integer(), in.integer(), in.integer()};
-}
-
-DerWriter& writeDomain(DerWriter& out, const KcdsaDomain& domain) {
-    return out.integer(domain.p).integer(domain.q).integer(domain.g);
-}
-
 bool isSound(const ZephKcdsaKey& key) {
     const auto& [p, q, g] = key.domain;
     return ZephMontContext::accepts(p) && q.isOdd() && q < p && g < p && key.x < p && key.y < p;
@@ -39,26 +31,26 @@ ZephBigNum powerOfG(const KcdsaDomain& domain, const ZephMontContext& modP, cons
 
 std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePublic(ByteView der) {
     DerReader in = DerReader(der).sequence();
-    const ZephKcdsaKey key{.domain = readDomain(in), .y = in.integer()};
+    const ZephKcdsaKey key{.domain = KcdsaDomain::readFields(in), .y = in.integer()};
     if (!in.finished() || !isSound(key)) return std::nullopt;
     return key;
 }
 
 std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePrivate(ByteView der) {
     DerReader in = DerReader(der).sequence();
-    const ZephKcdsaKey key{.domain = readDomain(in), .x = in.integer(), .y = in.integer()};
+    const ZephKcdsaKey key{.domain = KcdsaDomain::readFields(in), .x = in.integer(), .y = in.integer()};
     if (!in.finished() || !isSound(key) || ZephMontContext(key.domain.q).toResidue(key.x).isZero()) return std::nullopt;
     return key;
 }
 
 ResultCode ZephKcdsaKey::encodePublic(OutputBuffer& der) const {
     DerWriter out(der);
-    return writeDomain(out, domain).integer(y).wrapInSequence().result();
+    return domain.writeFields(out).integer(y).wrapInSequence().result();
 }
 
 ResultCode ZephKcdsaKey::encodePrivate(OutputBuffer& der) const {
     DerWriter out(der);
-    return writeDomain(out, domain).integer(x).integer(y).wrapInSequence().result();
+    return domain.writeFields(out).integer(x).integer(y).wrapInSequence().result();
 }
 
 std::optional<ZephKcdsaKey> ZephKcdsaKey::generate(const KcdsaDomain& domain) {

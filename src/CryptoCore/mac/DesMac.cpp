@@ -5,12 +5,11 @@
 namespace Halyard {
 
 Digest DesMac::compute(ByteView data) {
-    constexpr size_t kBlockLength = 8;
-    Digest chain(kBlockLength);
-    u8 discarded[64 * kBlockLength];
+    Digest chain(kDesBlockLength);
+    u8 discarded[64 * kDesBlockLength];
 
-    Digest lastBlock(kBlockLength);
-    const ByteView rest = data.last(data.size() % kBlockLength);
+    Digest lastBlock(kDesBlockLength);
+    const ByteView rest = data.last(data.size() % kDesBlockLength);
     std::copy(rest.begin(), rest.end(), lastBlock.data());
 
     for (ByteView body = data.first(data.size() - rest.size()); !body.empty(); body = body.from(sizeof discarded)) {

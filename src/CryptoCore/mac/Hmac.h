@@ -12,7 +12,6 @@ class Hmac {
 public:
     Hmac(HashType type, ByteView key);
 
-    size_t length() const { return m_inner.digestLength(); }
     /// The MAC of `data` followed by `more`.
     Digest compute(ByteView data, ByteView more = {}) const;
 

@@ -10,6 +10,9 @@
 namespace Halyard {
 namespace {
 
+/// What each draw takes from the operating system: 256 bits.
+constexpr size_t kFreshEntropyLength = 32;
+
 /// The operating system's generator is what the output rests on. The pool adds the history of all earlier draws, so
 /// one poor reading does not give a key away.
 class EntropyPool {
@@ -23,7 +26,8 @@ public:
     }
 
 private:
-    static constexpr size_t kStep = 32;
+    static constexpr size_t kStep = Hash::digestLength(HashType::Sha256);
+    static constexpr size_t kStretches = 32;
 
     /// What goes out and what stays are hashed apart, so neither tells anything of the other.
     Digest step(ByteView fresh) {
@@ -37,7 +41,7 @@ private:
         return hash.update("give").finish();
     }
 
-    u8 m_pool[32][kStep] = {};
+    u8 m_pool[kStretches][kStep] = {};
     u8 m_running[kStep] = {};
     size_t m_position = 0;
 };
@@ -45,7 +49,7 @@ private:
 }  // namespace
 
 bool zephPoolRandom(MutableBytes output) {
-    Digest fresh(32);
+    Digest fresh(kFreshEntropyLength);
     if (!platform::secureRandom(fresh.data(), fresh.size())) return false;
 
     static std::mutex mutex;
