@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "LarkApi/Configuration.h"
 #include "LarkApi/identity/IvsCertificates.h"
 #include "LarkApi/identity/IvsResponse.h"
 #include "LarkApi/net/Http.h"
@@ -75,7 +76,7 @@ struct IvsSettings {
     std::string host = deployment::kIvsHost;
     int port = 8080;
     std::string certUrl = deployment::kIvsCertUrl;
-    int timeoutSeconds = 10;  ///< negative for no limit
+    int timeoutSeconds = kDefaultTimeoutSeconds;  ///< negative for no limit
 };
 
 IvsSettings loadIVSSettings(const char* configPath) {
@@ -92,7 +93,7 @@ IvsSettings loadIVSSettings(const char* configPath) {
     readAddress("IP", settings.host);
     readAddress("SVR_KM_CERT_URL", settings.certUrl);
     if (const int port = leadingInt(file.value("IVS", "PORT")).value_or(0)) settings.port = port;
-    settings.timeoutSeconds = leadingInt(file.value("LARK_OPTION", "TIME_OUT")).value_or(settings.timeoutSeconds);
+    settings.timeoutSeconds = leadingInt(file.value(kOptionSection, kTimeoutKey)).value_or(settings.timeoutSeconds);
     return settings;
 }
 
