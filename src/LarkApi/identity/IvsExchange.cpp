@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kNonceLength = 20;
 constexpr size_t kMaxRequestLength = 7167;
+constexpr int kDefaultPort = 8080;
 
 constexpr HttpService kService{
     .name = "IVS",
@@ -74,7 +75,7 @@ constexpr char kPersonInfoFormat[] = R"(<PersonInfo>
 
 struct IvsSettings {
     std::string host = deployment::kIvsHost;
-    int port = 8080;
+    int port = kDefaultPort;
     std::string certUrl = deployment::kIvsCertUrl;
     int timeoutSeconds = kDefaultTimeoutSeconds;  ///< negative for no limit
 };
