@@ -221,6 +221,8 @@ private:
     int readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage);
     int needUsage(PCertUtil& cert, TokenKeyUsage& usage);
     int writeCert(const Owner& owner, ByteView cert, Provisional* added);
+    /// What the objects of a certificate to import need of it.
+    int readImportedCert(ByteView cert, PCertUtil& parsed, TokenKeyUsage& usage, PPublicKeyUtil& publicKey);
     static std::string labelOf(TokenKeyUsage usage, const char* object, ByteView keyID);
 
     int generateKeyPair(TokenKeyUsage usage, ck::CK_ULONG keyType, AttributeList forPublic, AttributeList forPrivate,
