@@ -16,7 +16,7 @@ int ApiCall::fail(int status, Message message, Site site) {
 }
 
 int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
-    return report(status, message, ByteString::concat({" <zephlib> ", cause.text()}), site);
+    return report(status, message, ByteString::concat({" ", msg::kCoreCauseTag, cause.text()}), site);
 }
 
 int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site site) {

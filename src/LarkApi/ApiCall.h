@@ -46,7 +46,7 @@ public:
     }
 
     int fail(int status, Message message = {}, Site site = {});
-    /// Appends " <zephlib> " and the error chain of the object that failed.
+    /// Appends a space, msg::kCoreCauseTag and the error chain of the object that failed.
     int failCore(int status, Cause cause, Site site = {}) { return failCore(status, {}, cause, site); }
     int failCore(int status, Message message, Cause cause, Site site = {});
     /// These append what the LDAP library, a loaded module or the identity service said. The last two are

@@ -56,7 +56,8 @@ void loadLogConfig(LarkApiContext& ctx) {
 void logBanner(const LarkApiContext& ctx) {
     const std::optional<std::string> target = ctx.ucLogLevel != 0 ? LogSwitch(ctx).target() : std::nullopt;
     if (!target) return;
-    const std::string rule = std::string(78, '-') + '\n';
+    constexpr size_t kRuleWidth = 78;
+    const std::string rule = std::string(kRuleWidth, '-') + '\n';
     writeToLog(*target, rule + formatText("                %s, %s\n", kProductBanner, engineBanner()) + rule);
 }
 

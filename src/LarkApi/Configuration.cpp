@@ -11,9 +11,8 @@ UProfile readConfiguration(const LarkApiContext& ctx) {
 }
 
 int getTimeout(const ApiCall& call) {
-    constexpr int kDefaultSeconds = 10;
-    const int configured = leadingInt(readConfiguration(call.ctx).value("LARK_OPTION", "TIME_OUT")).value_or(0);
-    const int seconds = configured > 0 ? configured : kDefaultSeconds;
+    const int configured = leadingInt(readConfiguration(call.ctx).value(kOptionSection, kTimeoutKey)).value_or(0);
+    const int seconds = configured > 0 ? configured : kDefaultTimeoutSeconds;
     call.as(__func__).info().print("TimeOut = %d", seconds);
     return seconds;
 }

@@ -5,10 +5,16 @@
 
 namespace Halyard {
 
+/// Where a configuration file sets the time-out of network exchanges, in seconds.
+inline constexpr char kOptionSection[] = "LARK_OPTION";
+inline constexpr char kTimeoutKey[] = "TIME_OUT";
+inline constexpr int kDefaultTimeoutSeconds = 10;
+
 /// The handle's configuration file as it is now. Without one, every look-up fails.
 UProfile readConfiguration(const LarkApiContext& ctx);
 
-/// The time-out of a network exchange in seconds: TIME_OUT of section LARK_OPTION when that is positive, else 10.
+/// The time-out of a network exchange in seconds: kTimeoutKey of kOptionSection when that is positive, else
+/// kDefaultTimeoutSeconds.
 int getTimeout(const ApiCall& call);
 
 }  // namespace Halyard

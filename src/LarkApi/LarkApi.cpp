@@ -104,7 +104,7 @@ int LARK_API_SetConfFile(LarkApiContext* ctx, const char* path) {
 int LARK_API_SetHashAlgo(LarkApiContext* ctx, unsigned int code) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (code == LARK_HASH_RESET) {
-            ctx->nHashAlg = -1;
+            ctx->nHashAlg = kNoHashChosen;
             call.info().print("The hash algorithm initialized.");
             return LARK_OK;
         }

@@ -21,6 +21,9 @@ struct TimeStampRequestState;
 /// The longest work directory or configuration path that a handle takes.
 constexpr size_t kMaxPathLength = 255;
 
+/// LarkApiContext::nHashAlg before LARK_API_SetHashAlgo and after LARK_HASH_RESET.
+constexpr int kNoHashChosen = -1;
+
 /// The bits of LarkApiContext::ucOption.
 namespace option {
 constexpr u8 kRfc3280Validation = 0x01;
@@ -52,7 +55,7 @@ struct LarkApiContext {
     Halyard::u8 ucOption = Halyard::option::kRfc3280Validation;
     /// The toolkit code of the hash chosen with LARK_API_SetHashAlgo, perhaps with LARK_HASH_PREHASHED; below 1 the
     /// hash follows the key or certificate.
-    int nHashAlg = -1;
+    int nHashAlg = Halyard::kNoHashChosen;
 
     /// The certificate between LARK_CERT_Load and LARK_CERT_Unload.
     std::unique_ptr<Halyard::PCertUtil> pLoadedCert;

@@ -19,6 +19,9 @@ inline constexpr char kNeedDataToDecrypt[] = "복호화할 데이터를 지정�
 inline constexpr char kUnsupportedOption[] = "지원되지 않는 옵션입니다.";
 inline constexpr char kNegativeIndex[] = "nIndex가 0보다 작습니다.";
 
+/// Leads the error chain of a failed core object where a message quotes it.
+inline constexpr char kCoreCauseTag[] = "<zephlib> ";
+
 /// LARK_ERR_BAD_CERT
 inline constexpr char kBadCertToVerify[] = "검증하고자 하는 인증서의 형식이 잘못되었습니다.";
 /// LARK_ERR_BAD_TIME

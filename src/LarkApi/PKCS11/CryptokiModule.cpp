@@ -35,7 +35,7 @@ int CryptokiModule::fail(int status, Message message) {
 }
 
 int CryptokiModule::failCore(int status, Cause cause, Message message) {
-    return fail(status, ByteString::concat({message.textFor(status), " <zephlib> ", cause.text()}));
+    return fail(status, ByteString::concat({message.textFor(status), " ", msg::kCoreCauseTag, cause.text()}));
 }
 
 }  // namespace Halyard

@@ -10,8 +10,6 @@ using namespace Halyard;
 
 namespace {
 
-constexpr int kNoHashChosen = -1;
-
 /// The handle's setting as it stands, else the hash of the key's certificate, else SHA-1.
 int chooseHashWord(ApiCall& call, ByteView keyId, int& hashWord) {
     hashWord = call.ctx.nHashAlg;

@@ -18,6 +18,16 @@ enum class TokenObjectKind { Data, PrivateKey, PublicKey, Certificate };
 /// What a key pair is for. It decides the labels and the usage flags of its objects.
 enum class TokenKeyUsage { Signing, KeyManagement, Both };
 
+/// Labels of the objects this library writes. Other applications find the objects of a key pair by the label
+/// "<SIGN or KM>_<object>=<key ID in hex>", so these stay as they are.
+namespace tokenLabel {
+inline constexpr char kCert[] = "CERT";
+inline constexpr char kPrivateKey[] = "PRI_KEY";
+inline constexpr char kPublicKey[] = "PUB_KEY";
+/// A Triple DES key that lives for one call.
+inline constexpr char kTripleDesKey[] = "bsDES3Label";
+}  // namespace tokenLabel
+
 /// One session with a token, and all that is done in it.
 ///
 /// A key pair has up to four objects: the certificate, the two keys and the identity random. Its key ID, the SHA-1 of
@@ -211,6 +221,8 @@ private:
     int readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage);
     int needUsage(PCertUtil& cert, TokenKeyUsage& usage);
     int writeCert(const Owner& owner, ByteView cert, Provisional* added);
+    /// What the objects of a certificate to import need of it.
+    int readImportedCert(ByteView cert, PCertUtil& parsed, TokenKeyUsage& usage, PPublicKeyUtil& publicKey);
     static std::string labelOf(TokenKeyUsage usage, const char* object, ByteView keyID);
 
     int generateKeyPair(TokenKeyUsage usage, ck::CK_ULONG keyType, AttributeList forPublic, AttributeList forPrivate,

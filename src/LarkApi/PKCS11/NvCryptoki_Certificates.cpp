@@ -98,7 +98,7 @@ int NvCryptoki::writeCert(const Owner& owner, ByteView cert, Provisional* added)
                              {CKA_VALUE, cert},
                              {CKA_ID, m_bsKeyID},
                              {CKA_SUBJECT, owner.subject},
-                             {CKA_LABEL, labelOf(owner.usage, "CERT", m_bsKeyID)}};
+                             {CKA_LABEL, labelOf(owner.usage, tokenLabel::kCert, m_bsKeyID)}};
     m_hCertObjects.clear();
     return storeObject(TokenObjectKind::Certificate, m_bsKeyID, attributes, added);
 }

@@ -12,6 +12,9 @@ using namespace ck;
 
 namespace {
 
+/// What messages call the key type of a key that signs or verifies.
+constexpr char kKeyTypeName[] = "CK_KEY_TYPE";
+
 struct TokenCipher {
     CK_ULONG keyType;
     CK_ULONG mechanism;
@@ -21,7 +24,7 @@ struct TokenCipher {
 std::optional<TokenCipher> tokenCipherOf(int algorithm) {
     switch (algorithm) {
         case alg::kTwoKeyTripleDes:
-        case alg::kTripleDes: return TokenCipher{CKK_DES3, CKM_DES3_CBC, "bsDES3Label"};
+        case alg::kTripleDes: return TokenCipher{CKK_DES3, CKM_DES3_CBC, tokenLabel::kTripleDesKey};
         case alg::kSeed: return TokenCipher{CKK_VENDOR_SEED, CKM_VENDOR_SEED_CBC, "bsSEEDLabel"};
         case alg::kAria:
         case alg::kAria128: return TokenCipher{CKK_ARIA, CKM_ARIA_CBC, "bsARIALabel"};
@@ -102,7 +105,7 @@ int NvCryptoki::prepareSigningKey(Handle key, CK_ULONG& keyType) {
         if (const int status = call(LARK_ERR_SIGN, C_SetAttributeValue, m_hSession, key, flag.data(), flag.size()))
             return status;
     }
-    return readKeyType(key, "CK_KEY_TYPE", keyType);
+    return readKeyType(key, kKeyTypeName, keyType);
 }
 
 int NvCryptoki::sign(ByteView keyID, int hashWord, ByteView data, ByteString& signature) {
@@ -148,7 +151,7 @@ int NvCryptoki::verify(ByteView keyID, int hashWord, ByteView data, ByteView sig
     Handle key = CK_INVALID_HANDLE;
     CK_ULONG keyType = 0;
     if (const int status = findPublicKey(keyID, "public key or certificate", key)) return status;
-    if (const int status = readKeyType(key, "CK_KEY_TYPE", keyType)) return status;
+    if (const int status = readKeyType(key, kKeyTypeName, keyType)) return status;
     SignatureInput input{{CKM_RSA_PKCS}, data};
     if (keyType != CKK_RSA || hashWord != 0) {
         if (const int status = chooseSignature(keyType, hashWord, data, input)) return status;

@@ -54,10 +54,19 @@ AttributeList importedPrivateKey(CK_ULONG keyType) {
 }
 
 AttributeList wrappingKey() {
-    return {{CKA_CLASS, CKO_SECRET_KEY}, {CKA_KEY_TYPE, CKK_DES3}, {CKA_TOKEN, false},  {CKA_SENSITIVE, true},
-            {CKA_PRIVATE, false},        {CKA_ENCRYPT, true},      {CKA_DECRYPT, true}, {CKA_SIGN, false},
-            {CKA_VERIFY, false},         {CKA_WRAP, true},         {CKA_UNWRAP, true},  {CKA_DERIVE, true},
-            {CKA_LABEL, "bsDES3Label"}};
+    return {{CKA_CLASS, CKO_SECRET_KEY},
+            {CKA_KEY_TYPE, CKK_DES3},
+            {CKA_TOKEN, false},
+            {CKA_SENSITIVE, true},
+            {CKA_PRIVATE, false},
+            {CKA_ENCRYPT, true},
+            {CKA_DECRYPT, true},
+            {CKA_SIGN, false},
+            {CKA_VERIFY, false},
+            {CKA_WRAP, true},
+            {CKA_UNWRAP, true},
+            {CKA_DERIVE, true},
+            {CKA_LABEL, tokenLabel::kTripleDesKey}};
 }
 
 }  // namespace
@@ -116,8 +125,9 @@ int NvCryptoki::generateKeyPair(TokenKeyUsage usage, CK_ULONG keyType, Attribute
     ByteString der;
     if (const int status = makePublicKeyInfo(keyType, KeyForm::Bare, publicKey, der)) return status;
     const ByteString id = keyIdOf(der);
-    if (const int status = updateKeys(privateKey, {{CKA_LABEL, labelOf(usage, "PRI_KEY", id)}, {CKA_ID, id}}, publicKey,
-                                      {{CKA_LABEL, labelOf(usage, "PUB_KEY", id)}, {CKA_ID, id}}))
+    if (const int status =
+            updateKeys(privateKey, {{CKA_LABEL, labelOf(usage, tokenLabel::kPrivateKey, id)}, {CKA_ID, id}}, publicKey,
+                       {{CKA_LABEL, labelOf(usage, tokenLabel::kPublicKey, id)}, {CKA_ID, id}}))
         return status;
     keyID = id;
     pair.keep();
@@ -168,16 +178,19 @@ int NvCryptoki::readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo) {
     return makePublicKeyInfo(keyType, KeyForm::Info, key, publicKeyInfo);
 }
 
-int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo) {
-    PCertUtil parsed;
+int NvCryptoki::readImportedCert(ByteView cert, PCertUtil& parsed, TokenKeyUsage& usage, PPublicKeyUtil& publicKey) {
     if (parsed.parseCertificate(cert) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
-    TokenKeyUsage usage{};
     if (const int status = needUsage(parsed, usage)) return status;
-    PPublicKeyUtil publicKey;
     parsed.getSubjectPublicKeyAlgorithm(&publicKey.m_algOid, &publicKey.m_algParams);
     if (parsed.status() == 0) publicKey.m_pubKey = parsed.getSubjectPublicKeyAlgorithm();
-    if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    return parsed.status() == 0 ? LARK_OK : failCore(LARK_ERR_BAD_CERT, parsed);
+}
 
+int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo) {
+    PCertUtil parsed;
+    TokenKeyUsage usage{};
+    PPublicKeyUtil publicKey;
+    if (const int status = readImportedCert(cert, parsed, usage, publicKey)) return status;
     m_bsKeyID = keyIdOf(publicKey.m_pubKey);
     Handle existing = CK_INVALID_HANDLE;
     if (const int status = findObject(TokenObjectKind::Certificate, m_bsKeyID, existing)) return status;
@@ -237,7 +250,7 @@ int NvCryptoki::writePubKey(const Owner& owner, PPublicKeyUtil& key, Provisional
             return failCore(LARK_ERR_BAD_PUBLIC_KEY, key);
         attributes.add({{CKA_PRIME, p}, {CKA_SUBPRIME, q}, {CKA_BASE, g}, {CKA_VALUE, y}});
     }
-    addNames(owner, "PUB_KEY", attributes);
+    addNames(owner, tokenLabel::kPublicKey, attributes);
     return storeObject(TokenObjectKind::PublicKey, m_bsKeyID, attributes, &added);
 }
 
@@ -264,7 +277,7 @@ int NvCryptoki::writePriKey(const Owner& owner, ByteView privateKeyInfo, Provisi
             return failCore(LARK_ERR_BAD_PRIVATE_KEY, key, statusText(LARK_ERR_BAD_PUBLIC_KEY));
         attributes.add({{CKA_PRIME, p}, {CKA_SUBPRIME, q}, {CKA_BASE, g}, {CKA_VALUE, x}});
     }
-    addNames(owner, "PRI_KEY", attributes);
+    addNames(owner, tokenLabel::kPrivateKey, attributes);
     return storeObject(TokenObjectKind::PrivateKey, m_bsKeyID, attributes, &added);
 }
 
@@ -295,7 +308,7 @@ int NvCryptoki::writePriKeyByUnwrap(const Owner& owner, ByteView privateKeyInfo,
 
     AttributeList attributes = importedPrivateKey(keyType);
     attributes.add({{CKA_DECRYPT, encrypts(owner.usage)}, {CKA_SIGN, true}, {CKA_UNWRAP, encrypts(owner.usage)}});
-    addNames(owner, "PRI_KEY", attributes);
+    addNames(owner, tokenLabel::kPrivateKey, attributes);
     Handle created = CK_INVALID_HANDLE;
     if (const int status = call(LARK_ERR_TOKEN_UNWRAP_KEY, C_UnwrapKey, m_hSession, &wrapping, wrapper, wrapped.data(),
                                 lengthOf(wrapped), attributes.data(), attributes.size(), &created))

@@ -188,13 +188,15 @@ int Enrolment::collect(Credentials& credentials) {
     }
     if (status != LARK_OK) return status;
     if (credentials.empty()) return call().failCore(m_wording.badAnswer, "The certificate does not exist.");
+    return joinRandom(credentials.front());
+}
 
-    Credential& first = credentials.front();
-    if (!first.isSign() || first.key.empty() || keys.m_bsRandomNum.empty()) return LARK_OK;
+/// A signing key in software carries the identity random of the request, as a token keeps it beside the key.
+int Enrolment::joinRandom(Credential& first) {
+    const ByteString& random = store().m_bsRandomNum;
+    if (!first.isSign() || first.key.empty() || random.empty()) return LARK_OK;
     PPrivateKey holder;
-    return holder.setRandomNumber(first.key, keys.m_bsRandomNum) == 0
-               ? LARK_OK
-               : call().failCore(LARK_ERR_BAD_PRIVATE_KEY, holder);
+    return holder.setRandomNumber(first.key, random) == 0 ? LARK_OK : call().failCore(LARK_ERR_BAD_PRIVATE_KEY, holder);
 }
 
 // The key itself is compared, since an authority may spell its algorithm otherwise.

@@ -48,6 +48,7 @@ private:
     int requireLocalKmKey();
     int generate(TokenKeyUsage usage, TokenPair& pair);
     int collect(Credentials& credentials);
+    int joinRandom(Credential& first);
     int checkPublicKey(ByteView cert, ByteView requested);
     int writeToToken(Credential& credential);
     void logIssued(const Credential& credential) const;

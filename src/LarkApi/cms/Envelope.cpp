@@ -36,7 +36,7 @@ int addRecipients(ApiCall& call, PEnvelopedData& builder, unsigned option, ByteV
         const ByteString& cert = certs.get(i);
         if (checkRecipientUsage(call.as(nullptr), option, cert) != LARK_OK) return refuse("", call.ctx.pszLastMsg);
         if (const int status = chooseKeyTransport(call, cert, builder.m_keyTransport)) return status;
-        if (builder.addRecipient(cert) != 0) return refuse("<zephlib> ", builder.errorText());
+        if (builder.addRecipient(cert) != 0) return refuse(msg::kCoreCauseTag, builder.errorText());
     }
     return LARK_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "LarkApi/Configuration.h"
 #include "LarkApi/identity/IvsCertificates.h"
 #include "LarkApi/identity/IvsResponse.h"
 #include "LarkApi/net/Http.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kNonceLength = 20;
 constexpr size_t kMaxRequestLength = 7167;
+constexpr int kDefaultPort = 8080;
 
 constexpr HttpService kService{
     .name = "IVS",
@@ -73,9 +75,9 @@ constexpr char kPersonInfoFormat[] = R"(<PersonInfo>
 
 struct IvsSettings {
     std::string host = deployment::kIvsHost;
-    int port = 8080;
+    int port = kDefaultPort;
     std::string certUrl = deployment::kIvsCertUrl;
-    int timeoutSeconds = 10;  ///< negative for no limit
+    int timeoutSeconds = kDefaultTimeoutSeconds;  ///< negative for no limit
 };
 
 IvsSettings loadIVSSettings(const char* configPath) {
@@ -92,7 +94,7 @@ IvsSettings loadIVSSettings(const char* configPath) {
     readAddress("IP", settings.host);
     readAddress("SVR_KM_CERT_URL", settings.certUrl);
     if (const int port = leadingInt(file.value("IVS", "PORT")).value_or(0)) settings.port = port;
-    settings.timeoutSeconds = leadingInt(file.value("LARK_OPTION", "TIME_OUT")).value_or(settings.timeoutSeconds);
+    settings.timeoutSeconds = leadingInt(file.value(kOptionSection, kTimeoutKey)).value_or(settings.timeoutSeconds);
     return settings;
 }
 

@@ -47,12 +47,12 @@ std::optional<int> parseLength(std::string_view value) {
 }  // namespace
 
 int CTCPComm::Connect(const std::string& host, int port) {
-    if (const int error = Socket::startUp()) return fail(3, socketError("WSAStartup", error));
+    if (const int error = Socket::startUp()) return fail(kNoSocket, socketError("WSAStartup", error));
     platform::Ipv4Address address = 0;
-    if (getHostAddress(host, address) != 0) return 2;
-    if (const int error = m_socket.open()) return fail(3, socketError("socket", error));
+    if (getHostAddress(host, address) != 0) return kUnknownHost;
+    if (const int error = m_socket.open()) return fail(kNoSocket, socketError("socket", error));
     if (const int error = m_socket.connect(address, static_cast<u16>(port), m_timeout)) {
-        return fail(4, socketError("connect", error));
+        return fail(kNotConnected, socketError("connect", error));
     }
     return 0;
 }
@@ -78,13 +78,14 @@ int CTCPComm::RecvFramed(u8& type, ByteString& message) {
     if (const int result = receiveAll(kFrameLengthSize, field, Logging::Lengths)) return result;
     u32 length = 0;
     for (const u8 byte : field) length = length << 8 | byte;
-    if (length == 0 || length > kMaxFrameLength) return fail(3, formatText("Invalid message length(%u).", length));
+    if (length == 0 || length > kMaxFrameLength)
+        return fail(kBadFrame, formatText("Invalid message length(%u).", length));
 
     if (const Socket::Transfer transfer = m_socket.receive(&type, 1, m_timeout); transfer.count == 0) {
         const int result = failReceiving(transfer);
-        return transfer.outcome == Socket::Outcome::Failed ? 2 : result;
+        return transfer.outcome == Socket::Outcome::Failed ? kTypeLost : result;
     }
-    return receiveAll(static_cast<int>(length - 1), message, Logging::Lengths) == 0 ? 0 : 3;
+    return receiveAll(static_cast<int>(length - 1), message, Logging::Lengths) == 0 ? 0 : kBadFrame;
 }
 
 int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
@@ -94,11 +95,11 @@ int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
     step.info().print("Header%.*s%s", static_cast<int>(lineEnd.size()), lineEnd.data(), header.c_str());
 
     const size_t start = findField(header, kContentLength);
-    if (start == kNowhere) return fail(2, notInReply(kContentLength));
+    if (start == kNowhere) return fail(kBadHeader, notInReply(kContentLength));
     const size_t end = header.find(lineEnd, start);
-    if (end == kNowhere) return fail(3, notInReply("\r\n"));
+    if (end == kNowhere) return fail(kUnendedField, notInReply("\r\n"));
     const std::optional<int> announced = parseLength(std::string_view(header).substr(start, end - start));
-    if (!announced) return fail(2, "응답 메시지의 \"content-length:\" 값이 잘못되었습니다.");
+    if (!announced) return fail(kBadHeader, "응답 메시지의 \"content-length:\" 값이 잘못되었습니다.");
 
     length = *announced;
     step.info().print("ContentLength = %d", length);
@@ -109,8 +110,8 @@ int CTCPComm::getHostAddress(const std::string& host, platform::Ipv4Address& add
     if (host.find_first_not_of("0123456789.") == kNowhere) {
         address = Socket::parseAddress(host.c_str());
     } else if (const int error = Socket::resolve(host.c_str(), address)) {
-        return fail(
-            1, "Host Name(" + host + ")에 대한 IP 주소를 찾는데 실패하였습니다." + socketError("gethostbyname", error));
+        return fail(kFailed, "Host Name(" + host + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
+                                 socketError("gethostbyname", error));
     }
     return 0;
 }
@@ -119,7 +120,7 @@ int CTCPComm::sendAll(ByteView bytes, Logging logging) {
     m_call.as("Send").info().print("Message length : %zu", bytes.size());
     while (!bytes.empty()) {
         const Socket::Transfer transfer = m_socket.send(bytes, m_timeout);
-        if (transfer.count == 0) return fail(1, socketError("send", transfer.error));
+        if (transfer.count == 0) return fail(kFailed, socketError("send", transfer.error));
         logChunk(m_call.as("Send").info(), "Sent message", bytes.first(transfer.count), logging);
         bytes = bytes.from(transfer.count);
     }
@@ -130,7 +131,7 @@ int CTCPComm::receiveAll(int count, ByteString& out, Logging logging) {
     out.clear();
     const ApiCall step = m_call.as("Recv");
     step.info().print("ToBeRead length : %d", count);
-    if (count < 0) return fail(1, formatText("Invalid message length(%d).", count));
+    if (count < 0) return fail(kFailed, formatText("Invalid message length(%d).", count));
 
     const auto wanted = static_cast<size_t>(count);
     ByteString received;
@@ -150,7 +151,7 @@ int CTCPComm::receiveAll(int count, ByteString& out, Logging logging) {
 /// In lower case. It reads a byte at a time, which leaves the body in the socket.
 int CTCPComm::receiveHeader(std::string& header, size_t endLength) {
     for (size_t lineBreaks = 0; lineBreaks < endLength;) {
-        if (header.size() == kMaxHeaderLength) return fail(2, "응답 메시지의 헤더가 너무 깁니다.");
+        if (header.size() == kMaxHeaderLength) return fail(kBadHeader, "응답 메시지의 헤더가 너무 깁니다.");
         u8 byte = 0;
         const Socket::Transfer transfer = m_socket.receive(&byte, 1, m_timeout);
         if (transfer.count == 0) return failReceiving(transfer);
@@ -176,9 +177,9 @@ int CTCPComm::fail(int result, std::string text) {
 int CTCPComm::failReceiving(const Socket::Transfer& transfer) {
     switch (transfer.outcome) {
         case Socket::Outcome::TimedOut: return fail(kTimedOut, "Receive Body TimeOut!!");
-        case Socket::Outcome::Closed: return fail(1, "The connection closed..");
-        case Socket::Outcome::WaitFailed: return fail(1, socketError("select", transfer.error));
-        default: return fail(1, socketError("recv", transfer.error));
+        case Socket::Outcome::Closed: return fail(kFailed, "The connection closed..");
+        case Socket::Outcome::WaitFailed: return fail(kFailed, socketError("select", transfer.error));
+        default: return fail(kFailed, socketError("recv", transfer.error));
     }
 }
 

@@ -12,31 +12,42 @@ namespace Halyard {
 /// taken as bytes arrive, never on the peer's word. A failure leaves its reason in errorText.
 class CTCPComm {
 public:
+    /// The results besides 0. Each function says which it gives; the same value means different things in each.
+    static constexpr int kFailed = 1;
+    static constexpr int kUnknownHost = 2;
+    static constexpr int kNoSocket = 3;
+    static constexpr int kNotConnected = 4;
+    static constexpr int kTypeLost = 2;
+    static constexpr int kBadFrame = 3;
+    static constexpr int kBadHeader = 2;
+    static constexpr int kUnendedField = 3;
     static constexpr int kTimedOut = 256;
+
     static constexpr size_t kMaxHeaderLength = 2048;
     static constexpr u32 kMaxFrameLength = 16 << 20;
 
     /// Logs to the handle of `call`. The time-out is usually getTimeout(call).
     CTCPComm(const ApiCall& call, int timeoutSeconds) : m_call(call), m_timeout(timeoutSeconds) {}
 
-    /// Uses the low 16 bits of `port`. 0; 2 the name is unknown; 3 there is no socket; 4 no connection.
+    /// Uses the low 16 bits of `port`. 0, kUnknownHost, kNoSocket or kNotConnected.
     int Connect(const std::string& host, int port);
     void Close() { m_socket.close(); }
 
-    /// 0 or 1.
+    /// 0 or kFailed.
     int Send(ByteView bytes);
-    /// Exactly `count` bytes. 0, 1 or kTimedOut; a failure leaves `out` empty.
+    /// Exactly `count` bytes. 0, kFailed or kTimedOut; a failure leaves `out` empty.
     int Recv(int count, ByteString& out);
 
     /// One message of the CMP transport (RFC 2510, 5.2): length, type, body. These may hold secrets, so the log gets
-    /// their lengths alone. SendFramed gives 0 or 1. RecvFramed gives 0; 1 or kTimedOut up to the type; 2 for a socket
-    /// error at the type; 3 for a length of 0 or above kMaxFrameLength, or any failure in the body.
+    /// their lengths alone. SendFramed gives 0 or kFailed. RecvFramed gives 0; kFailed or kTimedOut up to the type;
+    /// kTypeLost for a socket error at the type; kBadFrame for a length of 0 or above kMaxFrameLength, or any failure
+    /// in the body.
     int SendFramed(u8 type, ByteView message);
     int RecvFramed(u8& type, ByteString& message);
 
     /// Reads an HTTP header, which ends after twice as many CR and LF bytes in a row as `lineEnd` has, and gives its
-    /// Content-Length. 0; 1 or kTimedOut; 2 the header is too long, or has no such field with a sound number; 3 the
-    /// field has no `lineEnd`.
+    /// Content-Length. 0; kFailed or kTimedOut; kBadHeader when the header is too long, or has no such field with a
+    /// sound number; kUnendedField when the field has no `lineEnd`.
     int getContentLength(int& length, std::string_view lineEnd);
 
     const std::string& errorText() const { return m_errorText; }

@@ -93,7 +93,7 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
     if (answer.bsCertStatus == SingleResInfo::kGood) return LARK_OK;
     if (answer.bsCertStatus == SingleResInfo::kUnknown) return call.fail(LARK_ERR_CERT_STATUS_UNKNOWN);
     const int reason = answer.nRevocationReason;
-    if (reason == kCertificateHold) return call.fail(LARK_ERR_CERT_ON_HOLD, "효력정지된 인증서입니다.");
+    if (reason == kCertificateHold) return call.fail(LARK_ERR_CERT_ON_HOLD);
     const char* name = reason == kPrivilegeWithdrawn ? "privilegeWithdrawn" : reasonNameOf(reason);
     return call.fail(LARK_ERR_CERT_REVOKED,
                      formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));

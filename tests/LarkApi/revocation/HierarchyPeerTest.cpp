@@ -92,6 +92,7 @@ TEST_F(Hierarchy, EverySourceGivesTheSameVerdicts) {
         SCOPED_TRACE(source);
         EXPECT_EQ(verifier.verify(user(kGood, source)), LARK_OK) << verifier.error();
         EXPECT_EQ(verifier.verify(user(kOnHold, source)), LARK_ERR_CERT_ON_HOLD);
+        EXPECT_THAT(verifier.error(), HasSubstr("효력정지된 인증서입니다."));
         EXPECT_EQ(verifier.verify(user(kRevoked, source)), LARK_ERR_CERT_REVOKED);
         EXPECT_THAT(verifier.error(), HasSubstr("폐지 사유 : keyCompromise)"));
     }
