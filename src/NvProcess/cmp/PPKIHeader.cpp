@@ -102,12 +102,6 @@ int PPKIHeader::setProtectionAlg_SIGN(ByteView publicKeyInfo, int hash) {
     return 0;
 }
 
-void PPKIHeader::setFreeText(ByteView text) {
-    RPKIFreeText freeText;
-    freeText.add(text);
-    m_pPKIHeader.setFreeText(freeText);
-}
-
 int PPKIHeader::setPKIHeader(RPKIMessage& message) {
     enter();
     if (m_pPKIHeader.setMessageTime(platform::now()) != 0) return fail(1, "m_pPKIHeader", m_pPKIHeader);

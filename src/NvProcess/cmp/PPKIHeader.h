@@ -23,7 +23,6 @@ public:
     int setProtectionAlg_PBM(int hash, int caCode);
     /// 2: a bad public key; 3: no signature algorithm for the key and hash.
     int setProtectionAlg_SIGN(ByteView publicKeyInfo, int hash);
-    void setFreeText(ByteView text);
     /// Stamps the header with the time and copies it into the message.
     int setPKIHeader(RPKIMessage& message);
 

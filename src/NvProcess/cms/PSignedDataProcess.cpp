@@ -152,13 +152,6 @@ int PSignedDataProcess::getSignerInfoCnt() {
     return m_parsed ? m_message.m_signerInfos.count() : 0;
 }
 
-int PSignedDataProcess::getSignerInfo(int index, ByteString& signerInfo) {
-    enter();
-    if (!m_parsed) return failUnparsed();
-    signerInfo = m_message.m_signerInfos.get(index);
-    return m_message.m_signerInfos.status() != 0 ? fail(2, "m_pSignerInfos", m_message.m_signerInfos) : 0;
-}
-
 const ByteString& PSignedDataProcess::getSignerCert(int index) {
     enterGetter();
     RSignerInfo signer;
