@@ -83,7 +83,7 @@ int PSignedDataProcess::processCertificateSet(const RCertificateSet& certificate
     enter();
     m_pCerts.clear();
     const LogLine trace = processLog(LogLevel::Info);
-    trace.print("   +- 서명자 수 : %d ", certificates.count());
+    printSignerCount(trace, certificates.count());
     for (int i = 0; i < certificates.count(); ++i) {
         RCertificateChoices choice;
         if (choice.fromASN1Object(certificates[i], Copy::No) != 0) return fail(1, "certChoices", choice);
