@@ -16,10 +16,6 @@ int PPlainText::getNumber() {
     return m_pText ? leadingInt(m_pText->get(1).text()).value_or(0) : 0;
 }
 
-void PPlainText::clear() {
-    if (m_pText) m_pText->m_SEQ.clear();
-}
-
 int PPlainText::fromASN1Object(ByteView der) {
     enter();
     if (list().fromASN1Object(der) != 0) return fail(2, "m_pText", list());

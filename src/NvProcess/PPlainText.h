@@ -18,7 +18,6 @@ public:
     /// The second item as a decimal number, or 0.
     int getNumber();
     int getCount() const { return m_pText ? m_pText->m_SEQ.count() : 0; }
-    void clear();
 
     const ByteString& toASN1Object() { return list().toASN1Object(); }
     /// Replaces the items; 2 when `der` is no SEQUENCE.

@@ -5,15 +5,18 @@
 
 namespace Halyard {
 
+/// How a name that cannot be printed is reported: the site, and the text.
+struct NameFailure {
+    const char* what;
+    const char* message;
+};
+
+/// What the readers of certificates, CRLs and envelopes report for an issuer name that cannot be printed.
+inline constexpr NameFailure kDnStringFailure{"UDNSettings::RDN2Str", "Make DN String failed."};
+
 /// The field reads that PCertUtil and PCertUtil2 share. Each ends a getter; a field that cannot be read gives status 2.
 class CertReaderBase : public ProcessBase {
 protected:
-    /// How a reader reports a name that cannot be printed.
-    struct NameFailure {
-        const char* what;
-        const char* message;
-    };
-
     CertReaderBase(const char* className, const NameFailure& nameFailure)
         : ProcessBase(className), m_nameFailure(&nameFailure) {}
 

@@ -20,7 +20,7 @@ public:
         ByteString value;  ///< the DER of the extension's own syntax
     };
 
-    PCertUtil() : CertReaderBase("PCertUtil", kNameFailure) {}
+    PCertUtil() : CertReaderBase("PCertUtil", kDnStringFailure) {}
 
     /// Copies and decodes a certificate, in place of the one before. 3 when it is malformed, 8 when an extension is.
     int parseCertificate(ByteView certDer);
@@ -99,8 +99,6 @@ public:
     int getBasicConstraints_pathLenConstraint(int& pathLength);
 
 private:
-    static constexpr NameFailure kNameFailure{"UDNSettings::RDN2Str", "Make DN String failed."};
-
     /// An extension that has a getter, and how its absence is reported.
     struct Slot;
 

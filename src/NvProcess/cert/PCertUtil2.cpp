@@ -19,11 +19,6 @@ const ByteString& PCertUtil2::getSerialNo(ByteView certDer) {
     return m_bsResult;
 }
 
-const ByteString& PCertUtil2::getSerialNo() {
-    if (enterKept()) m_bsResult = kept().getSerialNumber();
-    return m_bsResult;
-}
-
 const ByteString& PCertUtil2::getRawSerialNo(ByteView certDer) {
     if (RCertificate cert; enterGiven(certDer, cert)) m_bsResult = cert.m_tbsCertificate.m_serialNumber.getValue();
     return m_bsResult;

@@ -19,7 +19,6 @@ public:
 
     /// Without a leading 00 or FF, so for display only: it does not tell 00 FF 01 from a negative number.
     const ByteString& getSerialNo(ByteView certDer);
-    const ByteString& getSerialNo();
     /// The content octets with their sign, as a message has to carry them.
     const ByteString& getRawSerialNo(ByteView certDer);
     const ByteString& getRawSerialNo();

@@ -6,6 +6,7 @@
 #include "ASN1Pkix/keys/RKCDSAParameters.h"
 #include "ASN1Pkix/keys/RRSAPublicKey.h"
 #include "ASN1Pkix/x509/RSubjectPublicKeyInfo.h"
+#include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
 
@@ -88,7 +89,7 @@ int PPublicKeyUtil::parseKCDSAParam(ByteView parameters, ByteString& p, ByteStri
 
 int PPublicKeyUtil::parseECCParam() {
     enter();
-    return fail(2, "this", "The ECDSA and ECKCDSA are not supported");
+    return fail(2, "this", kEllipticCurveRefusal);
 }
 
 }  // namespace Halyard

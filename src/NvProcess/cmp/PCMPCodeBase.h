@@ -19,6 +19,20 @@ inline constexpr int kCa5 = 5;
 
 }  // namespace cacode
 
+/// The names of key algorithms in m_bsAlgName and its kin, as the authority's genp and the caller spell them.
+namespace keyname {
+
+inline constexpr char kRsa[] = "RSA";
+inline constexpr char kDsa[] = "DSA";
+inline constexpr char kKcdsa[] = "KCDSA";
+inline constexpr char kEcc[] = "ECC";
+inline constexpr char kEcdsa[] = "ECDSA";
+inline constexpr char kEcdh[] = "ECDH";
+/// What every name of an elliptic-curve algorithm contains.
+inline constexpr char kEllipticCurveMark[] = "EC";
+
+}  // namespace keyname
+
 /// The state of one exchange with a certificate authority, which its request builders and response processors share:
 /// what the caller gave, what the authority sent, and the key pairs. "KM" stands for key management.
 ///

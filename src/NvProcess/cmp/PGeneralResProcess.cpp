@@ -50,7 +50,7 @@ void PGeneralResProcess::resetCaEnvInfo() {
     m_store.m_bsCaPubKeyInfo.clear();
     if (m_store.m_nCACode >= cacode::kCa1 && m_store.m_nCACode <= cacode::kCa4) {
         m_store.m_bsGenCert = m_store.m_nCACode <= cacode::kCa2 ? PCMPCodeBase::kBoth : PCMPCodeBase::kSignOnly;
-        m_store.m_bsAlgName = "RSA";
+        m_store.m_bsAlgName = keyname::kRsa;
     }
 }
 

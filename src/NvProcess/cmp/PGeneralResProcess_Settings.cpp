@@ -86,10 +86,10 @@ void PGeneralResProcess::applyOtherCertEntry(std::string_view key, std::string_v
 int PGeneralResProcess::completeKmAlgorithm() {
     if (!m_store.m_ucKmKeyGen || !m_store.wantsKmCert() || !m_store.m_bsKmAlgName.empty()) return 0;
     const ByteString& signing = m_store.m_bsAlgName;
-    if (signing == "RSA" || signing == "ECC") {
+    if (signing == keyname::kRsa || signing == keyname::kEcc) {
         m_store.m_bsKmAlgName = signing;
-    } else if (signing == "ECDSA") {
-        m_store.m_bsKmAlgName = "ECDH";
+    } else if (signing == keyname::kEcdsa) {
+        m_store.m_bsKmAlgName = keyname::kEcdh;
     } else {
         return fail(2, "m_bsKmAlgName", "The KM algorithm information is required.");
     }

@@ -24,8 +24,9 @@ struct PInitReq::KeyAlgorithm {
 int PInitReq::getSignKeyPairAlgorithm(int& kind) {
     enter();
     const ByteString& name = m_store.m_bsAlgName;
-    return chooseKind({.name = name, .size = m_store.m_nAlgInfo, .isDsa = name == "DSA", .isKcdsa = name == "KCDSA"},
-                      kind);
+    return chooseKind(
+        {.name = name, .size = m_store.m_nAlgInfo, .isDsa = name == keyname::kDsa, .isKcdsa = name == keyname::kKcdsa},
+        kind);
 }
 
 int PInitReq::getKmKeyPairAlgorithm(int& kind) {
@@ -43,12 +44,12 @@ int PInitReq::chooseKind(const KeyAlgorithm& algorithm, int& kind) {
         return 0;
     };
 
-    if (algorithm.name == "RSA") return bySize("RSA", keypair::kRsa1024, keypair::kRsa2048, 1);
-    if (algorithm.isDsa || algorithm.name.find("EC") >= 0) return 0;
+    if (algorithm.name == keyname::kRsa) return bySize(keyname::kRsa, keypair::kRsa1024, keypair::kRsa2048, 1);
+    if (algorithm.isDsa || algorithm.name.find(keyname::kEllipticCurveMark) >= 0) return 0;
     if (!algorithm.isKcdsa) {
         return fail(5, algorithm.nameLabel, formatText("%s Algorithm is not supported.", algorithm.name.c_str()));
     }
-    if (m_store.m_bsPQG.empty()) return bySize("KCDSA", keypair::kKcdsa1024, keypair::kKcdsa2048, 4);
+    if (m_store.m_bsPQG.empty()) return bySize(keyname::kKcdsa, keypair::kKcdsa1024, keypair::kKcdsa2048, 4);
     kind = keypair::kKcdsaGivenDomain;
     return 0;
 }
@@ -102,8 +103,8 @@ int PInitReq::genKeyPairForOtherCert(unsigned bodyType) {
         const PCMPCodeBase::OtherCert& other = m_store.m_others[index];
         const KeyAlgorithm algorithm{.name = other.algName,
                                      .size = other.algInfo,
-                                     .isDsa = other.algName == "DSA",
-                                     .isKcdsa = other.algName.find("KCDSA") >= 0,
+                                     .isDsa = other.algName == keyname::kDsa,
+                                     .isKcdsa = other.algName.find(keyname::kKcdsa) >= 0,
                                      .nameLabel = "m_pCMPCodeBase->m_pOtherAlgName",
                                      .sizeLabel = "m_pCMPCodeBase->m_pOtherAlgInfo[i]"};
         int kind = 0;

@@ -104,9 +104,9 @@ int PInitResProcess::completeKeyInfo(ByteString& key) {
 
     RPrivateKeyInfo info;
     RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
-    if (m_store.m_bsAlgName == "RSA") {
+    if (m_store.m_bsAlgName == keyname::kRsa) {
         algorithm.setAlgorithm(oid::kRsaEncryption);
-    } else if (m_store.m_bsAlgName == "ECDH") {
+    } else if (m_store.m_bsAlgName == keyname::kEcdh) {
         ASN1ObjectIdentifier curve;
         if (curve.setOID(curveOf(m_store.m_nAlgInfo)) != 0) {
             return fail(21, "m_pCMPCodeBase->m_nAlgInfo",

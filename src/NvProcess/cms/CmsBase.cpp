@@ -9,6 +9,7 @@
 #include "ASN1Pkix/x509/RPCaPubs.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 
 namespace Halyard {
 
@@ -69,6 +70,10 @@ void CmsBase::addOnce(ByteView der, SequenceOf& list) {
         if (element == der) return;
     }
     list.addEncoded(der);
+}
+
+void CmsBase::printSignerCount(const LogLine& line, int count) {
+    line.print("   +- 서명자 수 : %d ", count);
 }
 
 ByteView CmsBase::signingKeyOid(ByteView keyOid, bool pss) {

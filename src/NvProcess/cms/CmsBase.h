@@ -8,6 +8,7 @@ namespace Halyard {
 
 class ASN1Integer;
 class ASN1Value;
+class LogLine;
 class RSignerInfo;
 class SequenceOf;
 
@@ -44,6 +45,8 @@ protected:
 
     /// Appends an element that the list does not have yet.
     static void addOnce(ByteView der, SequenceOf& list);
+    /// The trace line that counts a message's certificates, as it is both written and read.
+    static void printSignerCount(const LogLine& line, int count);
 
     /// What PAlgorithmUtil is to make a signature's identifier from.
     static ByteView signingKeyOid(ByteView keyOid, bool pss);

@@ -30,11 +30,6 @@ int PEnvelopedData::addRecipient(ByteView cert) {
     }
 }
 
-int PEnvelopedData::addRecipientByCert(ByteView cert) {
-    enter();
-    return addRecipient(cert) == 0 ? 0 : fail(1, "this", *this);
-}
-
 int PEnvelopedData::makeEnvelopedData(ByteString& der) {
     enter();
     if (m_recipientInfos.count() == 0) {

@@ -21,8 +21,6 @@ public:
     /// Draws the key and the IV unless there is a key. 1: an unknown cipher; 2, 12, 13: not key transport; 4: a bad
     /// certificate; 10: its key cannot be used.
     int addRecipient(ByteView cert);
-    /// The same, with 1 for every failure.
-    int addRecipientByCert(ByteView cert);
     /// 1: no recipient; 6: the cipher and mode have no identifier; 8: the key or IV does not suit the cipher.
     int makeEnvelopedData(ByteString& der);
 

@@ -4,6 +4,7 @@
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/cms/RRecipientInfo.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "NvProcess/cert/CertReaderBase.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cms/CertIdentifiers.h"
 #include "NvProcess/cms/PKEKAlgorithm.h"
@@ -13,7 +14,6 @@ namespace Halyard {
 namespace {
 
 constexpr char kNotAmongRecipients[] = "Your information does not exist in RecipientInfos";
-constexpr char kNoIssuerText[] = "Make DN String failed.";
 constexpr int kKekRecipientVersion = 4;
 
 // The identifier octets of the alternatives of a RecipientInfo.
@@ -30,7 +30,8 @@ int PEnvelopedDataProcess::setRecipientIdentifier(ByteView cert, ByteView privat
     enter();
     if (m_receiver.fromASN1Object(cert, Copy::No) != 0) return fail(1, "certificate", m_receiver);
     RTBSCertificate& tbs = m_receiver.m_tbsCertificate;
-    if (UDNSettings::RDN2Str(tbs.m_issuer, m_bsIssuerDN) != 0) return fail(3, "UDNSettings::RDN2Str", kNoIssuerText);
+    if (UDNSettings::RDN2Str(tbs.m_issuer, m_bsIssuerDN) != 0)
+        return fail(3, kDnStringFailure.what, kDnStringFailure.message);
     m_bsKeyDigest = publicKeyDigestOf(tbs.m_subjectPublicKeyInfo);
     if (m_bsKeyDigest.empty()) return fail(4, "pSubjectPubKeyInfo", tbs.m_subjectPublicKeyInfo);
     m_bsSubjectKeyId = keyIdentifierOf(tbs);
@@ -130,7 +131,7 @@ int PEnvelopedDataProcess::matchReceiver(const RRecipientIdentifier& rid, bool& 
     if (!identicalIssuer(identifier, m_receiver.m_tbsCertificate)) {
         ByteString issuer;
         if (UDNSettings::RDN2Str(identifier.m_issuer, issuer) != 0)
-            return fail(4, "UDNSettings::RDN2Str", kNoIssuerText);
+            return fail(4, kDnStringFailure.what, kDnStringFailure.message);
         if (UDNSettings::CompareByName(issuer, m_bsIssuerDN) != 0) return 0;
     }
     found = sameSerial(identifier, m_receiver.m_tbsCertificate);

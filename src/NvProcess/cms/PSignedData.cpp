@@ -121,7 +121,7 @@ void PSignedData::finishNewMessage() {
     if (const LogLine line = processLog(LogLevel::Info, "makeSignedData")) {
         RCertificateSet certificates = m_pSignedData.m_certificates;
         certificates.clearTag();
-        line.print("   +- 서명자 수 : %d ", certificates.count());
+        printSignerCount(line, certificates.count());
         line.dump("   +- 서명자 인증서 세트 (공개키) ", certificates.toASN1Object());
     }
 }

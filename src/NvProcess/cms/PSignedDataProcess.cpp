@@ -83,7 +83,7 @@ int PSignedDataProcess::processCertificateSet(const RCertificateSet& certificate
     enter();
     m_pCerts.clear();
     const LogLine trace = processLog(LogLevel::Info);
-    trace.print("   +- 서명자 수 : %d ", certificates.count());
+    printSignerCount(trace, certificates.count());
     for (int i = 0; i < certificates.count(); ++i) {
         RCertificateChoices choice;
         if (choice.fromASN1Object(certificates[i], Copy::No) != 0) return fail(1, "certChoices", choice);
@@ -150,13 +150,6 @@ int PSignedDataProcess::getSignerInfoCnt() {
     enter();
     if (!m_parsed) failUnparsed();
     return m_parsed ? m_message.m_signerInfos.count() : 0;
-}
-
-int PSignedDataProcess::getSignerInfo(int index, ByteString& signerInfo) {
-    enter();
-    if (!m_parsed) return failUnparsed();
-    signerInfo = m_message.m_signerInfos.get(index);
-    return m_message.m_signerInfos.status() != 0 ? fail(2, "m_pSignerInfos", m_message.m_signerInfos) : 0;
 }
 
 const ByteString& PSignedDataProcess::getSignerCert(int index) {

@@ -45,7 +45,6 @@ public:
 
     /// 0, with an error text, before a parse.
     int getSignerInfoCnt();
-    int getSignerInfo(int index, ByteString& signerInfo);
     const ByteString& getSignerCert(int index);
     /// 0 in `time` for a signer without that attribute.
     int getSigningTime(int index, i64& time);

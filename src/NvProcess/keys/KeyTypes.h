@@ -49,5 +49,7 @@ struct EngineKey {
 bool isKcdsaKey(ByteView algorithm);
 /// The same for keys on an elliptic curve, which are recognised only to be refused.
 bool isEllipticCurveKey(ByteView algorithm);
+/// What the parsers of either kind of key say to such a key.
+inline constexpr char kEllipticCurveRefusal[] = "The ECDSA and ECKCDSA are not supported";
 
 }  // namespace Halyard

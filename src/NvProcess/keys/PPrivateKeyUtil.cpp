@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/keys/RDSAPrivateKey.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
+#include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
 
@@ -42,7 +43,7 @@ int PPrivateKeyUtil::parseKCDSAPriKey(ByteView der, ByteString& x) {
 
 int PPrivateKeyUtil::parseECCParam(ByteView) {
     enter();
-    return fail(2, "this", "The ECDSA and ECKCDSA are not supported");
+    return fail(2, "this", kEllipticCurveRefusal);
 }
 
 ByteView PPrivateKeyUtil::rsaNumber(ByteView (RRSAPrivateKey::*getter)(), Site site) {

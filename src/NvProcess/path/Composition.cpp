@@ -157,7 +157,7 @@ const ByteString& PRFC3280_PathValidation::getOCSPURL(int index) {
 const CertInfo* PRFC3280_PathValidation::certAt(int index) {
     if (index >= 0 && index < certCount()) return m_pCertInfo[index].get();
     if (m_pCertInfo.empty()) {
-        failResult(1, "m_pCertInfo", "First, Compose Cert path");
+        failResult(1, "m_pCertInfo", kNoPath);
     } else {
         failResult(2, "nIndex", formatText("The index(%d) exceed the certCount(%d).", index, certCount()));
     }

@@ -90,6 +90,9 @@ private:
     struct AuthorityId;
     struct NameRule;
 
+    /// Why a query or verifyCert fails before composeCertPath has found a path.
+    static constexpr char kNoPath[] = "First, Compose Cert path";
+
     // Composition.cpp
     int testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer);
     int findExtension(const RCertificate& cert, ByteView oid, int step, RExtension& extension);

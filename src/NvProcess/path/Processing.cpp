@@ -68,7 +68,7 @@ bool lowerTo(const ASN1Integer& limit, int& counter) {
 
 int PRFC3280_PathValidation::verifyCert(VerifyRange range) {
     enter();
-    if (m_pCertInfo.empty()) return fail(1, "m_pCertInfo", "First, Compose Cert path");
+    if (m_pCertInfo.empty()) return fail(1, "m_pCertInfo", kNoPath);
     m_nVerifyRange = range;
 
     m_nIndex = 0;

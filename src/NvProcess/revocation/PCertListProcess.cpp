@@ -8,6 +8,7 @@
 #include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/CertFieldLog.h"
+#include "NvProcess/cert/CertReaderBase.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
@@ -17,6 +18,8 @@ namespace Halyard {
 namespace {
 
 constexpr char kParse[] = "parseCertList";
+/// The code of a list that does not decode, well apart from the sites of the checks that follow.
+constexpr int kMalformedList = 4110;
 constexpr int kVersion2 = 1;
 constexpr u8 kCrlSignBit = 0x02;
 
@@ -34,10 +37,10 @@ bool PCertListProcess::traceVerdict(bool passed, Site site) {
 int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuerCert,
                                     std::optional<ByteView> subjectCert) {
     enter();
-    if (m_certList.fromASN1Object(crl, Copy::No) != 0) return fail(4110, "certList", m_certList);
+    if (m_certList.fromASN1Object(crl, Copy::No) != 0) return fail(kMalformedList, "certList", m_certList);
     if (const int code = checkVersion()) return code;
     if (UDNSettings::RDN2Str(tbs().m_issuer, m_bsIssuerDN) != 0) {
-        return fail(7, "UDNSettings::RDN2Str", "Make DN String failed.");
+        return fail(7, kDnStringFailure.what, kDnStringFailure.message);
     }
     if (const int code = subjectCert ? readSubject(*subjectCert) : 0) return code;
 

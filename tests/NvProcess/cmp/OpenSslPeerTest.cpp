@@ -48,6 +48,15 @@ protected:
         return toHex(openssl.get("digest").view().first(8)).c_str();
     }
 
+    /// The DES-CBC MAC of `part`, padded with zeros, under the key of the default salt.
+    ByteString desMacOf(ByteView part) {
+        constexpr size_t kDesBlock = 8;
+        openssl.put("part", ByteString::concat({part, ByteString::zeros(kDesBlock - part.size() % kDesBlock)}));
+        const std::string key = macKey("sha1", deployment::kDefaultPbmSalt);
+        const ByteString chain = openssl.bytes("enc -des-cbc -nopad -iv 0000000000000000 -in part -K " + key);
+        return ByteString(chain.view().last(kDesBlock));
+    }
+
     OpenSsl openssl;
     Store store;
 };
@@ -92,11 +101,7 @@ TEST_F(CmpPeer, ComputesTheSameMacs) {
 
     store.m_nCACode = 1;
     const ByteString genm = PGeneralMessage(store).makeGENM();
-    const ByteString part = protectedPartOf(genm);
-    openssl.put("part", ByteString::concat({part, ByteString::zeros(8 - part.size() % 8)}));
-    const std::string key = macKey("sha1", deployment::kDefaultPbmSalt);
-    const ByteString chain = openssl.bytes("enc -des-cbc -nopad -iv 0000000000000000 -in part -K " + key);
-    EXPECT_EQ(bitsAt(genm, {2, 0}), ByteString(chain.view().last(8)));
+    EXPECT_EQ(bitsAt(genm, {2, 0}), desMacOf(protectedPartOf(genm)));
 }
 
 TEST_F(CmpPeer, TakesTheAuthoritiesMacWithoutParameters) {
@@ -104,13 +109,9 @@ TEST_F(CmpPeer, TakesTheAuthoritiesMacWithoutParameters) {
     const ByteString genm =
         derReplace(PGeneralMessage(store).makeGENM(), {0, 4, 0}, seq({derOid("1.2.840.113533.7.66.13")}));
     const ByteString part = protectedPartOf(genm);
-    openssl.put("part", ByteString::concat({part, ByteString::zeros(8 - part.size() % 8)}));
-    const std::string key = macKey("sha1", deployment::kDefaultPbmSalt);
-    const ByteString chain = openssl.bytes("enc -des-cbc -nopad -iv 0000000000000000 -in part -K " + key);
 
     RPKIMessage message;
-    ASSERT_EQ(
-        message.fromASN1Object(seq({derContents(part), tlv(0xA0, {tlv(0x03, {hex("00"), chain.view().last(8)})})})), 0);
+    ASSERT_EQ(message.fromASN1Object(seq({derContents(part), tlv(0xA0, {tlv(0x03, {hex("00"), desMacOf(part)})})})), 0);
     EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret(kAuthCode)), 0);
     EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret("open sesamE")), 10);
 }

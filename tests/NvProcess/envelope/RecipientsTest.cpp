@@ -39,7 +39,7 @@ ByteString wrap(int cipher, ByteView payload) {
 ByteString envelopeForBob(PEnvelopedData& builder) {
     builder.m_bsContent = "content";
     ByteString message;
-    EXPECT_EQ(builder.addRecipientByCert(TestPki::bob().certificate), 0);
+    EXPECT_EQ(builder.addRecipient(TestPki::bob().certificate), 0);
     EXPECT_EQ(builder.makeEnvelopedData(message), 0) << errorChain(builder);
     return message;
 }

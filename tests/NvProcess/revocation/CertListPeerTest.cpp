@@ -126,6 +126,7 @@ TEST(CertList, AnIndirectCrlMaySpellTheIssuerOtherwise) {
 TEST(CertList, AnEntryIsReadInFull) {
     const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"02", 11}, {"03", 1, "20300101000000Z"}, {"80", {}}}});
     PCertListProcess list;
+    EXPECT_EQ(list.parseCertList(crl.view().first(crl.size() - 1), std::nullopt, std::nullopt), 4110);
     ASSERT_EQ(list.parseCertList(crl, std::nullopt, std::nullopt), 0);
     PCertListProcess::Entry entry;
     ASSERT_EQ(list.getRevokedCertificate(0, entry), 0);
