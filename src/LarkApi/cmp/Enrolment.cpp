@@ -52,7 +52,7 @@ void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {
 }
 
 void Enrolment::chooseDomain() {
-    if (store().m_bsAlgName != "KCDSA") return;
+    if (store().m_bsAlgName != keyname::kKcdsa) return;
     const DomainParams domain = getDomainParams(store().m_nAlgInfo);
     if (!domain.p.empty()) store().setPQG(domain.p, domain.q, domain.g);
 }
@@ -92,8 +92,8 @@ int Enrolment::genTokenKeyPairForCmp() {
 
 int Enrolment::generate(TokenKeyUsage usage, TokenPair& pair) {
     const bool isSigning = usage == TokenKeyUsage::Signing;
-    const bool isRsa = store().m_bsAlgName == "RSA";
-    if (!isRsa && !(isSigning && store().m_bsAlgName == "KCDSA")) {
+    const bool isRsa = store().m_bsAlgName == keyname::kRsa;
+    if (!isRsa && !(isSigning && store().m_bsAlgName == keyname::kKcdsa)) {
         return call().fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
                            isSigning ? "Only RSA, KCDSA (For SIGN) supported." : "Only RSA (For KM) supported.");
     }
