@@ -5,15 +5,18 @@
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/HttpServer.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/Slapd.h"
 #include "support/peers/SoftHsm.h"
 
 namespace Halyard::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr char kHost[] = "127.0.0.1";
 constexpr char kRef[] = "ref-20481024";
@@ -21,6 +24,7 @@ constexpr char kCode[] = "code-73915528";
 constexpr char kIdn[] = "8001011234567";
 constexpr char kBoth[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=user$";
 constexpr char kCaMakesKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=ca$";
+constexpr char kCaKeepsKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=ca$";
 constexpr char kConfirmed[] = "confirmed;";
 
 struct Misdeed {
@@ -64,13 +68,16 @@ protected:
     }
 
     /// What the authority has done, or objected to, since it was last asked.
-    std::string journal() const {
-        constexpr u8 kJournal = 99;
+    std::string journal() const { return ask(99); }
+    /// The identity data and archived keys that it opened since it was last asked.
+    std::string opened() const { return ask(98); }
+
+    std::string ask(u8 frameType) const {
         const Handle asker;
         CTCPComm client(ApiCall(*static_cast<LarkApiContext*>(asker), "test"), 30);
         u8 type = 0;
         ByteString text;
-        EXPECT_TRUE(client.Connect(kHost, port) == 0 && client.SendFramed(kJournal, {}) == 0 &&
+        EXPECT_TRUE(client.Connect(kHost, port) == 0 && client.SendFramed(frameType, {}) == 0 &&
                     client.RecvFramed(type, text) == 0);
         return text.c_str();
     }
@@ -82,6 +89,16 @@ protected:
     int renew(unsigned char newKeys) {
         return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
                                    caPubs);
+    }
+
+    /// What the authority finds in identity data that carries the holder's number and the random of the signing key.
+    std::string identityOf(ByteView signingKey) const {
+        Out random;
+        EXPECT_EQ(LARK_VID_GetRandomFromPriKey(handle, In(signingKey), random), LARK_OK);
+        std::string text = std::string("identity ") + kIdn + ' ';
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (const u8 byte : random.view()) text += {kDigits[byte >> 4], kDigits[byte & 15]};
+        return text + ';';
     }
 
     ByteString publicKeyOf(ByteView key) const {
@@ -205,6 +222,65 @@ TEST_F(Cmp, AHostileAuthorityChangesNothing) {
     EXPECT_EQ(request(), LARK_ERR_CMP_CONNECT);
     ASSERT_EQ(LARK_CMP_SetProtocol(handle, LARK_CMP_HTTP), LARK_OK);
     EXPECT_EQ(request(), LARK_ERR_NOT_SUPPORTED);
+}
+
+TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey)) << "encrypted to the certificate of the genp";
+
+    const Identity& named = TestPki::bob();
+    openssl.putIdentity("vid", named);
+    EXPECT_EQ(request(), LARK_ERR_CMP_RECEIVE);
+    EXPECT_THAT(journal(), HasSubstr("identity data for another certificate"));
+
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(named.certificate); });
+    Slapd directory;
+    directory.publish("cn=VID,c=KR", "userCertificate", {named.certificate});
+    const std::string file = handle.workDir.put("vid.der", named.certificate);
+    for (const std::string& location : {file, web.url("/vid.der"), directory.url("cn=VID,c=KR?cACertificate")}) {
+        SCOPED_TRACE(location);
+        ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
+                                       kmCert, kmKey, caPubs),
+                  LARK_OK)
+            << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey));
+        ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
+                                      caPubs),
+                  LARK_OK)
+            << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey));
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+
+    const std::string missing = handle.workDir.path("missing.der");
+    EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, missing.c_str(), signCert, signKey, kmCert,
+                                   kmKey, caPubs),
+              LARK_ERR_FILE_READ);
+    EXPECT_EQ(handle.error(), "[LARK_CMP_CertRequest] \"" + missing + "\" 위치의 파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(opened(), "");
+}
+
+TEST_F(Cmp, AnArchivedKeyReachesTheAuthority) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_THAT(opened(), Not(HasSubstr("archived"))) << "the holder keeps the key";
+
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey) + "archived;");
+    const ByteString archived = kmKey.copy();
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey) + "archived;");
+        EXPECT_EQ(kmKey == archived, newKeys == 0);
+        expectPair(kmCert, kmKey);
+    }
+
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey)) << "the authority has the key already";
+    ASSERT_EQ(renew(0), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey) + "archived;") << "the kept key goes back with the renewal";
+    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
 }
 
 class TokenCmp : public Cmp {

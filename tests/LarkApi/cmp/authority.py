@@ -3,6 +3,8 @@
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
 signature, nonce and proof of possession itself. At each connection it reads the file `settings`, the text of its genp,
 and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of what it has done.
+It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists, and an archived
+key, and checks both; a frame of type OPENED fetches and clears the list of what it found there.
 """
 
 import datetime
@@ -23,7 +25,8 @@ from cryptography.hazmat.primitives.asymmetric import padding, rsa
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 REFERENCE, CODE = b"ref-20481024", b"code-73915528"
-ERROR_FRAME, JOURNAL = 6, 99
+IDN, PLACEHOLDERS = b"8001011234567", (b"1234561234563", b"1234561234567", b"1111112222222")
+ERROR_FRAME, OPENED, JOURNAL = 6, 98, 99
 BODIES = {0: "ir", 7: "kur", 9: "krr", 11: "rr", 19: "conf", 21: "genm"}
 DER = serialization.Encoding.DER
 
@@ -75,6 +78,7 @@ SHA256_RSA = oid("1.2.840.113549.1.1.11")
 SIGNATURES = {oid("1.2.840.113549.1.1.5"): hashes.SHA1(), SHA256_RSA: hashes.SHA256()}
 OWFS = {oid("1.3.14.3.2.26"): "sha1", oid("2.16.840.1.101.3.4.2.1"): "sha256"}
 HMACS = {oid("1.3.6.1.5.5.8.1.2"): "sha1", oid("1.2.840.113549.2.9"): "sha256"}
+ENCRYPTED_VID, ARCHIVE_OPTIONS = oid("1.2.410.200004.10.1.1.2"), oid("1.3.6.1.5.5.7.5.1.4")
 OWN_MAC = seq(PBM, seq(tlv(4, b"saltsaltsa"), seq(oid("1.3.14.3.2.26")), integer(2), seq(oid("1.3.6.1.5.5.8.1.2"))))
 
 
@@ -102,6 +106,22 @@ def encrypted_value(public_key, data, seed=False):
                tlv(3, b"\0", cipher.encryptor().update(data + bytes([fill]) * fill))), key
 
 
+def decrypt_value(private_key, value):
+    """The content of an EncryptedValue whose key was wrapped for private_key."""
+    wrapped = by_tag(children(value))[2]
+    wrapped = content(wrapped) if wrapped[0] == 0x82 else content(content(wrapped))  # the library writes [2] EXPLICIT
+    key = private_key.decrypt(wrapped[1:], padding.PKCS1v15())
+    cipher = Cipher(algorithms.TripleDES(key), modes.OFB(b"58293714"))
+    data = cipher.decryptor().update(content(children(value)[-1])[1:])
+    assert 0 < data[-1] <= len(key) and data.endswith(data[-1:] * data[-1]), "bad padding"
+    return data[:-data[-1]]
+
+
+def attributes(sequence):
+    """The values of a SEQUENCE OF AttributeTypeAndValue, by type."""
+    return {children(item)[0]: children(item)[1] for item in children(sequence)}
+
+
 def read(name):
     with open(name, "rb") as file:
         return file.read()
@@ -113,6 +133,7 @@ KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a su
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 issued = []
 journal = []
+opened = []
 
 
 def issue(public_key, for_km):
@@ -131,6 +152,10 @@ class Conversation:
         self.nonce = os.urandom(16)
         self.their_nonce = None
         self.secret = CODE
+        self.vid = (CA, CA_KEY)
+        if os.path.exists("vid.pem"):
+            self.vid = (x509.load_pem_x509_certificate(read("vid.pem")),
+                        serialization.load_pem_private_key(read("vid.key"), None))
 
     def answer(self, message):
         """The type and body of the frame to send, or None to hang up."""
@@ -206,11 +231,44 @@ class Conversation:
         verify(key, algorithm, signature, seq(content(key_input[0])) if key_input else certificate_request)
         return key, True
 
+    def open_identity(self, value):
+        fields = by_tag(children(value))
+        cert, private_key = self.vid
+        serial = int.from_bytes(content(children(content(fields[3]))[1]), "big")
+        assert serial == cert.serial_number, "identity data for another certificate"
+        plain = private_key.decrypt(content(content(fields[4])), padding.PKCS1v15())
+        if plain[0] == 3:
+            opened.append("identity - " + content(plain)[1:].hex())
+            return
+        vid, bits = children(plain)
+        random = content(bits)[1:]
+        algorithm, virtual_id = children(vid)
+        digest = lambda data: hashlib.new(OWFS[children(algorithm)[0]], data).digest()
+        holders = [idn for idn in (IDN, *PLACEHOLDERS)
+                   if digest(digest(seq(tlv(0x13, idn), tlv(3, b"\0", random)))) == content(content(virtual_id))]
+        assert holders, "a VID of nobody"
+        opened.append("identity " + holders[0].decode() + " " + random.hex())
+
+    def open_extras(self, request, key):
+        """Checks the identity data and the archived key that come with a request."""
+        for extras in [element for element in children(request)[1:] if element[0] == 0x30]:
+            if ENCRYPTED_VID in attributes(extras):
+                self.open_identity(attributes(extras)[ENCRYPTED_VID])
+        certificate_request = children(request)[0]
+        controls = attributes(children(certificate_request)[2]) if len(children(certificate_request)) > 2 else {}
+        if ARCHIVE_OPTIONS in controls:
+            archived = decrypt_value(CA_KEY, content(controls[ARCHIVE_OPTIONS]))
+            archived = serialization.load_der_private_key(archived, None)
+            expected = key or KM_KEY.public_key()  # a renewal keeps the key that it made
+            assert archived.public_key().public_numbers() == expected.public_numbers(), "archived another key"
+            opened.append("archived")
+
     def ir(self, body, answer=1):
         responses = []
         for request in children(body):
             number = content(children(children(request)[0])[0])[0]
             key, is_proven = self.proven_key(request)
+            self.open_extras(request, key)
             assert is_proven or number == 1, "no proof of possession"
             if number == 0:
                 signing_key = key
@@ -252,9 +310,10 @@ def serve(stream):
     conversation = None
     while len(head := stream.read(5)) == 5:
         message = stream.read(int.from_bytes(head[:4], "big") - 1)
-        if head[4] == JOURNAL:
-            frame = JOURNAL, "".join(line + ";" for line in journal).encode()
-            journal.clear()
+        if head[4] in (OPENED, JOURNAL):
+            kept = opened if head[4] == OPENED else journal
+            frame = head[4], "".join(line + ";" for line in kept).encode()
+            kept.clear()
         else:
             conversation = conversation or Conversation()
             frame = conversation.answer(message)
