@@ -95,10 +95,7 @@ protected:
     std::string identityOf(ByteView signingKey) const {
         Out random;
         EXPECT_EQ(LARK_VID_GetRandomFromPriKey(handle, In(signingKey), random), LARK_OK);
-        std::string text = std::string("identity ") + kIdn + ' ';
-        constexpr char kDigits[] = "0123456789abcdef";
-        for (const u8 byte : random.view()) text += {kDigits[byte >> 4], kDigits[byte & 15]};
-        return text + ';';
+        return std::string("identity ") + kIdn + ' ' + toHex(random).c_str() + ';';
     }
 
     ByteString publicKeyOf(ByteView key) const {
@@ -281,6 +278,38 @@ TEST_F(Cmp, AnArchivedKeyReachesTheAuthority) {
     ASSERT_EQ(renew(0), LARK_OK) << handle.error() << journal();
     EXPECT_EQ(opened(), identityOf(signKey) + "archived;") << "the kept key goes back with the renewal";
     EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+}
+
+TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
+    const auto settings = [](const char* bits) {
+        return std::string("gen_cert=both$alg_name=KCDSA$alg_info=") + bits +
+               "$km_alg_name=RSA$km_alg_info=1024$km_key_gen=user$km_key_backup=user$";
+    };
+    const auto expectKcdsa = [&] {
+        EXPECT_EQ(derAt(signCert, {0, 6, 0, 0}), derOid("1.2.410.200004.1.21"));
+        Out signature;
+        ASSERT_EQ(LARK_CRYPT_Sign(handle, signCert, signKey, LARK_HASH_SHA1, In("text"), signature), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_Verify(handle, signCert, LARK_HASH_SHA1, In("text"), signature), LARK_OK);
+        expectPair(kmCert, kmKey);
+    };
+
+    openssl.put("settings", settings("1024"));
+    EXPECT_EQ(request(), LARK_ERR_CMP_MAKE_IR) << "signs with SHA-1 only";
+    EXPECT_THAT(handle.error(), HasSubstr("The SHA256 with KCDSA 1024bit is not supported."));
+    for (const auto& [bits, hash] : {std::pair{"2048", LARK_HASH_SHA256}, {"1024", LARK_HASH_SHA1}}) {
+        SCOPED_TRACE(bits);
+        openssl.put("settings", settings(bits));
+        ASSERT_EQ(LARK_API_SetHashAlgo(handle, hash), LARK_OK);
+        ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+        expectKcdsa();
+        for (const unsigned char newKeys : {0, 1}) {
+            const ByteString before = derAt(signCert, {0, 6});
+            ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+            EXPECT_EQ(derAt(signCert, {0, 6}) != before, newKeys == 1);
+            expectKcdsa();
+        }
+        EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;");
+    }
 }
 
 class TokenCmp : public Cmp {
