@@ -91,11 +91,15 @@ protected:
                                    caPubs);
     }
 
-    /// What the authority finds in identity data that carries the holder's number and the random of the signing key.
+    /// What the authority finds in identity data that carries the holder's number and this random.
+    static std::string identityWith(ByteView random) {
+        return std::string("identity ") + kIdn + ' ' + toHex(random).c_str() + ';';
+    }
+    /// The same with the random of a signing key.
     std::string identityOf(ByteView signingKey) const {
         Out random;
         EXPECT_EQ(LARK_VID_GetRandomFromPriKey(handle, In(signingKey), random), LARK_OK);
-        return std::string("identity ") + kIdn + ' ' + toHex(random).c_str() + ';';
+        return identityWith(random);
     }
 
     ByteString publicKeyOf(ByteView key) const {
@@ -384,6 +388,20 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     openssl.put("settings", kCaMakesKmKey);
     EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
     EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
+    expectTokenWorks();
+}
+
+TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {
+    openssl.putIdentity("vid", TestPki::bob());
+    const std::string file = handle.workDir.put("vid.der", TestPki::bob().certificate);
+    ASSERT_EQ(LARK_PKCS11_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, file.c_str(), signId, kmId), LARK_OK)
+        << handle.error() << journal();
+    ASSERT_EQ(LARK_PKCS11_ReadRandomForVID(handle, signId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(opened(), identityWith(result));
+    ASSERT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, 1, kIdn, file.c_str(), signId, kmId), LARK_OK)
+        << handle.error() << journal();
+    ASSERT_EQ(LARK_PKCS11_ReadRandomForVID(handle, signId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(opened(), identityWith(result));
     expectTokenWorks();
 }
 

@@ -2,9 +2,9 @@
 
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
 signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
-text of its genp, and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of what it has done.
-It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists, and an archived
-key, and checks both; a frame of type OPENED fetches and clears the list of what it found there.
+text of its genp, and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of
+what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists,
+and an archived key, and checks both; a frame of type OPENED fetches and clears the list of what it found there.
 """
 
 import datetime
