@@ -29,7 +29,7 @@ constexpr u32 kArchitecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr u32 kArchitecture = AUDIT_ARCH_AARCH64;
 #else
-#error "Name the audit architecture of this processor."
+#error "Name the seccomp architecture code of this processor."
 #endif
 
 /// Denies getrandom to this process from now on.
