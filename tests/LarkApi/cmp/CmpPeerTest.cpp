@@ -238,7 +238,9 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
     Slapd directory;
     directory.publish("cn=VID,c=KR", "userCertificate", {named.certificate});
     const std::string file = handle.workDir.put("vid.der", named.certificate);
-    for (const std::string& location : {file, web.url("/vid.der"), directory.url("cn=VID,c=KR?cACertificate")}) {
+    std::string shouted = web.url("/vid.der");
+    shouted.replace(0, 4, "HTTP");
+    for (const std::string& location : {file, shouted, directory.url("cn=VID,c=KR?cACertificate")}) {
         SCOPED_TRACE(location);
         ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
                                        kmCert, kmKey, caPubs),
@@ -258,6 +260,9 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
                                    kmKey, caPubs),
               LARK_ERR_FILE_READ);
     EXPECT_EQ(handle.error(), "[LARK_CMP_CertRequest] \"" + missing + "\" 위치의 파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, "https://127.0.0.1/vid.der", signCert,
+                                   signKey, kmCert, kmKey, caPubs),
+              LARK_ERR_UNSUPPORTED_PROTOCOL);
     EXPECT_EQ(opened(), "");
 }
 
