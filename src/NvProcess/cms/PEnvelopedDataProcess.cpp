@@ -1,9 +1,11 @@
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
 
+#include "ASN1Pkix/cms/RCertificateChoices.h"
 #include "ASN1Pkix/cms/RKEKRecipientInfo.h"
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/cms/RRecipientInfo.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RAttribute.h"
 #include "NvProcess/cert/CertReaderBase.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cms/CertIdentifiers.h"
@@ -42,6 +44,12 @@ int PEnvelopedDataProcess::setRecipientIdentifier(ByteView cert, ByteView privat
 int PEnvelopedDataProcess::parseEnvelopedData(ByteView der) {
     enter();
     if (const int site = decodeMessage(der, "envelopedData")) return site;
+    if (m_message.has(REnvelopedData::kHasOriginatorInfo)) {
+        for (const ByteView cert : m_message.m_originatorInfo.m_certs) {
+            RCertificateChoices choice;
+            if (choice.fromASN1Object(cert, Copy::No) != 0) return fail(5, "m_pCertSet", choice);
+        }
+    }
     if (m_message.m_recipientInfos.count() == 0) return fail(6, "pRecipientInfos", kNotAmongRecipients);
     if (const int site = findMyRecipientInfo()) return fail(site, "this", *this);
     return readContentInfo(m_message.m_encryptedContentInfo);
@@ -70,7 +78,13 @@ int PEnvelopedDataProcess::decodeMessage(ByteView der, const char* what) {
     m_counted = false;
     ByteView bare;
     if (const int site = getPureEnvData(der, bare)) return fail(site, "this", *this);
-    return m_message.fromASN1Object(bare, Copy::No) == 0 ? 0 : fail(2, what, m_message);
+    if (m_message.fromASN1Object(bare, Copy::No) != 0) return fail(2, what, m_message);
+    if (!m_message.has(REnvelopedData::kHasUnprotectedAttrs)) return 0;
+    for (const ByteView element : m_message.m_unprotectedAttrs) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(element, Copy::No) != 0) return fail(19, "m_pUnprotectedAttrs", attribute);
+    }
+    return 0;
 }
 
 int PEnvelopedDataProcess::readContentInfo(REncryptedContentInfo& info) {

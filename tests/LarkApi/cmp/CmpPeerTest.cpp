@@ -5,15 +5,18 @@
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/HttpServer.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/Slapd.h"
 #include "support/peers/SoftHsm.h"
 
 namespace Halyard::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr char kHost[] = "127.0.0.1";
 constexpr char kRef[] = "ref-20481024";
@@ -21,6 +24,7 @@ constexpr char kCode[] = "code-73915528";
 constexpr char kIdn[] = "8001011234567";
 constexpr char kBoth[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=user$";
 constexpr char kCaMakesKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=ca$";
+constexpr char kCaKeepsKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=ca$";
 constexpr char kConfirmed[] = "confirmed;";
 
 struct Misdeed {
@@ -64,13 +68,16 @@ protected:
     }
 
     /// What the authority has done, or objected to, since it was last asked.
-    std::string journal() const {
-        constexpr u8 kJournal = 99;
+    std::string journal() const { return ask(99); }
+    /// The identity data and archived keys that it opened since it was last asked.
+    std::string opened() const { return ask(98); }
+
+    std::string ask(u8 frameType) const {
         const Handle asker;
         CTCPComm client(ApiCall(*static_cast<LarkApiContext*>(asker), "test"), 30);
         u8 type = 0;
         ByteString text;
-        EXPECT_TRUE(client.Connect(kHost, port) == 0 && client.SendFramed(kJournal, {}) == 0 &&
+        EXPECT_TRUE(client.Connect(kHost, port) == 0 && client.SendFramed(frameType, {}) == 0 &&
                     client.RecvFramed(type, text) == 0);
         return text.c_str();
     }
@@ -82,6 +89,17 @@ protected:
     int renew(unsigned char newKeys) {
         return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
                                    caPubs);
+    }
+
+    /// What the authority finds in identity data that carries the holder's number and this random.
+    static std::string identityWith(ByteView random) {
+        return std::string("identity ") + kIdn + ' ' + toHex(random).c_str() + ';';
+    }
+    /// The same with the random of a signing key.
+    std::string identityOf(ByteView signingKey) const {
+        Out random;
+        EXPECT_EQ(LARK_VID_GetRandomFromPriKey(handle, In(signingKey), random), LARK_OK);
+        return identityWith(random);
     }
 
     ByteString publicKeyOf(ByteView key) const {
@@ -207,6 +225,102 @@ TEST_F(Cmp, AHostileAuthorityChangesNothing) {
     EXPECT_EQ(request(), LARK_ERR_NOT_SUPPORTED);
 }
 
+TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey)) << "encrypted to the certificate of the genp";
+
+    const Identity& named = TestPki::bob();
+    openssl.putIdentity("vid", named);
+    EXPECT_EQ(request(), LARK_ERR_CMP_RECEIVE);
+    EXPECT_THAT(journal(), HasSubstr("identity data for another certificate"));
+
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(named.certificate); });
+    Slapd directory;
+    directory.publish("cn=VID,c=KR", "userCertificate", {named.certificate});
+    const std::string file = handle.workDir.put("vid.der", named.certificate);
+    std::string shouted = web.url("/vid.der");
+    shouted.replace(0, 4, "HTTP");
+    for (const std::string& location : {file, shouted, directory.url("cn=VID,c=KR?cACertificate")}) {
+        SCOPED_TRACE(location);
+        ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
+                                       kmCert, kmKey, caPubs),
+                  LARK_OK)
+            << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey));
+        ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
+                                      caPubs),
+                  LARK_OK)
+            << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey));
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+
+    const std::string missing = handle.workDir.path("missing.der");
+    EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, missing.c_str(), signCert, signKey, kmCert,
+                                   kmKey, caPubs),
+              LARK_ERR_FILE_READ);
+    EXPECT_EQ(handle.error(), "[LARK_CMP_CertRequest] \"" + missing + "\" 위치의 파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, "https://127.0.0.1/vid.der", signCert,
+                                   signKey, kmCert, kmKey, caPubs),
+              LARK_ERR_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(opened(), "");
+}
+
+TEST_F(Cmp, AnArchivedKeyReachesTheAuthority) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_THAT(opened(), Not(HasSubstr("archived"))) << "the holder keeps the key";
+
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey) + "archived;");
+    const ByteString archived = kmKey.copy();
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+        EXPECT_EQ(opened(), identityOf(signKey) + "archived;");
+        EXPECT_EQ(kmKey == archived, newKeys == 0);
+        expectPair(kmCert, kmKey);
+    }
+
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey)) << "the authority has the key already";
+    ASSERT_EQ(renew(0), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey) + "archived;") << "the kept key goes back with the renewal";
+    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+}
+
+TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
+    const auto settings = [](const char* bits) {
+        return std::string("gen_cert=both$alg_name=KCDSA$alg_info=") + bits +
+               "$km_alg_name=RSA$km_alg_info=1024$km_key_gen=user$km_key_backup=user$";
+    };
+    const auto expectKcdsa = [&] {
+        EXPECT_EQ(derAt(signCert, {0, 6, 0, 0}), derOid("1.2.410.200004.1.21"));
+        Out signature;
+        ASSERT_EQ(LARK_CRYPT_Sign(handle, signCert, signKey, LARK_HASH_SHA1, In("text"), signature), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_Verify(handle, signCert, LARK_HASH_SHA1, In("text"), signature), LARK_OK);
+        expectPair(kmCert, kmKey);
+    };
+
+    openssl.put("settings", settings("1024"));
+    EXPECT_EQ(request(), LARK_ERR_CMP_MAKE_IR) << "signs with SHA-1 only";
+    EXPECT_THAT(handle.error(), HasSubstr("The SHA256 with KCDSA 1024bit is not supported."));
+    for (const auto& [bits, hash] : {std::pair{"2048", LARK_HASH_SHA256}, {"1024", LARK_HASH_SHA1}}) {
+        SCOPED_TRACE(bits);
+        openssl.put("settings", settings(bits));
+        ASSERT_EQ(LARK_API_SetHashAlgo(handle, hash), LARK_OK);
+        ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+        expectKcdsa();
+        for (const unsigned char newKeys : {0, 1}) {
+            const ByteString before = derAt(signCert, {0, 6});
+            ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+            EXPECT_EQ(derAt(signCert, {0, 6}) != before, newKeys == 1);
+            expectKcdsa();
+        }
+        EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;");
+    }
+}
+
 class TokenCmp : public Cmp {
 protected:
     void SetUp() override {
@@ -279,6 +393,20 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     openssl.put("settings", kCaMakesKmKey);
     EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
     EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
+    expectTokenWorks();
+}
+
+TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {
+    openssl.putIdentity("vid", TestPki::bob());
+    const std::string file = handle.workDir.put("vid.der", TestPki::bob().certificate);
+    ASSERT_EQ(LARK_PKCS11_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, file.c_str(), signId, kmId), LARK_OK)
+        << handle.error() << journal();
+    ASSERT_EQ(LARK_PKCS11_ReadRandomForVID(handle, signId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(opened(), identityWith(result));
+    ASSERT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, 1, kIdn, file.c_str(), signId, kmId), LARK_OK)
+        << handle.error() << journal();
+    ASSERT_EQ(LARK_PKCS11_ReadRandomForVID(handle, signId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(opened(), identityWith(result));
     expectTokenWorks();
 }
 

@@ -1,8 +1,10 @@
 """A certificate authority for the tests of the CMP client: authority.py PORT.
 
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
-signature, nonce and proof of possession itself. At each connection it reads the file `settings`, the text of its genp,
-and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of what it has done.
+signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
+text of its genp, and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of
+what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists,
+and an archived key, and checks both; a frame of type OPENED fetches and clears the list of what it found there.
 """
 
 import datetime
@@ -23,7 +25,8 @@ from cryptography.hazmat.primitives.asymmetric import padding, rsa
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 REFERENCE, CODE = b"ref-20481024", b"code-73915528"
-ERROR_FRAME, JOURNAL = 6, 99
+IDN, PLACEHOLDERS = b"8001011234567", (b"1234561234563", b"1234561234567", b"1111112222222")
+ERROR_FRAME, OPENED, JOURNAL = 6, 98, 99
 BODIES = {0: "ir", 7: "kur", 9: "krr", 11: "rr", 19: "conf", 21: "genm"}
 DER = serialization.Encoding.DER
 
@@ -73,8 +76,11 @@ def oid(text):
 PBM, DES_MAC = oid("1.2.840.113533.7.66.13"), oid("1.3.14.3.2.10")
 SHA256_RSA = oid("1.2.840.113549.1.1.11")
 SIGNATURES = {oid("1.2.840.113549.1.1.5"): hashes.SHA1(), SHA256_RSA: hashes.SHA256()}
+KCDSA = oid("1.2.410.200004.1.21")
+KCDSA_SIGNATURES = {oid("1.2.410.200004.1.23"): "sha1", oid("1.2.410.200004.1.38"): "sha256"}
 OWFS = {oid("1.3.14.3.2.26"): "sha1", oid("2.16.840.1.101.3.4.2.1"): "sha256"}
 HMACS = {oid("1.3.6.1.5.5.8.1.2"): "sha1", oid("1.2.840.113549.2.9"): "sha256"}
+ENCRYPTED_VID, ARCHIVE_OPTIONS = oid("1.2.410.200004.10.1.1.2"), oid("1.3.6.1.5.5.7.5.1.4")
 OWN_MAC = seq(PBM, seq(tlv(4, b"saltsaltsa"), seq(oid("1.3.14.3.2.26")), integer(2), seq(oid("1.3.6.1.5.5.8.1.2"))))
 
 
@@ -88,8 +94,38 @@ def mac(algorithm, secret, data):
     return Cipher(algorithms.TripleDES(key[:8]), modes.CBC(bytes(8))).encryptor().update(data + bytes(-len(data) % 8))[-8:]
 
 
+class KcdsaKey:
+    """A KCDSA public key (TTAK.KO-12.0001), which the cryptography package does not know."""
+
+    def __init__(self, key_info):
+        self.key_info = key_info
+        algorithm, bits = children(key_info)
+        self.p, self.q, self.g = [int.from_bytes(content(number), "big") for number in children(children(algorithm)[1])]
+        self.y = int.from_bytes(content(content(bits)[1:]), "big")
+
+    def verify(self, signature, data, hash_name):
+        digest = lambda data: hashlib.new(hash_name, data).digest()
+        r_field, s_field = children(signature)
+        r, s = content(r_field)[1:].rjust(len(digest(b"")), b"\0"), int.from_bytes(content(s_field), "big")
+        block = hashlib.new(hash_name).block_size
+        z = (self.y % 2 ** (8 * block)).to_bytes(block, "big")
+        e = int.from_bytes(bytes(a ^ b for a, b in zip(r, digest(z + data))), "big") % self.q
+        w = pow(self.y, s, self.p) * pow(self.g, e, self.p) % self.p
+        assert 0 < s < self.q and digest(w.to_bytes((self.p.bit_length() + 7) // 8, "big")) == r, "bad KCDSA signature"
+
+
+def load_key(key_info):
+    if children(children(key_info)[0])[0] == KCDSA:
+        return KcdsaKey(key_info)
+    return serialization.load_der_public_key(key_info)
+
+
 def verify(public_key, algorithm, signature, data):
-    public_key.verify(content(signature)[1:], data, padding.PKCS1v15(), SIGNATURES[children(algorithm)[0]])
+    kind = children(algorithm)[0]
+    if isinstance(public_key, KcdsaKey):
+        public_key.verify(content(signature)[1:], data, KCDSA_SIGNATURES[kind])
+    else:
+        public_key.verify(content(signature)[1:], data, padding.PKCS1v15(), SIGNATURES[kind])
 
 
 def encrypted_value(public_key, data, seed=False):
@@ -102,6 +138,22 @@ def encrypted_value(public_key, data, seed=False):
                tlv(3, b"\0", cipher.encryptor().update(data + bytes([fill]) * fill))), key
 
 
+def decrypt_value(private_key, value):
+    """The content of an EncryptedValue whose key was wrapped for private_key."""
+    wrapped = by_tag(children(value))[2]
+    wrapped = content(wrapped) if wrapped[0] == 0x82 else content(content(wrapped))  # the library writes [2] EXPLICIT
+    key = private_key.decrypt(wrapped[1:], padding.PKCS1v15())
+    cipher = Cipher(algorithms.TripleDES(key), modes.OFB(b"58293714"))
+    data = cipher.decryptor().update(content(children(value)[-1])[1:])
+    assert 0 < data[-1] <= len(key) and data.endswith(data[-1:] * data[-1]), "bad padding"
+    return data[:-data[-1]]
+
+
+def attributes(sequence):
+    """The values of a SEQUENCE OF AttributeTypeAndValue, by type."""
+    return {children(item)[0]: children(item)[1] for item in children(sequence)}
+
+
 def read(name):
     with open(name, "rb") as file:
         return file.read()
@@ -112,16 +164,28 @@ CA_KEY = serialization.load_pem_private_key(read("ca.key"), None)
 KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a subscriber, and keeps
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 issued = []
+signers = []  # the public key of each issued certificate
 journal = []
+opened = []
 
 
 def issue(public_key, for_km):
     usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
-    issued.append(x509.CertificateBuilder(
-        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Subscriber")]), public_key,
+    is_kcdsa = isinstance(public_key, KcdsaKey)
+    cert = x509.CertificateBuilder(
+        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Subscriber")]),
+        KM_KEY.public_key() if is_kcdsa else public_key,
         0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
-    ).add_extension(usage, True).sign(CA_KEY, hashes.SHA256()))
-    return issued[-1].public_bytes(DER)
+    ).add_extension(usage, True).sign(CA_KEY, hashes.SHA256())
+    if is_kcdsa:  # the key of the stand-in is replaced, and the certificate signed again
+        fields = children(children(cert.public_bytes(DER))[0])
+        fields[6] = public_key.key_info
+        tbs = seq(*fields)
+        signature = CA_KEY.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
+        cert = x509.load_der_x509_certificate(seq(tbs, seq(SHA256_RSA, tlv(5)), tlv(3, b"\0", signature)))
+    issued.append(cert)
+    signers.append(public_key)
+    return cert.public_bytes(DER)
 
 
 class Conversation:
@@ -131,6 +195,10 @@ class Conversation:
         self.nonce = os.urandom(16)
         self.their_nonce = None
         self.secret = CODE
+        self.vid = (CA, CA_KEY)
+        if os.path.exists("vid.pem"):
+            self.vid = (x509.load_pem_x509_certificate(read("vid.pem")),
+                        serialization.load_pem_private_key(read("vid.key"), None))
 
     def answer(self, message):
         """The type and body of the frame to send, or None to hang up."""
@@ -150,7 +218,7 @@ class Conversation:
         algorithm = content(fields[1])
         self.signed = children(algorithm)[0] != PBM
         if self.signed:
-            assert any(self.is_signer(cert, algorithm, protection, protected) for cert in issued), "bad signature"
+            assert any(self.is_signer(key, algorithm, protection, protected) for key in signers), "bad signature"
         else:
             assert content(content(fields[2])) == REFERENCE, "bad reference number"
             assert content(protection)[1:] == mac(algorithm, self.secret, protected), "bad MAC"
@@ -160,9 +228,9 @@ class Conversation:
             assert [content(content(fields[tag])) for tag in (5, 6)] == [self.their_nonce, self.nonce], "bad nonces"
 
     @staticmethod
-    def is_signer(cert, *signed):
+    def is_signer(key, *signed):
         try:
-            verify(cert.public_key(), *signed)
+            verify(key, *signed)
             return True
         except Exception:
             return False
@@ -198,7 +266,7 @@ class Conversation:
         if 6 not in template:
             return None, False
         key_info = seq(content(template[6]))
-        key = serialization.load_der_public_key(key_info)
+        key = load_key(key_info)
         if rest[0][0] != 0xA1:
             return key, False
         *key_input, algorithm, signature = children(rest[0])
@@ -206,11 +274,44 @@ class Conversation:
         verify(key, algorithm, signature, seq(content(key_input[0])) if key_input else certificate_request)
         return key, True
 
+    def open_identity(self, value):
+        fields = by_tag(children(value))
+        cert, private_key = self.vid
+        serial = int.from_bytes(content(children(content(fields[3]))[1]), "big")
+        assert serial == cert.serial_number, "identity data for another certificate"
+        plain = private_key.decrypt(content(content(fields[4])), padding.PKCS1v15())
+        if plain[0] == 3:
+            opened.append("identity - " + content(plain)[1:].hex())
+            return
+        vid, bits = children(plain)
+        random = content(bits)[1:]
+        algorithm, virtual_id = children(vid)
+        digest = lambda data: hashlib.new(OWFS[children(algorithm)[0]], data).digest()
+        holders = [idn for idn in (IDN, *PLACEHOLDERS)
+                   if digest(digest(seq(tlv(0x13, idn), tlv(3, b"\0", random)))) == content(content(virtual_id))]
+        assert holders, "a VID of nobody"
+        opened.append("identity " + holders[0].decode() + " " + random.hex())
+
+    def open_extras(self, request, key):
+        """Checks the identity data and the archived key that come with a request."""
+        for extras in [element for element in children(request)[1:] if element[0] == 0x30]:
+            if ENCRYPTED_VID in attributes(extras):
+                self.open_identity(attributes(extras)[ENCRYPTED_VID])
+        certificate_request = children(request)[0]
+        controls = attributes(children(certificate_request)[2]) if len(children(certificate_request)) > 2 else {}
+        if ARCHIVE_OPTIONS in controls:
+            archived = decrypt_value(CA_KEY, content(controls[ARCHIVE_OPTIONS]))
+            archived = serialization.load_der_private_key(archived, None)
+            expected = key or KM_KEY.public_key()  # a renewal keeps the key that it made
+            assert archived.public_key().public_numbers() == expected.public_numbers(), "archived another key"
+            opened.append("archived")
+
     def ir(self, body, answer=1):
         responses = []
         for request in children(body):
             number = content(children(children(request)[0])[0])[0]
             key, is_proven = self.proven_key(request)
+            self.open_extras(request, key)
             assert is_proven or number == 1, "no proof of possession"
             if number == 0:
                 signing_key = key
@@ -252,9 +353,10 @@ def serve(stream):
     conversation = None
     while len(head := stream.read(5)) == 5:
         message = stream.read(int.from_bytes(head[:4], "big") - 1)
-        if head[4] == JOURNAL:
-            frame = JOURNAL, "".join(line + ";" for line in journal).encode()
-            journal.clear()
+        if head[4] in (OPENED, JOURNAL):
+            kept = opened if head[4] == OPENED else journal
+            frame = head[4], "".join(line + ";" for line in kept).encode()
+            kept.clear()
         else:
             conversation = conversation or Conversation()
             frame = conversation.answer(message)

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "Envelopes.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
@@ -131,6 +133,75 @@ TEST_F(EnvelopePeer, EncryptedDataBothWays) {
         const ByteString theirs = openssl.bytes("cms -EncryptedData_encrypt -outform DER -in text " + (name + keyed));
         EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(key), In(theirs), content), LARK_OK) << name;
         EXPECT_EQ(content, kSecret);
+    }
+}
+
+/// Their envelope for Bob, with other parts put in by `reshape` (of the EnvelopedData).
+class ReshapedEnvelope : public EnvelopePeer {
+protected:
+    ByteString reshaped(const std::function<ByteString(ByteView)>& reshape) {
+        const ByteString theirs = theyEnvelope("-aes128 bob.pem");
+        return tlv(0x30, {derAt(theirs, {0}), tlv(0xA0, {reshape(derAt(theirs, {1, 0}))})});
+    }
+
+    unsigned recipients(ByteView message) {
+        unsigned count = 0;
+        EXPECT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(message), &count), LARK_OK) << receiver.error();
+        return count;
+    }
+};
+
+TEST_F(ReshapedEnvelope, OriginatorInfoAndUnprotectedAttributesAreReadPast) {
+    const auto with = [&](ByteView originatorInfo, ByteView unprotectedAttrs) {
+        return reshaped([&](ByteView enveloped) {
+            const ByteString contentInfo = derAt(enveloped, {2});
+            const ByteString later = derReplace(enveloped, {2}, ByteString::concat({contentInfo, unprotectedAttrs}));
+            return derReplace(later, {0}, ByteString::concat({derInteger(2), originatorInfo}));
+        });
+    };
+    const ByteString certs = tlv(0xA0, {TestPki::alice().certificate, TestPki::ca().certificate});
+    const ByteString crls = tlv(0xA1, {TestPki::caCrl()});
+    const ByteString attribute = tlv(0x30, {derOid("1.3.6.1.4.1.32473.2"), tlv(0x31, {tlv(0x0C, {"note"})})});
+
+    const ByteString message = with(tlv(0xA0, {certs, crls}), tlv(0xA1, {attribute}));
+    EXPECT_EQ(theyOpen(bob, message), kSecret);
+    ASSERT_EQ(open(bob, message), LARK_OK) << receiver.error();
+    EXPECT_EQ(content, kSecret);
+    EXPECT_EQ(recipients(message), 1U);
+    for (const ByteString& alone : {with(tlv(0xA0, {}), {}), with({}, tlv(0xA1, {attribute}))}) {
+        EXPECT_EQ(theyOpen(bob, alone), kSecret);
+        EXPECT_EQ(open(bob, alone), LARK_OK) << receiver.error();
+    }
+
+    const ByteString junk = tlv(0x04, {"junk"});
+    const ByteString unknownCert = tlv(0xA5, {junk});
+    for (const ByteString& bad : {with(tlv(0xA0, {tlv(0xA0, {unknownCert})}), {}), with({}, tlv(0xA1, {junk}))}) {
+        openssl.put("message", bad);
+        EXPECT_NE(openssl.tryRun("cms -decrypt -inform DER -in message -inkey bob.key").status, 0);
+        EXPECT_EQ(open(bob, bad), LARK_ERR_BAD_ENVELOPED_DATA);
+        EXPECT_EQ(content, "");
+    }
+    unsigned count = 0;
+    EXPECT_EQ(LARK_CMS_GetEnvDataRecipCnt(receiver, In(with({}, tlv(0xA1, {junk}))), &count),
+              LARK_ERR_BAD_ENVELOPED_DATA);
+}
+
+TEST_F(ReshapedEnvelope, AnEnvelopeWithoutItsContentOpensToNothing) {
+    const ByteString ours = envelope(bob.certificate, LARK_CMS_CONTENT_INFO);
+    ASSERT_EQ(open(bob, ours), LARK_OK);
+    for (const ByteString& whole : {ours, reshaped([](ByteView enveloped) { return ByteString(enveloped); })}) {
+        const ByteString detached = derReplace(whole, {1, 0, 2, 2}, {});
+        openssl.put("message", detached);
+        openssl.put("ciphertext", derContents(derAt(whole, {1, 0, 2, 2})));
+        EXPECT_EQ(openssl.bytes("cms -decrypt -binary -inform DER -in message -content ciphertext -inkey bob.key"),
+                  kSecret);
+
+        const Session before = sessionOf(receiver);
+        EXPECT_EQ(open(bob, detached), LARK_ERR_DECRYPT);
+        EXPECT_THAT(receiver.error(), testing::HasSubstr("The encrypted content does not exist."));
+        EXPECT_EQ(content, "");
+        EXPECT_EQ(sessionOf(receiver), before);
+        EXPECT_EQ(recipients(detached), 1U);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "VidCertificate.h"
 #include "support/Api.h"
 #include "support/CaPubs.h"
@@ -190,6 +192,19 @@ TEST_F(ServicePeer, TheCacheFollowsTheDirectoryAndOutlivesIt) {
     EXPECT_EQ(ask(), 0);
     EXPECT_EQ(ask(kIdn), LARK_ERR_IVS_NO_KM_CERT);
     EXPECT_THAT(handle.error(), HasSubstr("?usercertificate) - "));
+}
+
+TEST_F(ServicePeer, ACacheThatCannotBeWrittenFailsTheCheck) {
+    std::filesystem::create_directories(handle.workDir.path(kSigningCache));
+    request.clear();
+    EXPECT_EQ(ask(), LARK_ERR_CERT_WRITE);
+    EXPECT_EQ(handle.error(), "[LARK_CERT_VerifyByIVS] 통합검증서버 인증서를 캐쉬에 저장하는데 실패하였습니다.");
+    EXPECT_NE(request, "");
+
+    std::filesystem::create_directories(handle.workDir.path("cache/IVS/IVS_KmCert.der"));
+    request.clear();
+    EXPECT_EQ(ask(kIdn), LARK_ERR_CERT_WRITE);
+    EXPECT_EQ(request, "");
 }
 
 TEST_F(ServicePeer, SkipsCertificatesOutsideTheirValidity) {

@@ -207,6 +207,11 @@ TEST_F(Card, ReportsWhatTheModuleSays) {
     EXPECT_EQ(readKey(1), LARK_ERR_NO_CARD);
     EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, 1, kPin), LARK_ERR_CERT_DELETE);
     EXPECT_EQ(writeKey(1, bareKey), LARK_ERR_VID_RANDOM_DELETE);
+    card.refusals = {{"PKI_STORAGE_Write", 259}};
+    EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, 1, kPin, In("cert")), LARK_ERR_CERT_WRITE);
+    EXPECT_EQ(handle.error(),
+              "[LARK_MEDIA_CARD_WriteCert] 인증서를 저장하는데 실패하였습니다. <dynamiclib> "
+              "fnc=PKI_STORAGE_Write,errcode=0x103,msg=");
     EXPECT_THAT(handle.log(), Not(HasSubstr("[ERROR]")));
 }
 

@@ -2,6 +2,8 @@
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
+#include "Util/Base64.h"
+#include "support/HttpServer.h"
 #include "support/peers/Slapd.h"
 
 namespace Halyard::test {
@@ -74,6 +76,73 @@ TEST_F(Directory, ATrustedRootVouchesForAnother) {
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, nullptr, In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), nullptr, nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
+}
+
+/// A web server in place of the directory, which answers with the next of `lists` and then with the last; an empty one
+/// stands for a response cut short.
+class HttpTrustList : public testing::Test {
+protected:
+    HttpTrustList() {
+        verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=1\n[CA_INFO1]\nCA_DN=") + kRootDn +
+                           "\nDIR_URL=http://127.0.0.1:" + std::to_string(web.port()) + "\nCTL_DN=" + kRootDn + "\n");
+        verifier.setTime("20210601000000Z");
+        verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    }
+
+    int isTrusted(u8& answer) const {
+        answer = 9;
+        return LARK_UTIL_IsTrustCert(verifier, In(TestPki::root().certificate), In(foreignRoot().certificate), &answer);
+    }
+
+    std::vector<ByteString> lists;
+    HttpServer web{[this](const HttpRequest&) {
+        const ByteString body = lists.front();
+        if (lists.size() > 1) lists.erase(lists.begin());
+        return body.empty() ? ByteString(httpResponse(naming).view().first(40)) : httpResponse(body);
+    }};
+    const Verifier verifier;
+    const ByteString user = issueCertificate({.issuer = foreignRoot()}).certificate;
+    const ByteString naming = issueTrustList({});
+};
+
+TEST_F(HttpTrustList, IsAskedForOnceMoreAfterAnUnusableList) {
+    const ByteString silent = issueTrustList({.subject = TestPki::ca().certificate});
+    const ByteString forged = issueTrustList({.signer = foreignRoot()});
+    const struct {
+        std::vector<ByteString> lists;
+        int verified;
+        size_t requests;
+    } cases[] = {
+        {{naming}, LARK_OK, 1},
+        {{base64Encode(naming)}, LARK_OK, 1},
+        {{silent, naming}, LARK_ERR_UNTRUSTED_ROOT, 1},
+        {{forged, naming}, LARK_OK, 2},
+        {{forged, silent}, LARK_ERR_UNTRUSTED_ROOT, 2},
+        {{forged, forged, naming}, LARK_ERR_UNTRUSTED_ROOT, 2},
+        {{{}}, LARK_ERR_UNTRUSTED_ROOT, 1},
+        {{forged, {}}, LARK_ERR_HTTP_RECEIVE, 2},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(&row - cases);
+        lists = row.lists;
+        const size_t before = web.requests().size();
+        EXPECT_EQ(verifier.verify(user), row.verified) << verifier.error();
+        EXPECT_EQ(web.requests().size() - before, row.requests);
+    }
+    EXPECT_EQ(web.requests().back().path, "/cn=Root%20CA,ou=Test,o=Larkspur,c=KR");
+
+    u8 answer = 0;
+    for (const auto& [served, status, trusted] :
+         {std::tuple{naming, LARK_OK, 1}, {silent, LARK_OK, 0}, {forged, LARK_ERR_CTL_UNTRUSTED, 9}}) {
+        lists = {served, naming};
+        const size_t before = web.requests().size();
+        EXPECT_EQ(isTrusted(answer), status);
+        EXPECT_EQ(answer, trusted);
+        EXPECT_EQ(web.requests().size() - before, 1U) << "one object, and no count";
+    }
+    web.stop();
+    EXPECT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT);
+    EXPECT_NE(isTrusted(answer), LARK_OK);
 }
 
 }  // namespace

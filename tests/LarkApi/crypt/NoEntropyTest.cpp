@@ -1,0 +1,171 @@
+// Every export that needs random bytes, in a process to which the operating system gives none: getrandom fails as it
+// does under an old kernel or a strict sandbox.
+
+#if defined(__linux__)
+
+#include <gmock/gmock.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <functional>
+
+#include "Util/Format.h"
+#include "support/Api.h"
+#include "support/TcpServer.h"
+#include "support/TestPki.h"
+
+namespace Halyard::test {
+namespace {
+
+#if defined(__x86_64__)
+constexpr u32 kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr u32 kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+#error "Name the seccomp architecture code of this processor."
+#endif
+
+/// Denies getrandom to this process from now on.
+void denyEntropy() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        _exit(2);
+    }
+}
+
+/// What `body` gives in a child process without entropy.
+std::string withoutEntropy(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        denyEntropy();
+        const std::string text = body();
+        const bool written = write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
+    close(pipeEnds[0]);
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return text;
+}
+
+struct Attempt {
+    const char* name;
+    int status;
+    std::function<int(const Handle&, Out&)> call;
+};
+
+TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
+    const Identity& bob = TestPki::bob();
+    const Identity& dave = TestPki::kcdsa2048();
+    const int port = unusedPort();
+    const Attempt attempts[] = {
+        {"GenRandom", LARK_ERR_RANDOM, [](const Handle& h, Out& out) { return LARK_CRYPT_GenRandom(h, 20, out); }},
+        {"GenKeyAndIV", LARK_ERR_RANDOM,
+         [](const Handle& h, Out&) { return LARK_CRYPT_GenKeyAndIV(h, LARK_CIPHER_SEED); }},
+        {"GenKeyPair RSA", LARK_ERR_GENERATE_KEY_PAIR,
+         [](const Handle& h, Out& out) {
+             Out publicKey;
+             return LARK_CRYPT_GenKeyPair(h, LARK_KEYPAIR_RSA1024, out, publicKey);
+         }},
+        {"GenKeyPair KCDSA", LARK_ERR_GENERATE_KEY_PAIR,
+         [](const Handle& h, Out& out) {
+             Out publicKey;
+             return LARK_CRYPT_GenKeyPair(h, LARK_KEYPAIR_KCDSA2048, out, publicKey);
+         }},
+        {"AsymEncrypt", LARK_ERR_ENCRYPT,
+         [&](const Handle& h, Out& out) {
+             return LARK_CRYPT_AsymEncrypt(h, LARK_KEY_PUBLIC, In(bob.certificate), In("secret"), out);
+         }},
+        // RSA too: its private operations are blinded.
+        {"Sign RSA", LARK_ERR_SIGN,
+         [&](const Handle& h, Out& out) {
+             return LARK_CRYPT_Sign(h, In(bob.certificate), In(bob.key), LARK_HASH_SHA256, In("text"), out);
+         }},
+        {"Sign KCDSA", LARK_ERR_SIGN,
+         [&](const Handle& h, Out& out) {
+             return LARK_CRYPT_Sign(h, In(dave.certificate), In(dave.key), LARK_HASH_SHA256, In("text"), out);
+         }},
+        {"MakeEnvelopedData", LARK_ERR_BAD_CERT,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeEnvelopedData(h, 0, In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"MakeSignedData", LARK_ERR_MAKE_SIGNED_DATA,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeSignedData(h, 0, In(dave.certificate), In(dave.key), In("text"), nullptr, out);
+         }},
+        {"PRIKEY_Encrypt", LARK_ERR_KEY_ENCRYPT,
+         [&](const Handle& h, Out& out) {
+             return LARK_PRIKEY_Encrypt(h, LARK_CIPHER_SEED, "password", In(bob.key), out);
+         }},
+        {"TSP_MakeReqMsg", LARK_ERR_RANDOM,
+         [](const Handle& h, Out& out) {
+             return LARK_TSP_MakeReqMsg(h, In("text"), LARK_HASH_SHA256, nullptr, 0, nullptr, nullptr, out);
+         }},
+        {"CMP_CertRequest", LARK_ERR_CMP_MAKE_GENM,
+         [&](const Handle& h, Out& out) {
+             Out key, kmCert, kmKey, caPubs;
+             return LARK_CMP_CertRequest(h, "127.0.0.1", port, "ref", "code", nullptr, nullptr, out, key, kmCert, kmKey,
+                                         caPubs);
+         }},
+    };
+    std::string expected;
+    for (const Attempt& attempt : attempts) expected += formatText("%s %d 0\n", attempt.name, attempt.status);
+
+    std::string message;
+    const std::string report = withoutEntropy([&] {
+        std::string lines;
+        for (const Attempt& attempt : attempts) {
+            const Handle handle;
+            Out out;
+            const int status = attempt.call(handle, out);
+            lines += formatText("%s %d %zu\n", attempt.name, status, out.view().size());
+            if (message.empty()) message = handle.error();
+        }
+        return lines + message;
+    });
+    ASSERT_THAT(report, testing::StartsWith(expected));
+    EXPECT_THAT(report.substr(expected.size()),
+                testing::MatchesRegex("\\[LARK_CRYPT_GenRandom\\] 랜덤값을 생성하는데 실패하였습니다\\. <zephlib> .*"
+                                      "-ZCRV_GenerateRandom\\(3\\), Staged operation failed\\.\\(110\\)"));
+}
+
+// A PFX needs no random bytes: its salts are digests of what they protect.
+TEST(NoEntropy, APfxIsWrittenAllTheSame) {
+    const Identity& bob = TestPki::bob();
+    const auto exported = [&] {
+        const Handle handle;
+        Out pfx;
+        const int status = LARK_PFX_Export(handle, 0, "password", In(bob.certificate), In(bob.key), pfx);
+        return formatText("%d ", status) + std::string(pfx.view().text());
+    };
+    EXPECT_EQ(withoutEntropy(exported), exported());
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+#endif
