@@ -1,7 +1,5 @@
 #include "Util/ByteString.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -179,17 +177,6 @@ ByteString ByteString::fromHex() const {
         bytes[i] = static_cast<u8>(digitValue(m_data[2 * i]) << 4 | digitValue(m_data[2 * i + 1]));
     }
     return bytes;
-}
-
-int ByteString::format(const char* pattern, ...) {
-    ByteString work = forOverwrite(kMaxFormatLength);
-    va_list arguments;
-    va_start(arguments, pattern);
-    const int length = std::vsnprintf(reinterpret_cast<char*>(work.data()), work.size() + 1, pattern, arguments);
-    va_end(arguments);
-    if (length < 0 || length > kMaxFormatLength) return kFormatOverflow;
-    assign(work.view().first(static_cast<size_t>(length)));
-    return kOk;
 }
 
 void ByteString::freeBuffer() {

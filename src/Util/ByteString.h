@@ -14,10 +14,9 @@ namespace Halyard {
 /// std::bad_alloc, which the export frame turns into a status.
 class ByteString {
 public:
-    enum Result : int { kOk = 0, kOutOfRange = 1, kNoBuffer = 2, kBadHex = 3, kFormatOverflow = 4 };
+    enum Result : int { kOk = 0, kOutOfRange = 1, kNoBuffer = 2, kBadHex = 3 };
 
     static constexpr size_t kMaxLength = 0x7FFFFFFE;
-    static constexpr int kMaxFormatLength = 4095;
 
     ByteString() = default;
     explicit ByteString(ByteView bytes) { assign(bytes); }
@@ -86,8 +85,6 @@ public:
     ByteString toHexDump(int group, int line) const;
     /// Anything but a digit counts as 0 and an odd last character is ignored; kBadHex below two characters.
     ByteString fromHex() const;
-    /// kFormatOverflow, and no change, when the text would exceed kMaxFormatLength.
-    LARK_PRINTF(2, 3) int format(const char* pattern, ...);
 
 private:
     void freeBuffer();

@@ -60,14 +60,6 @@ TEST(ByteString, Hexadecimal) {
     EXPECT_EQ(lone.status(), ByteString::kBadHex);
 }
 
-TEST(ByteString, FormatKeepsTheOldTextWhenTheNewIsTooLong) {
-    ByteString text;
-    EXPECT_EQ(text.format("%4095d", 1), ByteString::kOk);
-    EXPECT_EQ(text.format("%4096d", 2), ByteString::kFormatOverflow);
-    EXPECT_EQ(text.length(), 4095);
-    EXPECT_EQ(text.view().back(), '1');
-}
-
 TEST(ByteBuilder, AppendsItsOwnContentWhileGrowing) {
     ByteBuilder builder;
     builder += "ab";
