@@ -143,12 +143,6 @@ int ByteString::find(ByteView pattern) const {
     return index == std::string_view::npos ? -1 : static_cast<int>(index);
 }
 
-ByteString ByteString::mid(i64 offset, i64 count) const {
-    const bool inside = offset >= 0 && offset < m_length && count >= 0 && count <= m_length - offset;
-    m_status = inside ? kOk : kOutOfRange;
-    return inside ? ByteString(view().sub(static_cast<size_t>(offset), static_cast<size_t>(count))) : ByteString();
-}
-
 ByteString ByteString::toHex() const {
     return Halyard::toHex(view());
 }

@@ -76,8 +76,6 @@ public:
 
     /// The index of the first occurrence, or -1.
     int find(ByteView pattern) const;
-    /// A range outside the data gives an empty result and the status kOutOfRange.
-    ByteString mid(i64 offset, i64 count) const;
 
     /// Lower-case hexadecimal.
     ByteString toHex() const;

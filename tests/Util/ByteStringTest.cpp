@@ -33,13 +33,10 @@ TEST(ByteString, BadRangesFailAndChangeNothing) {
     ByteString text("abcdef");
     for (const i64 offset : {i64{-1}, i64{5}, i64{INT_MAX}, i64{LLONG_MAX}}) {
         EXPECT_EQ(text.write(offset, "xy"), ByteString::kOutOfRange) << offset;
-        EXPECT_TRUE(text.mid(offset, 2).empty()) << offset;
-        EXPECT_EQ(text.status(), ByteString::kOutOfRange) << offset;
     }
-    EXPECT_TRUE(text.mid(1, INT_MAX).empty());
     EXPECT_EQ(text.setLength(-1), ByteString::kOutOfRange);
     EXPECT_EQ(text.setLength(7), ByteString::kOutOfRange);
-    EXPECT_EQ(text.mid(0, 6), "abcdef");
+    EXPECT_EQ(text, "abcdef");
 
     ByteString none;
     EXPECT_EQ(none.setLength(0), ByteString::kOk);

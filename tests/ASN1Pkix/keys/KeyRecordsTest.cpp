@@ -35,7 +35,8 @@ TEST(PrivateKeyInfo, IsBuiltWithAttributesAndHandsThemOn) {
     RPrivateKeyInfo built;
     ASSERT_EQ(built.setVersion(0), 0);
     for (const int version : {-1, 5}) EXPECT_EQ(built.setVersion(version), 1);
-    ASSERT_EQ(built.setPrivateKeyAlgorithm(source.m_privateKeyAlgorithm), 0);
+    ASSERT_EQ(built.m_privateKeyAlgorithm.setAlgorithm(source.m_privateKeyAlgorithm.getAlgorithm()), 0);
+    built.m_privateKeyAlgorithm.setParameters(source.m_privateKeyAlgorithm.getParameters());
     built.setPrivateKey(source.getPrivateKey());
     EXPECT_EQ(built.toASN1Object(), plain);
     ASSERT_EQ(built.setAttributes(attributes), 0);
