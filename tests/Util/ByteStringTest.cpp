@@ -58,14 +58,17 @@ TEST(ByteString, Hexadecimal) {
 }
 
 TEST(ByteBuilder, AppendsItsOwnContentWhileGrowing) {
-    ByteBuilder builder;
-    builder += "ab";
-    for (int i = 0; i < 10; ++i) builder += builder.view();
-    const ByteString built = builder.take();
+    ByteString built("ab");
+    for (int i = 0; i < 10; ++i) ByteBuilder::appendAmortised(built, built.view());
     EXPECT_EQ(built.length(), 2048);
     EXPECT_EQ(built.find("aa"), -1);
     EXPECT_EQ(built.view().last(2), "ab");
-    EXPECT_TRUE(builder.empty());
+
+    ByteBuilder builder;
+    builder += built;
+    builder += 'c';
+    EXPECT_EQ(builder.take().length(), 2049);
+    EXPECT_TRUE(builder.take().empty());
 }
 
 }  // namespace
