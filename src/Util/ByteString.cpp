@@ -82,7 +82,6 @@ ByteString& ByteString::operator+=(ByteView bytes) {
 }
 
 void ByteString::assign(ByteView bytes) {
-    m_status = kOk;
     if (bytes.size() > m_capacity) {
         *this = concat({bytes});
         return;
@@ -122,7 +121,6 @@ int ByteString::write(i64 offset, ByteView bytes) {
 }
 
 void ByteString::clear() {
-    m_status = kOk;
     truncate(0);
 }
 
@@ -130,7 +128,6 @@ void ByteString::swap(ByteString& other) noexcept {
     std::swap(m_data, other.m_data);
     std::swap(m_length, other.m_length);
     std::swap(m_capacity, other.m_capacity);
-    std::swap(m_status, other.m_status);
 }
 
 u8* ByteString::release() {
@@ -165,7 +162,6 @@ ByteString ByteString::toHexDump(int group, int line) const {
 }
 
 ByteString ByteString::fromHex() const {
-    m_status = m_length < 2 ? kBadHex : kOk;
     ByteString bytes = forOverwrite(size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<u8>(digitValue(m_data[2 * i]) << 4 | digitValue(m_data[2 * i + 1]));
