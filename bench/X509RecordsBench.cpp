@@ -22,8 +22,9 @@ void decodeEveryEntry(ByteView der) {
     RCertificateList crl;
     require(crl.fromASN1Object(der, Copy::No) == 0);
     RRevokedCertificate entry;
+    ByteView found;
     for (int i = 0; i < crl.m_tbsCertList.getRevokedCertificateCount(); ++i) {
-        require(entry.fromASN1Object(crl.m_tbsCertList.getRevokedCertificate(i), Copy::No) == 0);
+        require(crl.m_tbsCertList.getRevokedCertificate(i, found) == 0 && entry.fromASN1Object(found, Copy::No) == 0);
     }
 }
 

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     crl.getSignature();
     test::walkExtensions(tbs.m_crlExtensions);
     RRevokedCertificate entry;
+    ByteView found;
     for (int i = 0; i < tbs.getRevokedCertificateCount(); ++i) {
-        if (entry.fromASN1Object(tbs.getRevokedCertificate(i), Copy::No) == 0) {
+        if (tbs.getRevokedCertificate(i, found) == 0 && entry.fromASN1Object(found, Copy::No) == 0) {
             test::walkExtensions(entry.m_crlEntryExtensions);
         }
     }

@@ -6,9 +6,15 @@
 namespace Halyard {
 namespace {
 
+// The Unicode blocks of Hiragana with Katakana and of Hangul Compatibility Jamo, which KS X 1001 mostly covers.
+constexpr u32 kFirstKana = 0x3041;
+constexpr u32 kLastKana = 0x30FF;
+constexpr u32 kFirstJamo = 0x3131;
+constexpr u32 kLastJamo = 0x318F;
+
 bool isHangulOrKana(u32 character) {
-    const bool kana = character >= 0x3041 && character <= 0x30FF;
-    const bool jamo = character >= 0x3131 && character <= 0x318F;
+    const bool kana = character >= kFirstKana && character <= kLastKana;
+    const bool jamo = character >= kFirstJamo && character <= kLastJamo;
     return UUnicode::isSyllable(character) || jamo || kana;
 }
 

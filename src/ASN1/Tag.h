@@ -4,7 +4,7 @@
 
 namespace Halyard {
 
-/// The universal tag numbers that have a class here (X.680, 8.4).
+/// The universal tag numbers that the codec and the records name (X.680, 8.4).
 enum class Tag : u8 {
     Boolean = 1,
     Integer = 2,

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <limits>
 
+#include "Platform/Calendar.h"
 #include "Platform/Clock.h"
 
 namespace Halyard::platform {
 namespace {
 
+constexpr i64 kMillisecondsPerSecond = 1000;
+
 i64 milliseconds() {
-    return monotonicNanoseconds() / 1'000'000;
+    return monotonicNanoseconds() / (kNanosecondsPerSecond / kMillisecondsPerSecond);
 }
 
 i64 deadlineAfter(int seconds) {
-    return milliseconds() + i64{seconds} * 1000;
+    return milliseconds() + i64{seconds} * kMillisecondsPerSecond;
 }
 
 }  // namespace

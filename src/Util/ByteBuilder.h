@@ -15,11 +15,6 @@ public:
     }
     ByteBuilder& operator+=(u8 byte) { return *this += ByteView(&byte, 1); }
 
-    const u8* data() const { return m_bytes.data(); }
-    size_t size() const { return m_bytes.size(); }
-    bool empty() const { return m_bytes.empty(); }
-    ByteView view() const { return m_bytes.view(); }
-
     /// Hands over what was collected and starts again.
     ByteString take() { return std::move(m_bytes); }
 

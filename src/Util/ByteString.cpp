@@ -1,7 +1,5 @@
 #include "Util/ByteString.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -84,7 +82,6 @@ ByteString& ByteString::operator+=(ByteView bytes) {
 }
 
 void ByteString::assign(ByteView bytes) {
-    m_status = kOk;
     if (bytes.size() > m_capacity) {
         *this = concat({bytes});
         return;
@@ -124,7 +121,6 @@ int ByteString::write(i64 offset, ByteView bytes) {
 }
 
 void ByteString::clear() {
-    m_status = kOk;
     truncate(0);
 }
 
@@ -132,7 +128,6 @@ void ByteString::swap(ByteString& other) noexcept {
     std::swap(m_data, other.m_data);
     std::swap(m_length, other.m_length);
     std::swap(m_capacity, other.m_capacity);
-    std::swap(m_status, other.m_status);
 }
 
 u8* ByteString::release() {
@@ -143,12 +138,6 @@ u8* ByteString::release() {
 int ByteString::find(ByteView pattern) const {
     const size_t index = pattern.empty() ? std::string_view::npos : text().find(pattern.text());
     return index == std::string_view::npos ? -1 : static_cast<int>(index);
-}
-
-ByteString ByteString::mid(i64 offset, i64 count) const {
-    const bool inside = offset >= 0 && offset < m_length && count >= 0 && count <= m_length - offset;
-    m_status = inside ? kOk : kOutOfRange;
-    return inside ? ByteString(view().sub(static_cast<size_t>(offset), static_cast<size_t>(count))) : ByteString();
 }
 
 ByteString ByteString::toHex() const {
@@ -173,23 +162,11 @@ ByteString ByteString::toHexDump(int group, int line) const {
 }
 
 ByteString ByteString::fromHex() const {
-    m_status = m_length < 2 ? kBadHex : kOk;
     ByteString bytes = forOverwrite(size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<u8>(digitValue(m_data[2 * i]) << 4 | digitValue(m_data[2 * i + 1]));
     }
     return bytes;
-}
-
-int ByteString::format(const char* pattern, ...) {
-    ByteString work = forOverwrite(kMaxFormatLength);
-    va_list arguments;
-    va_start(arguments, pattern);
-    const int length = std::vsnprintf(reinterpret_cast<char*>(work.data()), work.size() + 1, pattern, arguments);
-    va_end(arguments);
-    if (length < 0 || length > kMaxFormatLength) return kFormatOverflow;
-    assign(work.view().first(static_cast<size_t>(length)));
-    return kOk;
 }
 
 void ByteString::freeBuffer() {

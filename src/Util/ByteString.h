@@ -14,10 +14,9 @@ namespace Halyard {
 /// std::bad_alloc, which the export frame turns into a status.
 class ByteString {
 public:
-    enum Result : int { kOk = 0, kOutOfRange = 1, kNoBuffer = 2, kBadHex = 3, kFormatOverflow = 4 };
+    enum Result : int { kOk = 0, kOutOfRange = 1, kNoBuffer = 2 };
 
     static constexpr size_t kMaxLength = 0x7FFFFFFE;
-    static constexpr int kMaxFormatLength = 4095;
 
     ByteString() = default;
     explicit ByteString(ByteView bytes) { assign(bytes); }
@@ -44,8 +43,6 @@ public:
     size_t size() const { return m_length; }
     size_t capacity() const { return m_capacity; }
     bool empty() const { return m_length == 0; }
-    /// The Result of the last mid or fromHex.
-    int status() const { return m_status; }
 
     /// Null until the string has had a buffer.
     u8* data() { return m_data; }
@@ -77,17 +74,13 @@ public:
 
     /// The index of the first occurrence, or -1.
     int find(ByteView pattern) const;
-    /// A range outside the data gives an empty result and the status kOutOfRange.
-    ByteString mid(i64 offset, i64 count) const;
 
     /// Lower-case hexadecimal.
     ByteString toHex() const;
     /// Upper-case hexadecimal with a blank every `group` and CR LF every `line` digits; 0 switches a rule off.
     ByteString toHexDump(int group, int line) const;
-    /// Anything but a digit counts as 0 and an odd last character is ignored; kBadHex below two characters.
+    /// Anything but a digit counts as 0; an odd last character is ignored, so a single one gives nothing.
     ByteString fromHex() const;
-    /// kFormatOverflow, and no change, when the text would exceed kMaxFormatLength.
-    LARK_PRINTF(2, 3) int format(const char* pattern, ...);
 
 private:
     void freeBuffer();
@@ -96,7 +89,6 @@ private:
     u8* m_data = nullptr;
     u32 m_length = 0;
     u32 m_capacity = 0;
-    mutable int m_status = kOk;
 };
 
 /// Lower-case hexadecimal, two digits a byte.

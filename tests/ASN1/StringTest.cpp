@@ -1,11 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "ASN1/ASN1BMPString.h"
 #include "ASN1/ASN1IA5String.h"
 #include "ASN1/ASN1PrintableString.h"
-#include "ASN1/ASN1T61String.h"
 #include "ASN1/ASN1UTF8String.h"
-#include "ASN1/ASN1VisibleString.h"
 #include "support/Der.h"
 #include "support/ErrorChain.h"
 
@@ -30,7 +27,6 @@ std::string refusedBy(ASN1Object&& string) {
 
 TEST(ASN1Strings, SettersKeepToTheirAlphabets) {
     EXPECT_EQ(refusedBy(ASN1IA5String()), "");
-    EXPECT_EQ(refusedBy(ASN1VisibleString()), "#$[]`{}");
     EXPECT_EQ(refusedBy(ASN1PrintableString()), "!\"#$%&*;<>@[\\]^_`{|}~");
 
     ASN1PrintableString string;
@@ -50,10 +46,7 @@ TEST(ASN1Strings, DecodersTestTheTagAndNotTheCharacters) {
     };
     check(ASN1UTF8String(), 12, "Tag(1b2d) is not ASN1_TAG_UTF8STRING");
     check(ASN1PrintableString(), 19, "TagType(27)is not ASN1_TAG_PRINTABLESTRING");
-    check(ASN1T61String(), 20, "TagType(27) is not ASN1_TAG_T61STRING");
     check(ASN1IA5String(), 22, "TagType(27)is not ASN1_TAG_IA5STRING");
-    check(ASN1VisibleString(), 26, "Tag(1b2d) is not ASN1_TAG_VISIBLESTRING");
-    check(ASN1BMPString(), 30, "TagType(27) is not ASN1_TAG_BMPSTRING");
 }
 
 TEST(ASN1UTF8String, WritesAllOfUcs2AndReadsHangulAndKana) {

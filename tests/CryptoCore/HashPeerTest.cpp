@@ -16,7 +16,7 @@ TEST(HashVectors, Digests) {
     };
     for (const auto& file : files) {
         for (const TestVector& v : readVectors("hashes/" + file.second)) {
-            const ByteString message = v.bytes("Msg").mid(0, v.number("Len") / 8);
+            const ByteString message(v.bytes("Msg").view().first(v.number("Len") / 8));
             onEveryCpuPath([&] { EXPECT_EQ(Hash::digest(file.first, message).view(), v.bytes("MD")) << v.origin; });
         }
     }

@@ -33,13 +33,10 @@ TEST(ByteString, BadRangesFailAndChangeNothing) {
     ByteString text("abcdef");
     for (const i64 offset : {i64{-1}, i64{5}, i64{INT_MAX}, i64{LLONG_MAX}}) {
         EXPECT_EQ(text.write(offset, "xy"), ByteString::kOutOfRange) << offset;
-        EXPECT_TRUE(text.mid(offset, 2).empty()) << offset;
-        EXPECT_EQ(text.status(), ByteString::kOutOfRange) << offset;
     }
-    EXPECT_TRUE(text.mid(1, INT_MAX).empty());
     EXPECT_EQ(text.setLength(-1), ByteString::kOutOfRange);
     EXPECT_EQ(text.setLength(7), ByteString::kOutOfRange);
-    EXPECT_EQ(text.mid(0, 6), "abcdef");
+    EXPECT_EQ(text, "abcdef");
 
     ByteString none;
     EXPECT_EQ(none.setLength(0), ByteString::kOk);
@@ -57,26 +54,20 @@ TEST(ByteString, Hexadecimal) {
 
     const ByteString lone("a");
     EXPECT_TRUE(lone.fromHex().empty());
-    EXPECT_EQ(lone.status(), ByteString::kBadHex);
-}
-
-TEST(ByteString, FormatKeepsTheOldTextWhenTheNewIsTooLong) {
-    ByteString text;
-    EXPECT_EQ(text.format("%4095d", 1), ByteString::kOk);
-    EXPECT_EQ(text.format("%4096d", 2), ByteString::kFormatOverflow);
-    EXPECT_EQ(text.length(), 4095);
-    EXPECT_EQ(text.view().back(), '1');
 }
 
 TEST(ByteBuilder, AppendsItsOwnContentWhileGrowing) {
-    ByteBuilder builder;
-    builder += "ab";
-    for (int i = 0; i < 10; ++i) builder += builder.view();
-    const ByteString built = builder.take();
+    ByteString built("ab");
+    for (int i = 0; i < 10; ++i) ByteBuilder::appendAmortised(built, built.view());
     EXPECT_EQ(built.length(), 2048);
     EXPECT_EQ(built.find("aa"), -1);
     EXPECT_EQ(built.view().last(2), "ab");
-    EXPECT_TRUE(builder.empty());
+
+    ByteBuilder builder;
+    builder += built;
+    builder += 'c';
+    EXPECT_EQ(builder.take().length(), 2049);
+    EXPECT_TRUE(builder.take().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "Platform/Calendar.h"
 #include "Platform/Clock.h"
 #include "Util/UDatePlus.h"
 #include "support/ScopedEnv.h"
@@ -14,21 +15,20 @@ std::string peerText(const tm& fields) {
     return {text, strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields)};
 }
 
+CivilTime fieldsOf(const tm& fields) {
+    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec};
+}
+
 void expectAgreementAt(time_t time) {
     tm utc{};
     gmtime_r(&time, &utc);
-    const UDatePlus date({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec});
-    ASSERT_EQ(date.getTime(), timegm(&utc));
-    ASSERT_EQ(date.format(), peerText(utc));
-    ASSERT_EQ(UDatePlus::parseTime(peerText(utc)), time);
+    ASSERT_EQ(timeFromCivil(fieldsOf(utc)), timegm(&utc));
+    ASSERT_EQ(utcTimeText(time), peerText(utc));
 
     tm local{};
     localtime_r(&time, &local);
-    UDatePlus localDate;
-    localDate.setTime(time);
-    ASSERT_EQ(localDate.format(), peerText(local));
     ASSERT_EQ(localTimeText(time), peerText(local));
-    ASSERT_EQ(localTimeText(platform::timeFromLocal(localDate).value()), peerText(local));
+    ASSERT_EQ(localTimeText(platform::timeFromLocal(fieldsOf(local)).value()), peerText(local));
 }
 
 TEST(UDatePlusPeer, AgreesWithTheCLibraryInEveryZone) {

@@ -80,16 +80,6 @@ private:
         check(name.status());
     }
 
-    void visit(RDisplayText& text) {
-        switch (text.m_ucBitMask) {
-            case RDisplayText::kIa5String: text.getIA5String(); break;
-            case RDisplayText::kVisibleString: text.getVisibleString(); break;
-            case RDisplayText::kBmpString: text.getBMPString(); break;
-            default: text.getUTF8String();
-        }
-        check(text.status());
-    }
-
     void visit(RAuthorityKeyIdentifier& identifier) {
         identifier.getAuthorityCertSerialNumber();
         check(identifier.status());
@@ -117,10 +107,8 @@ private:
     }
 
     void visit(RUserNotice& notice) {
-        if (notice.has(RUserNotice::kHasExplicitText)) visit(notice.m_explicitText);
         if (!notice.has(RUserNotice::kHasNoticeRef)) return;
         RNoticeReference& reference = notice.m_noticeRef;
-        visit(reference.m_organization);
         int number = 0;
         for (int i = 0; i < reference.m_noticeNumbers.count(); ++i) check(reference.getNoticeNumber(i, number));
     }

@@ -12,13 +12,10 @@ const ByteString& DsaKeyRecord::getParam() {
 }
 
 // A SequenceReader would take the parameters for the whole record, and reset its presence bits and tagging.
-int DsaKeyRecord::readParam(ByteView der, Surplus surplus, Site site) {
+int DsaKeyRecord::readParam(ByteView der, Site site) {
     enter(site.function);
     ASN1Sequence parameters;
     if (const int step = decodeMember(parameters, "asnSeq", der, Copy::No, 1, site)) return step;
-    if (surplus == Surplus::Refused && parameters.count() != 3) {
-        return fail(2, "asnSeq", "The number of components is not 3.", site);
-    }
 
     const struct {
         ASN1Integer& member;

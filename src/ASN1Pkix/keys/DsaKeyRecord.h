@@ -24,10 +24,8 @@ public:
 protected:
     using SETCodeBase::SETCodeBase;
 
-    /// Whether components may follow g.
-    enum class Surplus : bool { Refused, Ignored };
-    /// The body of setParam.
-    int readParam(ByteView der, Surplus surplus, Site site = {});
+    /// Reads SEQUENCE { p, q, g, ... }: whatever follows g, such as the j of KCDSA parameters, is not read.
+    int readParam(ByteView der, Site site = {});
 };
 
 }  // namespace Halyard

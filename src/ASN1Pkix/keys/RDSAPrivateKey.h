@@ -17,7 +17,7 @@ public:
     RDSAPrivateKey() : DsaKeyRecord("RDSAPrivateKey") {}
 
     /// Takes SEQUENCE { p, q, g, ... }.
-    int setParam(ByteView der) { return readParam(der, Surplus::Ignored); }
+    int setParam(ByteView der) { return readParam(der); }
     /// Takes two whole INTEGER elements. 1 for a bad x, 2 for a bad y.
     int setKey(ByteView x, ByteView y);
     /// The whole INTEGER element of x.

@@ -15,8 +15,6 @@ class RDSAPublicKey : public DsaKeyRecord {
 public:
     RDSAPublicKey() : DsaKeyRecord("RDSAPublicKey") {}
 
-    /// Takes SEQUENCE { p, q, g } and no more.
-    int setParam(ByteView der) { return readParam(der, Surplus::Refused); }
     /// The whole INTEGER element of y.
     int setKey(ByteView y);
     const ByteString& getKey() { return derOf(m_y, "m_y"); }

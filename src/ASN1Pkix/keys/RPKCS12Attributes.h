@@ -10,7 +10,6 @@ class RPKCS12Attributes : public SequenceOf {
 public:
     RPKCS12Attributes() : SequenceOf("RPKCS12Attributes") {}
 
-    int add(RAttribute& attribute) { return addElement(attribute); }
     void add(ByteView attributeDer) { addEncoded(attributeDer); }
 };
 

@@ -13,10 +13,6 @@ int RPrivateKeyInfo::setVersion(int version) {
     return 0;
 }
 
-int RPrivateKeyInfo::setPrivateKeyAlgorithm(RAlgorithmIdentifier& algorithm) {
-    return copyMember(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", algorithm);
-}
-
 int RPrivateKeyInfo::setAttributes(RPKCS12Attributes& attributes) {
     return markPresent(kHasAttributes, copyMember(m_attributes, "m_attributes", attributes));
 }

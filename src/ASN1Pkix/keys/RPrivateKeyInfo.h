@@ -20,7 +20,6 @@ public:
 
     /// 0 to 4. There is no default, and the decoder takes any version.
     int setVersion(int version);
-    int setPrivateKeyAlgorithm(RAlgorithmIdentifier& algorithm);
     int setAttributes(RPKCS12Attributes& attributes);
 
     /// The DER of the algorithm's own key structure.

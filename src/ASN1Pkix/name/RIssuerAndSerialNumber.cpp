@@ -6,12 +6,6 @@
 
 namespace Halyard {
 
-ByteView RIssuerAndSerialNumber::getSerialNumber(bool raw) {
-    enter();
-    m_nStatus = m_serialNumber.isNegative() ? fail(1, "m_serialNumber") : 0;
-    return raw ? m_serialNumber.getValue() : m_serialNumber.getMagnitude();
-}
-
 int RIssuerAndSerialNumber::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     if (!in.optional(kHasIssuer, m_issuer, "m_issuer", Tag::Sequence, {.decode = 3})) {

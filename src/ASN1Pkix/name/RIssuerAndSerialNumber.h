@@ -17,8 +17,6 @@ public:
     RIssuerAndSerialNumber() : SETCodeBase("RIssuerAndSerialNumber") {}
 
     int setIssuer(RRDNSequence& issuer) { return markPresent(kHasIssuer, copyMember(m_issuer, "m_issuer", issuer)); }
-    /// The magnitude, or with `raw` all content octets. A negative number is given too, but with status 1.
-    ByteView getSerialNumber(bool raw = false);
 
     RRDNSequence m_issuer;
     ASN1Integer m_serialNumber;

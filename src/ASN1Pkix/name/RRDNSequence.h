@@ -10,8 +10,6 @@ namespace Halyard {
 class RRDNSequence : public SequenceOf {
 public:
     RRDNSequence() : SequenceOf("RRDNSequence") {}
-
-    int add(RRelativeDistinguishedName& rdn) { return addElement(rdn); }
 };
 
 }  // namespace Halyard

@@ -40,10 +40,8 @@ public:
     /// is too long, 3 and 4 for an unknown one in the first and in the second text.
     static int CompareByName(ByteView dnText1, ByteView dnText2);
 
-    /// Gives the DER of the first value of an attribute type, and leaves `value` alone when there is none. Fails with
-    /// 1 to 4 at an earlier RDN that is malformed, has not exactly one attribute, or has a malformed attribute or type.
-    static int IncludeAttribute(ByteView oid, const RRDNSequence& name, ByteString& value);
-    /// The same for every value of the type, those of multi-valued RDNs included. The views point into `name`.
+    /// The DER of every value of an attribute type, those of multi-valued RDNs included; the views point into `name`.
+    /// Fails with 1 to 4 at an RDN that is malformed, empty, or has a malformed attribute or type.
     static int IncludeAttributes(ByteView oid, const RRDNSequence& name, std::vector<ByteView>& values);
 };
 

@@ -70,22 +70,6 @@ int print(const RRDNSequence& name, std::string& text) {
     return 0;
 }
 
-enum class Search : bool { First, Every };
-
-int findValues(ByteView oid, const RRDNSequence& name, Search search, std::vector<ByteView>& values) {
-    RdnReader rdn;
-    for (const ByteView element : name) {
-        if (!rdn.open(element)) return 1;
-        if (rdn.count() == 0 || (rdn.count() > 1 && search == Search::First)) return 2;
-        for (int i = 0; i < rdn.count(); ++i) {
-            if (const Fault fault = rdn.select(i); fault != Fault::None) return fault == Fault::Attribute ? 3 : 4;
-            if (rdn.type() == oid) values.push_back(rdn.value());
-        }
-        if (search == Search::First && !values.empty()) break;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int UDNSettings::RDN2Str(const RRDNSequence& name, ByteString& dnText) {
@@ -96,16 +80,18 @@ int UDNSettings::RDN2Str(const RRDNSequence& name, ByteString& dnText) {
     return result;
 }
 
-int UDNSettings::IncludeAttribute(ByteView oid, const RRDNSequence& name, ByteString& value) {
-    std::vector<ByteView> values;
-    const int result = findValues(oid, name, Search::First, values);
-    if (!values.empty()) value = values.front();
-    return result;
-}
-
 int UDNSettings::IncludeAttributes(ByteView oid, const RRDNSequence& name, std::vector<ByteView>& values) {
     values.clear();
-    return findValues(oid, name, Search::Every, values);
+    RdnReader rdn;
+    for (const ByteView element : name) {
+        if (!rdn.open(element)) return 1;
+        if (rdn.count() == 0) return 2;
+        for (int i = 0; i < rdn.count(); ++i) {
+            if (const Fault fault = rdn.select(i); fault != Fault::None) return fault == Fault::Attribute ? 3 : 4;
+            if (rdn.type() == oid) values.push_back(rdn.value());
+        }
+    }
+    return 0;
 }
 
 }  // namespace Halyard

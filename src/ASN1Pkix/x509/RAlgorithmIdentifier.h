@@ -20,7 +20,6 @@ public:
 
     /// One complete DER element; absent parameters and NULL ones are different things.
     void setParameters(ByteView der);
-    void dropParameters() { m_ucBitMask = 0; }
     /// No bytes when absent.
     ByteView getParameters() const { return has(kHasParameters) ? m_parameters.view() : ByteView(); }
 

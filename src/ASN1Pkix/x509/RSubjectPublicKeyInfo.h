@@ -12,7 +12,6 @@ class RSubjectPublicKeyInfo : public SETCodeBase {
 public:
     RSubjectPublicKeyInfo() : SETCodeBase("RSubjectPublicKeyInfo") {}
 
-    int setAlgorithm(RAlgorithmIdentifier& algorithm) { return copyMember(m_algorithm, "m_algorithm", algorithm); }
     void setSubjectPublicKey(ByteView key) { m_subjectPublicKey.setBitString(key); }
     ByteView getSubjectPublicKey() { return bitsOf(m_subjectPublicKey, "m_subjectPublicKey"); }
 

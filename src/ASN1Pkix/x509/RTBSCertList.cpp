@@ -27,12 +27,6 @@ int RTBSCertList::getRevokedCertificate(int index, ByteView& entry) {
     return m_revokedCertificates.status() != 0 ? fail(2, "m_revokedCertificates", m_revokedCertificates) : 0;
 }
 
-ByteView RTBSCertList::getRevokedCertificate(int index) {
-    ByteView entry;
-    m_nStatus = getRevokedCertificate(index, entry) != 0 ? fail(1, "this", *this) : 0;
-    return entry;
-}
-
 int RTBSCertList::decode(ByteView der, Copy copy) {
     m_revokedCertificates.clear();
     m_bsRevokedCertificates.clear();

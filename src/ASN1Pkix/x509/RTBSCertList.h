@@ -36,8 +36,6 @@ public:
     int getRevokedCertificateCount();
     /// The whole element of an entry. 1 when the list does not split, 2 for a bad index.
     int getRevokedCertificate(int index, ByteView& entry);
-    /// The same, with status 1 for either failure.
-    ByteView getRevokedCertificate(int index);
 
     ASN1Integer m_version;
     RAlgorithmIdentifier m_signature;

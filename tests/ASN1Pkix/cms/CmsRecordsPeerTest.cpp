@@ -55,7 +55,7 @@ TEST_F(CmsRecordsPeer, ReadsSignedData) {
     RSignerInfo signer(body.m_signerInfos[0]);
     ASSERT_EQ(signer.status(), 0);
     EXPECT_EQ(signer.m_ucBitMask, RSignerInfo::kHasSignedAttrs);
-    EXPECT_EQ(signer.m_sid.m_issuerAndSerialNumber.getSerialNumber(), hex("1003"));
+    EXPECT_EQ(signer.m_sid.m_issuerAndSerialNumber.m_serialNumber.getMagnitude(), hex("1003"));
     EXPECT_EQ(signer.m_signature.getValue().size(), 256u);
     EXPECT_EQ(signer.toASN1Object(), body.m_signerInfos[0]);
 

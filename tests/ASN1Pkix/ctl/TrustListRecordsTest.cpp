@@ -48,7 +48,7 @@ TEST(TrustList, NeedsFiveFieldsAndAPositiveNumber) {
 TEST(DriverList, ReadsItsTokens) {
     const ByteString der = fixture("records/driver-list.der");
     Decoded<RSignatureValue> list(der);
-    EXPECT_EQ(list.m_signerAndSerialNumber.getSerialNumber(), hex("07"));
+    EXPECT_EQ(list.m_signerAndSerialNumber.m_serialNumber.getMagnitude(), hex("07"));
     EXPECT_EQ(list.m_signature.getValue().text(), "signature");
     Decoded<RSignatureToken> token(list.getSignatureToken(0));
     EXPECT_EQ(token.m_driverName.getValue().text(), "token.dll");

@@ -62,16 +62,5 @@ TEST(RIssuerAndSerialNumber, DecodesANameOrNullAndThenANumber) {
     }
 }
 
-TEST(RIssuerAndSerialNumber, FlagsANegativeSerialNumber) {
-    RIssuerAndSerialNumber id;
-    id.m_serialNumber.setValue(hex("8001"));
-    EXPECT_EQ(id.getSerialNumber(), hex("8001"));
-    EXPECT_EQ(id.status(), 1);
-    id.m_serialNumber.setValue(hex("0080"));
-    EXPECT_EQ(id.getSerialNumber(), hex("80"));
-    EXPECT_EQ(id.getSerialNumber(true), hex("0080"));
-    EXPECT_EQ(id.status(), 0);
-}
-
 }  // namespace
 }  // namespace Halyard::test

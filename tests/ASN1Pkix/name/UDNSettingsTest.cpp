@@ -256,19 +256,16 @@ TEST(CompareByName, PairsNormalisedComponentsOneToOne) {
     for (const auto& c : cases) EXPECT_EQ(UDNSettings::CompareByName(c.first, c.second), c.result) << c.first;
 }
 
-TEST(IncludeAttribute, GivesTheFirstValueOrEveryOne) {
+TEST(IncludeAttributes, GivesEveryValueOfTheType) {
     const RRDNSequence name = parsed("CN=x+E=c@z,E=b@z,E=a@z,C=KR");
-    ByteString value;
-    EXPECT_EQ(UDNSettings::IncludeAttribute(oid::kEmailAddress, name, value), 0);
-    EXPECT_EQ(UDNSettings::IncludeAttribute(oid::kCommonName, name, value), 2);
-    EXPECT_EQ(UDNSettings::IncludeAttribute(oid::kCommonName, parsed("C=KR"), value), 0);
-    EXPECT_EQ(value, ia5("a@z"));
-
     std::vector<ByteView> values;
+    EXPECT_EQ(UDNSettings::IncludeAttributes(oid::kCommonName, parsed("C=KR"), values), 0);
+    EXPECT_TRUE(values.empty());
     EXPECT_EQ(UDNSettings::IncludeAttributes(oid::kEmailAddress, name, values), 0);
     EXPECT_THAT(values, testing::ElementsAre(ia5("a@z"), ia5("b@z"), ia5("c@z")));
     EXPECT_EQ(UDNSettings::IncludeAttributes(oid::kEmailAddress, nameOf({rdn(email("a@z")), rdn(hex("0500"))}), values),
               3);
+    EXPECT_EQ(UDNSettings::IncludeAttributes(oid::kEmailAddress, nameOf({rdn(email("a@z")), hex("3100")}), values), 2);
 }
 
 }  // namespace

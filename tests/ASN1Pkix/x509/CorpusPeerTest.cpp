@@ -35,8 +35,9 @@ TEST(Corpus, PkitsCrlsComeBackByteForByte) {
         EXPECT_EQ(tbs.toASN1Object(), derAt(der, {0}));
         EXPECT_TRUE(walkExtensions(tbs.m_crlExtensions));
         for (int i = 0; i < tbs.getRevokedCertificateCount(); ++i) {
-            EXPECT_TRUE(
-                walkExtensions(Decoded<RRevokedCertificate>(tbs.getRevokedCertificate(i)).m_crlEntryExtensions));
+            ByteView entry;
+            ASSERT_EQ(tbs.getRevokedCertificate(i, entry), 0);
+            EXPECT_TRUE(walkExtensions(Decoded<RRevokedCertificate>(entry).m_crlEntryExtensions));
         }
     }
 }

@@ -22,7 +22,9 @@ TEST(Crl, GivesItsEntriesAndTheSignedOctets) {
     EXPECT_EQ(tbs.m_ucBitMask, 0x0Fu);
     EXPECT_EQ(tbs.m_thisUpdate.m_time, 1'609'459'200);
     ASSERT_EQ(tbs.getRevokedCertificateCount(), 1);
-    const Decoded<RRevokedCertificate> revoked(tbs.getRevokedCertificate(0));
+    ByteView first;
+    ASSERT_EQ(tbs.getRevokedCertificate(0, first), 0);
+    const Decoded<RRevokedCertificate> revoked(first);
     EXPECT_EQ(revoked.m_userCertificate.getMagnitude(), hex("1006"));
     EXPECT_EQ(revoked.m_crlEntryExtensions.count(), 1);
     EXPECT_EQ(crl.signedOctets(), derAt(TestPki::caCrl(), {0}));
@@ -58,7 +60,9 @@ TEST(Crl, ASecondDecodeForgetsTheFirstList) {
 
     ASSERT_EQ(tbs.fromASN1Object(tbsWith(entry(3))), 0);
     EXPECT_EQ(tbs.getRevokedCertificateCount(), 1);
-    EXPECT_EQ(tbs.getRevokedCertificate(0), entry(3));
+    ByteView only;
+    ASSERT_EQ(tbs.getRevokedCertificate(0, only), 0);
+    EXPECT_EQ(only, entry(3));
 
     ASSERT_EQ(tbs.fromASN1Object(derAt(TestPki::rootCrl(), {0})), 0);
     EXPECT_EQ(tbs.getRevokedCertificateCount(), 0);
@@ -68,10 +72,10 @@ TEST(Crl, AListThatDoesNotSplitFailsClosed) {
     Decoded<RTBSCertList> tbs(tbsWith(ByteString::concat({entry(1), entry(2), hex("0D00"), entry(3)})));
     ByteView first;
     EXPECT_EQ(tbs.getRevokedCertificate(0, first), 1);
+    EXPECT_TRUE(first.empty());
     EXPECT_EQ(tbs.getRevokedCertificateCount(), 1);
-    EXPECT_TRUE(tbs.getRevokedCertificate(0).empty());
-    EXPECT_EQ(tbs.status(), 1);
-    EXPECT_THAT(tbs.errorText().c_str(), testing::HasSubstr("getRevokedCertificate-this(1),"));
+    EXPECT_EQ(tbs.getRevokedCertificate(0, first), 1);
+    EXPECT_THAT(tbs.errorText().c_str(), testing::HasSubstr("getRevokedCertificate-m_revokedCertificates(1),"));
 }
 
 TEST(Crl, NamesTheFieldThatIsWrong) {
@@ -99,7 +103,8 @@ TEST(Crl, HalfAMillionEntriesAreViewsIntoTheInput) {
     RCertificateList crl;
     ASSERT_EQ(crl.fromASN1Object(der, Copy::No), 0);
     ASSERT_EQ(crl.m_tbsCertList.getRevokedCertificateCount(), kEntries);
-    const ByteView last = crl.m_tbsCertList.getRevokedCertificate(kEntries - 1);
+    ByteView last;
+    ASSERT_EQ(crl.m_tbsCertList.getRevokedCertificate(kEntries - 1, last), 0);
     EXPECT_EQ(last, entry(2));
     EXPECT_TRUE(last.begin() > der.begin() && last.end() < der.end());
 }

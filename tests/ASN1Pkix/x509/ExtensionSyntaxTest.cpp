@@ -93,15 +93,15 @@ TEST(ExtensionSyntax, PoliciesWithTheirQualifiers) {
     const std::vector<ByteString> policies = derChildren(valueOf(oid::kCertificatePolicies));
     Decoded<RPolicyInformation> policy(policies[1]);
     EXPECT_EQ(policy.getPolicyIdentifier().text(), "1 2 3 1");
-    Decoded<RPolicyQualifierInfo> cps(policy.getPolicyQualifierInfo(0));
+    Decoded<RPolicyQualifierInfo> cps(policy.m_policyQualifiers[0]);
     EXPECT_EQ(cps.getPolicyQualifierId().text(), "1 3 6 1 5 5 7 2 1");
     EXPECT_EQ(cps.m_qualifier, tlv(0x16, {"http://example.org/cps"}));
 
-    Decoded<RUserNotice> notice(Decoded<RPolicyQualifierInfo>(policy.getPolicyQualifierInfo(1)).m_qualifier);
-    EXPECT_EQ(notice.m_explicitText.getUTF8String().text(), "Read this");
-    EXPECT_TRUE(notice.m_explicitText.getBMPString().empty());
-    EXPECT_EQ(notice.m_explicitText.status(), 1);
-    EXPECT_EQ(notice.m_noticeRef.m_organization.getIA5String().text(), "Acme");
+    Decoded<RUserNotice> notice(Decoded<RPolicyQualifierInfo>(policy.m_policyQualifiers[1]).m_qualifier);
+    EXPECT_EQ(notice.m_explicitText.m_ucBitMask, RDisplayText::kUtf8String);
+    EXPECT_EQ(ASN1Object::contentOf(notice.m_explicitText.m_bsChoice).text(), "Read this");
+    EXPECT_EQ(notice.m_noticeRef.m_organization.m_ucBitMask, RDisplayText::kIa5String);
+    EXPECT_EQ(ASN1Object::contentOf(notice.m_noticeRef.m_organization.m_bsChoice).text(), "Acme");
     int number = 0;
     EXPECT_EQ(notice.m_noticeRef.getNoticeNumber(1, number), 0);
     EXPECT_EQ(number, 256);

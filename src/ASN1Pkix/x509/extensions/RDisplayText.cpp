@@ -1,27 +1,8 @@
 #include "ASN1Pkix/x509/extensions/RDisplayText.h"
 
-#include "ASN1/ASN1BMPString.h"
-#include "ASN1/ASN1IA5String.h"
-#include "ASN1/ASN1UTF8String.h"
-#include "ASN1/ASN1VisibleString.h"
+#include "ASN1/ASN1Object.h"
 
 namespace Halyard {
-
-const ByteString& RDisplayText::getIA5String() {
-    return contentAs(ASN1IA5String(), "asnIA5String", m_bsChoice);
-}
-
-const ByteString& RDisplayText::getVisibleString() {
-    return contentAs(ASN1VisibleString(), "asnVisibleString", m_bsChoice);
-}
-
-const ByteString& RDisplayText::getBMPString() {
-    return contentAs(ASN1BMPString(), "asnBMPString", m_bsChoice);
-}
-
-const ByteString& RDisplayText::getUTF8String() {
-    return contentAs(ASN1UTF8String(), "asnUTF8String", m_bsChoice);
-}
 
 int RDisplayText::decode(ByteView der, Copy) {
     ASN1Object element;

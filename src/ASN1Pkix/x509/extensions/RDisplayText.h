@@ -18,12 +18,6 @@ public:
 
     RDisplayText() : SETCodeBase("RDisplayText") {}
 
-    // The content octets, unconverted, until the next getter. Status 1 when another alternative is chosen.
-    const ByteString& getIA5String();
-    const ByteString& getVisibleString();
-    const ByteString& getBMPString();
-    const ByteString& getUTF8String();
-
     /// The whole element of the chosen alternative; always a copy.
     ByteString m_bsChoice;
 

@@ -16,8 +16,6 @@ public:
     RPolicyInformation() : SETCodeBase("RPolicyInformation") {}
 
     const ByteString& getPolicyIdentifier() { return oidOf(m_policyIdentifier, "m_policyIdentifier"); }
-    /// The whole element of a qualifier. Status 1 for a bad index.
-    ByteView getPolicyQualifierInfo(int index) { return componentOf(m_policyQualifiers, "m_policyQualifiers", index); }
 
     ASN1ObjectIdentifier m_policyIdentifier;
     ASN1Sequence m_policyQualifiers;  ///< empty when absent
