@@ -1,7 +1,5 @@
 #include "NvProcess/PPlainText.h"
 
-#include "Util/Format.h"
-
 namespace Halyard {
 
 const ByteString& PPlainText::get(int index) {
@@ -10,10 +8,6 @@ const ByteString& PPlainText::get(int index) {
     const ByteString& item = m_pText->get(index);
     if (m_pText->status() != 0) return failResult(2, "m_pText", *m_pText);
     return item;
-}
-
-int PPlainText::getNumber() {
-    return m_pText ? leadingInt(m_pText->get(1).text()).value_or(0) : 0;
 }
 
 int PPlainText::fromASN1Object(ByteView der) {

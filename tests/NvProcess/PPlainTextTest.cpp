@@ -17,7 +17,6 @@ TEST(PPlainText, TravelsAsASequenceOfOctetStrings) {
     list.add("42");
     list.add("");
     EXPECT_EQ(list.toASN1Object(), hex("30 09 04 01 01 04 02 34 32 04 00"));
-    EXPECT_EQ(list.getNumber(), 42);
 
     ASSERT_EQ(list.fromASN1Object(hex("30 80 04 01 41 02 01 05 00 00")), 0);
     EXPECT_EQ(list.getCount(), 2);

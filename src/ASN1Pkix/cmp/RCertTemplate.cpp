@@ -11,10 +11,6 @@ void RCertTemplate::setSerialNumber(ByteView content) {
     m_ucBitMask |= kHasSerialNumber;
 }
 
-int RCertTemplate::setValidity(ROptionalValidity& validity) {
-    return markPresent(kHasValidity, copyMember(m_validity, "m_validity", validity));
-}
-
 int RCertTemplate::setPublicKey(ByteView publicKeyInfo) {
     enter();
     return markPresent(kHasPublicKey, decodeMember(m_publicKey, "m_publicKey", publicKeyInfo, Copy::Yes, 1));

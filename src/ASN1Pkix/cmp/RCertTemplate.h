@@ -37,7 +37,6 @@ public:
     /// The content octets as the certificate has them, sign included.
     void setSerialNumber(ByteView content);
     int setIssuer(RRDNSequence& name) { return markPresent(kHasIssuer, copyMember(m_issuer, "m_issuer", name)); }
-    int setValidity(ROptionalValidity& validity);
     int setSubject(RRDNSequence& name) { return markPresent(kHasSubject, copyMember(m_subject, "m_subject", name)); }
     int setPublicKey(ByteView publicKeyInfo);
 

@@ -10,16 +10,6 @@ ROptionalValidity::ROptionalValidity() : SETCodeBase("ROptionalValidity") {
     m_notAfter.setExplicitTag(1);
 }
 
-void ROptionalValidity::setNotBeforeUTCTime(i64 time) {
-    m_notBefore.setTime(time);
-    m_ucBitMask |= kHasNotBefore;
-}
-
-void ROptionalValidity::setNotAfterUTCTime(i64 time) {
-    m_notAfter.setTime(time);
-    m_ucBitMask |= kHasNotAfter;
-}
-
 int ROptionalValidity::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     if (in.count() == 0) in.fail(2, "asnSeq", "At least 1 component is required.");

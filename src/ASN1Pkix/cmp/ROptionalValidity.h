@@ -14,10 +14,6 @@ public:
 
     ROptionalValidity();
 
-    // From 2050 on, the time is written as a GeneralizedTime.
-    void setNotBeforeUTCTime(i64 time);
-    void setNotAfterUTCTime(i64 time);
-
     RTime m_notBefore;
     RTime m_notAfter;
 

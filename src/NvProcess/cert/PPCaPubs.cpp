@@ -23,13 +23,6 @@ int PPCaPubs::addCaCert(ByteView certDer) {
     return certificates.add(cert) == 0 ? 0 : fail(3, "m_pCaPubs", certificates);
 }
 
-int PPCaPubs::getCertCount() {
-    enter();
-    if (m_pCaPubs) return m_pCaPubs->count();
-    fail(2, "m_pCaPubs", kNoList);
-    return 0;
-}
-
 ByteView PPCaPubs::getCert(int index) {
     enterGetter();
     if (!m_pCaPubs) return failResult(2, "m_pCaPubs", kNoList);

@@ -18,7 +18,6 @@ public:
     int addCaCert(ByteView certDer);
 
     /// 0, with an error text, before there is a list.
-    int getCertCount();
     /// Valid until the list changes. Status 2 before there is a list, or for an index outside it.
     ByteView getCert(int index);
     /// Every certificate in turn: `for (const ByteView cert : caPubs.certs())`.

@@ -204,17 +204,4 @@ int PPKIBody::composeOtherPKIBody(RCertReqMsg& message, PCMPCodeBase& store, uns
     return 0;
 }
 
-int PPKIBody::setValidity2CertTemplate(ByteView cert, RCertTemplate& certTemplate) {
-    enter();
-    PCertUtil2 certUtil;
-    i64 notBefore = 0, notAfter = 0;
-    if (certUtil.setCertificate(cert) != 0) return fail(1, "certUtil", certUtil);
-    if (certUtil.getValidityNotBefore_value(notBefore) != 0) return fail(2, "certUtil", certUtil);
-    if (certUtil.getValidityNotAfter_value(notAfter) != 0) return fail(3, "certUtil", certUtil);
-    ROptionalValidity validity;
-    validity.setNotBeforeUTCTime(notBefore);
-    validity.setNotAfterUTCTime(notAfter);
-    return certTemplate.setValidity(validity) == 0 ? 0 : fail(6, "pCertTemplate", certTemplate);
-}
-
 }  // namespace Halyard

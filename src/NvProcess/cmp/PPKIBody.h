@@ -29,7 +29,6 @@ public:
     int composeOtherPKIBody(RCertReqMsg& message, PCMPCodeBase& store, unsigned bodyType, int index);
 
     /// Gives the template the validity of a certificate. 1: a bad certificate.
-    int setValidity2CertTemplate(ByteView cert, RCertTemplate& certTemplate);
 
 private:
     int makePop(PCMPCodeBase& store, PCMPCodeBase::KeyGetter getKey, ByteView publicKeyInfo, ByteString& pop, int step,

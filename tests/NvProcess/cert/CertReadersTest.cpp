@@ -121,7 +121,6 @@ TEST(PCertUtil2, KeepsItsCertificateThroughOtherWork) {
 
 TEST(PPCaPubs, GivesOnlyWhatItHolds) {
     PPCaPubs list;
-    EXPECT_EQ(list.getCertCount(), 0);
     EXPECT_TRUE(list.getCaPubs().empty());
     EXPECT_EQ(list.status(), 1);
 
