@@ -72,6 +72,8 @@ protected:
     void wrapChoice(DerBuilder& der, DerBuilder::Mark start) const;
     int failUnknownChoice(int step, Site site = {});
     int failNothingChosen(int step, Site site = {});
+    /// The older wording of the same refusal, which some records give.
+    static constexpr char kNothingChosenText[] = "Any component does not chosen.";
 
 private:
     friend class SequenceReader;

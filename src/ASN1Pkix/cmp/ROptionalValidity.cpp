@@ -19,7 +19,7 @@ int ROptionalValidity::decode(ByteView der, Copy copy) {
 }
 
 int ROptionalValidity::encode(DerBuilder& der) {
-    if (m_ucBitMask == 0) return fail(1, "m_ucBitMask", "Any component does not chosen.");
+    if (m_ucBitMask == 0) return fail(1, "m_ucBitMask", kNothingChosenText);
     SequenceWriter out(*this, der);
     out.optional(kHasNotBefore, m_notBefore, "m_notBefore", 2);
     out.optional(kHasNotAfter, m_notAfter, "m_notAfter", 3);

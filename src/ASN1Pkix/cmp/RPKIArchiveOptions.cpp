@@ -16,7 +16,7 @@ int RPKIArchiveOptions::encode(DerBuilder& der) {
         case kEncryptedPrivKey: return encodeMember(m_encryptedPrivKey, "m_encryptedPrivKey", der, 1);
         case kKeyGenParameters: return encodeMember(m_keyGenParameters, "m_keyGenParameters", der, 2);
         case kArchiveRemGenPrivKey: return encodeMember(m_archiveRemGenPrivKey, "m_archiveRemGenPrivKey", der, 3);
-        default: return fail(4, "m_ucBitMask", "Any component does not chosen.");
+        default: return fail(4, "m_ucBitMask", kNothingChosenText);
     }
 }
 

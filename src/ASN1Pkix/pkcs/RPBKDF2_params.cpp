@@ -44,7 +44,7 @@ int RPBKDF2_params::encode(DerBuilder& der) {
     } else if (has(kHasOtherSource)) {
         out.field(m_otherSource, "m_otherSource", 2);
     } else {
-        return fail(3, "m_ucBitMask", "Any component does not chosen.");
+        return fail(3, "m_ucBitMask", kNothingChosenText);
     }
     out.field(m_iterationCount, "m_iterationCount", 4);
     out.optional(kHasKeyLength, m_keyLength, "m_keyLength", 5);

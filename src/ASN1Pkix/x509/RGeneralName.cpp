@@ -98,7 +98,7 @@ int RGeneralName::decode(ByteView der, Copy) {
 }
 
 int RGeneralName::encode(DerBuilder& der) {
-    if (m_ucBitMask == 0) return fail(1, "m_ucBitMask", "Any component does not chosen.");
+    if (m_ucBitMask == 0) return fail(1, "m_ucBitMask", kNothingChosenText);
     const DerBuilder::Mark start = der.mark();
     der.add(m_alternative);
     wrapChoice(der, start);
