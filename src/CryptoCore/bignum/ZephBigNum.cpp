@@ -46,11 +46,6 @@ Limb takeQuotientLimb(Limb* window, const Limb* divisor, size_t count) {
 
 }  // namespace
 
-std::optional<ZephBigNum> ZephBigNum::fromBytes(ByteView bytes) {
-    if (bytes.size() > kMaxBytes) return std::nullopt;
-    return fromBoundedBytes(bytes);
-}
-
 ZephBigNum ZephBigNum::fromBoundedBytes(ByteView bytes) {
     require(bytes.size() <= kMaxBytes);
     ZephBigNum result;

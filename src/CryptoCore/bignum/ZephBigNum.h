@@ -12,7 +12,7 @@ namespace Halyard {
 
 /// A natural number of at most 6,400 bits that never allocates and wipes itself.
 ///
-/// Outside input enters through `fromBytes`, which refuses what does not fit. A result that is negative or does not
+/// Outside input enters through the DER reader, which refuses what does not fit. A result that is negative or does not
 /// fit, and a division by zero, are faults of the caller and throw std::range_error.
 ///
 /// Sums, differences, products and conversions take a time that depends only on the lengths of their operands.
@@ -30,9 +30,7 @@ public:
     ZephBigNum& operator=(const ZephBigNum&) = default;
     ~ZephBigNum() { wipe(m_limbs); }
 
-    /// Big-endian; nothing for more than kMaxBytes bytes.
-    static std::optional<ZephBigNum> fromBytes(ByteView bytes);
-    /// The same for bytes whose number is known to be within kMaxBytes.
+    /// Big-endian, from at most kMaxBytes bytes.
     static ZephBigNum fromBoundedBytes(ByteView bytes);
     static ZephBigNum fromLimbs(std::span<const Limb> limbs);
     /// Fills `out` with the number modulo 256^size, big-endian, in a time that depends on that size alone.

@@ -11,8 +11,8 @@ namespace Halyard::test {
 namespace {
 
 TEST(BigNum, ConvertsBytes) {
-    EXPECT_EQ(ZephBigNum::fromBytes(hex("00 00 01")), 1);
-    EXPECT_EQ(ZephBigNum::fromBytes({}), 0);
+    EXPECT_EQ(ZephBigNum::fromBoundedBytes(hex("00 00 01")), 1);
+    EXPECT_EQ(ZephBigNum::fromBoundedBytes({}), 0);
     EXPECT_EQ(NumberBytes::of(0).view(), ByteView());
     EXPECT_EQ(NumberBytes::of(0x0102, 4).view(), hex("00 00 01 02"));
     EXPECT_EQ(NumberBytes::of((ZephBigNum(0xAB) << 64) + 2).view(), hex("AB 00000000 00000002"));
@@ -20,9 +20,9 @@ TEST(BigNum, ConvertsBytes) {
 
 TEST(BigNum, NeverExceedsItsCapacity) {
     const std::vector<u8> ones(801, 0xFF);
-    EXPECT_EQ(ZephBigNum::fromBytes(ones), std::nullopt);
+    EXPECT_THROW(ZephBigNum::fromBoundedBytes(ones), std::range_error);
 
-    const ZephBigNum largest = ZephBigNum::fromBytes(ByteView(ones).first(800)).value();
+    const ZephBigNum largest = ZephBigNum::fromBoundedBytes(ByteView(ones).first(800));
     EXPECT_EQ(largest / 3 * 3, largest);
     EXPECT_THROW(largest + 1, std::range_error);
     EXPECT_THROW(largest * largest, std::range_error);
