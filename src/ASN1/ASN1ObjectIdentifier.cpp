@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "Util/Text.h"
+
 namespace Halyard {
 namespace {
 
@@ -12,10 +14,6 @@ constexpr size_t kMaxArcs = 19;
 constexpr size_t kMaxSubidentifierSize = 4;
 constexpr u32 kArcsUnderRoot = 40;  // the first subidentifier is 40 * first arc + second arc (X.690, 8.19.4)
 constexpr u32 kLastRoot = 2;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 /// Takes one subidentifier off the front of `content`; none when it is padded, too long or cut off.
 std::optional<u32> takeSubidentifier(ByteView& content) {
@@ -41,7 +39,7 @@ int ASN1ObjectIdentifier::setOID(ByteView text) {
     size_t count = 0;
     const char* next = text.text().data();
     const char* const end = next + text.size();
-    while ((next = std::find_if(next, end, isDigit)) != end) {
+    while ((next = std::find_if(next, end, isAsciiDigit)) != end) {
         if (count == kMaxArcs) return refuse(2);
         const auto [after, error] = std::from_chars(next, end, arcs[count++]);
         if (error != std::errc()) return refuse(3);
