@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "LarkApi/ApiCall.h"
@@ -31,16 +32,29 @@ public:
     /// The first entry of the name, in list order; `index` is count() when there is none.
     int find(std::string_view name, size_t& index) {
         for (index = 0; index < m_count; ++index) {
-            if (index == m_entries.size() &&
-                m_list.getSignatureToken(static_cast<int>(index), m_entries.emplace_back()))
-                return refuse();
+            if (!read(index)) return refuse();
             if (m_entries[index].driverName.text() == name) break;
         }
         return LARK_OK;
     }
     const Entry& operator[](size_t index) const { return m_entries[index]; }
 
+    /// Whether every entry can be read and names one of `names`.
+    bool isCoveredBy(const std::set<std::string, std::less<>>& names) {
+        for (size_t index = 0; index < m_count; ++index) {
+            if (!read(index) || !names.contains(m_entries[index].driverName.text())) return false;
+        }
+        return true;
+    }
+
 private:
+    /// Reads the entry at `index` if no search has come to it yet.
+    bool read(size_t index) {
+        if (index < m_entries.size()) return true;
+        if (m_list.getSignatureToken(static_cast<int>(index), m_entries.emplace_back()) == 0) return true;
+        m_entries.pop_back();
+        return false;
+    }
     int refuse() { return m_call.failCore(LARK_ERR_BAD_DRIVER_INFO, m_list); }
 
     ApiCall& m_call;
@@ -74,8 +88,8 @@ int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPath
         DriverList list(call);
         if (const int status = list.open(view(pSignatureToken), view(pSignerCert))) return status;
 
-        // Every entry must be matched by a file: one file given twice does not stand for another.
-        std::vector<bool> matched(list.count());
+        // Every name of the list must be matched by a file: one file given twice does not stand for another.
+        std::set<std::string, std::less<>> matched;
         for (std::string_view rest = pszLibPaths; !rest.empty();) {
             const std::string path(rest.substr(0, rest.find(',')));
             rest.remove_prefix(std::min(path.size() + 1, rest.size()));
@@ -87,8 +101,8 @@ int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPath
                                  formatText("%s 드라이버 정보가 검증정보안에 포함되어있지 않습니다.", name.c_str()));
             }
             if (const int status = checkFile(call, path, list[index])) return status;
-            matched[index] = true;
+            matched.insert(name);
         }
-        return std::ranges::all_of(matched, std::identity()) ? LARK_OK : call.fail(LARK_ERR_DRIVER_FILES_MISSING);
+        return list.isCoveredBy(matched) ? LARK_OK : call.fail(LARK_ERR_DRIVER_FILES_MISSING);
     });
 }

@@ -210,6 +210,9 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
                   status)
             << paths;
     }
+    // A name listed twice is matched by its one file.
+    const ByteString twice = signedList({entry("modA", "first"), entry("modA", "first")});
+    EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(vendor.certificate), In(twice)), LARK_OK);
 }
 
 }  // namespace
