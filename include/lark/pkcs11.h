@@ -128,8 +128,9 @@ LARK_EXPORT int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyI
                                     LarkBinStr* pPlainText);
 
 /**
- * Opens a CMS EnvelopedData, whose key becomes the session key. pPlainText may be null. LARK_ERR_NOT_A_RECIPIENT,
- * LARK_ERR_BAD_ENVELOPED_DATA.
+ * Opens a CMS EnvelopedData, whose key becomes the session key. pPlainText may be null; a message without content then
+ * loads its key alone, and a bad key block loads a random key, so that the call does not tell them apart (RFC 3218,
+ * 2.3.2). LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA.
  */
 LARK_EXPORT int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData,
                                         LarkBinStr* pPlainText);

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "LarkApi/ApiCall.h"
 #include "NvCrypto/NvHash.h"
@@ -14,15 +16,52 @@ namespace {
 
 using Entry = PSignatureValueProcess::Token;
 
-int readEntries(ApiCall& call, ByteView signedList, ByteView signerCert, std::vector<Entry>& entries) {
-    PSignatureValueProcess list;
-    if (list.processSignatureValue(signedList, signerCert) != 0) return call.failCore(LARK_ERR_BAD_DRIVER_INFO, list);
-    for (int index = 0; index < list.getSignatureTokenCount(); ++index) {
-        if (list.getSignatureToken(index, entries.emplace_back()) != 0)
-            return call.failCore(LARK_ERR_BAD_DRIVER_INFO, list);
+/// The entries of a signed list, each read when a search first comes to it: one that cannot be read spoils only the
+/// searches that pass it.
+class DriverList {
+public:
+    explicit DriverList(ApiCall& call) : m_call(call) {}
+
+    int open(ByteView signedList, ByteView signerCert) {
+        if (m_list.processSignatureValue(signedList, signerCert) != 0) return refuse();
+        m_count = static_cast<size_t>(m_list.getSignatureTokenCount());
+        return LARK_OK;
     }
-    return LARK_OK;
-}
+    size_t count() const { return m_count; }
+
+    /// The first entry of the name, in list order; `index` is count() when there is none.
+    int find(std::string_view name, size_t& index) {
+        for (index = 0; index < m_count; ++index) {
+            if (!read(index)) return refuse();
+            if (m_entries[index].driverName.text() == name) break;
+        }
+        return LARK_OK;
+    }
+    const Entry& operator[](size_t index) const { return m_entries[index]; }
+
+    /// Whether every entry can be read and names one of `names`.
+    bool isCoveredBy(const std::set<std::string, std::less<>>& names) {
+        for (size_t index = 0; index < m_count; ++index) {
+            if (!read(index) || !names.contains(m_entries[index].driverName.text())) return false;
+        }
+        return true;
+    }
+
+private:
+    /// Reads the entry at `index` if no search has come to it yet.
+    bool read(size_t index) {
+        if (index < m_entries.size()) return true;
+        if (m_list.getSignatureToken(static_cast<int>(index), m_entries.emplace_back()) == 0) return true;
+        m_entries.pop_back();
+        return false;
+    }
+    int refuse() { return m_call.failCore(LARK_ERR_BAD_DRIVER_INFO, m_list); }
+
+    ApiCall& m_call;
+    PSignatureValueProcess m_list;
+    size_t m_count = 0;
+    std::vector<Entry> m_entries;
+};
 
 int checkFile(ApiCall& call, const std::string& path, const Entry& entry) {
     ByteString contents;
@@ -46,24 +85,24 @@ int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPath
         if (isAbsent(pszLibPaths)) return call.badArgument("Input module path (pszLibPaths).");
         if (isAbsent(pSignerCert)) return call.badArgument("Input signer certificate (pSignerCert).");
         if (isAbsent(pSignatureToken)) return call.badArgument("Input signature token (pSignatureToken).");
-        std::vector<Entry> entries;
-        if (const int status = readEntries(call, view(pSignatureToken), view(pSignerCert), entries)) return status;
+        DriverList list(call);
+        if (const int status = list.open(view(pSignatureToken), view(pSignerCert))) return status;
 
-        std::set<std::string_view> unchecked;
-        for (const Entry& entry : entries) unchecked.insert(entry.driverName.text());
+        // Every name of the list must be matched by a file: one file given twice does not stand for another.
+        std::set<std::string, std::less<>> matched;
         for (std::string_view rest = pszLibPaths; !rest.empty();) {
             const std::string path(rest.substr(0, rest.find(',')));
             rest.remove_prefix(std::min(path.size() + 1, rest.size()));
             const std::string name = path.substr(path.find_last_of("/\\") + 1);
-            const auto entry =
-                std::ranges::find_if(entries, [&](const Entry& e) { return e.driverName.text() == name; });
-            if (entry == entries.end()) {
+            size_t index = 0;
+            if (const int status = list.find(name, index)) return status;
+            if (index == list.count()) {
                 return call.fail(LARK_ERR_DRIVER_NOT_LISTED,
                                  formatText("%s 드라이버 정보가 검증정보안에 포함되어있지 않습니다.", name.c_str()));
             }
-            if (const int status = checkFile(call, path, *entry)) return status;
-            unchecked.erase(name);
+            if (const int status = checkFile(call, path, list[index])) return status;
+            matched.insert(name);
         }
-        return unchecked.empty() ? LARK_OK : call.fail(LARK_ERR_DRIVER_FILES_MISSING);
+        return list.isCoveredBy(matched) ? LARK_OK : call.fail(LARK_ERR_DRIVER_FILES_MISSING);
     });
 }

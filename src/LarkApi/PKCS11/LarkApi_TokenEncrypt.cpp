@@ -21,7 +21,8 @@ NvCryptoki::Cipher sessionCipherOf(const LarkApiContext& ctx) {
 }
 
 /// A block that the token refuses gives an empty key and no failure, so that the message then fails exactly as one with
-/// bad content does (RFC 3218, 2.3). Some modules, SoftHSM among them, call bad padding a general error.
+/// bad content does, or opens as any other without content (RFC 3218, 2.3). Some modules, SoftHSM among them, call bad
+/// padding a general error.
 int recoverContentKey(ApiCall& call, ByteView keyId, ByteView encryptedKey, ByteString& key) {
     key.clear();
     const int status = tokenOf(call).decrypt(keyId, encryptedKey, key);
@@ -139,10 +140,13 @@ int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const
             return status;
 
         // Content that nobody asked for is decrypted all the same: else success would tell that the RSA block was good.
+        // Without content only the key is loaded, and nothing may tell whether the block held one.
         constexpr int kNoContent = 1;
         ByteString content;
         const int code = reader.getContent(content);
-        if (code != 0 && (code != kNoContent || pPlainText || reader.m_bsKey.empty())) {
+        if (code == kNoContent && !pPlainText) {
+            reader.keepUntestedKey();
+        } else if (code != 0) {
             return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
         }
         keepAsSession(call, reader);

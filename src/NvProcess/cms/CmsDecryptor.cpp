@@ -61,12 +61,21 @@ int CmsDecryptor::recoverKey(RKeyTransRecipientInfo& recipient, ByteView private
     return result == 0 || result == PPrivateKey::kDecryptionFailed ? 0 : fail(result, "privateKey", key);
 }
 
-int CmsDecryptor::decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what) {
-    const size_t keyLength = NvEncrypt::keyLength(m_nSymmetricAlg);
+ByteString CmsDecryptor::randomKey() const {
+    ByteString key;
+    NvRandom().GenerateRandom(alg::kRandom, static_cast<int>(NvEncrypt::keyLength(m_nSymmetricAlg)), key);
+    return key;
+}
+
+void CmsDecryptor::keepUntestedKey() {
     // Drawn whether it is needed or not, so that both roads take as long.
-    ByteString decoy;
-    NvRandom().GenerateRandom(alg::kRandom, static_cast<int>(keyLength), decoy);
-    const bool hasKey = m_bsKey.size() >= keyLength;
+    ByteString decoy = randomKey();
+    if (m_bsKey.size() != NvEncrypt::keyLength(m_nSymmetricAlg)) m_bsKey = std::move(decoy);
+}
+
+int CmsDecryptor::decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what) {
+    const ByteString decoy = randomKey();  // drawn whether it is needed or not, so that both roads take as long
+    const bool hasKey = m_bsKey.size() >= NvEncrypt::keyLength(m_nSymmetricAlg);
 
     ByteString plaintext;
     const int result = NvEncrypt().DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, hasKey ? m_bsKey : decoy, m_bsIV,

@@ -14,6 +14,10 @@ class CmsDecryptor : public CmsBase, public ContentCipher {
 public:
     ByteString m_bsContentType;
 
+    /// For a key that is kept without content to test it: one that is not of the cipher's length, which a bad block
+    /// leaves too, gives way to a random key, so that nothing tells a bad block from a good one (RFC 3218, 2.3.2).
+    void keepUntestedKey();
+
 protected:
     using CmsBase::CmsBase;
 
@@ -43,6 +47,8 @@ protected:
     int decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what);
 
 private:
+    /// Of the cipher's length.
+    ByteString randomKey() const;
     int keepIv(ByteView iv, int site, const char* what);
 };
 

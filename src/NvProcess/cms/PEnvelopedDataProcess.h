@@ -12,7 +12,7 @@ class RRecipientIdentifier;
 /// Opens an EnvelopedData (RFC 5652, 6), bare or wrapped, for one receiver; or lists its recipients.
 ///
 /// For a private key that lies elsewhere, give none: after the parse, decrypt m_bsEncryptedKey into m_bsKey. Leave
-/// that empty when the block is bad, and let getContent fail.
+/// that empty when the block is bad, and let getContent fail; or, for a message without content, keepUntestedKey.
 class PEnvelopedDataProcess : public CmsDecryptor {
 public:
     static constexpr int kNotARecipient = 4106;

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <regex>
+
 #include "support/Api.h"
 #include "support/Bytes.h"
 #include "support/Der.h"
@@ -15,6 +18,31 @@ namespace {
 using testing::HasSubstr;
 
 constexpr char kText[] = "Pay Bob 100 won, and tell nobody.";
+
+/// What one call adds to the log, without what changes from run to run: time, process, thread and source line.
+std::string loggedBy(const Handle& handle, const std::function<void()>& call) {
+    static const std::regex kStamp(
+        R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\[[0-9a-f]+:[0-9a-f]+\](\[\w+\]\[[\w.]+):\d+\])");
+    const size_t before = handle.log().size();
+    call();
+    return std::regex_replace(handle.log().substr(before), kStamp, "$1]");
+}
+
+struct SessionCipher {
+    unsigned cipher = 0;
+    ByteString key;
+    ByteString iv;
+};
+
+SessionCipher sessionOf(const Handle& handle) {
+    SessionCipher session;
+    Out key;
+    Out iv;
+    EXPECT_EQ(LARK_CRYPT_GetKeyAndIV(handle, &session.cipher, key, iv), LARK_OK) << handle.error();
+    session.key = key.copy();
+    session.iv = iv.copy();
+    return session;
+}
 
 class SoftToken : public testing::Test {
 protected:
@@ -48,6 +76,15 @@ protected:
              {ByteView(SoftHsm::kPin), ByteView(SoftHsm::kSoPin), random.view(), bob.key.view().last(64)}) {
             EXPECT_FALSE(handle.logShows(secret));
         }
+    }
+
+    /// Bob's key block changed into garbage, into a good one that holds three bytes, and into one that holds 17.
+    std::vector<ByteString> forgedKeyBlocks() const {
+        openssl.put("short", "abc");
+        openssl.put("long", "seventeen bytes!!");
+        return {ByteString::concat({hex("01"), noise(255)}),
+                openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in short"),
+                openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in long")};
     }
 
     const SoftHsm hsm{SoftHsm::Token::Blank};
@@ -135,6 +172,117 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
         }
     }
     EXPECT_EQ(LARK_CRYPT_Decrypt(handle, In(noise(16)), result), LARK_ERR_NO_SESSION_KEY);
+}
+
+TEST_F(SoftToken, WithoutContentEveryKeyBlockLoadsAKeyAlike) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+    const ByteString goodKey = sessionOf(handle).key;
+    ASSERT_EQ(goodKey.size(), 16U);
+    std::vector<ByteString> blocks = forgedKeyBlocks();
+    blocks.insert(blocks.begin(), derContents(derAt(message, {1, 0, 1, 0, 3})));
+
+    struct Cipher {
+        ByteString algorithm;
+        unsigned code;
+        size_t keyLength;
+    };
+    const Cipher ciphers[] = {
+        {derAt(message, {1, 0, 2, 1}), LARK_CIPHER_AES128, 16},
+        {tlv(0x30, {derOid("1.2.410.200004.1.4"), tlv(0x04, {noise(16, 2)})}), LARK_CIPHER_SEED, 16},
+        {tlv(0x30, {derOid("1.2.840.113549.3.7"), tlv(0x04, {noise(8, 3)})}), LARK_CIPHER_3DES, 24},
+    };
+    for (const Cipher& cipher : ciphers) {
+        const ByteString iv = derContents(derAt(cipher.algorithm, {1}));
+        const auto detached = [&](ByteView block) {
+            const ByteString withBlock = derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block}));
+            return derReplace(derReplace(withBlock, {1, 0, 2, 1}, cipher.algorithm), {1, 0, 2, 2}, {});
+        };
+        std::string goodLog;
+        std::string goodError;
+        std::string badOutputError;
+        for (const ByteString& block : blocks) {
+            const bool isGood = &block == &blocks.front();
+            const ByteString envelope = detached(block);
+            ByteString earlierKey;
+            for (int call = 0; call < 2; ++call) {
+                const std::string log = loggedBy(
+                    handle, [&] { EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope), nullptr), LARK_OK); });
+                if (goodLog.empty()) {
+                    goodLog = log;
+                    goodError = handle.error();
+                }
+                EXPECT_EQ(log, goodLog);
+                EXPECT_EQ(handle.error(), goodError);
+                const SessionCipher session = sessionOf(handle);
+                EXPECT_EQ(session.cipher, cipher.code);
+                EXPECT_EQ(session.iv, iv);
+                ASSERT_EQ(session.key.size(), cipher.keyLength);
+                if (isGood && cipher.keyLength == goodKey.size()) {
+                    EXPECT_EQ(session.key, goodKey);
+                } else {
+                    EXPECT_NE(session.key, goodKey);
+                    EXPECT_NE(session.key, earlierKey);
+                }
+                earlierKey = session.key;
+            }
+
+            // Asked for content that is not there, every block fails alike.
+            EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope), result), LARK_ERR_BAD_ENVELOPED_DATA);
+            if (badOutputError.empty()) badOutputError = handle.error();
+            EXPECT_EQ(handle.error(), badOutputError);
+        }
+        EXPECT_THAT(goodLog, HasSubstr("FINISH"));
+        EXPECT_THAT(badOutputError, HasSubstr("The encrypted content does not exist."));
+    }
+}
+
+TEST_F(SoftToken, ASealedMessageTellsNoKeyBlockFromAnother) {
+    useDecryptionKey();
+    Out message;
+    ASSERT_EQ(
+        LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(bob.certificate), In(bob.key),
+                                      In(TestPki::aliceKm().certificate), In(kText), LARK_CIPHER_SEED, message),
+        LARK_OK)
+        << handle.error();
+    Out content;
+    Out signer;
+    ASSERT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, message, content, signer), LARK_OK) << handle.error();
+    const auto withKeyBlock = [&](ByteView der, ByteView block) {
+        return derReplace(der, {1, 0, 1, 0, 3}, tlv(0x04, {block}));
+    };
+    ByteString badPadding = derContents(derAt(message.view(), {1, 0, 3, 2}));
+    badPadding[badPadding.size() - 17] ^= 0x80;
+    const ByteString tampered = derReplace(message.view(), {1, 0, 3, 2}, tlv(0x80, {badPadding}));
+    const ByteString detached = derReplace(message.view(), {1, 0, 3, 2}, {});
+    const std::vector<ByteString> forged = forgedKeyBlocks();
+
+    // With content, a good block before bad content and bad blocks; without, every block.
+    struct Case {
+        ByteString first;
+        std::vector<ByteString> others;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {tampered,
+         {withKeyBlock(message.view(), forged[0]), withKeyBlock(message.view(), forged[1])},
+         "Content decryption failed."},
+        {detached,
+         {withKeyBlock(detached, forged[0]), withKeyBlock(detached, forged[1]), withKeyBlock(detached, forged[2])},
+         "The encrypted content does not exist."},
+    };
+    for (const auto& [first, messages, reason] : cases) {
+        ASSERT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, In(first), content, signer),
+                  LARK_ERR_BAD_SIGNED_ENVELOPED);
+        const std::string text = handle.error();
+        EXPECT_THAT(text, HasSubstr(reason));
+        for (const ByteString& each : messages) {
+            EXPECT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, In(each), content, signer),
+                      LARK_ERR_BAD_SIGNED_ENVELOPED);
+            EXPECT_EQ(handle.error(), text);
+        }
+    }
 }
 
 TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {

@@ -166,13 +166,15 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
         NvHash().DigestData(alg::kSha256, contents, digest);
         return tlv(0x30, {tlv(0x13, {name}), tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")}), tlv(0x04, {digest})});
     };
-    const ByteString entries = tlv(0x30, {entry("modA", "first"), entry("modB", "second")});
-    ByteString signature;
-    ASSERT_EQ(PPrivateKey().genSignature(vendor.key, {alg::kSha256}, entries, signature), 0);
-    const ByteString list =
-        tlv(0x30, {entries, tlv(0x30, {derOid("1.2.840.113549.1.1.11")}),
-                   tlv(0x30, {derAt(vendor.certificate, {0, 3}), derAt(vendor.certificate, {0, 1})}),
-                   tlv(0x04, {signature})});
+    const auto signedList = [&](std::initializer_list<ByteView> items) {
+        const ByteString entries = tlv(0x30, items);
+        ByteString signature;
+        EXPECT_EQ(PPrivateKey().genSignature(vendor.key, {alg::kSha256}, entries, signature), 0);
+        return tlv(0x30, {entries, tlv(0x30, {derOid("1.2.840.113549.1.1.11")}),
+                          tlv(0x30, {derAt(vendor.certificate, {0, 3}), derAt(vendor.certificate, {0, 1})}),
+                          tlv(0x04, {signature})});
+    };
+    const ByteString list = signedList({entry("modA", "first"), entry("modB", "second")});
 
     const Handle handle;
     const std::string a = handle.workDir.put("modA", "first");
@@ -190,6 +192,27 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
     }
     EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(TestPki::bob().certificate), In(list)),
               LARK_ERR_BAD_DRIVER_INFO);
+
+    // An entry that cannot be read counts only for a search that comes to it.
+    const ByteString unknownHash = derReplace(entry("modB", "second"), {1, 0}, derOid("1.2.3.4"));
+    struct BrokenCase {
+        ByteString list;
+        std::string paths;
+        int status;
+    };
+    const BrokenCase brokenCases[] = {
+        {signedList({entry("modA", "first"), unknownHash}), a, LARK_ERR_DRIVER_FILES_MISSING},
+        {signedList({entry("modA", "first"), unknownHash}), a + "," + b, LARK_ERR_BAD_DRIVER_INFO},
+        {signedList({unknownHash, entry("modA", "first")}), a, LARK_ERR_BAD_DRIVER_INFO},
+    };
+    for (const auto& [brokenList, paths, status] : brokenCases) {
+        EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, paths.c_str(), In(vendor.certificate), In(brokenList)),
+                  status)
+            << paths;
+    }
+    // A name listed twice is matched by its one file.
+    const ByteString twice = signedList({entry("modA", "first"), entry("modA", "first")});
+    EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(vendor.certificate), In(twice)), LARK_OK);
 }
 
 }  // namespace
