@@ -15,6 +15,14 @@ namespace Halyard {
 namespace {
 
 constexpr int kLastReasonCode = 10;
+/// userCertificate, revocationDate, crlEntryExtensions.
+constexpr int kEntryExtensionsIndex = 2;
+
+/// Those that getRevokedCertificate reads.
+bool isKnownEntryExtension(ByteView id) {
+    return id == oid::kReasonCode || id == oid::kHoldInstructionCode || id == oid::kInvalidityDate ||
+           id == oid::kCertificateIssuer;
+}
 
 std::string foldedTextOf(const RRDNSequence& name) {
     ByteString text;
@@ -23,6 +31,36 @@ std::string foldedTextOf(const RRDNSequence& name) {
 }
 
 }  // namespace
+
+// RFC 5280, 5.3: a CRL with a critical entry extension that is not understood must not be used at all, whichever
+// entry carries it. Only the outline of an entry is read besides its extensions, as isRevoked reads it.
+int PCertListProcess::checkEntryExtensions() {
+    ASN1Sequence outline;
+    RExtensions extensions;
+    for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
+        ByteView entry;
+        if (tbs().getRevokedCertificate(position, entry) != 0) return fail(51, "m_pTBSCertList", tbs());
+        if (outline.fromASN1Object(entry, Copy::No) != 0) return fail(51, "revokedCert", outline);
+        if (outline.count() <= kEntryExtensionsIndex) continue;
+        if (outline.count() > kEntryExtensionsIndex + 1) {
+            return fail(51, "revokedCert", formatText("The entry No(%d) has more than 3 components.", position));
+        }
+        if (extensions.fromASN1Object(outline[kEntryExtensionsIndex], Copy::No) != 0) {
+            return fail(51, "crlEntryExtensions", extensions);
+        }
+        for (const ByteView element : extensions) {
+            RExtension extension;
+            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", extension);
+            const ByteView id = extension.getExtensionID();
+            if (extension.status() != 0) return fail(51, "extension", extension);
+            if (extension.isCritical() && !isKnownEntryExtension(id)) {
+                return fail(52, "extension",
+                            formatText("CRL Entry Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
+            }
+        }
+    }
+    return 0;
+}
 
 int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index) {
     enter();
