@@ -175,6 +175,26 @@ TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
     }
 }
 
+TEST_F(Hierarchy, TheKeptRootIsThatOfTheLastPathValidated) {
+    Out top;
+    ASSERT_EQ(verifier.verify(user(kGood, ldapCrl())), LARK_OK) << verifier.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, root.certificate);
+
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(verifier, In(foreignRoot().certificate)), LARK_OK);
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_NONE);
+    ASSERT_EQ(verifier.verify(issueCertificate({.issuer = foreignRoot()}).certificate), LARK_OK) << verifier.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, foreignRoot().certificate);
+
+    const Verifier fresh;
+    fresh.setCaPubs(testCaPubs());
+    ASSERT_EQ(fresh.verify(TestPki::alice().certificate), LARK_OK) << fresh.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(fresh, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, root.certificate);
+}
+
 TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
     const std::string name = "cn=Lists,c=KR";
     const std::string point =
