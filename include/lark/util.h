@@ -25,7 +25,8 @@ LARK_EXPORT int LARK_UTIL_GetCertPath(LarkApiContext* ctx, const LarkBinStr* Cer
 
 /**
  * The root that the directory leads to from a certificate, trusted or not. Without Cert, the root of the last path
- * whose revocation LARK_CERT_Verify looked into.
+ * that LARK_CERT_Verify validated, whatever revocation checks were selected: that of the OCSP responder when its
+ * certificate was verified after the one asked for.
  */
 LARK_EXPORT int LARK_UTIL_GetRootCert(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinStr* pRootCert);
 

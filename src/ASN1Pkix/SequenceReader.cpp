@@ -75,6 +75,11 @@ void SequenceReader::fail(int step, const char* what, Cause cause, Site site) {
     if (ok()) m_result = m_record.fail(step != 0 ? step : kUnnumberedStep, what, cause, site);
 }
 
+void SequenceReader::nothingLeft(int step, Site site) {
+    if (ok() && m_next < count())
+        fail(step, "asnSeq", formatText("Component No(%d) is none of the fields.", m_next), site);
+}
+
 bool SequenceReader::nextHas(FieldTag tag) const {
     switch (tag.kind) {
         case FieldTag::Kind::Any: return m_next < count();

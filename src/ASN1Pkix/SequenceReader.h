@@ -59,7 +59,7 @@ struct CountStep {
 ///     return in.result();
 ///
 /// The first failure writes the record's error frame and turns the remaining calls into no-ops. Components after the
-/// last field are ignored.
+/// last field are ignored, unless the record ends with `nothingLeft`.
 class SequenceReader {
 public:
     /// Clears the record's presence bits, splits the SEQUENCE (step 1) and gives the record the tagging found.
@@ -109,6 +109,9 @@ public:
     ByteView take(const char* name, FieldTag tag, const FieldSteps& steps, Site site = {});
     /// Fails, unless an earlier call has.
     void fail(int step, const char* what, Cause cause = {}, Site site = {});
+    /// Fails at `step` when a component is left that no field took: one in a place or under a tag that the record
+    /// does not know, which it must not read as an absent field.
+    void nothingLeft(int step, Site site = {});
 
     /// 0, or the step of the first failure.
     [[nodiscard]] int result() const { return m_result; }

@@ -10,6 +10,8 @@ namespace Halyard {
 ///     userCertificate     CertificateSerialNumber,
 ///     revocationDate      Time,
 ///     crlEntryExtensions  Extensions OPTIONAL }
+///
+/// A component that is none of these fails the decode.
 class RRevokedCertificate : public SETCodeBase {
 public:
     static constexpr unsigned kHasCrlEntryExtensions = 0x01;

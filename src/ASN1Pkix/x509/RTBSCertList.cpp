@@ -41,6 +41,8 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.optional(kHasNextUpdate, m_nextUpdate, "m_nextUpdate", timeTag(in), {.decode = 15});
     in.optional(kHasRevokedCertificates, m_bsRevokedCertificates, "m_revokedCertificates", Tag::Sequence);
     in.optional(kHasCrlExtensions, m_crlExtensions, "m_crlExtensions", tagged(0), {.decode = 19});
+    // A revoked list under a SET or a context tag must not pass for a list without entries.
+    in.nothingLeft(20);
     return in.result();
 }
 

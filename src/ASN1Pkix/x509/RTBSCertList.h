@@ -17,6 +17,8 @@ namespace Halyard {
 ///     revokedCertificates  SEQUENCE OF SEQUENCE { ... } OPTIONAL,
 ///     crlExtensions        [0] EXPLICIT Extensions OPTIONAL }
 ///
+/// A component that is none of these fails the decode.
+///
 /// The revoked list can be large, so it stays one block until an entry or the count is asked for. It is then split
 /// into a table of offsets; the entries are views, for RRevokedCertificate to decode.
 class RTBSCertList : public SETCodeBase {

@@ -23,7 +23,6 @@ IssuedCert issuedCertAt(PRFC3280_PathValidation& path, int index) {
 
 int VerificationPass::checkRevocation() {
     m_call.exam().print("- 인증서 폐지여부 확인");
-    m_state.pRootCert = m_validator.getCert(0);
     const int last = m_validator.certCount() - 1;
     if ((m_state.nCertCheck & LARK_CHECK_ARL) != 0) {
         for (int index = 0; index <= (isCrlIssuer() ? last : last - 1); ++index) {

@@ -62,6 +62,8 @@ int VerificationPass::run(Caches caches) {
     if (const int status = compose()) return status;
     if (const int status = establishTrust()) return status;
     if (const int status = validate()) return status;
+    // Whatever the checks, so that no root of an earlier verification is handed out for this one.
+    m_state.pRootCert = m_validator.getCert(0);
     return m_request.checkRevocation && m_state.nCertCheck != LARK_CHECK_NONE ? checkRevocation() : LARK_OK;
 }
 

@@ -26,7 +26,7 @@ struct VerifyState {
     int nCertCheck = LARK_CHECK_ARL | LARK_CHECK_CRL | LARK_CHECK_OCSP;
     i64 tVerifyTime = 0;  ///< 0 for the current time
 
-    /// The root of the last path whose revocation was looked into; empty before that.
+    /// The root of the last path validated; empty before that.
     ByteString pRootCert;
     /// Composed paths, root first, by the issuer name of their end entity. They are neither trusted nor validated.
     std::map<std::string, ByteString> fetchedObjects;

@@ -54,6 +54,7 @@ int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuer
     m_tNextUpdate = tbs().m_nextUpdate.m_time;
 
     if (const int code = checkExtensions()) return code;
+    if (const int code = checkEntryExtensions()) return code;
     if (m_subject && !m_isIndirect &&
         UDNSettings::CompareByRDN(m_subject->cert.m_tbsCertificate.m_issuer, tbs().m_issuer) != 0) {
         return refuseAsDirect();

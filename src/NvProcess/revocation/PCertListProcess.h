@@ -90,6 +90,7 @@ private:
     int refuseAsDirect(Site site = {});
 
     // PCertListProcess_Entries.cpp
+    int checkEntryExtensions();
     bool mayBeSubjectIssuer(const RRDNSequence& name) const;
     int followCertificateIssuer(const RExtensions& extensions, bool& isOfSubjectIssuer);
     int readEntryExtension(RExtension& extension, Entry& entry);

@@ -15,6 +15,60 @@ namespace Halyard {
 namespace {
 
 constexpr int kLastReasonCode = 10;
+/// userCertificate, revocationDate, crlEntryExtensions.
+constexpr int kEntryExtensionsIndex = 2;
+
+/// Those that getRevokedCertificate reads.
+bool isKnownEntryExtension(ByteView id) {
+    return id == oid::kReasonCode || id == oid::kHoldInstructionCode || id == oid::kInvalidityDate ||
+           id == oid::kCertificateIssuer;
+}
+
+/// An element in the definite form that DER uses: its leading identifier octet, its content and what follows it.
+struct DefiniteElement {
+    u8 identifier;
+    ByteView content;
+    ByteView rest;
+};
+
+/// None for an element in any other form, or cut off.
+std::optional<DefiniteElement> definiteElement(ByteView der) {
+    constexpr u8 kLongForm = 0x80;
+    constexpr size_t kMaxLengthOctets = 4;
+    if (der.size() < 2 || (der[0] & ber::kTagNumberMask) == ber::kTagNumberMask) return std::nullopt;
+    size_t header = 2;
+    size_t length = der[1];
+    if ((length & kLongForm) != 0) {
+        const size_t octets = length & ~size_t{kLongForm};
+        if (octets == 0 || octets > kMaxLengthOctets || der.size() < header + octets) return std::nullopt;
+        length = 0;
+        for (const u8 octet : der.sub(header, octets)) length = length << 8 | octet;
+        header += octets;
+    }
+    if (length > der.size() - header) return std::nullopt;
+    return DefiniteElement{der[0], der.sub(header, length), der.from(header + length)};
+}
+
+/// False only for an entry in plain DER whose extensions, if it has any, are none of them marked critical: the
+/// usual entry, which is then passed over without decoding.
+bool mayCarryCriticalExtension(ByteView entry) {
+    const auto outline = definiteElement(entry);
+    const auto serial = outline ? definiteElement(outline->content) : std::nullopt;
+    const auto date = serial ? definiteElement(serial->rest) : std::nullopt;
+    if (!date) return true;
+    if (date->rest.empty()) return false;
+    const auto extensions = definiteElement(date->rest);
+    if (!extensions || !extensions->rest.empty()) return true;
+    for (ByteView rest = extensions->content; !rest.empty();) {
+        // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
+        const auto extension = definiteElement(rest);
+        const auto id = extension ? definiteElement(extension->content) : std::nullopt;
+        const auto next = id ? definiteElement(id->rest) : std::nullopt;
+        if (!next || next->identifier == static_cast<u8>(Tag::Boolean)) return true;
+        rest = extension->rest;
+    }
+    return false;
+}
 
 std::string foldedTextOf(const RRDNSequence& name) {
     ByteString text;
@@ -23,6 +77,43 @@ std::string foldedTextOf(const RRDNSequence& name) {
 }
 
 }  // namespace
+
+// RFC 5280, 5.3: a CRL with a critical entry extension that is not understood must not be used at all, whichever
+// entry carries it. An entry is decoded only as far as it may carry one, so that a long list is read at the pace of
+// its bytes.
+int PCertListProcess::checkEntryExtensions() {
+    // These serve every entry, so that the pass allocates nothing.
+    ASN1Sequence outline;
+    ASN1Sequence extensions;
+    ASN1Sequence fields;
+    for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
+        ByteView entry;
+        if (tbs().getRevokedCertificate(position, entry) != 0) return fail(51, "m_pTBSCertList", tbs());
+        if (!mayCarryCriticalExtension(entry)) continue;
+        if (outline.fromASN1Object(entry, Copy::No) != 0) return fail(51, "revokedCert", outline);
+        if (outline.count() <= kEntryExtensionsIndex) continue;
+        if (outline.count() > kEntryExtensionsIndex + 1) {
+            return fail(51, "revokedCert", formatText("The entry No(%d) has more than 3 components.", position));
+        }
+        if (extensions.fromASN1Object(outline[kEntryExtensionsIndex], Copy::No) != 0) {
+            return fail(51, "crlEntryExtensions", extensions);
+        }
+        for (const ByteView element : extensions) {
+            // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
+            if (fields.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", fields);
+            if (!fields.componentIs(1, Tag::Boolean)) continue;
+            RExtension extension;
+            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", extension);
+            const ByteView id = extension.getExtensionID();
+            if (extension.status() != 0) return fail(51, "extension", extension);
+            if (extension.isCritical() && !isKnownEntryExtension(id)) {
+                return fail(52, "extension",
+                            formatText("CRL Entry Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
+            }
+        }
+    }
+    return 0;
+}
 
 int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index) {
     enter();

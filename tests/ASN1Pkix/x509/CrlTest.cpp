@@ -92,6 +92,23 @@ TEST(Crl, NamesTheFieldThatIsWrong) {
                       [](ByteView cut) { EXPECT_EQ(RCertificateList().fromASN1Object(cut, Copy::No), 1); });
 }
 
+// Read as a list without entries, a revoked list under another tag would let every certificate pass.
+TEST(Crl, AComponentOfNoFieldFailsTheDecode) {
+    const ByteString tbs = derAt(TestPki::caCrl(), {0});
+    const ByteString entries = derContents(derAt(tbs, {kRevokedList}));
+    expectRefusals<RTBSCertList>({
+        {derReplace(tbs, {kRevokedList}, tlv(0x31, {entries})), 20, "Component No(5) is none of the fields."},
+        {derReplace(tbs, {kRevokedList}, tlv(0xA1, {entries})), 20},
+        {derReplace(tbs, {kRevokedList}, tlv(0xA0, {entries})), 20},  // taken for the extensions that follow
+        {tlv(0x30, {derContents(tbs), derInteger(0)}), 20},
+    });
+    const std::vector<ByteString> fields = derChildren(derAt(tbs, {kRevokedList, 0}));
+    expectRefusals<RRevokedCertificate>({
+        {tlv(0x30, {fields[0], fields[1], tlv(0xA0, {fields[2]})}), 10, "Component No(2) is none of the fields."},
+        {tlv(0x30, {fields[0], fields[1], fields[2], fields[2]}), 10},
+    });
+}
+
 TEST(Crl, HalfAMillionEntriesAreViewsIntoTheInput) {
     constexpr int kEntries = 500'000;
     const ByteString usual = entry(1);

@@ -62,6 +62,13 @@ protected:
         return "authorityInfoAccess = OCSP;URI:" + server.url() + "\n";
     }
 
+    /// A CRL of `ca` around another TBSCertList, signed as the peer signs it.
+    ByteString resigned(ByteView tbs) const {
+        openssl.put("tbs", tbs);
+        const ByteString signature = openssl.bytes("dgst -sha256 -sign ca.key -binary tbs");
+        return tlv(0x30, {tbs, derAt(crl, {1}), tlv(0x03, {hex("00"), signature})});
+    }
+
     ByteString respond(ByteView request) const {
         openssl.put("request", request);
         openssl.run(
@@ -124,6 +131,68 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
         directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
         EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
     }
+}
+
+TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
+    constexpr size_t kRevokedList = 5;
+    const ByteString tbs = derAt(crl, {0});
+    const ByteString entries = derContents(derAt(tbs, {kRevokedList}));
+    const auto listedUnder = [&](u8 tag) { return resigned(derReplace(tbs, {kRevokedList}, tlv(tag, {entries}))); };
+    const auto withEntry = [&](const std::string& extension) {
+        return issueCrl({.issuer = ca, .revoked = {{"1F", 1, "20210101000000Z", extension}, {kRevoked, 1}}});
+    };
+    const struct {
+        ByteString list;
+        int status;
+        const char* detail;
+    } cases[] = {
+        {listedUnder(0x30), LARK_OK, ""},
+        {listedUnder(0x31), LARK_ERR_BAD_CRL, "Component No(5) is none of the fields."},
+        {listedUnder(0xA0), LARK_ERR_BAD_CRL, "Component No(6) is none of the fields."},
+        {listedUnder(0xA1), LARK_ERR_BAD_CRL, "Component No(5) is none of the fields."},
+        {withEntry("1.2.3.4 = DER:0500"), LARK_OK, ""},
+        {withEntry("1.2.3.4 = critical,DER:0500"), LARK_ERR_BAD_CRL,
+         "CRL Entry Extension(1 2 3 4, critical) is UNKNOWN"},
+    };
+    // The directory would check the syntax.
+    ByteView served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    for (const auto& [list, status, detail] : cases) {
+        SCOPED_TRACE(detail);
+        served = list;
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, crlAt(web.url()));
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            const int expected = status == LARK_OK && serial == kRevoked ? LARK_ERR_CERT_REVOKED : status;
+            EXPECT_EQ(verifier.verify(cert), expected) << verifier.error();
+            if (status == LARK_OK) continue;
+            EXPECT_THAT(verifier.error(), HasSubstr("잘못된 인증서 폐지 목록(CRL) 입니다. <zephlib> "));
+            EXPECT_THAT(verifier.error(), HasSubstr(detail));
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), status);
+            EXPECT_EQ(reason, LARK_NOT_REVOKED);
+        }
+    }
+}
+
+TEST_F(Hierarchy, TheKeptRootIsThatOfTheLastPathValidated) {
+    Out top;
+    ASSERT_EQ(verifier.verify(user(kGood, ldapCrl())), LARK_OK) << verifier.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, root.certificate);
+
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(verifier, In(foreignRoot().certificate)), LARK_OK);
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_NONE);
+    ASSERT_EQ(verifier.verify(issueCertificate({.issuer = foreignRoot()}).certificate), LARK_OK) << verifier.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(verifier, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, foreignRoot().certificate);
+
+    const Verifier fresh;
+    fresh.setCaPubs(testCaPubs());
+    ASSERT_EQ(fresh.verify(TestPki::alice().certificate), LARK_OK) << fresh.error();
+    ASSERT_EQ(LARK_UTIL_GetRootCert(fresh, nullptr, top), LARK_OK);
+    EXPECT_EQ(top, root.certificate);
 }
 
 TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {

@@ -36,7 +36,7 @@ TEST(CertList, PkitsNeverFindsARevokedCertificateGood) {
         {"InvalidBadCRLIssuerNameTest5", "BadCRLIssuerNameCA", 17},
         {"InvalidWrongCRLTest6", "WrongCRLCA", 17},
         {"ValidTwoCRLsTest7", "TwoCRLsCA", kGood, "TwoCRLsCAGoodCRL"},
-        {"InvalidUnknownCRLEntryExtensionTest8", "UnknownCRLEntryExtensionCA", kRevoked},
+        {"InvalidUnknownCRLEntryExtensionTest8", "UnknownCRLEntryExtensionCA", 52},
         {"InvalidUnknownCRLExtensionTest9", "UnknownCRLExtensionCA", 47},
         {"InvalidUnknownCRLExtensionTest10", "UnknownCRLExtensionCA", 47},
         {"ValidGeneralizedTimeCRLnextUpdateTest13", "GeneralizedTimeCRLnextUpdateCA", kGood},
@@ -112,6 +112,30 @@ TEST(CertList, TheStrictRulesAskForMore) {
         const ByteString crl = issueCrl(order);
         EXPECT_EQ(verdictOf(crl, TestPki::ca().certificate, TestPki::bob().certificate), lenient);
         EXPECT_EQ(verdictOf(crl, TestPki::ca().certificate, TestPki::bob().certificate, true), strict);
+    }
+}
+
+// RFC 5280, 5.3: whichever entry carries it, a critical entry extension that is not understood bars the whole CRL.
+TEST(CertList, AnEntryExtensionThatIsNotUnderstoodMustNotBeCritical) {
+    const std::pair<std::string, int> cases[] = {
+        {"1.2.3.4 = DER:0500", kGood},
+        {"1.2.3.4 = critical,DER:0500", 52},
+        {"2.5.29.24 = critical,DER:180F32303230313233313030303030305A", kGood},  // invalidityDate
+        {"2.5.29.23 = critical,DER:06072A8648CE380202", kGood},                  // holdInstructionCode
+    };
+    for (const auto& [extension, verdict] : cases) {
+        SCOPED_TRACE(extension);
+        const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"02", 1, "20210101000000Z", extension}, {"03", 1}}});
+        for (const bool strict : {false, true}) {
+            PCertListProcess list;
+            list.m_bMandatory = strict;
+            EXPECT_EQ(list.parseCertList(crl, TestPki::ca().certificate, TestPki::bob().certificate), verdict);
+            if (verdict != kGood) {
+                EXPECT_THAT(list.errorText().c_str(),
+                            testing::HasSubstr("parseCertList-extension(52),CRL Entry Extension(1 2 3 4, critical) "
+                                               "is UNKNOWN"));
+            }
+        }
     }
 }
 

@@ -57,6 +57,17 @@ void addEntry(X509_CRL* crl, const CrlOrder::Entry& entry) {
         ASN1_ENUMERATED_set(reason.get(), *entry.reason);
         X509_REVOKED_add1_ext_i2d(revoked.get(), NID_crl_reason, reason.get(), 0, 0);
     }
+    if (!entry.extension.empty()) {
+        const size_t equals = entry.extension.find('=');
+        const std::string name = entry.extension.substr(0, entry.extension.find_last_not_of(' ', equals - 1) + 1);
+        const std::string value = entry.extension.substr(entry.extension.find_first_not_of(' ', equals + 1));
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, nullptr, nullptr, nullptr, nullptr, 0);
+        const auto extension =
+            own<X509_EXTENSION_free>(X509V3_EXT_nconf(nullptr, &context, name.c_str(), value.c_str()));
+        requireLibcrypto(X509_REVOKED_add_ext(revoked.get(), extension.get(), -1));
+    }
     X509_CRL_add0_revoked(crl, revoked.release());
 }
 

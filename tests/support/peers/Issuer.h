@@ -39,6 +39,8 @@ struct CrlOrder {
         /// A CRLReason (RFC 5280, 5.3.1).
         std::optional<int> reason;
         std::string date = "20210101000000Z";
+        /// One more entry extension, as a line of x509v3_config(5): "1.2.3.4 = critical,DER:0500".
+        std::string extension = {};
     };
 
     Identity issuer = TestPki::ca();
