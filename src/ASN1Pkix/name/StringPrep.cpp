@@ -19,6 +19,8 @@ constexpr Tag kGeneralString{27};
 constexpr Tag kUniversalString{28};
 
 constexpr char32_t kSpace = U' ';
+constexpr size_t kBmpUnitSize = 2;
+constexpr size_t kUniversalUnitSize = 4;
 
 struct Range {
     char32_t first, last;
@@ -90,8 +92,8 @@ bool readCp949(ByteView content, CodePoints& out) {
 
 bool transcode(Tag type, ByteView content, CodePoints& out) {
     if (type == Tag::Utf8String) return readUtf8(content, out);
-    if (type == Tag::BmpString) return readUnits(content, 2, out);
-    if (type == kUniversalString) return readUnits(content, 4, out);
+    if (type == Tag::BmpString) return readUnits(content, kBmpUnitSize, out);
+    if (type == kUniversalString) return readUnits(content, kUniversalUnitSize, out);
     return readCp949(content, out);
 }
 
