@@ -90,8 +90,15 @@ bool readCp949(ByteView content, CodePoints& out) {
     return true;
 }
 
+/// The string types whose characters are all ASCII (X.680, 41).
+bool isAsciiType(Tag type) {
+    return type == Tag::PrintableString || type == Tag::Ia5String || type == Tag::VisibleString ||
+           type == kNumericString;
+}
+
 bool transcode(Tag type, ByteView content, CodePoints& out) {
     if (type == Tag::Utf8String) return readUtf8(content, out);
+    if (isAsciiType(type) && std::ranges::any_of(content, [](u8 octet) { return octet >= 0x80; })) return false;
     if (type == Tag::BmpString) return readUnits(content, kBmpUnitSize, out);
     if (type == kUniversalString) return readUnits(content, kUniversalUnitSize, out);
     return readCp949(content, out);

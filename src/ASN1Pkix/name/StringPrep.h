@@ -10,8 +10,8 @@
 /// comparisons.
 namespace Halyard::dn {
 
-/// Whether values of the type are text to prepare: UTF8String, BMPString and UniversalString, and the octet strings,
-/// which are CP949 here as everywhere in the names.
+/// Whether values of the type are text to prepare: UTF8String, BMPString and UniversalString, the strings of ASCII,
+/// and the other strings of octets, which are CP949 here as everywhere in the names.
 bool isPreparedString(Tag type);
 
 /// The content of a string of that type, transcoded, mapped, case folded and normalised, with its insignificant

@@ -255,6 +255,7 @@ TEST(CompareBySubtreePrepared, HoldsAValueInEveryStringTypeCaseAndSpacing) {
         {bmp("d800 dc00"), 15},
         {utf8(hex("e2 84 ac 61 64")), 15},  // a script capital B, which NFKC would make a B
         {tlv(0x2C, {utf8("Bad")}), 15},     // constructed
+        {printable(hex("42 8c 63")), 15},   // not ASCII
     };
     for (const auto& c : cases) {
         const RRDNSequence name = nameOf({rdn(country("KR")), rdn(org(c.value)), rdn(cn(utf8("Kim")))});
@@ -317,6 +318,10 @@ TEST(CompareBySubtreePrepared, KeepsTheOrderAndTheSetsOfRdns) {
     EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), parsed("CN=Acme")), 15);
     EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), nameOf({rdn(unpreparable)})), 0);
     EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({hex("3100")}), parsed("CN=Acme")), 8);
+    // The strict comparison folds the trail byte 63 of a CP949 character to 43: no answer here may say "outside".
+    const auto printableOrg = [](const char* digits) { return nameOf({rdn(org(printable(hex(digits))))}); };
+    EXPECT_EQ(UDNSettings::CompareBySubtree(printableOrg("8c43"), printableOrg("8c63")), 0);
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(printableOrg("8c43"), printableOrg("8c63")), 14);
 }
 
 TEST(CompareByName, PairsNormalisedComponentsOneToOne) {
