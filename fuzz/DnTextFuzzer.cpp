@@ -22,6 +22,11 @@ void exercise(const RRDNSequence& name) {
     require(UDNSettings::CompareByRDN(name, reversed) == 0);
     require((UDNSettings::CompareBySubtree(name, reversed) == 0) ==
             (UDNSettings::CompareBySubtree(reversed, name) == 0));
+    // What the strict comparison puts within a subtree, the prepared one never puts outside it.
+    const int prepared = UDNSettings::CompareBySubtreePrepared(name, reversed);
+    if (UDNSettings::CompareBySubtree(name, reversed) == 0) {
+        require(prepared != UDNSettings::kCountMismatch && prepared != UDNSettings::kRdnMismatch);
+    }
 
     std::vector<ByteView> addresses;
     UDNSettings::IncludeAttributes(oid::kEmailAddress, name, addresses);

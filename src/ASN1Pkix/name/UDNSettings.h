@@ -34,6 +34,10 @@ public:
     static int CompareByRDN(const RRDNSequence& first, const RRDNSequence& second);
     /// Whether `name` starts with the RDNs of `base`, in their order (RFC 5280, 4.2.1.10).
     static int CompareBySubtree(const RRDNSequence& name, const RRDNSequence& base);
+    /// The same with the values of strings compared as RFC 5280, 7.1 asks: prepared (RFC 4518), whatever their string
+    /// type, case or spaces. Values that are no strings match when their DER does. A value of an attribute type
+    /// that both RDNs hold and that cannot be prepared is an error (14 in `base`, 15 in `name`), never a mismatch.
+    static int CompareBySubtreePrepared(const RRDNSequence& name, const RRDNSequence& base);
 
     /// Whether the components of two texts pair off, in any order. Blanks do not count, nor does case in a value of
     /// PrintableString characters; '+' has no meaning here. 1 when they differ or one is empty, 2 for a keyword that

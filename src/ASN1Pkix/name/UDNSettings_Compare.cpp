@@ -5,6 +5,7 @@
 
 #include "ASN1Pkix/name/NameText.h"
 #include "ASN1Pkix/name/RdnReader.h"
+#include "ASN1Pkix/name/StringPrep.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "Util/Text.h"
 
@@ -106,6 +107,81 @@ int matchRdns(const RRDNSequence& outer, const RRDNSequence& inner, int begin, i
     return innerSide.fault() != 0 ? innerSide.fault() : UDNSettings::kRdnMismatch;
 }
 
+/// An attribute as a prepared comparison reads it: a string by its prepared text, any other value by its DER.
+struct PreparedAttribute {
+    struct Key {
+        std::string type;
+        bool isText = false;
+        std::u32string text;
+        std::string encoding;
+
+        auto operator<=>(const Key&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
+    };
+
+    ByteView der;
+    Key key;
+};
+
+/// The attributes of an RDN, sorted by type. 0 or the code of the fault.
+int readAttributes(RdnReader& reader, ByteView rdn, const FaultCodes& codes, std::vector<PreparedAttribute>& out) {
+    if (!reader.open(rdn)) return codes.rdn;
+    if (reader.count() == 0) return codes.emptyRdn;
+    for (int i = 0; i < reader.count(); ++i) {
+        if (const RdnReader::Fault fault = reader.select(i); fault != RdnReader::Fault::None) {
+            return fault == RdnReader::Fault::Attribute ? codes.attribute : codes.type;
+        }
+        out.push_back({.der = reader.value(), .key = {.type = std::string(reader.type().text())}});
+    }
+    std::ranges::sort(out, {}, [](const PreparedAttribute& attribute) { return attribute.key.type; });
+    return 0;
+}
+
+/// Fills in the rest of the key. 0 or the code of the fault.
+int prepareValue(PreparedAttribute& attribute, const FaultCodes& codes) {
+    ASN1Object value;
+    if (value.fromASN1Object(attribute.der, Copy::No) != 0) return codes.value;
+    if (!dn::isPreparedString(value.m_ucPrimitiveTag)) {
+        attribute.key.encoding = attribute.der.text();
+        return 0;
+    }
+    std::optional<std::u32string> text;
+    if (!value.m_ucConstructed) text = dn::prepare(value.m_ucPrimitiveTag, value.getValue());
+    if (!text) return codes.text;
+    attribute.key.isText = true;
+    attribute.key.text = std::move(*text);
+    return 0;
+}
+
+/// The sorted keys of attributes. 0 or the code of the fault.
+int keysOf(std::vector<PreparedAttribute>& attributes, const FaultCodes& codes,
+           std::vector<PreparedAttribute::Key>& keys) {
+    for (PreparedAttribute& attribute : attributes) {
+        if (const int result = prepareValue(attribute, codes)) return result;
+        keys.push_back(std::move(attribute.key));
+    }
+    std::ranges::sort(keys);
+    return 0;
+}
+
+/// Whether two RDNs hold the same attribute types with matching values. Values are prepared only when the types
+/// agree, so that one which cannot be prepared refuses a match that it might have made, and nothing else.
+int matchPreparedRdn(ByteView outerRdn, ByteView innerRdn) {
+    if (outerRdn == innerRdn) return 0;
+    RdnReader reader;
+    std::vector<PreparedAttribute> outer;
+    std::vector<PreparedAttribute> inner;
+    if (const int result = readAttributes(reader, outerRdn, kOuterFaults, outer)) return result;
+    if (const int result = readAttributes(reader, innerRdn, kInnerFaults, inner)) return result;
+    const auto typeOf = [](const PreparedAttribute& attribute) -> const std::string& { return attribute.key.type; };
+    if (!std::ranges::equal(outer, inner, {}, typeOf, typeOf)) return UDNSettings::kRdnMismatch;
+
+    std::vector<PreparedAttribute::Key> outerKeys;
+    std::vector<PreparedAttribute::Key> innerKeys;
+    if (const int result = keysOf(outer, kOuterFaults, outerKeys)) return result;
+    if (const int result = keysOf(inner, kInnerFaults, innerKeys)) return result;
+    return outerKeys == innerKeys ? 0 : UDNSettings::kRdnMismatch;
+}
+
 }  // namespace
 
 int UDNSettings::CompareByRDN(const RRDNSequence& first, const RRDNSequence& second) {
@@ -116,6 +192,14 @@ int UDNSettings::CompareBySubtree(const RRDNSequence& name, const RRDNSequence& 
     if (name.count() < base.count()) return kCountMismatch;
     for (int i = 0; i < base.count(); ++i) {
         if (const int result = matchRdns(base, name, i, i + 1)) return result;
+    }
+    return 0;
+}
+
+int UDNSettings::CompareBySubtreePrepared(const RRDNSequence& name, const RRDNSequence& base) {
+    if (name.count() < base.count()) return kCountMismatch;
+    for (int i = 0; i < base.count(); ++i) {
+        if (const int result = matchPreparedRdn(base[i], name[i])) return result;
     }
     return 0;
 }

@@ -74,16 +74,18 @@ Place placeAddress(ByteView address, ByteView base) {
     return Place::Within;
 }
 
-Place placeDirectoryName(const RRDNSequence& name, const RRDNSequence& base) {
-    const int result = UDNSettings::CompareBySubtree(name, base);
+Place placeDirectoryName(const RRDNSequence& name, const RRDNSequence& base, ConstrainedName::Matching matching) {
+    const int result = matching == ConstrainedName::Matching::Prepared
+                           ? UDNSettings::CompareBySubtreePrepared(name, base)
+                           : UDNSettings::CompareBySubtree(name, base);
     if (result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch) return Place::Outside;
     return result == 0 ? Place::Within : Place::Unknown;
 }
 
 }  // namespace
 
-ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree) const {
-    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(directoryName, subtree.directoryName);
+ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree, Matching matching) const {
+    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(directoryName, subtree.directoryName, matching);
     if (form == RGeneralName::kIpAddress) return placeAddress(value, subtree.value);
 
     // A C program would read a text with a NUL as another name than the one placed here.

@@ -9,8 +9,12 @@ struct ConstrainedName {
     /// A name that cannot be placed satisfies no constraint of its form, be it a permission or an exclusion.
     enum class Place { Within, Outside, Unknown };
 
+    /// How directory names are compared. An excluded subtree holds every spelling of its names (RFC 5280, 7.1); a
+    /// permitted one only those of the strict comparison, whose doubts fall on the side of refusal.
+    enum class Matching : bool { Strict, Prepared };
+
     /// Both must be of one form.
-    Place placeIn(const ConstrainedName& subtree) const;
+    Place placeIn(const ConstrainedName& subtree, Matching matching = Matching::Strict) const;
     /// Whether the value has the length of an IPv4 or IPv6 address with its mask.
     bool isAddressRange() const;
     /// For messages.

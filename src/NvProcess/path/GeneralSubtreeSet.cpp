@@ -19,7 +19,9 @@ const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name)
 
 const ConstrainedName* GeneralSubtreeSet::findExcluding(const ConstrainedName& name) const {
     for (const ConstrainedName& base : m_bases) {
-        if (base.form == name.form && name.placeIn(base) != Place::Outside) return &base;
+        if (base.form == name.form && name.placeIn(base, ConstrainedName::Matching::Prepared) != Place::Outside) {
+            return &base;
+        }
     }
     return nullptr;
 }

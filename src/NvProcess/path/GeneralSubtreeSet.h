@@ -15,7 +15,7 @@ public:
 
     /// As permitted subtrees: the name must lie within one of its form, if there are any.
     const ConstrainedName* findUnmet(const ConstrainedName& name) const;
-    /// As excluded subtrees: the name must lie outside all of its form.
+    /// As excluded subtrees: the name must lie outside all of its form, however a directory name is spelled.
     const ConstrainedName* findExcluding(const ConstrainedName& name) const;
 
     bool constrains(unsigned form) const;

@@ -227,6 +227,103 @@ TEST(CompareBySubtree, TheBaseHasToLeadTheName) {
               0);
 }
 
+TEST(CompareBySubtreePrepared, HoldsAValueInEveryStringTypeCaseAndSpacing) {
+    const RRDNSequence base = nameOf({rdn(country("KR")), rdn(org(utf8("Bad")))});
+    const struct {
+        ByteString value;
+        int result;
+    } cases[] = {
+        {utf8("BAD"), 0},
+        {printable("bAd"), 0},
+        {bmp("0042 0061 0064"), 0},
+        {tlv(0x1C, {hex("00000042 00000041 00000044")}), 0},  // UniversalString
+        {tlv(0x14, {"BAD"}), 0},                              // T61String
+        {ia5("bad"), 0},
+        {tlv(0x1A, {"BAD"}), 0},  // VisibleString
+        {tlv(0x1B, {"BAD"}), 0},  // GeneralString
+        {utf8(" \t bad \r\n"), 0},
+        {bmp("3000 0062 0061 0064 00a0"), 0},          // ideographic and no-break spaces
+        {utf8(hex("ef bc a2 ef bd 81 ef bd 84")), 0},  // fullwidth
+        {utf8(hex("42 c2 ad 61 e2 80 8b 64 00")), 0},  // soft hyphen, zero width space, NUL
+        {utf8("B ad"), 16},
+        {utf8("Good"), 16},
+        {hex("020101"), 16},
+        {utf8(hex("42 ff 64")), 15},
+        {utf8(hex("42 c1 81 64")), 15},  // an overlong 'A'
+        {utf8(hex("ed a0 80")), 15},     // a surrogate
+        {bmp("0042 0061 00"), 15},
+        {bmp("d800 dc00"), 15},
+        {utf8(hex("e2 84 ac 61 64")), 15},  // a script capital B, which NFKC would make a B
+        {tlv(0x2C, {utf8("Bad")}), 15},     // constructed
+        {printable(hex("42 8c 63")), 15},   // not ASCII
+    };
+    for (const auto& c : cases) {
+        const RRDNSequence name = nameOf({rdn(country("KR")), rdn(org(c.value)), rdn(cn(utf8("Kim")))});
+        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(name, base), c.result) << testing::PrintToString(c.value);
+        if (c.result == 0) {
+            EXPECT_EQ(UDNSettings::CompareBySubtree(name, base), 16) << "the strict comparison is unchanged";
+        }
+    }
+}
+
+TEST(CompareBySubtreePrepared, FoldsEachScriptAndComposesHangul) {
+    const struct {
+        std::u8string_view name, base;
+        int result;
+    } cases[] = {
+        {u8"ΣΟΦΊΑ ΟΔΟΣ", u8"σοφία οδος", 0},
+        {u8"ϐ", u8"Β", 0},
+        {u8"МОСКВА ЁЖ", u8"москва ёж", 0},
+        {u8"ԱՐՄԱՆ", u8"արման", 0},
+        {u8"STRASSE", u8"Straße", 0},
+        {u8"ÀÉÎÕÜ Ÿ Ǆ", u8"àéîõü ÿ dž", 15},  // a compatibility digraph
+        {u8"ÀÉÎÕÜ ŸŽ ẞ Ạ", u8"àéîõü ÿž ss ạ", 0},
+        {u8"İSTANBUL", u8"i̇stanbul", 0},
+        {u8"ISTANBUL", u8"ıstanbul", 16},
+        {u8"ㄱㅏㄴㅏ", u8"가나", 0},
+        {u8"\u1100\u1161\u11A8", u8"각", 0},
+        {u8"가\u11A8", u8"각", 0},
+        {u8"㈜한국", u8"(주)한국", 0},
+        {u8"㉠㉮", u8"ㄱ가", 0},
+        {u8"한 국", u8"한국", 16},
+        {u8"漢字", u8"漢字", 0},
+        {u8"a", u8"™", 14},
+    };
+    for (const auto& c : cases) {
+        const auto named = [](std::u8string_view text) { return nameOf({rdn(org(utf8(utf8Bytes(text))))}); };
+        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(named(c.name), named(c.base)), c.result) << utf8Bytes(c.name);
+    }
+}
+
+TEST(CompareBySubtreePrepared, KeepsTheOrderAndTheSetsOfRdns) {
+    const struct {
+        const char *name, *base;
+        int result;
+    } cases[] = {
+        {"CN=Kim,O=ACME,C=kr", "O=acme,C=KR", 0},
+        {"CN=Kim", "", 0},
+        {"C=KR", "O=Acme,C=KR", 1},
+        {"CN=Kim,O=Acme,C=KR", "C=KR,O=Acme", 16},
+        {"CN=a+OU=b,O=Acme", "O=ACME", 0},
+        {"CN=x,O=ACME+C=KR", "C=kr+O=Acme", 0},
+        {"CN=x,O=ACME+C=KR", "O=Acme", 16},
+        {"CN=Acme", "O=Acme", 16},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(parsed(c.name), parsed(c.base)), c.result) << c.name;
+    }
+    // Only a value whose type the other RDN holds is prepared.
+    const ByteString unpreparable = cn(utf8(hex("ff")));
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), parsed("O=Acme")), 16);
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), parsed("CN=Acme")), 15);
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), nameOf({rdn(unpreparable)})), 0);
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({hex("3100")}), parsed("CN=Acme")), 8);
+    // The strict comparison folds the trail byte 63 of a CP949 character to 43: no answer here may say "outside".
+    const auto printableOrg = [](const char* digits) { return nameOf({rdn(org(printable(hex(digits))))}); };
+    EXPECT_EQ(UDNSettings::CompareBySubtree(printableOrg("8c43"), printableOrg("8c63")), 0);
+    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(printableOrg("8c43"), printableOrg("8c63")), 14);
+}
+
 TEST(CompareByName, PairsNormalisedComponentsOneToOne) {
     std::string many;
     for (int i = 0; i < 30; ++i) many += "OU=" + std::string(300, 'a') + std::to_string(i) + ",";

@@ -1,5 +1,7 @@
 // Paths made to order, each with one thing wrong that a careless validator would let through.
 
+#include <openssl/x509v3.h>
+
 #include <gmock/gmock.h>
 
 #include "LarkApi/verify/Verifier.h"
@@ -112,6 +114,91 @@ TEST_F(HostilePath, ANameMustSatisfyEveryCa) {
     addCa(caExtensions() + "nameConstraints = permitted;DNS:evil.org\n");
     for (const char* name : {"DNS:evil.org", "DNS:good.com", "DNS:other.net"}) {
         EXPECT_EQ(verify(user(std::string("subjectAltName = ") + name)), LARK_ERR_PATH_NAME_CONSTRAINTS) << name;
+    }
+}
+
+/// C=KR, O=`organisation`, CN=User, with the organisation's content octets given in a string type of libcrypto's.
+struct Spelling {
+    int type;
+    std::string organisation;
+};
+
+/// Each a way of writing O=Bad: another string type, letter case or spacing, or the fullwidth forms; or content that
+/// is no text of its type, which is no way out either.
+const Spelling kBadSpellings[] = {
+    {V_ASN1_UTF8STRING, "BAD"},
+    {V_ASN1_BMPSTRING, std::string("\0B\0a\0d", 6)},
+    {V_ASN1_PRINTABLESTRING, "Bad"},
+    {V_ASN1_UTF8STRING, " \tbAd  "},
+    {V_ASN1_T61STRING, "bad"},
+    {V_ASN1_UNIVERSALSTRING, std::string("\0\0\0b\0\0\0a\0\0\0d", 12)},
+    {V_ASN1_UTF8STRING, utf8Bytes(u8"Ｂａｄ")},
+    {V_ASN1_T61STRING,
+     "B\xFF"
+     "d"},  // not CP949, as which the names read it
+};
+
+auto nameOf(const Spelling& spelling) {
+    auto name = own<X509_NAME_free>(X509_NAME_new());
+    const auto add = [&](const char* field, int type, std::string_view value) {
+        requireLibcrypto(X509_NAME_add_entry_by_txt(name.get(), field, type, reinterpret_cast<const u8*>(value.data()),
+                                                    static_cast<int>(value.size()), -1, 0));
+    };
+    add("C", V_ASN1_PRINTABLESTRING, "KR");
+    add("O", spelling.type, spelling.organisation);
+    add("CN", V_ASN1_UTF8STRING, "User");
+    return name;
+}
+
+/// `cert` signed again by `signer` with the name as its subject, or else as a directoryName alternative name.
+ByteString respelled(const ByteString& cert, const Spelling& spelling, bool inSubject, const Identity& signer) {
+    const auto edited = libcryptoCertificate(cert);
+    const auto name = nameOf(spelling);
+    if (inSubject) {
+        requireLibcrypto(X509_set_subject_name(edited.get(), name.get()));
+    } else {
+        const auto names = own<GENERAL_NAMES_free>(GENERAL_NAMES_new());
+        auto directoryName = own<GENERAL_NAME_free>(GENERAL_NAME_new());
+        GENERAL_NAME_set0_value(directoryName.get(), GEN_DIRNAME, X509_NAME_dup(name.get()));
+        requireLibcrypto(sk_GENERAL_NAME_push(names.get(), directoryName.release()) > 0);
+        requireLibcrypto(X509_add1_ext_i2d(edited.get(), NID_subject_alt_name, names.get(), 0, X509V3_ADD_DEFAULT));
+    }
+    requireLibcrypto(X509_sign(edited.get(), libcryptoPrivateKey(signer.key).get(), EVP_sha256()) > 0);
+    return toDer<i2d_X509>(edited.get());
+}
+
+TEST_F(HostilePath, AnExcludedNameHasNoOtherSpelling) {
+    addCa(caExtensions() + "nameConstraints = excluded;dirName:bad\n[bad]\nC = KR\nO = Bad\n");
+    for (const bool belowAnotherCa : {false, true}) {
+        if (belowAnotherCa) addCa(caExtensions());
+        for (const bool inSubject : {true, false}) {
+            const char* message = inSubject ? "발급자가 금지하는 이름 형식을 가지고 있습니다."
+                                            : "발급자가 금지하는 형식을 가진 주체대체이름이 있습니다.";
+            for (const Spelling& spelling : kBadSpellings) {
+                const std::string label = testing::PrintToString(spelling.organisation) + (inSubject ? "" : " alt") +
+                                          (belowAnotherCa ? " below" : "");
+                EXPECT_EQ(verify(respelled(user(), spelling, inSubject, issuer)), LARK_ERR_PATH_NAME_CONSTRAINTS)
+                    << label;
+                EXPECT_THAT(verifier.error(), HasSubstr(message)) << label;
+            }
+            for (const Spelling& good : {Spelling{V_ASN1_UTF8STRING, "Good"}, Spelling{V_ASN1_BMPSTRING, "\0B"}}) {
+                EXPECT_EQ(verify(respelled(user(), good, inSubject, issuer)), LARK_OK) << verifier.error();
+            }
+        }
+    }
+}
+
+TEST_F(HostilePath, APermittedNameKeepsItsOwnSpelling) {
+    addCa(caExtensions() + "nameConstraints = permitted;dirName:good\n[good]\nC = KR\nO = Good\n");
+    const std::pair<Spelling, int> cases[] = {
+        {{V_ASN1_UTF8STRING, "Good"}, LARK_OK},
+        {{V_ASN1_UTF8STRING, " Good  "}, LARK_OK},
+        {{V_ASN1_UTF8STRING, "GOOD"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_BMPSTRING, std::string("\0G\0o\0o\0d", 8)}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_PRINTABLESTRING, "Good"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+    };
+    for (const auto& [spelling, status] : cases) {
+        EXPECT_EQ(verify(respelled(user(), spelling, true, issuer)), status) << spelling.organisation;
     }
 }
 
