@@ -34,6 +34,11 @@ public:
     /// That whole element as it stands, without what follows it.
     static ByteView firstElement(ByteView der);
 
+    /// The number of the tag that the last decode found, of whatever class.
+    int tagNumber() const {
+        return m_ucTaggedType == TagMode::None ? static_cast<int>(m_ucPrimitiveTag) : m_nOptionTagNo;
+    }
+
     /// The universal type; after decoding into an untyped object, the one found (None under an IMPLICIT tag).
     Tag m_ucPrimitiveTag;
     /// Whether the element decoded last, or the one inside its EXPLICIT tag, was constructed.
