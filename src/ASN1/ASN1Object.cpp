@@ -31,10 +31,14 @@ ByteView ASN1Object::contentOf(ByteView der) {
 }
 
 ByteView ASN1Object::firstElement(ByteView der) {
-    const ByteView content = contentOf(der);
-    if (!content.data()) return {};
-    const bool indefinite = content.data()[-1] == ber::kIndefiniteLength && content.data() - der.data() == 2;
-    return der.first(static_cast<size_t>(content.end() - der.data()) + (indefinite ? kEndOfContentsSize : 0));
+    ASN1Object reader;
+    size_t offset = 0;
+    Identifier identifier{};
+    Length length{};
+    if (!reader.skipHeader(der, offset, identifier, length)) return {};
+    if (!length.indefinite) return der.first(offset + length.content);
+    const std::optional<size_t> content = reader.findIndefiniteLengEnd(der.from(offset));
+    return content ? der.first(offset + *content + kEndOfContentsSize) : ByteView();
 }
 
 int ASN1Object::decode(ByteView der, Copy copy) {
@@ -64,28 +68,30 @@ int ASN1Object::readElement(ByteView der, Copy copy) {
     constexpr LengthSteps kElementSteps{.missing = 7, .longFormOverrun = 9, .shortFormOverrun = 12, .noEnd = 10};
 
     if (der.size() < 2) return fail(1, "nRemainLen", ber::kLengthError);
-    std::optional<Identifier> identifier = checkASN1Member(der.front());
-    if (!identifier) return fail(2, "checkASN1Member", *this);
-    if (identifier->announcesHighTag() && !GetHighTag(der, *identifier)) return fail(3, "GetHighTag", *this);
-    const bool tagged = identifier->mode != TagMode::None;
-    setTagging(identifier->mode, identifier->classBits, tagged ? identifier->number : kNoTagNumber);
+    Identifier identifier{};
+    if (const int step = readIdentifier(der, {.refused = 2, .highTag = 3}, identifier)) return step;
+    const bool tagged = identifier.mode != TagMode::None;
+    setTagging(identifier.mode, identifier.classBits, tagged ? identifier.number : kNoTagNumber);
     m_ucConstructed = false;
 
-    if (identifier->mode == TagMode::Explicit) {
-        if (const int step = readContent(der.from(identifier->size), kWrapperSteps, der)) return step;
-        if (!der.empty()) identifier = checkASN1Member(der.front());
-        if (!identifier) return fail(8, "checkASN1Member", *this);
+    if (identifier.mode == TagMode::Explicit) {
+        if (const int step = readContent(der.from(identifier.size), kWrapperSteps, der)) return step;
+        if (!der.empty()) {
+            const std::optional<Identifier> inner = checkASN1Member(der.front());
+            if (!inner) return fail(8, "checkASN1Member", *this);
+            identifier = *inner;
+        }
         // A wrapper that is empty, or holds another tagged element, is its own value.
-        if (identifier->mode != TagMode::None) {
+        if (identifier.mode != TagMode::None) {
             m_bsValue.assign(der, copy);
             return 0;
         }
     }
 
-    if (identifier->mode == TagMode::None) m_ucPrimitiveTag = static_cast<Tag>(identifier->number);
-    m_ucConstructed = identifier->size == 1 && (identifier->classBits & ber::kConstructed) != 0;
+    if (identifier.mode == TagMode::None) m_ucPrimitiveTag = static_cast<Tag>(identifier.number);
+    m_ucConstructed = (identifier.classBits & ber::kConstructed) != 0;
     ByteView content;
-    if (const int step = readContent(der.from(identifier->size), kElementSteps, content)) return step;
+    if (const int step = readContent(der.from(identifier.size), kElementSteps, content)) return step;
     m_bsValue.assign(content, copy);
     return 0;
 }
@@ -119,6 +125,15 @@ std::optional<ASN1Object::Length> ASN1Object::Length::read(ByteView input) {
     return Length{.size = 1 + octets, .content = content};
 }
 
+int ASN1Object::readIdentifier(ByteView element, const IdentifierSteps& steps, Identifier& identifier) {
+    const std::optional<Identifier> leading = checkASN1Member(element.front());
+    if (!leading) return fail(steps.refused, "checkASN1Member", *this);
+    identifier = *leading;
+    if (identifier.announcesHighTag() && !GetHighTag(element, identifier))
+        return fail(steps.highTag, "GetHighTag", *this);
+    return 0;
+}
+
 std::optional<ASN1Object::Identifier> ASN1Object::checkASN1Member(u8 octet) {
     enter();
     Identifier identifier{.mode = TagMode::None,
@@ -136,8 +151,6 @@ std::optional<ASN1Object::Identifier> ASN1Object::checkASN1Member(u8 octet) {
 
 bool ASN1Object::GetHighTag(ByteView element, Identifier& identifier) {
     enter();
-    const bool wrapper = identifier.classBits == (ber::kContextClass | ber::kConstructed);
-    identifier.mode = wrapper ? TagMode::Explicit : TagMode::Implicit;
     identifier.number = 0;
     while (identifier.size < std::min(element.size(), kMaxIdentifierSize)) {
         const u8 digit = element[identifier.size++];
@@ -183,10 +196,7 @@ bool ASN1Object::skipHeader(ByteView input, size_t& offset, Identifier& identifi
     };
     const ByteView element = input.from(offset);
     if (element.size() < 2) return refuse(5, "Value Length", kNoEndOfContents);
-    const std::optional<Identifier> leading = checkASN1Member(element.front());
-    if (!leading) return refuse(1, "checkASN1Member", *this);
-    identifier = *leading;
-    if (identifier.announcesHighTag() && !GetHighTag(element, identifier)) return refuse(2, "GetHighTag", *this);
+    if (readIdentifier(element, {.refused = 1, .highTag = 2}, identifier) != 0) return false;
 
     const ByteView rest = element.from(identifier.size);
     const std::optional<Length> read = Length::read(rest);

@@ -34,6 +34,11 @@ public:
     /// That whole element as it stands, without what follows it.
     static ByteView firstElement(ByteView der);
 
+    /// The number of the tag that the last decode found, of whatever class.
+    int tagNumber() const {
+        return m_ucTaggedType == TagMode::None ? static_cast<int>(m_ucPrimitiveTag) : m_nOptionTagNo;
+    }
+
     /// The universal type; after decoding into an untyped object, the one found (None under an IMPLICIT tag).
     Tag m_ucPrimitiveTag;
     /// Whether the element decoded last, or the one inside its EXPLICIT tag, was constructed.
@@ -66,6 +71,14 @@ protected:
         bool fits(ByteView input) const { return content <= input.size() - size; }
     };
 
+    /// The steps at which an identifier fails: its leading octet is refused, or its high tag number is unreadable.
+    struct IdentifierSteps {
+        int refused, highTag;
+    };
+
+    /// Reads the identifier octets at the start of `element`. The leading octet decides the mode whatever the tag
+    /// number, so a high tag number is IMPLICIT or EXPLICIT as a low one is. Returns 0 or the failing step.
+    int readIdentifier(ByteView element, const IdentifierSteps& steps, Identifier& identifier);
     /// Classifies a leading identifier octet; none for a universal tag that X.680 reserves.
     std::optional<Identifier> checkASN1Member(u8 octet);
     /// Completes an identifier that announces a high tag number from the element that it starts.

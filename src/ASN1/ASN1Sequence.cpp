@@ -54,21 +54,20 @@ int ASN1Sequence::ExtractComponentInfo() {
     const ByteView content = getValue();
     for (size_t offset = 0; offset < content.size();) {
         const ByteView element = content.from(offset);
-        std::optional<Identifier> identifier = checkASN1Member(element.front());
-        if (!identifier) return fail(1, "checkASN1Member", *this);
-        if (identifier->announcesHighTag() && !GetHighTag(element, *identifier)) return fail(3, "GetHighTag", *this);
+        Identifier identifier{};
+        if (const int step = readIdentifier(element, {.refused = 1, .highTag = 3}, identifier)) return step;
 
-        const ByteView rest = element.from(identifier->size);
+        const ByteView rest = element.from(identifier.size);
         const std::optional<Length> length = Length::read(rest);
         if (!length || !length->fits(rest)) return fail(5, "nValueLen", ber::kLengthError);
-        size_t size = identifier->size + length->size + length->content;
+        size_t size = identifier.size + length->size + length->content;
         if (length->indefinite) {
             const std::optional<size_t> inner = findIndefiniteLengEnd(element.from(size));
-            if (!inner) return fail(identifier->mode == TagMode::Explicit ? 4 : 5, "findIndefiniteLengEnd", *this);
+            if (!inner) return fail(identifier.mode == TagMode::Explicit ? 4 : 5, "findIndefiniteLengEnd", *this);
             size += *inner + kEndOfContentsSize;
         }
 
-        const int tag = identifier->mode == TagMode::None ? -identifier->number : identifier->number;
+        const int tag = identifier.mode == TagMode::None ? -identifier.number : identifier.number;
         append({static_cast<u32>(offset), static_cast<u32>(size), tag});
         offset += size;
     }

@@ -15,7 +15,7 @@ ByteString ASN1Value::takeASN1Object() {
 void ASN1Value::wrapContent(DerBuilder& der, DerBuilder::Mark start, Tag type, bool constructed) const {
     const u8 typeForm = ber::isAlwaysConstructed(type) ? ber::kConstructed : 0;
     if (m_ucTaggedType == TagMode::Implicit) {
-        // With a high tag number the class octet alone decides: the decoder takes every BF for an EXPLICIT wrapper.
+        // With a high tag number the class octet is written as the owner set it, without the type's constructed bit.
         const u8 form = m_nOptionTagNo < ber::kTagNumberMask ? typeForm : 0;
         der.wrap(start, m_ucClass | form, static_cast<u32>(m_nOptionTagNo));
         return;

@@ -4,6 +4,7 @@
 
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/ApiHash.h"
+#include "Platform/SecureMemory.h"
 #include "lark/api.h"
 
 using namespace Halyard;
@@ -92,7 +93,7 @@ int LARK_API_GetInfo(LarkApiContext* ctx, char* version, char* info) {
 
 int LARK_API_SetConfFile(LarkApiContext* ctx, const char* path) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
-        ctx->szConfFile.clear();
+        Halyard::wipeAndClear(ctx->szConfFile);
         if (isAbsent(path)) return call.badArgument("환경 파일 위치를 지정해 주세요.");
         call.info().print("(IN) : %s", path);
         if (std::strlen(path) > kMaxPathLength) return call.fail(LARK_ERR_PATH_TOO_LONG);

@@ -15,7 +15,7 @@ public:
     void add(ByteView item) { list().add(item); }
     /// Status 1 before there is a list, 2 for a bad index or item. A success leaves the status as it was.
     const ByteString& get(int index);
-    /// The second item as a decimal number, or 0.
+    /// The number of items; 0 before there is a list.
     int getCount() const { return m_pText ? m_pText->m_SEQ.count() : 0; }
 
     const ByteString& toASN1Object() { return list().toASN1Object(); }

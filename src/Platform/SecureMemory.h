@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <type_traits>
 
 #include "Platform/ByteView.h"
@@ -11,6 +12,12 @@ inline void wipe(void* memory, size_t size) {
     if (size == 0) return;
     std::memset(memory, 0, size);
     asm volatile("" : : "r"(memory) : "memory");
+}
+
+/// Zero-fills a text and empties it. The buffer stays, for the next value to reuse.
+inline void wipeAndClear(std::string& text) {
+    wipe(text.data(), text.size());
+    text.clear();
 }
 
 template <class T>

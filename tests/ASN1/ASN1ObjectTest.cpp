@@ -35,7 +35,8 @@ TEST(ASN1Object, DecodesEveryFormOfTagAndLength) {
         {"a0 03 8101aa", TagMode::Explicit, 0, Tag::None, "8101aa"},
         {"9f8148 01 aa", TagMode::Implicit, 200, Tag::None, "aa"},
         {"bfffff7f 03 020101", TagMode::Explicit, 0x1FFFFF, Tag::Integer, "01"},
-        {"7f21 03 020101", TagMode::Implicit, 33, Tag::None, "020101"},
+        {"7f21 03 020101", TagMode::Explicit, 33, Tag::Integer, "01"},
+        {"5f21 03 020101", TagMode::Implicit, 33, Tag::None, "020101"},
     };
     ASN1Object object;  // reused, so that anything left from the last element shows
     for (const auto& c : cases) {
@@ -51,6 +52,76 @@ TEST(ASN1Object, DecodesEveryFormOfTagAndLength) {
     ASSERT_EQ(object.fromASN1Object(hex("a0 03 020101")), 0);
     EXPECT_EQ(object.m_ucTaggedType, TagMode::Implicit);
     EXPECT_EQ(object.getValue(), hex("020101"));
+}
+
+/// The identifier octets of [number] in the class of `classOctet`, in the short form where it has one.
+ByteString identifierOf(u8 classOctet, u32 number) {
+    ByteString octets;
+    if (number < 31) {
+        octets += static_cast<u8>(classOctet | number);
+        return octets;
+    }
+    octets += static_cast<u8>(classOctet | 0x1F);
+    for (int shift = 21; shift > 0; shift -= 7) {
+        if (number >> shift != 0) octets += static_cast<u8>(0x80 | (number >> shift & 0x7F));
+    }
+    octets += static_cast<u8>(number & 0x7F);
+    return octets;
+}
+
+TEST(ASN1Object, ReadsEveryTagNumberByOneRule) {
+    const struct {
+        u8 classOctet;
+        const char* rest;  ///< length and content
+        bool implicit;
+        TagMode mode;
+        Tag type;
+        const char* value;
+    } cases[] = {
+        {0xA0, "03 020101", false, TagMode::Explicit, Tag::Integer, "01"},
+        {0xA0, "03 020101", true, TagMode::Implicit, Tag::None, "020101"},
+        {0x60, "03 020101", false, TagMode::Explicit, Tag::Integer, "01"},
+        {0x60, "03 020101", true, TagMode::Implicit, Tag::None, "020101"},
+        {0xE0, "03 020101", false, TagMode::Explicit, Tag::Integer, "01"},
+        {0xE0, "03 020101", true, TagMode::Implicit, Tag::None, "020101"},
+        {0x80, "02 aabb", false, TagMode::Implicit, Tag::None, "aabb"},
+        {0xC0, "02 aabb", false, TagMode::Implicit, Tag::None, "aabb"},
+        {0xA0, "80 020101 0000", false, TagMode::Explicit, Tag::Integer, "01"},
+        {0xA0, "80 020101 0000", true, TagMode::Implicit, Tag::None, "020101"},
+        {0x60, "80 3080 0500 0000 0000", false, TagMode::Explicit, Tag::Sequence, "0500"},
+        {0x60, "80 3080 0500 0000 0000", true, TagMode::Implicit, Tag::None, "3080 0500 0000"},
+        {0xA0, "81 03 020101", false, TagMode::Explicit, Tag::Integer, "01"},
+    };
+    for (const auto& c : cases) {
+        for (const u32 number : {1u, 30u, 31u, 200u, 0x1FFFFFu}) {
+            const ByteString ber = ByteString::concat({identifierOf(c.classOctet, number), hex(c.rest), hex("ffff")});
+            SCOPED_TRACE(ber.toHex().c_str());
+            ASN1Object object;
+            object.m_ucImplicit = c.implicit;
+            ASSERT_EQ(object.fromASN1Object(ber), 0);
+            EXPECT_EQ(object.m_ucTaggedType, c.mode);
+            EXPECT_EQ(object.m_nOptionTagNo, static_cast<int>(number));
+            EXPECT_EQ(object.m_ucPrimitiveTag, c.type);
+            EXPECT_EQ(object.getValue(), hex(c.value));
+            EXPECT_EQ(object.m_ucConstructed, c.implicit || c.type == Tag::Sequence);
+
+            const ByteView whole = ber.view().first(ber.size() - 2);
+            EXPECT_EQ(ASN1Object::firstElement(ber), whole);
+            EXPECT_EQ(ASN1Object::firstElement(whole), whole);
+            EXPECT_TRUE(ASN1Object::firstElement(whole.first(whole.size() - 1)).empty());
+        }
+    }
+}
+
+TEST(ASN1Object, JoinsAConstructedStringUnderAnyTagNumber) {
+    for (const u32 number : {3u, 31u, 200u}) {
+        ASN1OctetString octets;
+        octets.m_ucImplicit = true;
+        const ByteString ber = ByteString::concat({identifierOf(0xA0, number), hex("80 0401aa 0401bb 0000")});
+        ASSERT_EQ(octets.fromASN1Object(ber), 0) << number;
+        EXPECT_EQ(octets.getValue(), hex("aabb"));
+        EXPECT_EQ(ASN1Object::contentOf(ber), hex("0401aa 0401bb"));
+    }
 }
 
 TEST(ASN1Object, ReportsEachMalformation) {

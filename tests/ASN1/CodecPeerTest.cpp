@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "ASN1/ASN1Integer.h"
+#include "ASN1/ASN1Object.h"
 #include "ASN1/ASN1ObjectIdentifier.h"
 #include "ASN1/ASN1OctetString.h"
 #include "ASN1/ASN1Sequence.h"
@@ -47,6 +48,46 @@ TEST(CodecPeer, EncodesAsOpenSslDoes) {
     ASSERT_EQ(oid.setOID("2 4294967295 0 127 128 16384"), 0);
     oid.setImplicitTag(31);
     EXPECT_EQ(oid.toASN1Object(), generated("IMPLICIT:31,OID:2.4294967295.0.127.128.16384"));
+}
+
+TEST(CodecPeer, ReadsHighTagNumbersAsOpenSslWritesThem) {
+    OpenSsl openssl;
+    openssl.put("implicit", "asn1 = IMPLICIT:31,SEQUENCE:components\n[components]\nn = INTEGER:1\n");
+    const struct {
+        const char* generate;
+        bool implicit;
+        TagMode mode;
+        int number;
+        Tag type;
+        const char* value;
+    } cases[] = {
+        {"-genconf implicit", true, TagMode::Implicit, 31, Tag::None, "020101"},
+        {"-genconf implicit", false, TagMode::Explicit, 31, Tag::Integer, "01"},
+        {"-genstr EXPLICIT:33A,INTEGER:1", false, TagMode::Explicit, 33, Tag::Integer, "01"},
+        {"-genstr EXPLICIT:200P,INTEGER:1", true, TagMode::Implicit, 200, Tag::None, "020101"},
+        {"-genstr IMPLICIT:200P,OCTETSTRING:ab", false, TagMode::Implicit, 200, Tag::None, "6162"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generate);
+        openssl.run(std::string("asn1parse -noout -out out ") + c.generate);
+        const ByteString der = openssl.get("out");
+        ASN1Object object;
+        object.m_ucImplicit = c.implicit;
+        ASSERT_EQ(object.fromASN1Object(der), 0);
+        EXPECT_EQ(object.m_ucTaggedType, c.mode);
+        EXPECT_EQ(object.m_nOptionTagNo, c.number);
+        EXPECT_EQ(object.m_ucPrimitiveTag, c.type);
+        EXPECT_EQ(object.getValue(), hex(c.value));
+        EXPECT_EQ(ASN1Object::firstElement(ByteString::concat({der, hex("0000")})), der);
+    }
+
+    // OpenSSL writes no indefinite lengths, but it reads them, and finds the end where we do.
+    const ByteString streamed = hex("bf8148 80 3080 020101 0000 0000");
+    openssl.put("streamed", streamed);
+    const std::string parsed = openssl.run("asn1parse -inform DER -in streamed");
+    EXPECT_THAT(parsed, testing::HasSubstr("0:d=0  hl=4 l=inf  cons: cont [ 200 ]"));
+    EXPECT_THAT(parsed, testing::HasSubstr(std::to_string(streamed.size() - 2) + ":d=1  hl=2 l=   0 prim: EOC"));
+    EXPECT_EQ(ASN1Object::firstElement(ByteString::concat({streamed, hex("0500")})), streamed);
 }
 
 }  // namespace

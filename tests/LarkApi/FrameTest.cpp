@@ -76,8 +76,11 @@ TEST(Handle, Options) {
         handle.configure(std::string("[LARK_OPTION]\r\nTIME_OUT = ") + value + "\r\n");
         EXPECT_EQ(getTimeout(call), seconds) << value;
     }
+    const std::string_view path(ctx.szConfFile);  // longer than a string keeps inside itself
     EXPECT_EQ(LARK_API_SetConfFile(handle, std::string(256, 'a').c_str()), LARK_ERR_PATH_TOO_LONG);
     EXPECT_EQ(getTimeout(call), 10);
+    EXPECT_TRUE(ctx.szConfFile.empty());
+    EXPECT_EQ(ByteView(path), ByteString::zeros(path.size())) << "the rejected call wipes the old path";
 }
 
 TEST(Frame, NoExceptionCrossesAnExport) {

@@ -11,7 +11,7 @@ void RPOPOPrivKey::setSubsequentMessage(int message) {
 int RPOPOPrivKey::decode(ByteView der, Copy) {
     ASN1Object element;
     if (const int step = decodeMember(element, "asnObj", der, Copy::No, 1)) return step;
-    m_ucBitMask = element.m_ucTaggedType == TagMode::None ? kNothingChosen : element.m_nOptionTagNo;
+    m_ucBitMask = element.tagNumber();
     switch (m_ucBitMask) {
         case kThisMessage: return decodeMember(m_thisMessage, "m_thisMessage", der, Copy::Yes, 2);
         case kSubsequentMessage: return decodeMember(m_subsequentMessage, "m_subsequentMessage", der, Copy::Yes, 3);

@@ -13,7 +13,7 @@ int RProofOfPossession::setKeyEncipherment(RPOPOPrivKey& proof) {
 int RProofOfPossession::decode(ByteView der, Copy) {
     ASN1Object element;
     if (const int step = decodeMember(element, "asnObj", der, Copy::No, 1)) return step;
-    m_ucBitMask = element.m_ucTaggedType == TagMode::None ? kNothingChosen : element.m_nOptionTagNo;
+    m_ucBitMask = element.tagNumber();
     m_signature.m_ucImplicit = true;
     const ByteView wrapped = ASN1Object::contentOf(der);
     switch (m_ucBitMask) {

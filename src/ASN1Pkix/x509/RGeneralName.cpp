@@ -50,14 +50,14 @@ const ByteString& RGeneralName::getIPAddress() {
 
 const ByteString& RGeneralName::getRegisteredID() {
     ASN1ObjectIdentifier id;
-    if (readAs(id, "asnRegisteredID", m_alternative)) m_bsEncoded = id.getOID();
+    if (readAs(id, "asnRegisteredID", m_alternative)) m_bsEncoded = oidOf(id, "asnRegisteredID");
     return m_bsEncoded;
 }
 
 const ByteString& RGeneralName::getDNformDirectoryName() {
     RRDNSequence name;
     if (readAs(name, "rdnSequence", m_alternative) && name.count() > 0) {
-        if (UDNSettings::RDN2Str(name, m_bsEncoded) != 0) m_nStatus = 1;
+        if (UDNSettings::RDN2Str(name, m_bsEncoded) != 0) failStatus(1, "rdnSequence", "Make DN String failed.");
     }
     return m_bsEncoded;
 }

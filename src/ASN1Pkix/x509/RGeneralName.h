@@ -41,9 +41,9 @@ public:
     const ByteString& getUniformResourceIdentifier();
     /// The address octets, not a text.
     const ByteString& getIPAddress();
-    /// Empty when the content is no identifier.
+    /// Status 1 when the content is no identifier that has a text.
     const ByteString& getRegisteredID();
-    /// The name as distinguished-name text.
+    /// The name as distinguished-name text. Status 1 when it cannot be read or printed.
     const ByteString& getDNformDirectoryName();
     /// The whole [0] element of the value. Status 1 for a malformed name, 2 for an unreadable type.
     const ByteString& getOtherName(ByteString& typeId);

@@ -118,7 +118,9 @@ DerReader DerReader::sequence() {
 
 ZephBigNum DerReader::integer() {
     ByteView contents = take(DerTag::Integer);
-    if (contents.empty()) return 0;
+    // X.690, 8.3.1: one content octet at least.
+    require(!contents.empty());
+    if (!m_ok) return 0;
     require(contents.front() < kTopBit);
     if (contents.front() == 0) contents = contents.from(1);
     require(contents.size() <= ZephBigNum::kMaxBytes);

@@ -5,7 +5,6 @@
 namespace Halyard {
 
 class RCertReqMsg;
-class RCertTemplate;
 class RControls;
 
 /// Fills the certificate requests (RFC 4211) of an ir, a kur or a krr from the store.
@@ -27,8 +26,6 @@ public:
 
     /// The request for a further certificate. Its proof of possession signs the request itself.
     int composeOtherPKIBody(RCertReqMsg& message, PCMPCodeBase& store, unsigned bodyType, int index);
-
-    /// Gives the template the validity of a certificate. 1: a bad certificate.
 
 private:
     int makePop(PCMPCodeBase& store, PCMPCodeBase::KeyGetter getKey, ByteView publicKeyInfo, ByteString& pop, int step,

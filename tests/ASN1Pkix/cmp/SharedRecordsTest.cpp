@@ -106,5 +106,25 @@ TEST(ProofOfPossession, ReadsEveryAlternative) {
     expectRefusals<RPKMACValue>({{tlv(0x30, {kAlgorithm, hex("0401aa")}), 7, "m_value(7)"}});
 }
 
+TEST(ProofOfPossession, AnyClassOfTagChoosesByItsNumber) {
+    const struct {
+        const char* der;
+        unsigned proof, privateKey;  ///< the choice that each record makes
+        int proofStep, privateKeyStep;
+    } cases[] = {
+        {"0000", 0, 0, 2, 2},   {"0101ff", 1, 1, 3, 3},       {"020100", 2, 2, 5, 4}, {"0300", 3, 3, 7, 5},
+        {"3000", 16, 16, 8, 5}, {"e2 03 810100", 2, 2, 0, 0}, {"6300", 3, 3, 7, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.der);
+        RProofOfPossession proof;
+        EXPECT_EQ(proof.fromASN1Object(hex(c.der)), c.proofStep);
+        EXPECT_EQ(proof.m_ucBitMask, c.proof);
+        RPOPOPrivKey privateKey;
+        EXPECT_EQ(privateKey.fromASN1Object(hex(c.der)), c.privateKeyStep);
+        EXPECT_EQ(privateKey.m_ucBitMask, c.privateKey);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -56,5 +56,31 @@ TEST(GeneralName, RefusesWhatItCannotRead) {
     EXPECT_EQ(malformed.status(), 1);
 }
 
+TEST(GeneralName, AValueWithoutATextFailsItsGetter) {
+    const ByteString kTwentyFiveArcs =
+        tlv(0x88, {derContents(derOid("1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23.24.25"))});
+    const struct {
+        ByteString der;
+        const char* complaint;
+    } cases[] = {
+        {hex("8801 80"), "getRegisteredID-asnRegisteredID(1),"},
+        {kTwentyFiveArcs, "getRegisteredID-asnRegisteredID(1),"},
+        {hex("8800"), "getRegisteredID-asnRegisteredID(1),"},
+        {tlv(0xA4, {tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), hex("1c02 6162")})})})}),
+         "getDNformDirectoryName-rdnSequence(1),Make DN String failed."},
+    };
+    for (const auto& c : cases) {
+        Decoded<RGeneralName> name(c.der);
+        const ByteString text =
+            name.m_ucBitMask == RGeneralName::kRegisteredId ? name.getRegisteredID() : name.getDNformDirectoryName();
+        EXPECT_EQ(name.status(), 1) << toHex(c.der).c_str();
+        EXPECT_TRUE(text.empty());
+        EXPECT_THAT(name.errorText().c_str(), testing::HasSubstr(c.complaint));
+    }
+    Decoded<RGeneralName> fine(tlv(0x88, {derContents(derOid("1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20"))}));
+    EXPECT_EQ(fine.getRegisteredID(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
+    EXPECT_EQ(fine.status(), 0);
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -29,6 +29,8 @@ TEST(DerReader, RefusesMalformedElements) {
              "31 03 02 01 01",                     // not a SEQUENCE
              "30 03 04 01 01",                     // not an INTEGER
              "30 03 02 01 80",                     // negative
+             "30 02 02 00",                        // no content octet
+             "30 80 02 00 0000",                   // nor in a streamed SEQUENCE
              "30 03 02 02 01 01",                  // longer than what holds it
              "30 05 02 01 01 05 00",               // a component too many
              "30 85 0100000003 02 01 01",          // the length is 3 modulo 2^32

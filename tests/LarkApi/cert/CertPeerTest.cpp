@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
@@ -91,6 +91,65 @@ TEST(CertPeer, PkitsCertificatesReadAsOpenSslReadsThem) {
             EXPECT_EQ(text(LARK_CERT_GetKeyUsage), usageOf(theirs.get()));
         }
     }
+}
+
+/// `der` with `from` changed to `to`, of the same size, in the four extensions that hold it and nowhere else.
+ByteString patched(ByteView der, ByteView from, ByteView to) {
+    ByteString result(der);
+    int count = 0;
+    for (size_t at = der.text().find(from.text()); at != std::string_view::npos;
+         at = der.text().find(from.text(), at + 1)) {
+        std::copy(to.begin(), to.end(), result.data() + at);
+        ++count;
+    }
+    EXPECT_EQ(count, 4);
+    return result;
+}
+
+TEST(CertPeer, ANameWithoutATextFailsItsGetter) {
+    const std::string kArcs25 = "1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23.24.25";
+    // Every extension that holds general names, with `name` last.
+    const auto issued = [](const std::string& name) {
+        const std::string names = "DNS:a.kr, " + name;
+        return issueCertificate({.extensions = userExtensions() + "subjectAltName = " + names + "\nissuerAltName = " +
+                                               names + "\nauthorityInfoAccess = caIssuers;" + name +
+                                               "\ncrlDistributionPoints = " + names + "\n[directory]\nCN = ab\n"})
+            .certificate;
+    };
+    const struct {
+        ByteString certificate;
+        const char* complaint;
+        const char* cause;
+    } cases[] = {
+        // OpenSSL writes no identifier of the one octet 80, so 1.2 (2A) stands in for it.
+        {patched(issued("RID:1.2"), hex("8801 2a"), hex("8801 80")),
+         "getRegisteredID-asnRegisteredID(1),[ASN1ObjectIdentifier.cpp", "ASN1 OID Format Error"},
+        {issued("RID:" + kArcs25), "getRegisteredID-asnRegisteredID(1),[ASN1ObjectIdentifier.cpp",
+         "ASN1 OID Format Error"},
+        // And no UniversalString, which has no text in a name, so a UTF8String stands in for it.
+        {patched(issued("dirName:directory"), hex("0c02 6162"), hex("1c02 6162")),
+         "getDNformDirectoryName-rdnSequence(1),", "Make DN String failed."},
+    };
+    const Handle handle;
+    for (const auto& c : cases) {
+        ASSERT_EQ(LARK_CERT_Load(handle, In(c.certificate)), LARK_OK);
+        for (const auto get :
+             {LARK_CERT_GetSubjectAltName, LARK_CERT_GetIssuerAltName, LARK_CERT_GetAIA, LARK_CERT_GetCRLDP}) {
+            char text[1024] = "";
+            EXPECT_EQ(get(handle, sizeof text, text), LARK_ERR_BAD_CERT);
+            EXPECT_STREQ(text, "");
+            EXPECT_THAT(handle.error(), testing::HasSubstr(c.complaint));
+            EXPECT_THAT(handle.error(), testing::EndsWith(c.cause));
+            EXPECT_THAT(handle.error(), testing::HasSubstr("parseGeneralName-generalName(5),"));
+        }
+        char view[8192];
+        EXPECT_EQ(LARK_UNI_ViewCert(handle, In(c.certificate), sizeof view, view), LARK_ERR_BAD_CERT);
+        EXPECT_THAT(handle.error(), testing::HasSubstr(c.complaint));
+    }
+    ASSERT_EQ(LARK_CERT_Load(handle, In(issued("RID:" + kArcs25.substr(0, kArcs25.find(".21"))))), LARK_OK);
+    char text[1024] = "";
+    ASSERT_EQ(LARK_CERT_GetSubjectAltName(handle, sizeof text, text), LARK_OK);
+    EXPECT_STREQ(text, "DNS Name=a.kr\r\nRegistered ID=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
 }
 
 TEST(CertPeer, EachDateHasItsOwnSeason) {
