@@ -1,7 +1,9 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "support/Api.h"
+#include "support/Der.h"
 #include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
@@ -63,6 +65,33 @@ TEST_F(SignedDataPeer, WeVerifyOpenSsls) {
         EXPECT_EQ(signers, options.ends_with("bob.key") ? 2 : 1);
         ASSERT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_OK);
         EXPECT_EQ(cert, TestPki::ca().certificate);
+    }
+}
+
+// A signer named by key identifier is found through the subjectKeyIdentifier of a certificate or, where it has none or
+// an empty one, the SHA-1 of its key (RFC 5280, 4.2.1.2). An extension that does not decode makes the message malformed
+// instead of letting the key stand in for it.
+TEST_F(SignedDataPeer, ABrokenKeyIdentifierNamesNoSigner) {
+    const ByteString message =
+        openssl.bytes("cms -sign -binary -nodetach -keyid -outform DER -in content -signer bob.pem -inkey bob.key");
+    Out carried;
+    int signers = 0;
+    ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(message), carried, &signers), LARK_OK) << handle.error();
+
+    const std::pair<const char*, int> cases[] = {{"DER:04:05:01", LARK_ERR_BAD_SIGNED_DATA},
+                                                 {"DER:30:00", LARK_ERR_BAD_SIGNED_DATA},
+                                                 {"DER:04:00", LARK_OK},
+                                                 {"none", LARK_OK}};
+    for (const auto& [identifier, status] : cases) {
+        SCOPED_TRACE(identifier);
+        const Identity other =
+            issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Bob",
+                              .extensions = userExtensions() + "subjectKeyIdentifier = " + identifier + "\n"});
+        const ByteString swapped = derReplace(message, {1, 0, 3, 0}, other.certificate);
+        EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(swapped), carried, &signers), status) << handle.error();
+        if (status != LARK_OK) {
+            EXPECT_THAT(handle.error(), ::testing::HasSubstr("haveValidSignerIdentifier-asnObj(4)"));
+        }
     }
 }
 
