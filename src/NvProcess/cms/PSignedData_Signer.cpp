@@ -201,7 +201,9 @@ int PSignedData::nameAlgorithms(RTBSCertificate& cert, RSignerInfo& signer) {
     PAlgorithmUtil algorithms;
     ByteString digestOid;
     if (algorithms.code2oid(m_nHashAlg, digestOid) != 0) return fail(12, "signerInfo", algorithms);
-    if (algorithms.makeDigestAlgID(digestOid, signer.m_digestAlgorithm) != 0) return fail(13, "signerInfo", algorithms);
+    if (makeSignedDataDigestAlgID(algorithms, digestOid, signer.m_digestAlgorithm) != 0) {
+        return fail(13, "signerInfo", algorithms);
+    }
 
     RAlgorithmIdentifier& keyAlgorithm = cert.m_subjectPublicKeyInfo.m_algorithm;
     const ByteView keyOid = signingKeyOid(keyAlgorithm.getAlgorithm(), hasOption(kPss));

@@ -23,16 +23,20 @@ protected:
     const Handle handle;
 };
 
+// The digest identifiers of SHA-1 carry NULL parameters, those of SHA-2 none.
 TEST_F(SignedDataPeer, OpenSslVerifiesOurs) {
     const Identity& alice = TestPki::alice();
-    const std::tuple<unsigned, unsigned, unsigned> cases[] = {
-        {0, LARK_HASH_RESET, LARK_RSA_SIGN_PKCS1_V15},
-        {LARK_CMS_PKCS7, LARK_HASH_SHA1, LARK_RSA_SIGN_PKCS1_V15},
-        {LARK_CMS_DETACHED, LARK_HASH_SHA512, LARK_RSA_SIGN_PKCS1_V15},
-        {0, LARK_HASH_SHA256, LARK_RSA_SIGN_PSS},
-        {LARK_CMS_PKCS7 | LARK_CMS_DETACHED, LARK_HASH_SHA1, LARK_RSA_SIGN_PSS},
+    const ByteString sha1 = tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")});
+    const ByteString sha256 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    const ByteString sha512 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.3")});
+    const std::tuple<unsigned, unsigned, unsigned, const ByteString&> cases[] = {
+        {0, LARK_HASH_RESET, LARK_RSA_SIGN_PKCS1_V15, sha256},
+        {LARK_CMS_PKCS7, LARK_HASH_SHA1, LARK_RSA_SIGN_PKCS1_V15, sha1},
+        {LARK_CMS_DETACHED, LARK_HASH_SHA512, LARK_RSA_SIGN_PKCS1_V15, sha512},
+        {0, LARK_HASH_SHA256, LARK_RSA_SIGN_PSS, sha256},
+        {LARK_CMS_PKCS7 | LARK_CMS_DETACHED, LARK_HASH_SHA1, LARK_RSA_SIGN_PSS, sha1},
     };
-    for (const auto& [option, hash, scheme] : cases) {
+    for (const auto& [option, hash, scheme, digest] : cases) {
         ASSERT_EQ(LARK_API_SetHashAlgo(handle, hash) | LARK_CRYPT_SetRSAVersion(handle, scheme), LARK_OK);
         Out message;
         ASSERT_EQ(LARK_CMS_MakeSignedData(handle, option | LARK_CMS_CONTENT_INFO, In(alice.certificate), In(alice.key),
@@ -41,6 +45,8 @@ TEST_F(SignedDataPeer, OpenSslVerifiesOurs) {
         openssl.put("message", message);
         const std::string detached = option & LARK_CMS_DETACHED ? " -content content" : "";
         EXPECT_EQ(openssl.run("cms -verify -noverify -binary -inform DER -in message" + detached), content) << option;
+        EXPECT_EQ(derAt(message, {1, 0, 1}), tlv(0x31, {digest})) << option;
+        EXPECT_EQ(derAt(message, {1, 0, 4, 0, 2}), digest) << option;
     }
 }
 
