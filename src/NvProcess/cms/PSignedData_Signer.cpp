@@ -131,14 +131,17 @@ int PSignedData::makeSignedAttrs(ByteView digest) {
 
 // RFC 2634, 5.4
 int PSignedData::makeSigningCertificate(ByteString& value) {
+    NvHash hash;
+    ByteString certHash;
+    if (hash.DigestData(alg::kSha1, ASN1Object::firstElement(m_bsSignerCert), certHash) != 0) {
+        return fail(13, "hash.DigestData", hash);
+    }
     RCertificate cert;
     if (cert.fromASN1Object(m_bsSignerCert, Copy::No) != 0) return fail(13, "cert.fromASN1Object", cert);
     RGeneralName issuer;
     if (issuer.setDirectoryName(cert.m_tbsCertificate.m_issuer) != 0)
         return fail(13, "genName.setDirectoryName", issuer);
 
-    ByteString certHash;
-    NvHash().DigestData(alg::kSha1, ASN1Object::firstElement(m_bsSignerCert), certHash);
     RESSCertID id;
     id.m_certHash.setValue(certHash);
     id.m_issuerSerial.m_issuer.add(issuer);
