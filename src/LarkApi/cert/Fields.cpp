@@ -1,11 +1,11 @@
 // Loading a certificate, and the getters of its basic fields.
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "ASN1Pkix/Oids.h"
 #include "LarkApi/KeyDescription.h"
+#include "LarkApi/TimeText.h"
 #include "LarkApi/cert/Getter.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PPublicKeyUtil.h"
@@ -29,10 +29,6 @@ int userIdentifier(ApiCall& call, PCertUtil& cert, ByteString& text) {
     const std::string_view subject = cert.getSubjectDN().text();
     text = ByteView(subject).first(subject.find(',')).from(subject.find('=') + 1);
     return checkRead(call, cert);
-}
-
-unsigned clampedTime(i64 time) {
-    return static_cast<unsigned>(std::clamp<i64>(time, 0, std::numeric_limits<u32>::max()));
 }
 
 bool writeTime(char* buffer, i64 time) {

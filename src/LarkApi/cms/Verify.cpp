@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ASN1Pkix/x509/RPCaPubs.h"
+#include "LarkApi/TimeText.h"
 #include "LarkApi/cms/SignedData.h"
 #include "NvProcess/cms/PSignedDataProcess.h"
 #include "Util/Format.h"
@@ -58,7 +59,7 @@ int getSignerCertByIndex(ApiCall& call, int index, LarkBinStr* pSignerCert, char
     fillText(szSignTime, time.size() + 1, time);
     call.info().print("(OUT) SignTime = %s", szSignTime);
     if (signTimeValue) {
-        *signTimeValue = static_cast<unsigned>(signer.signingTime);
+        *signTimeValue = clampedTime(signer.signingTime);
         call.info().print("(OUT) SignTime = %d", static_cast<int>(*signTimeValue));
     }
     return call.deliver(signer.cert, pSignerCert, "pSignerCert", "(OUT) SignerCert");

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "ASN1/ASN1Null.h"
 #include "ASN1Pkix/cms/RContentInfo.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/keys/RRSASSA_PSS_params.h"
@@ -78,6 +79,18 @@ void CmsBase::printSignerCount(const LogLine& line, int count) {
 
 ByteView CmsBase::signingKeyOid(ByteView keyOid, bool pss) {
     return pss && keyOid == oid::kRsaEncryption ? ByteView(oid::kRsassaPss) : keyOid;
+}
+
+int CmsBase::makeSignedDataDigestAlgID(PAlgorithmUtil& algorithms, ByteView oid, RAlgorithmIdentifier& digest) {
+    if (const int result = algorithms.makeDigestAlgID(oid, digest)) return result;
+    if (oid == oid::kSha1) digest.setParameters(ASN1Null::kDer);
+    return 0;
+}
+
+int CmsBase::makeNullDigestAlgID(PAlgorithmUtil& algorithms, int hash, RAlgorithmIdentifier& digest) {
+    if (const int result = algorithms.makeDigestAlgID(hash, digest)) return result;
+    digest.setParameters(ASN1Null::kDer);
+    return 0;
 }
 
 int CmsBase::readSignatureScheme(RSignerInfo& signer, const SchemeSites& sites, SignatureScheme& scheme) {

@@ -9,6 +9,8 @@ namespace Halyard {
 class ASN1Integer;
 class ASN1Value;
 class LogLine;
+class PAlgorithmUtil;
+class RAlgorithmIdentifier;
 class RSignerInfo;
 class SequenceOf;
 
@@ -50,6 +52,14 @@ protected:
 
     /// What PAlgorithmUtil is to make a signature's identifier from.
     static ByteView signingKeyOid(ByteView keyOid, bool pss);
+
+    /// A digest's identifier as a SignedData names it: MD5 and SHA-1 with NULL parameters, which PAlgorithmUtil gives
+    /// SHA-1 none, and the others without (RFC 3370, 2.1 and RFC 5754, 2 have readers take either). Fails as
+    /// PAlgorithmUtil::makeDigestAlgID, which keeps the reason.
+    static int makeSignedDataDigestAlgID(PAlgorithmUtil& algorithms, ByteView oid, RAlgorithmIdentifier& digest);
+    /// The same with NULL parameters for every hash, as a signedAndEnvelopedData names its digests and RSAES-OAEP its
+    /// hash and mask function (RFC 4055, 2.1).
+    static int makeNullDigestAlgID(PAlgorithmUtil& algorithms, int hash, RAlgorithmIdentifier& digest);
 
     struct SchemeSites {
         int digest;

@@ -91,7 +91,7 @@ int CmsEncryptor::transportKey(RSubjectPublicKeyInfo& key, EncryptionScheme sche
 int CmsEncryptor::describeOaep(int hash, RKeyTransRecipientInfo& recipient) {
     PAlgorithmUtil algorithms;
     RAlgorithmIdentifier digest;
-    if (algorithms.makeDigestAlgID(hash, digest) != 0) return fail(11, "algUtil", algorithms);
+    if (makeNullDigestAlgID(algorithms, hash, digest) != 0) return fail(11, "algUtil", algorithms);
     RAlgorithmIdentifier mask;
     mask.setAlgorithm(oid::kMgf1);
     mask.setParameters(digest.toASN1Object());

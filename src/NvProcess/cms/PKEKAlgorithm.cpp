@@ -36,7 +36,7 @@ int PKEKAlgorithm::unwrapTripleDESKey(ByteView wrapped, ByteString& key) {
     if (wrapped.size() != kWrappedTripleDesLength) return fail(1, "bsTBDKey", "Encrypted Key length is not 40.");
     NvEncrypt engine;
     ByteString checked;
-    if (!decryptTwice(engine, alg::kTripleDes, wrapped, checked)) return fail(2, "decrypt", engine);
+    if (decryptTwice(engine, alg::kTripleDes, wrapped, checked) != 0) return fail(2, "decrypt", engine);
     if (!checksumHolds(checked)) return fail(4, "bsIcv", kWrongChecksum);
 
     const ByteView payload = payloadOf(checked);
@@ -54,7 +54,9 @@ int PKEKAlgorithm::unwrapRC2Key(ByteView wrapped, ByteString& key) {
     }
     NvEncrypt engine;
     ByteString checked;
-    if (!decryptTwice(engine, alg::kRc2_40, wrapped, checked)) return fail(2, "decrypt", engine);
+    if (const int pass = decryptTwice(engine, alg::kRc2_40, wrapped, checked)) {
+        return pass == 1 ? fail(2, "decrypt", engine) : fail(3, "decrypt", "Data decryption failed.");
+    }
     if (!checksumHolds(checked)) return fail(5, "ICV", kWrongChecksum);
 
     const size_t length = checked[0];
@@ -66,13 +68,13 @@ int PKEKAlgorithm::unwrapRC2Key(ByteView wrapped, ByteString& key) {
     return 0;
 }
 
-bool PKEKAlgorithm::decryptTwice(NvEncrypt& engine, int cipher, ByteView wrapped, ByteString& checked) const {
+int PKEKAlgorithm::decryptTwice(NvEncrypt& engine, int cipher, ByteView wrapped, ByteString& checked) const {
     const CipherCodes codes{cipher, mode::kCbc, padding::kNone};
     ByteString inner;
-    if (engine.DecryptData(codes, m_bsKEK, kOuterIv, wrapped, inner) != 0) return false;
+    if (engine.DecryptData(codes, m_bsKEK, kOuterIv, wrapped, inner) != 0) return 1;
     std::reverse(inner.data(), inner.data() + inner.size());
     const ByteView iv = inner.view().first(kBlockLength);
-    return engine.DecryptData(codes, m_bsKEK, iv, inner.view().from(kBlockLength), checked) == 0;
+    return engine.DecryptData(codes, m_bsKEK, iv, inner.view().from(kBlockLength), checked) != 0 ? 2 : 0;
 }
 
 }  // namespace Halyard

@@ -114,7 +114,9 @@ int PSignedAndEnvelopedData::describeSigner(const Signer& signer, RSignerInfo& i
     if (info.m_sid.setIssuerAndSerialNumber(identifier) != 0) return fail(11, "signerId", info.m_sid);
 
     PAlgorithmUtil algorithms;
-    if (algorithms.makeDigestAlgID(signer.hash, info.m_digestAlgorithm) != 0) return fail(13, "algUtil", algorithms);
+    if (makeNullDigestAlgID(algorithms, signer.hash, info.m_digestAlgorithm) != 0) {
+        return fail(13, "algUtil", algorithms);
+    }
     RAlgorithmIdentifier& keyAlgorithm = cert.m_tbsCertificate.m_subjectPublicKeyInfo.m_algorithm;
     const ByteView keyOid = keyAlgorithm.getAlgorithm();
     if (keyAlgorithm.status() != 0) return fail(15, "pKeyAlg", keyAlgorithm);

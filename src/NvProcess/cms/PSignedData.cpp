@@ -89,7 +89,7 @@ int PSignedData::addAlgToDigestAlgorithmIdentifiers(ByteView oid) {
     }
     PAlgorithmUtil algorithms;
     RAlgorithmIdentifier identifier;
-    if (algorithms.makeDigestAlgID(oid, identifier) != 0) return fail(5, "algUtil", algorithms);
+    if (makeSignedDataDigestAlgID(algorithms, oid, identifier) != 0) return fail(5, "algUtil", algorithms);
     m_pSignedData.m_digestAlgorithms.add(identifier);
     return 0;
 }

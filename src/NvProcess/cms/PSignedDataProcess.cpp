@@ -5,6 +5,9 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/x509/RCertificates.h"
+#include "ASN1Pkix/x509/RExtension.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
 #include "NvProcess/cms/CertIdentifiers.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
@@ -13,14 +16,6 @@ namespace Halyard {
 namespace {
 
 constexpr char kNoSignerCertText[] = "Can't verify signature. Because there is not signer certificate.";
-
-bool isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid) {
-    if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
-        return sameSerial(sid.m_issuerAndSerialNumber, cert) && sameIssuer(sid.m_issuerAndSerialNumber, cert);
-    }
-    const ByteView wanted = sid.m_subjectKeyIdentifier.getValue();
-    return !wanted.empty() && keyIdentifierOf(cert) == wanted;
-}
 
 }  // namespace
 
@@ -119,12 +114,49 @@ int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, 
     for (std::vector<Certificate>* list : {&m_pCerts, &m_pAddedCerts}) {
         for (Certificate& cert : *list) {
             if (const int result = decodeCertificate(cert, 3)) return result;
-            if (!isNamedBy(cert.record->m_tbsCertificate, sid)) continue;
+            bool named = false;
+            if (const int result = isNamedBy(cert.record->m_tbsCertificate, sid, named)) return result;
+            if (!named) continue;
             found = &cert;
             return 0;
         }
     }
     return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+}
+
+int PSignedDataProcess::isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named) {
+    if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
+        named = sameSerial(sid.m_issuerAndSerialNumber, cert) && sameIssuer(sid.m_issuerAndSerialNumber, cert);
+        return 0;
+    }
+    ByteString identifier;
+    if (const int result = signerKeyIdentifier(cert, identifier)) return result;
+    named = identifier == sid.m_subjectKeyIdentifier.getValue();
+    return 0;
+}
+
+/// The subjectKeyIdentifier or, where there is none or an empty one, the SHA-1 of the key (RFC 5280, 4.2.1.2). A
+/// certificate whose extension does not decode names no key: it is malformed, and its key must not stand in for it.
+int PSignedDataProcess::signerKeyIdentifier(RTBSCertificate& cert, ByteString& identifier) {
+    for (const ByteView der : cert.m_extensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(der, Copy::No) != 0) return fail(2, "extension", extension);
+        const bool found = extension.getExtensionID() == oid::kSubjectKeyIdentifier;
+        if (extension.status() != 0) return fail(3, "extension", extension);
+        if (!found) continue;
+        const ByteView value = extension.m_extnValue.getValue();
+        if (value.empty()) break;
+        ASN1OctetString octets;
+        if (octets.fromASN1Object(value, Copy::No) != 0) return fail(4, "asnObj", octets);
+        if (octets.getValue().empty()) break;
+        identifier = octets.getValue();
+        return 0;
+    }
+    RSubjectPublicKeyInfo& key = cert.m_subjectPublicKeyInfo;
+    const ByteView bits = key.getSubjectPublicKey();
+    if (key.status() != 0) return fail(5, "pPubKeyInfo", key);
+    NvHash hash;
+    return hash.DigestData(alg::kSha1, bits, identifier) != 0 ? fail(6, "NvHash::DigestData", hash) : 0;
 }
 
 int PSignedDataProcess::decodeCertificate(Certificate& cert, int code) {

@@ -81,6 +81,8 @@ private:
     int processCertificateSet(const RCertificateSet& certificates);
     int addCertificationPath(ByteView der);
     int haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found);
+    int isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named);
+    int signerKeyIdentifier(RTBSCertificate& cert, ByteString& identifier);
     int decodeCertificate(Certificate& cert, int code);
     int decodeSigner(int index, RSignerInfo& signer);
     int failUnparsed(Site site = {});

@@ -131,14 +131,17 @@ int PSignedData::makeSignedAttrs(ByteView digest) {
 
 // RFC 2634, 5.4
 int PSignedData::makeSigningCertificate(ByteString& value) {
+    NvHash hash;
+    ByteString certHash;
+    if (hash.DigestData(alg::kSha1, ASN1Object::firstElement(m_bsSignerCert), certHash) != 0) {
+        return fail(13, "hash.DigestData", hash);
+    }
     RCertificate cert;
     if (cert.fromASN1Object(m_bsSignerCert, Copy::No) != 0) return fail(13, "cert.fromASN1Object", cert);
     RGeneralName issuer;
     if (issuer.setDirectoryName(cert.m_tbsCertificate.m_issuer) != 0)
         return fail(13, "genName.setDirectoryName", issuer);
 
-    ByteString certHash;
-    NvHash().DigestData(alg::kSha1, ASN1Object::firstElement(m_bsSignerCert), certHash);
     RESSCertID id;
     id.m_certHash.setValue(certHash);
     id.m_issuerSerial.m_issuer.add(issuer);
@@ -201,7 +204,9 @@ int PSignedData::nameAlgorithms(RTBSCertificate& cert, RSignerInfo& signer) {
     PAlgorithmUtil algorithms;
     ByteString digestOid;
     if (algorithms.code2oid(m_nHashAlg, digestOid) != 0) return fail(12, "signerInfo", algorithms);
-    if (algorithms.makeDigestAlgID(digestOid, signer.m_digestAlgorithm) != 0) return fail(13, "signerInfo", algorithms);
+    if (makeSignedDataDigestAlgID(algorithms, digestOid, signer.m_digestAlgorithm) != 0) {
+        return fail(13, "signerInfo", algorithms);
+    }
 
     RAlgorithmIdentifier& keyAlgorithm = cert.m_subjectPublicKeyInfo.m_algorithm;
     const ByteView keyOid = signingKeyOid(keyAlgorithm.getAlgorithm(), hasOption(kPss));

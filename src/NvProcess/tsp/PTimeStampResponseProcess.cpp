@@ -5,6 +5,7 @@
 #include "ASN1Pkix/tsp/RTimeStampResp.h"
 #include "NvProcess/cert/DisplayText.h"
 #include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "Util/Format.h"
 #include "Util/UUnicode.h"
@@ -87,16 +88,16 @@ int PTimeStampResponseProcess::checkSignedAttributes() {
 }
 
 int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
-    PCertUtil cert;
-    if (cert.parseCertificate(m_signedDataProcess->getSignerCert(0)) != 0) return fail(16, "certUtil", cert);
+    const ByteString& signer = m_signedDataProcess->getSignerCert(0);
     if (info.has(RTSTInfo::kHasTsa)) {
         if (info.m_tsa.m_ucBitMask != RGeneralName::kDirectoryName) {
             return fail(13, "compare",
                         "tsa field MUST correspond to one of the subject names included in the certificate.");
         }
         const ByteString& named = info.m_tsa.getDNformDirectoryName();
-        const ByteString& subject = cert.getSubjectDN();
-        if (cert.status() != 0) return fail(14, "certUtil", cert);
+        PCertUtil2 names;
+        const ByteString& subject = names.getSubjectDN(signer);
+        if (names.status() != 0) return fail(14, "certUtil", names);
         if (const int difference = UDNSettings::CompareByName(named, subject)) {
             return fail(
                 15, "CompareByName",
@@ -104,6 +105,8 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
         }
     }
 
+    PCertUtil cert;
+    if (cert.parseCertificate(signer) != 0) return fail(16, "certUtil", cert);
     bool forTimeStamping = false;
     PExtKeyUsageUtil().checkExtKeyUsage(cert.getExtendedKeyUsage(), oid::kKpTimeStamping, forTimeStamping);
     return forTimeStamping ? 0 : fail(17, "pExtKeyUsageUtil", "This certificate is not for time stamp.");

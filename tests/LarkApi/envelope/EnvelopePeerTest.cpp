@@ -50,7 +50,11 @@ TEST_F(EnvelopePeer, EveryCipherBothWays) {
     EXPECT_EQ(theyOpen(bob, envelope(bob.certificate, LARK_CMS_CONTENT_INFO, LARK_CIPHER_SEED, {})), "");
 }
 
+// Both hash identifiers in the parameters carry NULL, as RFC 4055, 2.1 writes them; OpenSSL leaves it out. SHA-1, the
+// default of both, is not written at all.
 TEST_F(EnvelopePeer, OaepBothWays) {
+    const ByteString sha256 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1"), hex("0500")});
+    const ByteString mgf1 = tlv(0x30, {derOid("1.2.840.113549.1.1.8"), sha256});
     LARK_CRYPT_SetRSAVersion(sender, LARK_RSA_ENCRYPT_OAEP);
     for (const std::string hash : {"sha256", "sha1"}) {
         // Without a choice, the hash is the certificate's.
@@ -59,7 +63,8 @@ TEST_F(EnvelopePeer, OaepBothWays) {
             "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:" + hash;
         const ByteString ours = envelope(bob.certificate, LARK_CMS_CONTENT_INFO);
         EXPECT_EQ(theyOpen(bob, ours), kSecret);
-        EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), derAt(theyEnvelope(arguments), {1, 0, 1, 0, 2}));
+        const ByteString parameters = hash == "sha1" ? tlv(0x30) : tlv(0x30, {tlv(0xA0, {sha256}), tlv(0xA1, {mgf1})});
+        EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), tlv(0x30, {derOid("1.2.840.113549.1.1.7"), parameters}));
         expectWeOpen(bob, arguments);
     }
 }
@@ -105,8 +110,19 @@ TEST_F(EnvelopePeer, TheyTakeASignedAndEnvelopedDataApart) {
     openssl.put("message", wrapped);
     EXPECT_NE(openssl.run("asn1parse -inform DER -in message").find("pkcs7-signedAndEnvelopedData"), std::string::npos);
     EXPECT_NE(openssl.run("pkcs7 -inform DER -in message -print_certs -noout").find("Alice"), std::string::npos);
+    // Its digests carry NULL parameters, in the list and in the SignerInfo.
+    const std::string printed = openssl.run("pkcs7 -inform DER -in message -print -noout");
+    for (const char* field : {"md_algs", "digest_alg"}) {
+        EXPECT_THAT(
+            printed,
+            testing::ContainsRegex(
+                field + std::string(R"(:\s+algorithm: sha256 \(2\.16\.840\.1\.101\.3\.4\.2\.1\)\s+parameter: NULL)")));
+    }
 
     const ByteString message = derAt(wrapped, {1, 0});
+    const ByteString sha256 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1"), hex("0500")});
+    EXPECT_EQ(derAt(message, {2}), tlv(0x31, {sha256}));
+    EXPECT_EQ(derAt(message, {5, 0, 2}), sha256);
     openssl.put("block", derContents(derAt(message, {1, 0, 3})));
     const ByteString key = toHex(openssl.bytes("pkeyutl -decrypt -inkey bob.key -in block"));
     const ByteString iv = toHex(derContents(derAt(message, {3, 1, 1})));

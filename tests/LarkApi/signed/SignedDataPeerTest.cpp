@@ -1,7 +1,9 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "support/Api.h"
+#include "support/Der.h"
 #include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
@@ -21,16 +23,20 @@ protected:
     const Handle handle;
 };
 
+// The digest identifiers of SHA-1 carry NULL parameters, those of SHA-2 none.
 TEST_F(SignedDataPeer, OpenSslVerifiesOurs) {
     const Identity& alice = TestPki::alice();
-    const std::tuple<unsigned, unsigned, unsigned> cases[] = {
-        {0, LARK_HASH_RESET, LARK_RSA_SIGN_PKCS1_V15},
-        {LARK_CMS_PKCS7, LARK_HASH_SHA1, LARK_RSA_SIGN_PKCS1_V15},
-        {LARK_CMS_DETACHED, LARK_HASH_SHA512, LARK_RSA_SIGN_PKCS1_V15},
-        {0, LARK_HASH_SHA256, LARK_RSA_SIGN_PSS},
-        {LARK_CMS_PKCS7 | LARK_CMS_DETACHED, LARK_HASH_SHA1, LARK_RSA_SIGN_PSS},
+    const ByteString sha1 = tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")});
+    const ByteString sha256 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    const ByteString sha512 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.3")});
+    const std::tuple<unsigned, unsigned, unsigned, const ByteString&> cases[] = {
+        {0, LARK_HASH_RESET, LARK_RSA_SIGN_PKCS1_V15, sha256},
+        {LARK_CMS_PKCS7, LARK_HASH_SHA1, LARK_RSA_SIGN_PKCS1_V15, sha1},
+        {LARK_CMS_DETACHED, LARK_HASH_SHA512, LARK_RSA_SIGN_PKCS1_V15, sha512},
+        {0, LARK_HASH_SHA256, LARK_RSA_SIGN_PSS, sha256},
+        {LARK_CMS_PKCS7 | LARK_CMS_DETACHED, LARK_HASH_SHA1, LARK_RSA_SIGN_PSS, sha1},
     };
-    for (const auto& [option, hash, scheme] : cases) {
+    for (const auto& [option, hash, scheme, digest] : cases) {
         ASSERT_EQ(LARK_API_SetHashAlgo(handle, hash) | LARK_CRYPT_SetRSAVersion(handle, scheme), LARK_OK);
         Out message;
         ASSERT_EQ(LARK_CMS_MakeSignedData(handle, option | LARK_CMS_CONTENT_INFO, In(alice.certificate), In(alice.key),
@@ -39,6 +45,8 @@ TEST_F(SignedDataPeer, OpenSslVerifiesOurs) {
         openssl.put("message", message);
         const std::string detached = option & LARK_CMS_DETACHED ? " -content content" : "";
         EXPECT_EQ(openssl.run("cms -verify -noverify -binary -inform DER -in message" + detached), content) << option;
+        EXPECT_EQ(derAt(message, {1, 0, 1}), tlv(0x31, {digest})) << option;
+        EXPECT_EQ(derAt(message, {1, 0, 4, 0, 2}), digest) << option;
     }
 }
 
@@ -63,6 +71,33 @@ TEST_F(SignedDataPeer, WeVerifyOpenSsls) {
         EXPECT_EQ(signers, options.ends_with("bob.key") ? 2 : 1);
         ASSERT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_OK);
         EXPECT_EQ(cert, TestPki::ca().certificate);
+    }
+}
+
+// A signer named by key identifier is found through the subjectKeyIdentifier of a certificate or, where it has none or
+// an empty one, the SHA-1 of its key (RFC 5280, 4.2.1.2). An extension that does not decode makes the message malformed
+// instead of letting the key stand in for it.
+TEST_F(SignedDataPeer, ABrokenKeyIdentifierNamesNoSigner) {
+    const ByteString message =
+        openssl.bytes("cms -sign -binary -nodetach -keyid -outform DER -in content -signer bob.pem -inkey bob.key");
+    Out carried;
+    int signers = 0;
+    ASSERT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(message), carried, &signers), LARK_OK) << handle.error();
+
+    const std::pair<const char*, int> cases[] = {{"DER:04:05:01", LARK_ERR_BAD_SIGNED_DATA},
+                                                 {"DER:30:00", LARK_ERR_BAD_SIGNED_DATA},
+                                                 {"DER:04:00", LARK_OK},
+                                                 {"none", LARK_OK}};
+    for (const auto& [identifier, status] : cases) {
+        SCOPED_TRACE(identifier);
+        const Identity other =
+            issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Bob",
+                              .extensions = userExtensions() + "subjectKeyIdentifier = " + identifier + "\n"});
+        const ByteString swapped = derReplace(message, {1, 0, 3, 0}, other.certificate);
+        EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(swapped), carried, &signers), status) << handle.error();
+        if (status != LARK_OK) {
+            EXPECT_THAT(handle.error(), ::testing::HasSubstr("haveValidSignerIdentifier-asnObj(4)"));
+        }
     }
 }
 

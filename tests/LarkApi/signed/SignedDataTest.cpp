@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "NvCrypto/NvHash.h"
 #include "NvProcess/cms/PSignatureValueProcess.h"
 #include "NvProcess/cms/PSignedData.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -78,6 +79,33 @@ TEST_F(SignedData, TellsWhoSignedAndWhen) {
     EXPECT_THAT(time, ::testing::StartsWith("2024010"));
     EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 1, cert, time), LARK_ERR_INDEX_OUT_OF_RANGE);
     EXPECT_EQ(LARK_CMS_GetSignerCert(handle, LARK_CMS_OTHER_CERTS, cert, nullptr), LARK_ERR_NO_DATA);
+}
+
+// As the certificate getters hand out their times.
+TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
+    ByteString digest;
+    ASSERT_EQ(NvHash().DigestData(alg::kSha256, kContent, digest), 0);
+    const auto attribute = [](const char* type, ByteView value) {
+        return tlv(0x30, {derOid(type), tlv(0x31, {value})});
+    };
+    const std::tuple<u8, const char*, unsigned> cases[] = {{0x17, "691231235959Z", 0},
+                                                           {0x17, "500101000000Z", 0},
+                                                           {0x18, "20500101000000Z", 2'524'608'000U},
+                                                           {0x18, "21080101000000Z", 4'294'967'295U}};
+    for (const auto& [tag, time, seconds] : cases) {
+        const ByteString attributes =
+            ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
+                                attribute("1.2.840.113549.1.9.5", tlv(tag, {time})),
+                                attribute("1.2.840.113549.1.9.4", tlv(0x04, {digest}))});
+        const ByteString signer = tlv(0x30, {derInteger(1), issuerAndSerial(alice), sha256Id(), tlv(0xA0, {attributes}),
+                                             tlv(0x30, {derOid("1.2.840.113549.1.1.1")}),
+                                             tlv(0x04, {signatureOver(tlv(0x31, {attributes}), alice)})});
+        ASSERT_EQ(verify(derReplace(sign(0), {4, 0}, signer)), LARK_OK) << handle.error();
+        Out cert;
+        unsigned value = 7;
+        ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, cert, &value), LARK_OK);
+        EXPECT_EQ(value, seconds) << time;
+    }
 }
 
 TEST_F(SignedData, AnyChangedByteOfContentAttributesOrSignatureFails) {

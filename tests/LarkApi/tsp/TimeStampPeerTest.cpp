@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "NvProcess/cms/PSignedData.h"
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/HttpServer.h"
@@ -140,6 +141,31 @@ TEST_F(TimeStampPeer, ATokenMustBindItsTypeAndItsAuthority) {
         LARK_OK);
     EXPECT_STREQ(texts[3], "8b");
     EXPECT_STREQ(texts[4], "2016-01-20 19:30:15.5");
+}
+
+// The name of the authority is compared before its certificate is read whole.
+TEST_F(TimeStampPeer, TheAuthorityIsNamedBeforeItsCertificateIsRead) {
+    const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
+    const size_t last = derChildren(info).size() - 1;
+    // An extension of one component, which PCertUtil cannot read but which leaves the certificate readable.
+    const ByteString cert = derReplace(TestPki::tsa().certificate, {0, 7, 0, 0}, tlv(0x30, {derOid("2.5.29.99")}));
+    const std::pair<ByteString, const char*> cases[] = {
+        {derReplace(info, {last}, tlv(0xA0, {tlv(0x82, {"tsa.example"})})), "compare(13)"},
+        {derReplace(info, {last}, {}), "certUtil(16)"},
+    };
+    for (const auto& [content, reason] : cases) {
+        // A token without signers, which the builder then signs with that certificate.
+        const ByteString signerless =
+            derReplace(derReplace(tokenOver(content, ""), {1, 0, 4}, tlv(0x31)), {1, 0, 3}, tlv(0xA0));
+        PSignedData builder;
+        ASSERT_EQ(builder.setSignedData(signerless), 0) << builder.errorText().text();
+        builder.m_ucSignedAttrFlags = PSignedData::kTypeAndDigest | PSignedData::kSigningCertificate;
+        ASSERT_EQ(builder.addSignerCert(cert, TestPki::tsa().key, alg::kSha256), 0) << builder.errorText().text();
+        ByteString forged;
+        ASSERT_EQ(builder.makeSignedData(forged), 0) << builder.errorText().text();
+        EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(forged)), LARK_ERR_TSP_BAD_TOKEN);
+        EXPECT_THAT(handle.error(), HasSubstr(reason));
+    }
 }
 
 TEST_F(TimeStampPeer, SignedAndPrehashedRequests) {
