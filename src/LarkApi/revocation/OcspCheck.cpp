@@ -99,12 +99,17 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
                      formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
 }
 
-int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, ByteString& responderCert) {
+int checkOCSPResponse(ApiCall& call, ByteView der, const IssuedCert& subject, const Question& question,
+                      ByteString& responderCert) {
     POCSPResProcess response;
     if (response.parseOcspResponse(der) != 0) return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE, response);
     if (response.m_nResponseStatus != 0) {
         return call.fail(LARK_ERR_OCSP_REJECTED, formatText("OCSP요청이 다음 사유로 거절 되었습니다. (사유 : %s)",
                                                             refusalOf(response.m_nResponseStatus)));
+    }
+    bool byIssuer = false;
+    if (response.checkResponder(subject.issuerCert, byIssuer) != 0) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE, response);
     }
     if (response.m_bsNonce != question.nonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
     if (response.m_stSingleRes.empty()) {
@@ -114,7 +119,8 @@ int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, Byt
     // The nonce alone is no proof: a relay can put it into a question about another certificate.
     const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);
     if (answer == response.m_stSingleRes.end()) return call.fail(LARK_ERR_NONCE_MISMATCH);
-    responderCert = response.getResponderCert();
+    // The issuer's own key is vouched for by the path already.
+    if (!byIssuer) responderCert = response.getResponderCert();
     return verdictOf(call, *answer);
 }
 
@@ -133,7 +139,7 @@ int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject,
     ByteString response;
     if (const int status = sendOCSPRequest(step, responder, question.der, response)) return status;
     call.info().dump(" OCSP Response", response);
-    return checkOCSPResponse(step, response, question, responderCert);
+    return checkOCSPResponse(step, response, subject, question, responderCert);
 }
 
 }  // namespace Halyard

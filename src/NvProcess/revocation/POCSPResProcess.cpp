@@ -1,11 +1,14 @@
 #include "NvProcess/revocation/POCSPResProcess.h"
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/ocsp/RBasicOCSPResponse.h"
 #include "ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "ASN1Pkix/ocsp/RSingleResponse.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RExtension.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
 
@@ -121,6 +124,44 @@ const ByteString& POCSPResProcess::getResponderCert() {
     enterGetter();
     if (m_bsResponderCert.empty()) return failResult(1, "m_pCerts", "Use parseOcspResponse() at first.");
     return m_bsResponderCert;
+}
+
+int POCSPResProcess::checkResponder(ByteView issuerCert, bool& byIssuer) {
+    enter();
+    byIssuer = false;
+    if (m_bsResponderCert.empty()) return fail(1, "m_pCerts", "Use parseOcspResponse() at first.");
+    RCertificate issuer;
+    if (issuer.fromASN1Object(issuerCert, Copy::No) != 0) return fail(2, "issuerCert", issuer);
+    RCertificate responder;
+    if (responder.fromASN1Object(m_bsResponderCert, Copy::No) != 0) return fail(3, "responderCert", responder);
+    RTBSCertificate& ca = issuer.m_tbsCertificate;
+    RTBSCertificate& signer = responder.m_tbsCertificate;
+
+    // A name alone proves nothing: any CA can certify a responder under the name of another.
+    if (UDNSettings::CompareByRDN(signer.m_subject, ca.m_subject) == 0 &&
+        signer.m_subjectPublicKeyInfo.toASN1Object() == ca.m_subjectPublicKeyInfo.toASN1Object()) {
+        byIssuer = true;
+        return 0;
+    }
+    if (UDNSettings::CompareByRDN(signer.m_issuer, ca.m_subject) != 0) {
+        return fail(4, "responderCert", "The responder is neither the issuer nor certified by the issuer.");
+    }
+    PPublicKey key;
+    if (key.isIssuerCert(PublicKeySource::certificate(issuerCert), m_bsResponderCert) != 0) {
+        return fail(5, "publicKey", key);
+    }
+    for (const ByteView element : signer.m_extensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(6, "extension", extension);
+        if (extension.getExtensionID() != oid::kExtKeyUsage) continue;
+        PExtKeyUsageUtil usage;
+        bool found = false;
+        if (usage.checkExtKeyUsage(extension.m_extnValue.getValue(), oid::kKpOcspSigning, found) != 0) {
+            return fail(6, "extKeyUsage", usage);
+        }
+        if (found) return 0;
+    }
+    return fail(7, "extKeyUsage", "There are not OID_id_kp_OCSPSigning extKeyUsage.");
 }
 
 }  // namespace Halyard

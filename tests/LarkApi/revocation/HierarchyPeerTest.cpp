@@ -36,9 +36,7 @@ protected:
         directory.publish(kCaDn, "cACertificate", {ca.certificate});
         directory.publish(kCaDn, "certificateRevocationList", {crl});
         openssl.putIdentity("ca", ca);
-        openssl.putIdentity(
-            "responder",
-            issueCertificate({.issuer = ca, .extensions = userExtensions() + "extendedKeyUsage = OCSPSigning\n"}));
+        openssl.putIdentity("responder", delegate);
         openssl.put("index",
                     "V\t491201000000Z\t\t2001\tunknown\t/CN=1\n"
                     "R\t491201000000Z\t210101000000Z,keyCompromise\t2002\tunknown\t/CN=2\n"
@@ -58,15 +56,17 @@ protected:
             .certificate;
     }
     std::string ldapCrl() const { return crlAt(directory.url(kCaDn)); }
+    static std::string responderExtensions() { return userExtensions() + "extendedKeyUsage = OCSPSigning\n"; }
     static std::string ocspAt(const HttpServer& server) {
         return "authorityInfoAccess = OCSP;URI:" + server.url() + "\n";
     }
 
-    ByteString respond(ByteView request) const {
+    /// As `signer`, with the statuses of the OpenSSL CA database `index`.
+    ByteString respond(ByteView request, const std::string& signer = "responder",
+                       const std::string& index = "index") const {
         openssl.put("request", request);
-        openssl.run(
-            "ocsp -index index -CA ca.pem -rsigner responder.pem -rkey responder.key -reqin request "
-            "-respout response -noverify");
+        openssl.run("ocsp -index " + index + " -CA ca.pem -rsigner " + signer + ".pem -rkey " + signer +
+                    ".key -reqin request -respout response -noverify");
         return httpResponse(openssl.get("response"));
     }
 
@@ -80,6 +80,7 @@ protected:
                                           .serial = "02",
                                           .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
     const ByteString crl = issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}, {kOnHold, 6}}});
+    const Identity delegate = issueCertificate({.issuer = ca, .extensions = responderExtensions()});
     HttpServer responder{[this](const HttpRequest& request) { return respond(request.body); }};
 };
 
@@ -201,8 +202,40 @@ TEST_F(Hierarchy, OnlyTheIssuerOrAResponderMayAnswer) {
         LARK_CERT_Verify(verifier, In(cert), 0, nullptr, 1, In(TestPki::bob().certificate), In(TestPki::bob().key)),
         LARK_OK);
     EXPECT_EQ(derChildren(responder.requests().back().body).size(), 2U) << "the request is signed";
+    // The issuer is known by its name and key, whatever certificate carries them.
+    openssl.putIdentity("responder", issueCertificate({.subject = kCaName,
+                                                       .issuer = root,
+                                                       .key = TestPki::ca().key,
+                                                       .serial = "09",
+                                                       .extensions = caExtensions()}));
+    EXPECT_EQ(verifier.verify(cert), LARK_OK) << verifier.error();
     openssl.putIdentity("responder", issueCertificate({.issuer = ca}));
-    EXPECT_EQ(verifier.verify(cert), LARK_ERR_PATH_KEY_USAGE);
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_OCSP_BAD_RESPONSE);
+    EXPECT_THAT(verifier.error(), HasSubstr("There are not OID_id_kp_OCSPSigning extKeyUsage."));
+}
+
+TEST_F(Hierarchy, NoResponderSpeaksForACaThatDidNotAuthoriseIt) {
+    const Identity sibling = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Sibling CA",
+                                               .issuer = root,
+                                               .key = TestPki::alice().key,
+                                               .serial = "03",
+                                               .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
+    const HttpServer issuers([&](const HttpRequest&) { return httpResponse(sibling.certificate); });
+    const std::string bySibling = responderExtensions() + "authorityInfoAccess = caIssuers;URI:" + issuers.url() + "\n";
+    // Each has a path to the root and OCSPSigning, and calls good what the issuing CA revoked.
+    const Identity liars[] = {
+        issueCertificate({.issuer = sibling, .extensions = bySibling}),
+        issueCertificate({.subject = kCaName, .issuer = sibling, .extensions = bySibling}),
+        issueCertificate({.issuer = root, .extensions = responderExtensions()}),
+    };
+    openssl.put("lies", "V\t491201000000Z\t\t2002\tunknown\t/CN=2\n");
+    const HttpServer liar([&](const HttpRequest& request) { return respond(request.body, "liar", "lies"); });
+    for (const Identity& signer : liars) {
+        openssl.putIdentity("liar", signer);
+        ASSERT_EQ(verifier.verify(signer.certificate, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_OK) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar))), LARK_ERR_OCSP_BAD_RESPONSE);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
 }
 
 TEST_F(Hierarchy, IssuersAreFoundWithoutConfigurationAndUnderHangulNames) {
