@@ -8,18 +8,22 @@
 #include "LarkApi/directory/DirectoryUrl.h"
 #include "LarkApi/net/Http.h"
 #include "LarkApi/revocation/CrlCheck.h"
+#include "LarkApi/verify/VerifyState.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "NvProcess/revocation/POCSPResProcess.h"
 #include "Util/Format.h"
+#include "Util/UDatePlus.h"
 
 namespace Halyard {
 namespace {
 
 constexpr int kNonceLength = 8;
 constexpr int kPrivilegeWithdrawn = 9;
+/// How far a responder's clock may run ahead of ours before its thisUpdate is refused, in seconds.
+constexpr i64 kOcspClockAllowance = 5 * 60;
 
 constexpr HttpService kResponder{
     .name = "OCSP Server",
@@ -99,6 +103,22 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
                      formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
 }
 
+/// RFC 6960, 3.2: an answer tells the status only from its thisUpdate until its nextUpdate, if it gives one.
+int checkCurrency(ApiCall& call, const SingleResInfo& answer) {
+    const i64 now = call.ctx.pVerify->verificationTime();
+    if (answer.tNextUpdate != 0 && answer.tNextUpdate < now) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
+                             formatText("The nextUpdate(%s) of the SingleResponse is earlier than now(%s).",
+                                        localTimeText(answer.tNextUpdate).c_str(), localTimeText(now).c_str()));
+    }
+    if (answer.tThisUpdate > now + kOcspClockAllowance) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
+                             formatText("The thisUpdate(%s) of the SingleResponse is later than now(%s).",
+                                        localTimeText(answer.tThisUpdate).c_str(), localTimeText(now).c_str()));
+    }
+    return LARK_OK;
+}
+
 int checkOCSPResponse(ApiCall& call, ByteView der, const IssuedCert& subject, const Question& question,
                       ByteString& responderCert) {
     POCSPResProcess response;
@@ -119,6 +139,7 @@ int checkOCSPResponse(ApiCall& call, ByteView der, const IssuedCert& subject, co
     // The nonce alone is no proof: a relay can put it into a question about another certificate.
     const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);
     if (answer == response.m_stSingleRes.end()) return call.fail(LARK_ERR_NONCE_MISMATCH);
+    if (const int status = checkCurrency(call, *answer)) return status;
     // The issuer's own key is vouched for by the path already.
     if (!byIssuer) responderCert = response.getResponderCert();
     return verdictOf(call, *answer);

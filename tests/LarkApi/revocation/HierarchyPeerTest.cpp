@@ -2,12 +2,16 @@
 // as its responder.
 
 #include <gmock/gmock.h>
+#include <openssl/ocsp.h>
+
+#include <ctime>
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/UDatePlus.h"
 #include "support/HttpServer.h"
+#include "support/peers/Libcrypto.h"
 #include "support/peers/Slapd.h"
 
 namespace Halyard::test {
@@ -23,6 +27,17 @@ constexpr char kRevoked[] = "2002";
 constexpr char kOnHold[] = "2003";
 constexpr char kUnheardOf[] = "2004";
 constexpr int kEveryCheck = LARK_CHECK_ARL | LARK_CHECK_CRL | LARK_CHECK_OCSP;
+
+/// A good answer from OpenSSL's library, which goes where its command cannot. Times are seconds from now.
+struct AnswerOrder {
+    enum class Extension { None, OfResponse, OfSingleResponse };
+
+    long thisUpdate = 0;
+    std::optional<long> nextUpdate;
+    /// Of a kind that nobody knows.
+    Extension extension = Extension::None;
+    bool critical = false;
+};
 
 std::string crlAt(const std::string& url) {
     return "crlDistributionPoints = dp\n[dp]\nfullname = @names\n[names]\nURI.1 = " + url + "\n";
@@ -68,6 +83,34 @@ protected:
         openssl.run("ocsp -index " + index + " -CA ca.pem -rsigner " + signer + ".pem -rkey " + signer +
                     ".key -reqin request -respout response -noverify");
         return httpResponse(openssl.get("response"));
+    }
+
+    ByteString answer(ByteView requestDer, const AnswerOrder& order) const {
+        const auto request = fromDer<d2i_OCSP_REQUEST, OCSP_REQUEST_free>(requestDer);
+        OCSP_CERTID* id = OCSP_onereq_get0_id(OCSP_request_onereq_get0(request.get(), 0));
+        const std::time_t now = std::time(nullptr);
+        const auto thisUpdate = own<ASN1_TIME_free>(ASN1_TIME_adj(nullptr, now, 0, order.thisUpdate));
+        const auto nextUpdate = own<ASN1_TIME_free>(ASN1_TIME_adj(nullptr, now, 0, order.nextUpdate.value_or(0)));
+        const auto basic = own<OCSP_BASICRESP_free>(OCSP_BASICRESP_new());
+        OCSP_SINGLERESP* single =
+            OCSP_basic_add1_status(basic.get(), id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate.get(),
+                                   order.nextUpdate ? nextUpdate.get() : nullptr);
+        requireLibcrypto(single != nullptr && OCSP_copy_nonce(basic.get(), request.get()) == 1);
+        if (order.extension != AnswerOrder::Extension::None) {
+            const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj("1.3.6.1.4.1.32473.7", 1));
+            const auto value = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
+            requireLibcrypto(ASN1_OCTET_STRING_set(value.get(), hex("0500").data(), 2) == 1);
+            const auto extension = own<X509_EXTENSION_free>(
+                X509_EXTENSION_create_by_OBJ(nullptr, type.get(), order.critical ? 1 : 0, value.get()));
+            requireLibcrypto((order.extension == AnswerOrder::Extension::OfResponse
+                                  ? OCSP_BASICRESP_add_ext(basic.get(), extension.get(), -1)
+                                  : OCSP_SINGLERESP_add_ext(single, extension.get(), -1)) == 1);
+        }
+        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(delegate.certificate).get(),
+                                         libcryptoPrivateKey(delegate.key).get(), EVP_sha256(), nullptr, 0) == 1);
+        const auto response =
+            own<OCSP_RESPONSE_free>(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()));
+        return httpResponse(toDer<i2d_OCSP_RESPONSE>(response.get()));
     }
 
     Slapd directory;
@@ -235,6 +278,32 @@ TEST_F(Hierarchy, NoResponderSpeaksForACaThatDidNotAuthoriseIt) {
         ASSERT_EQ(verifier.verify(signer.certificate, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_OK) << verifier.error();
         EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar))), LARK_ERR_OCSP_BAD_RESPONSE);
         EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
+}
+
+TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
+    using enum AnswerOrder::Extension;
+    const struct {
+        const char* name;
+        AnswerOrder order;
+        const char* refusal;
+    } cases[] = {
+        {"current", {.nextUpdate = 3600}, nullptr},
+        {"without nextUpdate", {}, nullptr},
+        {"from a clock two minutes ahead", {.thisUpdate = 120, .nextUpdate = 3600}, nullptr},
+        {"from a clock ten minutes ahead", {.thisUpdate = 600, .nextUpdate = 3600}, "The thisUpdate("},
+        {"out of date", {.thisUpdate = -7200, .nextUpdate = -60}, "The nextUpdate("},
+    };
+    for (const auto& [name, order, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const HttpServer server([&](const HttpRequest& request) { return answer(request.body, order); });
+        EXPECT_EQ(verifier.verify(user(kGood, ocspAt(server))), refusal ? LARK_ERR_OCSP_BAD_RESPONSE : LARK_OK);
+        if (refusal) {
+            EXPECT_THAT(verifier.error(), HasSubstr(refusal));
+        }
+        // The answer calls good what the CRL revoked, which decides once the answer gives no verdict.
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())),
+                  refusal ? LARK_ERR_CERT_REVOKED : LARK_OK);
     }
 }
 
