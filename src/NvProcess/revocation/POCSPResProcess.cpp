@@ -67,7 +67,12 @@ int POCSPResProcess::parseBasicOCSPResponse(ByteView der) {
     for (const ByteView element : data.m_responseExtensions) {
         RExtension extension;
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(19, "extension", extension);
-        if (extension.getExtensionID() == oid::kOcspNonce) m_bsNonce = extension.m_extnValue.getValue();
+        const ByteString& id = extension.getExtensionID();
+        if (id == oid::kOcspNonce) {
+            m_bsNonce = extension.m_extnValue.getValue();
+        } else if (extension.isCritical()) {
+            return fail(22, "extension", formatText("Response Extension(%s, critical) is UNKNOWN", id.c_str()));
+        }
     }
     return 0;
 }
@@ -114,6 +119,15 @@ int POCSPResProcess::readResponses(const RResponseData& data) {
         if (single.fromASN1Object(data.m_responses[index], Copy::No) != 0) {
             return fail(17, "singleResponse",
                         formatText("fromASN1Object error : %s count(%d)", single.errorText().c_str(), index));
+        }
+        for (const ByteView element : single.m_singleExtensions) {
+            RExtension extension;
+            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(20, "extension", extension);
+            if (extension.isCritical()) {
+                return fail(21, "extension",
+                            formatText("SingleResponse Extension(%s, critical) is UNKNOWN count(%d)",
+                                       extension.getExtensionID().c_str(), index));
+            }
         }
         m_stSingleRes.push_back(infoOf(single));
     }

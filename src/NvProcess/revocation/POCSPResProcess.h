@@ -23,7 +23,8 @@ struct SingleResInfo {
 
 /// Reads one OCSP response (RFC 6960, 4.2). The signature must verify with the first certificate that the response
 /// carries; checkResponder tells whether that certificate may speak for the issuer of the certificate in question, and
-/// whether it is in good standing is the caller's to find out.
+/// whether it is in good standing is the caller's to find out. A critical extension other than the nonce makes the
+/// response one that cannot be processed.
 class POCSPResProcess : public ProcessBase {
 public:
     static constexpr int kMaxResponses = 128;

@@ -293,6 +293,14 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
         {"from a clock two minutes ahead", {.thisUpdate = 120, .nextUpdate = 3600}, nullptr},
         {"from a clock ten minutes ahead", {.thisUpdate = 600, .nextUpdate = 3600}, "The thisUpdate("},
         {"out of date", {.thisUpdate = -7200, .nextUpdate = -60}, "The nextUpdate("},
+        {"with a note", {.extension = OfResponse}, nullptr},
+        {"with a demand",
+         {.extension = OfResponse, .critical = true},
+         "Response Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN"},
+        {"with a note on the status", {.extension = OfSingleResponse}, nullptr},
+        {"with a demand on the status",
+         {.extension = OfSingleResponse, .critical = true},
+         "SingleResponse Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN count(0)"},
     };
     for (const auto& [name, order, refusal] : cases) {
         SCOPED_TRACE(name);
