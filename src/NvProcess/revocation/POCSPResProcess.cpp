@@ -152,8 +152,9 @@ int POCSPResProcess::checkResponder(ByteView issuerCert, bool& byIssuer) {
     RTBSCertificate& signer = responder.m_tbsCertificate;
 
     // A name alone proves nothing: any CA can certify a responder under the name of another.
-    if (UDNSettings::CompareByRDN(signer.m_subject, ca.m_subject) == 0 &&
-        signer.m_subjectPublicKeyInfo.toASN1Object() == ca.m_subjectPublicKeyInfo.toASN1Object()) {
+    const ByteView signerKey = signer.m_subjectPublicKeyInfo.toASN1Object();
+    if (!signerKey.empty() && signerKey == ca.m_subjectPublicKeyInfo.toASN1Object() &&
+        UDNSettings::CompareByRDN(signer.m_subject, ca.m_subject) == 0) {
         byIssuer = true;
         return 0;
     }
