@@ -8,18 +8,22 @@
 #include "LarkApi/directory/DirectoryUrl.h"
 #include "LarkApi/net/Http.h"
 #include "LarkApi/revocation/CrlCheck.h"
+#include "LarkApi/verify/VerifyState.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "NvProcess/revocation/POCSPResProcess.h"
 #include "Util/Format.h"
+#include "Util/UDatePlus.h"
 
 namespace Halyard {
 namespace {
 
 constexpr int kNonceLength = 8;
 constexpr int kPrivilegeWithdrawn = 9;
+/// How far a responder's clock may run ahead of ours before its thisUpdate is refused, in seconds.
+constexpr i64 kOcspClockAllowance = 5 * 60;
 
 constexpr HttpService kResponder{
     .name = "OCSP Server",
@@ -99,12 +103,33 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
                      formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
 }
 
-int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, ByteString& responderCert) {
+/// RFC 6960, 3.2: an answer tells the status only from its thisUpdate until its nextUpdate, if it gives one.
+int checkCurrency(ApiCall& call, const SingleResInfo& answer) {
+    const i64 now = call.ctx.pVerify->verificationTime();
+    if (answer.tNextUpdate != 0 && answer.tNextUpdate < now) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
+                             formatText("The nextUpdate(%s) of the SingleResponse is earlier than now(%s).",
+                                        localTimeText(answer.tNextUpdate).c_str(), localTimeText(now).c_str()));
+    }
+    if (answer.tThisUpdate > now + kOcspClockAllowance) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
+                             formatText("The thisUpdate(%s) of the SingleResponse is later than now(%s).",
+                                        localTimeText(answer.tThisUpdate).c_str(), localTimeText(now).c_str()));
+    }
+    return LARK_OK;
+}
+
+int checkOCSPResponse(ApiCall& call, ByteView der, const IssuedCert& subject, const Question& question,
+                      ByteString& responderCert) {
     POCSPResProcess response;
     if (response.parseOcspResponse(der) != 0) return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE, response);
     if (response.m_nResponseStatus != 0) {
         return call.fail(LARK_ERR_OCSP_REJECTED, formatText("OCSP요청이 다음 사유로 거절 되었습니다. (사유 : %s)",
                                                             refusalOf(response.m_nResponseStatus)));
+    }
+    bool byIssuer = false;
+    if (response.checkResponder(subject.issuerCert, byIssuer) != 0) {
+        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE, response);
     }
     if (response.m_bsNonce != question.nonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
     if (response.m_stSingleRes.empty()) {
@@ -114,7 +139,9 @@ int checkOCSPResponse(ApiCall& call, ByteView der, const Question& question, Byt
     // The nonce alone is no proof: a relay can put it into a question about another certificate.
     const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);
     if (answer == response.m_stSingleRes.end()) return call.fail(LARK_ERR_NONCE_MISMATCH);
-    responderCert = response.getResponderCert();
+    if (const int status = checkCurrency(call, *answer)) return status;
+    // The issuer's own key is vouched for by the path already.
+    if (!byIssuer) responderCert = response.getResponderCert();
     return verdictOf(call, *answer);
 }
 
@@ -133,7 +160,7 @@ int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject,
     ByteString response;
     if (const int status = sendOCSPRequest(step, responder, question.der, response)) return status;
     call.info().dump(" OCSP Response", response);
-    return checkOCSPResponse(step, response, question, responderCert);
+    return checkOCSPResponse(step, response, subject, question, responderCert);
 }
 
 }  // namespace Halyard

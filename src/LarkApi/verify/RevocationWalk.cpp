@@ -62,7 +62,6 @@ int VerificationPass::askResponder(int index) {
     const IssuedCert subject = issuedCertAt(m_validator, index);
     const int status =
         checkRevocationByOCSP(m_call, url, subject, {m_request.requesterCert, m_request.requesterKey}, m_responder);
-    if (m_responder == subject.issuerCert) m_responder.clear();
     if (status == LARK_OK) m_call.exam().print("   +- 성공 ...");
     if (status == LARK_OK || isWithdrawn(status)) return status;
 

@@ -1,11 +1,14 @@
 #include "NvProcess/revocation/POCSPResProcess.h"
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/ocsp/RBasicOCSPResponse.h"
 #include "ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "ASN1Pkix/ocsp/RSingleResponse.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RExtension.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
 
@@ -64,7 +67,12 @@ int POCSPResProcess::parseBasicOCSPResponse(ByteView der) {
     for (const ByteView element : data.m_responseExtensions) {
         RExtension extension;
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(19, "extension", extension);
-        if (extension.getExtensionID() == oid::kOcspNonce) m_bsNonce = extension.m_extnValue.getValue();
+        const ByteString& id = extension.getExtensionID();
+        if (id == oid::kOcspNonce) {
+            m_bsNonce = extension.m_extnValue.getValue();
+        } else if (extension.isCritical()) {
+            return fail(22, "extension", formatText("Response Extension(%s, critical) is UNKNOWN", id.c_str()));
+        }
     }
     return 0;
 }
@@ -112,6 +120,15 @@ int POCSPResProcess::readResponses(const RResponseData& data) {
             return fail(17, "singleResponse",
                         formatText("fromASN1Object error : %s count(%d)", single.errorText().c_str(), index));
         }
+        for (const ByteView element : single.m_singleExtensions) {
+            RExtension extension;
+            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(20, "extension", extension);
+            if (extension.isCritical()) {
+                return fail(21, "extension",
+                            formatText("SingleResponse Extension(%s, critical) is UNKNOWN count(%d)",
+                                       extension.getExtensionID().c_str(), index));
+            }
+        }
         m_stSingleRes.push_back(infoOf(single));
     }
     return 0;
@@ -121,6 +138,45 @@ const ByteString& POCSPResProcess::getResponderCert() {
     enterGetter();
     if (m_bsResponderCert.empty()) return failResult(1, "m_pCerts", "Use parseOcspResponse() at first.");
     return m_bsResponderCert;
+}
+
+int POCSPResProcess::checkResponder(ByteView issuerCert, bool& byIssuer) {
+    enter();
+    byIssuer = false;
+    if (m_bsResponderCert.empty()) return fail(1, "m_pCerts", "Use parseOcspResponse() at first.");
+    RCertificate issuer;
+    if (issuer.fromASN1Object(issuerCert, Copy::No) != 0) return fail(2, "issuerCert", issuer);
+    RCertificate responder;
+    if (responder.fromASN1Object(m_bsResponderCert, Copy::No) != 0) return fail(3, "responderCert", responder);
+    RTBSCertificate& ca = issuer.m_tbsCertificate;
+    RTBSCertificate& signer = responder.m_tbsCertificate;
+
+    // A name alone proves nothing: any CA can certify a responder under the name of another.
+    const ByteView signerKey = signer.m_subjectPublicKeyInfo.toASN1Object();
+    if (!signerKey.empty() && signerKey == ca.m_subjectPublicKeyInfo.toASN1Object() &&
+        UDNSettings::CompareByRDN(signer.m_subject, ca.m_subject) == 0) {
+        byIssuer = true;
+        return 0;
+    }
+    if (UDNSettings::CompareByRDN(signer.m_issuer, ca.m_subject) != 0) {
+        return fail(4, "responderCert", "The responder is neither the issuer nor certified by the issuer.");
+    }
+    PPublicKey key;
+    if (key.isIssuerCert(PublicKeySource::certificate(issuerCert), m_bsResponderCert) != 0) {
+        return fail(5, "publicKey", key);
+    }
+    for (const ByteView element : signer.m_extensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(6, "extension", extension);
+        if (extension.getExtensionID() != oid::kExtKeyUsage) continue;
+        PExtKeyUsageUtil usage;
+        bool found = false;
+        if (usage.checkExtKeyUsage(extension.m_extnValue.getValue(), oid::kKpOcspSigning, found) != 0) {
+            return fail(6, "extKeyUsage", usage);
+        }
+        if (found) return 0;
+    }
+    return fail(7, "extKeyUsage", "There are not OID_id_kp_OCSPSigning extKeyUsage.");
 }
 
 }  // namespace Halyard

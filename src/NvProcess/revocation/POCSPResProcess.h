@@ -22,7 +22,9 @@ struct SingleResInfo {
 };
 
 /// Reads one OCSP response (RFC 6960, 4.2). The signature must verify with the first certificate that the response
-/// carries; whether that certificate may speak for anyone is the caller's to find out.
+/// carries; checkResponder tells whether that certificate may speak for the issuer of the certificate in question, and
+/// whether it is in good standing is the caller's to find out. A critical extension other than the nonce makes the
+/// response one that cannot be processed.
 class POCSPResProcess : public ProcessBase {
 public:
     static constexpr int kMaxResponses = 128;
@@ -34,6 +36,10 @@ public:
     int parseBasicOCSPResponse(ByteView der);
     /// Status 1 before a response was read.
     const ByteString& getResponderCert();
+    /// RFC 6960, 4.2.2.2: 0 when the answer is signed by the CA that issued the certificate in question (the same name
+    /// and key, which `byIssuer` then says), or by a certificate that this CA issued with id-kp-OCSPSigning.
+    /// 1 before a response was read; 2, 3: a certificate is malformed; 4 to 7: the signer has no such authority.
+    int checkResponder(ByteView issuerCert, bool& byIssuer);
 
     int m_nResponseStatus = 0;  ///< -1 for a number that is no int
     // One of these two is empty.

@@ -2,12 +2,16 @@
 // as its responder.
 
 #include <gmock/gmock.h>
+#include <openssl/ocsp.h>
+
+#include <ctime>
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/UDatePlus.h"
 #include "support/HttpServer.h"
+#include "support/peers/Libcrypto.h"
 #include "support/peers/Slapd.h"
 
 namespace Halyard::test {
@@ -24,6 +28,17 @@ constexpr char kOnHold[] = "2003";
 constexpr char kUnheardOf[] = "2004";
 constexpr int kEveryCheck = LARK_CHECK_ARL | LARK_CHECK_CRL | LARK_CHECK_OCSP;
 
+/// A good answer from OpenSSL's library, which goes where its command cannot. Times are seconds from now.
+struct AnswerOrder {
+    enum class Extension { None, OfResponse, OfSingleResponse };
+
+    long thisUpdate = 0;
+    std::optional<long> nextUpdate;
+    /// Of a kind that nobody knows.
+    Extension extension = Extension::None;
+    bool critical = false;
+};
+
 std::string crlAt(const std::string& url) {
     return "crlDistributionPoints = dp\n[dp]\nfullname = @names\n[names]\nURI.1 = " + url + "\n";
 }
@@ -36,9 +51,7 @@ protected:
         directory.publish(kCaDn, "cACertificate", {ca.certificate});
         directory.publish(kCaDn, "certificateRevocationList", {crl});
         openssl.putIdentity("ca", ca);
-        openssl.putIdentity(
-            "responder",
-            issueCertificate({.issuer = ca, .extensions = userExtensions() + "extendedKeyUsage = OCSPSigning\n"}));
+        openssl.putIdentity("responder", delegate);
         openssl.put("index",
                     "V\t491201000000Z\t\t2001\tunknown\t/CN=1\n"
                     "R\t491201000000Z\t210101000000Z,keyCompromise\t2002\tunknown\t/CN=2\n"
@@ -58,6 +71,7 @@ protected:
             .certificate;
     }
     std::string ldapCrl() const { return crlAt(directory.url(kCaDn)); }
+    static std::string responderExtensions() { return userExtensions() + "extendedKeyUsage = OCSPSigning\n"; }
     static std::string ocspAt(const HttpServer& server) {
         return "authorityInfoAccess = OCSP;URI:" + server.url() + "\n";
     }
@@ -69,12 +83,41 @@ protected:
         return tlv(0x30, {tbs, derAt(crl, {1}), tlv(0x03, {hex("00"), signature})});
     }
 
-    ByteString respond(ByteView request) const {
+    /// As `signer`, with the statuses of the OpenSSL CA database `index`.
+    ByteString respond(ByteView request, const std::string& signer = "responder",
+                       const std::string& index = "index") const {
         openssl.put("request", request);
-        openssl.run(
-            "ocsp -index index -CA ca.pem -rsigner responder.pem -rkey responder.key -reqin request "
-            "-respout response -noverify");
+        openssl.run("ocsp -index " + index + " -CA ca.pem -rsigner " + signer + ".pem -rkey " + signer +
+                    ".key -reqin request -respout response -noverify");
         return httpResponse(openssl.get("response"));
+    }
+
+    ByteString answer(ByteView requestDer, const AnswerOrder& order) const {
+        const auto request = fromDer<d2i_OCSP_REQUEST, OCSP_REQUEST_free>(requestDer);
+        OCSP_CERTID* id = OCSP_onereq_get0_id(OCSP_request_onereq_get0(request.get(), 0));
+        const std::time_t now = std::time(nullptr);
+        const auto thisUpdate = own<ASN1_TIME_free>(ASN1_TIME_adj(nullptr, now, 0, order.thisUpdate));
+        const auto nextUpdate = own<ASN1_TIME_free>(ASN1_TIME_adj(nullptr, now, 0, order.nextUpdate.value_or(0)));
+        const auto basic = own<OCSP_BASICRESP_free>(OCSP_BASICRESP_new());
+        OCSP_SINGLERESP* single =
+            OCSP_basic_add1_status(basic.get(), id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate.get(),
+                                   order.nextUpdate ? nextUpdate.get() : nullptr);
+        requireLibcrypto(single != nullptr && OCSP_copy_nonce(basic.get(), request.get()) == 1);
+        if (order.extension != AnswerOrder::Extension::None) {
+            const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj("1.3.6.1.4.1.32473.7", 1));
+            const auto value = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
+            requireLibcrypto(ASN1_OCTET_STRING_set(value.get(), hex("0500").data(), 2) == 1);
+            const auto extension = own<X509_EXTENSION_free>(
+                X509_EXTENSION_create_by_OBJ(nullptr, type.get(), order.critical ? 1 : 0, value.get()));
+            requireLibcrypto((order.extension == AnswerOrder::Extension::OfResponse
+                                  ? OCSP_BASICRESP_add_ext(basic.get(), extension.get(), -1)
+                                  : OCSP_SINGLERESP_add_ext(single, extension.get(), -1)) == 1);
+        }
+        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(delegate.certificate).get(),
+                                         libcryptoPrivateKey(delegate.key).get(), EVP_sha256(), nullptr, 0) == 1);
+        const auto response =
+            own<OCSP_RESPONSE_free>(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()));
+        return httpResponse(toDer<i2d_OCSP_RESPONSE>(response.get()));
     }
 
     Slapd directory;
@@ -87,6 +130,7 @@ protected:
                                           .serial = "02",
                                           .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
     const ByteString crl = issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}, {kOnHold, 6}}});
+    const Identity delegate = issueCertificate({.issuer = ca, .extensions = responderExtensions()});
     HttpServer responder{[this](const HttpRequest& request) { return respond(request.body); }};
 };
 
@@ -270,8 +314,74 @@ TEST_F(Hierarchy, OnlyTheIssuerOrAResponderMayAnswer) {
         LARK_CERT_Verify(verifier, In(cert), 0, nullptr, 1, In(TestPki::bob().certificate), In(TestPki::bob().key)),
         LARK_OK);
     EXPECT_EQ(derChildren(responder.requests().back().body).size(), 2U) << "the request is signed";
+    // The issuer is known by its name and key, whatever certificate carries them.
+    openssl.putIdentity("responder", issueCertificate({.subject = kCaName,
+                                                       .issuer = root,
+                                                       .key = TestPki::ca().key,
+                                                       .serial = "09",
+                                                       .extensions = caExtensions()}));
+    EXPECT_EQ(verifier.verify(cert), LARK_OK) << verifier.error();
     openssl.putIdentity("responder", issueCertificate({.issuer = ca}));
-    EXPECT_EQ(verifier.verify(cert), LARK_ERR_PATH_KEY_USAGE);
+    EXPECT_EQ(verifier.verify(cert), LARK_ERR_OCSP_BAD_RESPONSE);
+    EXPECT_THAT(verifier.error(), HasSubstr("There are not OID_id_kp_OCSPSigning extKeyUsage."));
+}
+
+TEST_F(Hierarchy, NoResponderSpeaksForACaThatDidNotAuthoriseIt) {
+    const Identity sibling = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Sibling CA",
+                                               .issuer = root,
+                                               .key = TestPki::alice().key,
+                                               .serial = "03",
+                                               .extensions = caExtensions() + crlAt(directory.url(kRootDn))});
+    const HttpServer issuers([&](const HttpRequest&) { return httpResponse(sibling.certificate); });
+    const std::string bySibling = responderExtensions() + "authorityInfoAccess = caIssuers;URI:" + issuers.url() + "\n";
+    // Each has a path to the root and OCSPSigning, and calls good what the issuing CA revoked.
+    const Identity liars[] = {
+        issueCertificate({.issuer = sibling, .extensions = bySibling}),
+        issueCertificate({.subject = kCaName, .issuer = sibling, .extensions = bySibling}),
+        issueCertificate({.issuer = root, .extensions = responderExtensions()}),
+    };
+    openssl.put("lies", "V\t491201000000Z\t\t2002\tunknown\t/CN=2\n");
+    const HttpServer liar([&](const HttpRequest& request) { return respond(request.body, "liar", "lies"); });
+    for (const Identity& signer : liars) {
+        openssl.putIdentity("liar", signer);
+        ASSERT_EQ(verifier.verify(signer.certificate, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_OK) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar))), LARK_ERR_OCSP_BAD_RESPONSE);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(liar) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
+}
+
+TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
+    using enum AnswerOrder::Extension;
+    const struct {
+        const char* name;
+        AnswerOrder order;
+        const char* refusal;
+    } cases[] = {
+        {"current", {.nextUpdate = 3600}, nullptr},
+        {"without nextUpdate", {}, nullptr},
+        {"from a clock two minutes ahead", {.thisUpdate = 120, .nextUpdate = 3600}, nullptr},
+        {"from a clock ten minutes ahead", {.thisUpdate = 600, .nextUpdate = 3600}, "The thisUpdate("},
+        {"out of date", {.thisUpdate = -7200, .nextUpdate = -60}, "The nextUpdate("},
+        {"with a note", {.extension = OfResponse}, nullptr},
+        {"with a demand",
+         {.extension = OfResponse, .critical = true},
+         "Response Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN"},
+        {"with a note on the status", {.extension = OfSingleResponse}, nullptr},
+        {"with a demand on the status",
+         {.extension = OfSingleResponse, .critical = true},
+         "SingleResponse Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN count(0)"},
+    };
+    for (const auto& [name, order, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const HttpServer server([&](const HttpRequest& request) { return answer(request.body, order); });
+        EXPECT_EQ(verifier.verify(user(kGood, ocspAt(server))), refusal ? LARK_ERR_OCSP_BAD_RESPONSE : LARK_OK);
+        if (refusal) {
+            EXPECT_THAT(verifier.error(), HasSubstr(refusal));
+        }
+        // The answer calls good what the CRL revoked, which decides once the answer gives no verdict.
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())),
+                  refusal ? LARK_ERR_CERT_REVOKED : LARK_OK);
+    }
 }
 
 TEST_F(Hierarchy, IssuersAreFoundWithoutConfigurationAndUnderHangulNames) {

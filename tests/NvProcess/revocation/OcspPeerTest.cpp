@@ -100,5 +100,38 @@ TEST_F(Ocsp, AnAnswerThatCannotBeCheckedIsRefused) {
     }
 }
 
+TEST_F(Ocsp, OnlyTheIssuerAndTheResponderItCertifiedMayAnswerForItsCertificates) {
+    const std::string caName = "/C=KR/O=Larkspur/OU=Test/CN=Issuing CA";
+    const std::string signing = userExtensions() + "extendedKeyUsage = OCSPSigning\n";
+    const Identity namesake = issueCertificate({.subject = caName, .issuer = {}, .key = TestPki::alice().key});
+    const Identity reissued =
+        issueCertificate({.subject = caName, .issuer = TestPki::root(), .key = TestPki::ca().key, .serial = "09"});
+    const struct {
+        const char* name;
+        Identity signer;
+        int code;
+    } cases[] = {
+        {"the issuer", TestPki::ca(), 0},
+        {"the issuer, certified anew", reissued, 0},
+        {"its responder", TestPki::ocsp(), 0},
+        {"the issuer's name with another key", namesake, 5},
+        {"a responder of the namesake", issueCertificate({.issuer = namesake, .extensions = signing}), 5},
+        {"a responder of the root", issueCertificate({.issuer = TestPki::root(), .extensions = signing}), 4},
+        {"a user of the issuer", TestPki::bob(), 7},
+        {"a responder for any purpose",
+         issueCertificate({.extensions = userExtensions() + "extendedKeyUsage = anyExtendedKeyUsage\n"}), 7},
+    };
+    for (const auto& [name, signer, code] : cases) {
+        openssl.putIdentity("responder", signer);
+        POCSPReq request;
+        ASSERT_EQ(request.addTargetCertByCert(ca, TestPki::bob().certificate, nullptr), 0);
+        POCSPResProcess response;
+        ASSERT_EQ(response.parseOcspResponse(answer(request)), 0) << name << response.errorText().text();
+        bool byIssuer = true;
+        EXPECT_EQ(response.checkResponder(ca, byIssuer), code) << name << response.errorText().text();
+        EXPECT_EQ(byIssuer, code == 0 && signer.key == TestPki::ca().key) << name;
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test
