@@ -10,9 +10,13 @@ UProfile readConfiguration(const LarkApiContext& ctx) {
     return configuration;
 }
 
+int timeoutOf(const UProfile& configuration) {
+    const int configured = leadingInt(configuration.value(kOptionSection, kTimeoutKey)).value_or(0);
+    return configured > 0 ? configured : kDefaultTimeoutSeconds;
+}
+
 int getTimeout(const ApiCall& call) {
-    const int configured = leadingInt(readConfiguration(call.ctx).value(kOptionSection, kTimeoutKey)).value_or(0);
-    const int seconds = configured > 0 ? configured : kDefaultTimeoutSeconds;
+    const int seconds = timeoutOf(readConfiguration(call.ctx));
     call.as(__func__).info().print("TimeOut = %d", seconds);
     return seconds;
 }

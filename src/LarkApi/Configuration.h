@@ -13,8 +13,11 @@ inline constexpr int kDefaultTimeoutSeconds = 10;
 /// The handle's configuration file as it is now. Without one, every look-up fails.
 UProfile readConfiguration(const LarkApiContext& ctx);
 
-/// The time-out of a network exchange in seconds: kTimeoutKey of kOptionSection when that is positive, else
-/// kDefaultTimeoutSeconds.
+/// The time-out of a network exchange in seconds that a configuration sets: kTimeoutKey of kOptionSection when that is
+/// positive, else kDefaultTimeoutSeconds.
+int timeoutOf(const UProfile& configuration);
+
+/// timeoutOf the handle's configuration file, logged.
 int getTimeout(const ApiCall& call);
 
 }  // namespace Halyard

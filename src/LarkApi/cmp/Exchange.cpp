@@ -86,13 +86,21 @@ int Exchange::checkStatus(const Round& round, const CmpResponseBase& answer) {
                   formatText("%s : %s", nameOfStatus(answer.m_nPKIStatus), answer.m_bsStatusText.c_str()).c_str());
 }
 
-int Exchange::confirm(const char* label) {
+int Exchange::confirm(const char* label, Unbuilt unbuilt) {
     PConfirm builder(store);
     const auto whole = [&](PConfirm& confirmation) { return confirmation.makeConfirm(store.m_bsRefNum.empty()); };
     ByteString request;
-    int status = build(builder, LARK_ERR_CMP_MAKE_CONF, whole, &PConfirm::makeCONF_ProtectedPart,
+    int status = LARK_OK;
+    if (unbuilt == Unbuilt::Logged) {
+        request = whole(builder);
+        logMessage(label, request);  // before the builder's failure, if any, is reported
+        status = checkBuilder(builder, LARK_ERR_CMP_MAKE_CONF);
+        if (status == LARK_OK) status = transmit("CONF", request);
+    } else {
+        status = build(builder, LARK_ERR_CMP_MAKE_CONF, whole, &PConfirm::makeCONF_ProtectedPart,
                        &PConfirm::composeCONF, request);
-    if (status == LARK_OK) status = send("CONF", label, request);
+        if (status == LARK_OK) status = send("CONF", label, request);
+    }
     m_client.Close();
     return status;
 }
@@ -110,6 +118,10 @@ int Exchange::sign(ByteView protectedPart, ByteString& signature) {
 
 int Exchange::send(const char* name, const std::string& label, ByteView request) {
     logMessage(label, request);
+    return transmit(name, request);
+}
+
+int Exchange::transmit(const char* name, ByteView request) {
     if (!call.ctx.cmpSettings.isTcp) {
         return call.fail(LARK_ERR_NOT_SUPPORTED, "HTTP를 이용한 인증서 관리 프로토콜을 지원하지 않습니다.");
     }

@@ -41,8 +41,11 @@ public:
     int ask(const Round& round, ByteView request, ByteString& answer);
     /// LARK_ERR_CMP_REJECTED unless the request was granted as it stood.
     int checkStatus(const Round& round, const CmpResponseBase& answer);
+    /// Whether the log shows a pkiconf that could not be built, as the key recovery's does. Logged, it is built in
+    /// software.
+    enum class Unbuilt : bool { Unlogged, Logged };
     /// Sends the pkiconf and hangs up.
-    int confirm(const char* label);
+    int confirm(const char* label, Unbuilt unbuilt = Unbuilt::Unlogged);
 
     /// Has `builder` make a message: `whole()` when the store has what protects it, else `part()` and `compose` around
     /// the token's signature.
@@ -73,6 +76,7 @@ public:
 private:
     int sign(ByteView protectedPart, ByteString& signature);
     int send(const char* name, const std::string& label, ByteView request);
+    int transmit(const char* name, ByteView request);
     int refuse(const char* request, const char* reason);
     void logMessage(const std::string& label, ByteView der) const;
 

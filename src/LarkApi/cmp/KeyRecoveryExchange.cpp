@@ -26,7 +26,7 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
     PKeyRecovResProcess reader(store);
     if (reader.processKRP(answer) != 0) return call.fail(LARK_ERR_CMP_BAD_KRP);
     if (const int status = exchange.checkStatus(kRound, reader)) return status;
-    if (const int status = exchange.confirm("CONF Message")) return status;
+    if (const int status = exchange.confirm("CONF Message", Exchange::Unbuilt::Logged)) return status;
 
     recovered.cert = store.m_bsKmCert;
     if (store.getKmPrivateKeyInfo(recovered.key) == 0) return LARK_OK;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Util/Format.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -11,6 +10,7 @@ namespace {
 constexpr std::string_view kSchemeEnd = "://";
 constexpr int kHttpPort = 80;
 constexpr int kLdapPort = 389;
+constexpr int kMaxPort = 65535;
 
 /// Removes and returns what stands before the first of `stops`, which stays; everything when there is none.
 std::string_view takeUntil(std::string_view& text, std::string_view stops) {
@@ -23,6 +23,18 @@ bool skip(std::string_view& text, char separator) {
     const bool present = text.starts_with(separator);
     if (present) text.remove_prefix(1);
     return present;
+}
+
+/// The number that the leading digits spell, or 0 when there are none or they spell no TCP port. Blanks and signs
+/// are no digits: a port of "-31627" would otherwise be cut to 33909 on its way to the socket.
+int portOf(std::string_view text) {
+    int port = 0;
+    for (const char c : text) {
+        if (!isAsciiDigit(c)) break;
+        port = port * 10 + (c - '0');
+        if (port > kMaxPort) return 0;
+    }
+    return port;
 }
 
 }  // namespace
@@ -45,7 +57,7 @@ int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts) {
     parts.scheme = http ? DirectoryUrl::Scheme::Http : DirectoryUrl::Scheme::Ldap;
     parts.host = takeUntil(rest, ":/");
     parts.port = http ? kHttpPort : kLdapPort;
-    if (skip(rest, ':')) parts.port = leadingInt(takeUntil(rest, "/")).value_or(0);
+    if (skip(rest, ':')) parts.port = portOf(takeUntil(rest, "/"));
     if (http) {
         parts.path = rest;
     } else if (skip(rest, '/')) {  // dn?attribute?scope?filter (RFC 4516, 2)

@@ -13,7 +13,7 @@ struct DirectoryUrl {
 
     Scheme scheme = Scheme::None;
     std::string host;
-    /// The scheme's default when the URL has no ':'; 0 when no number follows it.
+    /// The scheme's default when the URL has no ':'; 0 when no digits follow it or they spell more than 65535.
     int port = 0;
     /// For HTTP the path with its '/' and its query; for LDAP the DN, in CP949. Empty when the URL ends at the port.
     std::string path;

@@ -20,9 +20,9 @@ int failWithCode(ApiCall call, int status, Message message, int code, Site site 
 }
 
 int openLdap(ApiCall call, const DirectoryUrl& url, LdapSession& session) {
-    // Given no host, a client library would turn to a default server of the machine.
+    // Given no host or port 0, a client library would turn to a default server or port of the machine.
     const bool hasHost = url.host.find_first_not_of(' ') != std::string::npos;
-    if (!hasHost || !session.open(url.host.c_str(), url.port)) return call.fail(LARK_ERR_LDAP_INIT);
+    if (!hasHost || url.port == 0 || !session.open(url.host.c_str(), url.port)) return call.fail(LARK_ERR_LDAP_INIT);
 
     const auto refused = [&](const char* option, int code) {
         return failWithCode(call, LARK_ERR_LDAP_SET_OPTION, formatText("LDAP 함수 ldap_set_option(%s) 실패", option),

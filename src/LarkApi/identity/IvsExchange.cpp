@@ -1,7 +1,5 @@
 #include "LarkApi/identity/IvsExchange.h"
 
-#include <limits>
-
 #include "LarkApi/Configuration.h"
 #include "LarkApi/identity/IvsCertificates.h"
 #include "LarkApi/identity/IvsResponse.h"
@@ -77,7 +75,7 @@ struct IvsSettings {
     std::string host = deployment::kIvsHost;
     int port = kDefaultPort;
     std::string certUrl = deployment::kIvsCertUrl;
-    int timeoutSeconds = kDefaultTimeoutSeconds;  ///< negative for no limit
+    int timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
 IvsSettings loadIVSSettings(const char* configPath) {
@@ -94,7 +92,7 @@ IvsSettings loadIVSSettings(const char* configPath) {
     readAddress("IP", settings.host);
     readAddress("SVR_KM_CERT_URL", settings.certUrl);
     if (const int port = leadingInt(file.value("IVS", "PORT")).value_or(0)) settings.port = port;
-    settings.timeoutSeconds = leadingInt(file.value(kOptionSection, kTimeoutKey)).value_or(settings.timeoutSeconds);
+    settings.timeoutSeconds = timeoutOf(file);
     return settings;
 }
 
@@ -128,8 +126,7 @@ int buildIVSRequest(ApiCall& call, const IvsQuery& query, const std::string& cer
 
 int postIVSRequest(ApiCall& call, const IvsSettings& settings, const std::string& request, ByteString& response) {
     const std::string header = formatText(kHeaderFormat, settings.host.c_str(), settings.port, request.size());
-    const int seconds = settings.timeoutSeconds < 0 ? std::numeric_limits<int>::max() : settings.timeoutSeconds;
-    const HttpEndpoint endpoint{settings.host, settings.port, seconds, {}, {}};
+    const HttpEndpoint endpoint{settings.host, settings.port, settings.timeoutSeconds, {}, {}};
     return exchangeHttp(call, kService, endpoint, {header + request}, response);
 }
 

@@ -47,6 +47,8 @@ std::optional<int> parseLength(std::string_view value) {
 }  // namespace
 
 int CTCPComm::Connect(const std::string& host, int port) {
+    // Port 0 is reserved (RFC 6335, 6): nothing can be reached there, so nothing is looked up or opened.
+    if (static_cast<u16>(port) == 0) return fail(kNotConnected, "<socketlib> fnc=connect,port=0");
     if (const int error = Socket::startUp()) return fail(kNoSocket, socketError("WSAStartup", error));
     platform::Ipv4Address address = 0;
     if (getHostAddress(host, address) != 0) return kUnknownHost;

@@ -29,7 +29,8 @@ public:
     /// Logs to the handle of `call`. The time-out is usually getTimeout(call).
     CTCPComm(const ApiCall& call, int timeoutSeconds) : m_call(call), m_timeout(timeoutSeconds) {}
 
-    /// Uses the low 16 bits of `port`. 0, kUnknownHost, kNoSocket or kNotConnected.
+    /// Uses the low 16 bits of `port`. 0, kUnknownHost, kNoSocket or kNotConnected; kNotConnected without a call to
+    /// the network when they are 0.
     int Connect(const std::string& host, int port);
     void Close() { m_socket.close(); }
 

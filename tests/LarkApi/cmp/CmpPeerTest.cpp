@@ -71,6 +71,13 @@ protected:
     std::string journal() const { return ask(99); }
     /// The identity data and archived keys that it opened since it was last asked.
     std::string opened() const { return ask(98); }
+    /// The length of the protected part of the last request of this name whose MAC, of this kind, it checked.
+    size_t macedLength(const std::string& request, const char* kind) const {
+        const std::string maced = ask(97);
+        const std::string entry = request + ' ' + kind + ' ';
+        const size_t at = maced.rfind(entry);
+        return at == std::string::npos ? 0 : std::stoul(maced.substr(at + entry.size()));
+    }
 
     std::string ask(u8 frameType) const {
         const Handle asker;
@@ -169,6 +176,30 @@ TEST_F(Cmp, AKeyThatTheAuthorityMadeIsKeptAndRecovered) {
         EXPECT_EQ(recover(), status) << trick;
     }
     EXPECT_THAT(handle.error(), HasSubstr("(KRR)가 거절되었습니다. (사유 : Rejection : "));
+}
+
+// The dialect of LARK_CMP_SetCA(5) protects requests with DES-MAC, which pads a protected part of whole blocks with a
+// whole zero block. The identity data name the issuer of the certificate that they are encrypted to, so the length of
+// its name sets the length of the request.
+TEST_F(Cmp, ARequestOfWholeBlocksPassesUnderDesMac) {
+    ASSERT_EQ(LARK_CMP_SetCA(handle, 5), LARK_OK);
+    openssl.run("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out vid.key");
+    const auto requestWithVidIssuer = [&](size_t nameLength) {
+        openssl.run("req -new -x509 -key vid.key -out vid.pem -days 2 -set_serial 7 -subj /CN=" +
+                    std::string(nameLength, 'v'));
+        const std::string file = handle.workDir.put("vid.der", openssl.bytes("x509 -in vid.pem -outform DER"));
+        EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, file.c_str(), signCert, signKey, kmCert,
+                                       kmKey, caPubs),
+                  LARK_OK)
+            << handle.error() << journal();
+        return macedLength("ir", "des-mac");
+    };
+    const size_t first = requestWithVidIssuer(1);
+    ASSERT_NE(first, 0U);
+    const size_t aligned = requestWithVidIssuer(1 + (8 - first % 8) % 8);
+    EXPECT_TRUE(aligned != 0 && aligned % 8 == 0) << aligned;
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
+    expectPair(kmCert, kmKey);
 }
 
 TEST_F(Cmp, FurtherCertificatesTravelInLists) {

@@ -4,7 +4,9 @@ It works in the current folder, signs with ca.pem and ca.key, and shares no code
 signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
 text of its genp, and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of
 what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists,
-and an archived key, and checks both; a frame of type OPENED fetches and clears the list of what it found there.
+and an archived key, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A
+frame of type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the
+length of the protected part.
 """
 
 import datetime
@@ -26,7 +28,7 @@ from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 REFERENCE, CODE = b"ref-20481024", b"code-73915528"
 IDN, PLACEHOLDERS = b"8001011234567", (b"1234561234563", b"1234561234567", b"1111112222222")
-ERROR_FRAME, OPENED, JOURNAL = 6, 98, 99
+ERROR_FRAME, MACED, OPENED, JOURNAL = 6, 97, 98, 99
 BODIES = {0: "ir", 7: "kur", 9: "krr", 11: "rr", 19: "conf", 21: "genm"}
 DER = serialization.Encoding.DER
 
@@ -91,7 +93,9 @@ def mac(algorithm, secret, data):
         key = hashlib.new(OWFS[children(owf)[0]], key).digest()
     if children(kind)[0] != DES_MAC:
         return hmac.digest(key[:8], data, HMACS[children(kind)[0]])
-    return Cipher(algorithms.TripleDES(key[:8]), modes.CBC(bytes(8))).encryptor().update(data + bytes(-len(data) % 8))[-8:]
+    # The client's DES-MAC pads with 1 to 8 zero bytes: a whole block after data of whole blocks.
+    padded = data + bytes(8 - len(data) % 8)
+    return Cipher(algorithms.TripleDES(key[:8]), modes.CBC(bytes(8))).encryptor().update(padded)[-8:]
 
 
 class KcdsaKey:
@@ -167,6 +171,7 @@ issued = []
 signers = []  # the public key of each issued certificate
 journal = []
 opened = []
+maced = []
 
 
 def issue(public_key, for_km):
@@ -222,6 +227,8 @@ class Conversation:
         else:
             assert content(content(fields[2])) == REFERENCE, "bad reference number"
             assert content(protection)[1:] == mac(algorithm, self.secret, protected), "bad MAC"
+            kind = "des-mac" if children(children(children(algorithm)[1])[3])[0] == DES_MAC else "hmac"
+            maced.append(f"{name} {kind} {len(protected)}")
         if name in ("genm", "rr"):
             self.their_nonce = content(content(fields[5]))
         else:
@@ -353,8 +360,8 @@ def serve(stream):
     conversation = None
     while len(head := stream.read(5)) == 5:
         message = stream.read(int.from_bytes(head[:4], "big") - 1)
-        if head[4] in (OPENED, JOURNAL):
-            kept = opened if head[4] == OPENED else journal
+        if head[4] in (MACED, OPENED, JOURNAL):
+            kept = {MACED: maced, OPENED: opened, JOURNAL: journal}[head[4]]
             frame = head[4], "".join(line + ";" for line in kept).encode()
             kept.clear()
         else:

@@ -84,7 +84,7 @@ TEST_F(HttpDirectory, ReportsASilentOrAbsentServer) {
         EXPECT_EQ(handle.error(), "[Export] HTTP Server에서 응답이 없습니다. (TimeOut)");
     }
 
-    const std::string port = std::to_string(unusedPort() + 0x10000);
+    const std::string port = std::to_string(unusedPort());
     EXPECT_EQ(fetch("http://127.0.0.1:" + port), 6011);
     EXPECT_THAT(handle.error(), StartsWith("[Export] HTTP 디렉토리 서버(IP : 127.0.0.1, Port : " + port +
                                            ")에 접속하는데 실패하였습니다. (<socketlib> fnc=connect"));

@@ -99,6 +99,18 @@ TEST_F(IdentityApi, UnusableSettingsKeepTheirDefaultsAndAnOversizedRequestIsNotS
     EXPECT_THAT(handle.log(), HasSubstr("IVS Timeout = 10"));
 }
 
+TEST_F(IdentityApi, ATimeOutOfZeroOrBelowIsTenSeconds) {
+    const TcpServer server([](Connection& client) {
+        client.receiveUntil("</IVS>");
+        client.send("HTTP/1.0 200 OK\nContent-Length: 1\n\nx");
+    });
+    for (const int seconds : {0, -1}) {
+        EXPECT_EQ(ask(server.port(), seconds), 2103) << seconds << handle.error();
+        const std::string log = handle.log();
+        EXPECT_EQ(log.substr(log.rfind("IVS Timeout = "), 17), "IVS Timeout = 10\n") << seconds;
+    }
+}
+
 TEST_F(IdentityApi, ABrokenServiceGivesAStatus) {
     const struct {
         std::string reply;

@@ -63,6 +63,8 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     EXPECT_EQ(client.Connect("no..name", 80), 2);
     EXPECT_THAT(client.errorText(), StartsWith("Host Name(no..name)에 대한 IP 주소를 찾는데 실패하였습니다."
                                                "<socketlib> fnc=gethostbyname,code=0x"));
+    EXPECT_EQ(client.Connect("no..name", 0x10000), 4) << "port 0 is not looked for";
+    EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=0");
 }
 
 TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {
