@@ -41,8 +41,8 @@ public:
     int ask(const Round& round, ByteView request, ByteString& answer);
     /// LARK_ERR_CMP_REJECTED unless the request was granted as it stood.
     int checkStatus(const Round& round, const CmpResponseBase& answer);
-    /// Whether the log shows a pkiconf that could not be built, as the key recovery's does. Logged, it is built in
-    /// software.
+    /// Whether a pkiconf that fails to build is logged all the same, as the key recovery's is; that one is always
+    /// built in software.
     enum class Unbuilt : bool { Unlogged, Logged };
     /// Sends the pkiconf and hangs up.
     int confirm(const char* label, Unbuilt unbuilt = Unbuilt::Unlogged);
