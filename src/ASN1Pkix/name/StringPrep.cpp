@@ -253,8 +253,7 @@ constexpr size_t kEnclosedCount = std::size(kEnclosedLeads);
 constexpr char32_t kParenthesisedConsonants = 0x3200;
 constexpr char32_t kParenthesisedSyllables = kParenthesisedConsonants + kEnclosedCount;  // each with the vowel ㅏ
 constexpr char32_t kParenthesisedCieucU = kParenthesisedSyllables + kEnclosedCount;      // ㈜
-constexpr char32_t kCircledConsonants = 0x3260;
-constexpr char32_t kCircledSyllables = kCircledConsonants + kEnclosedCount;
+constexpr char32_t kCircledConsonants = 0x3260;                                          // then the circled syllables
 
 constexpr char32_t kLeadBase = 0x1100;
 constexpr char32_t kVowelBase = 0x1161;
