@@ -19,13 +19,12 @@ using testing::HasSubstr;
 
 constexpr char kText[] = "Pay Bob 100 won, and tell nobody.";
 
-/// What one call adds to the log, without what changes from run to run: time, process, thread and source line.
+/// What one call adds to the log, without what changes from run to run: time, process and thread.
 std::string loggedBy(const Handle& handle, const std::function<void()>& call) {
-    static const std::regex kStamp(
-        R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\[[0-9a-f]+:[0-9a-f]+\](\[\w+\]\[[\w.]+):\d+\])");
+    static const std::regex kStamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\[[0-9a-f]+:[0-9a-f]+\])");
     const size_t before = handle.log().size();
     call();
-    return std::regex_replace(handle.log().substr(before), kStamp, "$1]");
+    return std::regex_replace(handle.log().substr(before), kStamp, "");
 }
 
 struct SessionCipher {
