@@ -76,11 +76,7 @@ int ASN1Object::readElement(ByteView der, Copy copy) {
 
     if (identifier.mode == TagMode::Explicit) {
         if (const int step = readContent(der.from(identifier.size), kWrapperSteps, der)) return step;
-        if (!der.empty()) {
-            const std::optional<Identifier> inner = checkASN1Member(der.front());
-            if (!inner) return fail(8, "checkASN1Member", *this);
-            identifier = *inner;
-        }
+        if (!der.empty() && !checkASN1Member(der.front(), identifier)) return fail(8, "checkASN1Member", *this);
         // A wrapper that is empty, or holds another tagged element, is its own value.
         if (identifier.mode != TagMode::None) {
             m_bsValue.assign(der, copy);
@@ -126,27 +122,25 @@ std::optional<ASN1Object::Length> ASN1Object::Length::read(ByteView input) {
 }
 
 int ASN1Object::readIdentifier(ByteView element, const IdentifierSteps& steps, Identifier& identifier) {
-    const std::optional<Identifier> leading = checkASN1Member(element.front());
-    if (!leading) return fail(steps.refused, "checkASN1Member", *this);
-    identifier = *leading;
+    if (!checkASN1Member(element.front(), identifier)) return fail(steps.refused, "checkASN1Member", *this);
     if (identifier.announcesHighTag() && !GetHighTag(element, identifier))
         return fail(steps.highTag, "GetHighTag", *this);
     return 0;
 }
 
-std::optional<ASN1Object::Identifier> ASN1Object::checkASN1Member(u8 octet) {
+bool ASN1Object::checkASN1Member(u8 octet, Identifier& identifier) {
     enter();
-    Identifier identifier{.mode = TagMode::None,
-                          .classBits = static_cast<u8>(octet & ~ber::kTagNumberMask),
-                          .number = octet & ber::kTagNumberMask,
-                          .size = 1};
+    identifier = {.mode = TagMode::None,
+                  .classBits = static_cast<u8>(octet & ~ber::kTagNumberMask),
+                  .number = octet & ber::kTagNumberMask,
+                  .size = 1};
     if ((octet & ber::kClassMask) != 0) {
         identifier.mode = (octet & ber::kConstructed) != 0 && !m_ucImplicit ? TagMode::Explicit : TagMode::Implicit;
     } else if (!isKnownUniversalTag(identifier.number)) {
         fail(1, "tag", formatText("Tag(%d) is not  ASN1 Member", identifier.number));
-        return std::nullopt;
+        return false;
     }
-    return identifier;
+    return true;
 }
 
 bool ASN1Object::GetHighTag(ByteView element, Identifier& identifier) {

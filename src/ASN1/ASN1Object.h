@@ -79,8 +79,9 @@ protected:
     /// Reads the identifier octets at the start of `element`. The leading octet decides the mode whatever the tag
     /// number, so a high tag number is IMPLICIT or EXPLICIT as a low one is. Returns 0 or the failing step.
     int readIdentifier(ByteView element, const IdentifierSteps& steps, Identifier& identifier);
-    /// Classifies a leading identifier octet; none for a universal tag that X.680 reserves.
-    std::optional<Identifier> checkASN1Member(u8 octet);
+    /// Classifies a leading identifier octet; false for a universal tag that X.680 reserves. The identifier is written
+    /// in place, where its fields are read, rather than returned: decoding runs through here once an element.
+    bool checkASN1Member(u8 octet, Identifier& identifier);
     /// Completes an identifier that announces a high tag number from the element that it starts.
     bool GetHighTag(ByteView element, Identifier& identifier);
     /// The length of the indefinite-length content at the start of `input`, without its end-of-contents octets.
