@@ -41,6 +41,15 @@ ByteView ASN1Object::firstElement(ByteView der) {
     return content ? der.first(offset + *content + kEndOfContentsSize) : ByteView();
 }
 
+std::optional<ASN1Object::DefiniteElement> ASN1Object::definiteElement(ByteView der) {
+    if (der.size() < 2 || (der[0] & ber::kTagNumberMask) == ber::kTagNumberMask) return std::nullopt;
+    const ByteView afterIdentifier = der.from(1);
+    const std::optional<Length> length = Length::read(afterIdentifier);
+    if (!length || length->indefinite || !length->fits(afterIdentifier)) return std::nullopt;
+    const size_t header = 1 + length->size;
+    return DefiniteElement{der[0], der.sub(header, length->content), der.from(header + length->content)};
+}
+
 int ASN1Object::decode(ByteView der, Copy copy) {
     m_ucPrimitiveTag = m_type->tag;
     const int step = readElement(der, copy);

@@ -34,6 +34,16 @@ public:
     /// That whole element as it stands, without what follows it.
     static ByteView firstElement(ByteView der);
 
+    /// An element with a low tag number and a definite length, as DER writes it, split without any decoding: for
+    /// loops that pass over many elements and decode only the few that matter.
+    struct DefiniteElement {
+        u8 identifier;  ///< the leading identifier octet
+        ByteView content;
+        ByteView rest;  ///< what follows the element
+    };
+    /// None for an element in any other form, or cut off.
+    static std::optional<DefiniteElement> definiteElement(ByteView der);
+
     /// The number of the tag that the last decode found, of whatever class.
     int tagNumber() const {
         return m_ucTaggedType == TagMode::None ? static_cast<int>(m_ucPrimitiveTag) : m_nOptionTagNo;

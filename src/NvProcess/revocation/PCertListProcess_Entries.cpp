@@ -24,46 +24,22 @@ bool isKnownEntryExtension(ByteView id) {
            id == oid::kCertificateIssuer;
 }
 
-/// An element in the definite form that DER uses: its leading identifier octet, its content and what follows it.
-struct DefiniteElement {
-    u8 identifier;
-    ByteView content;
-    ByteView rest;
-};
-
-/// None for an element in any other form, or cut off.
-std::optional<DefiniteElement> definiteElement(ByteView der) {
-    constexpr u8 kLongForm = 0x80;
-    constexpr size_t kMaxLengthOctets = 4;
-    if (der.size() < 2 || (der[0] & ber::kTagNumberMask) == ber::kTagNumberMask) return std::nullopt;
-    size_t header = 2;
-    size_t length = der[1];
-    if ((length & kLongForm) != 0) {
-        const size_t octets = length & ~size_t{kLongForm};
-        if (octets == 0 || octets > kMaxLengthOctets || der.size() < header + octets) return std::nullopt;
-        length = 0;
-        for (const u8 octet : der.sub(header, octets)) length = length << 8 | octet;
-        header += octets;
-    }
-    if (length > der.size() - header) return std::nullopt;
-    return DefiniteElement{der[0], der.sub(header, length), der.from(header + length)};
-}
-
 /// False only for an entry in plain DER whose extensions, if it has any, are none of them marked critical: the
 /// usual entry, which is then passed over without decoding.
 bool mayCarryCriticalExtension(ByteView entry) {
-    const auto outline = definiteElement(entry);
-    const auto serial = outline ? definiteElement(outline->content) : std::nullopt;
-    const auto date = serial ? definiteElement(serial->rest) : std::nullopt;
+    constexpr auto split = &ASN1Object::definiteElement;
+    const auto outline = split(entry);
+    const auto serial = outline ? split(outline->content) : std::nullopt;
+    const auto date = serial ? split(serial->rest) : std::nullopt;
     if (!date) return true;
     if (date->rest.empty()) return false;
-    const auto extensions = definiteElement(date->rest);
+    const auto extensions = split(date->rest);
     if (!extensions || !extensions->rest.empty()) return true;
     for (ByteView rest = extensions->content; !rest.empty();) {
         // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
-        const auto extension = definiteElement(rest);
-        const auto id = extension ? definiteElement(extension->content) : std::nullopt;
-        const auto next = id ? definiteElement(id->rest) : std::nullopt;
+        const auto extension = split(rest);
+        const auto id = extension ? split(extension->content) : std::nullopt;
+        const auto next = id ? split(id->rest) : std::nullopt;
         if (!next || next->identifier == static_cast<u8>(Tag::Boolean)) return true;
         rest = extension->rest;
     }
