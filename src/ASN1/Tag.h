@@ -16,12 +16,17 @@ enum class Tag : u8 {
     Utf8String = 12,
     Sequence = 16,
     Set = 17,
+    NumericString = 18,
     PrintableString = 19,
     T61String = 20,
+    VideotexString = 21,
     Ia5String = 22,
     UtcTime = 23,
     GeneralizedTime = 24,
+    GraphicString = 25,
     VisibleString = 26,
+    GeneralString = 27,
+    UniversalString = 28,
     BmpString = 30,
     None = 0xFF,  ///< an object that takes whatever it decodes
 };

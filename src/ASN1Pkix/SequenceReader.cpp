@@ -24,6 +24,12 @@ const char* typeName(Tag type) {
         case Tag::GeneralizedTime: return "GENERALIZEDTIME";
         case Tag::VisibleString: return "VISIBLESTRING";
         case Tag::BmpString: return "BMPSTRING";
+        // No record has a field of these.
+        case Tag::NumericString:
+        case Tag::VideotexString:
+        case Tag::GraphicString:
+        case Tag::GeneralString:
+        case Tag::UniversalString:
         case Tag::None: break;
     }
     return "";

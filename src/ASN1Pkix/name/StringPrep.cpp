@@ -12,12 +12,6 @@ namespace {
 
 using CodePoints = std::u32string;
 
-constexpr Tag kNumericString{18};
-constexpr Tag kVideotexString{21};
-constexpr Tag kGraphicString{25};
-constexpr Tag kGeneralString{27};
-constexpr Tag kUniversalString{28};
-
 constexpr char32_t kSpace = U' ';
 constexpr size_t kBmpUnitSize = 2;
 constexpr size_t kUniversalUnitSize = 4;
@@ -93,14 +87,14 @@ bool readCp949(ByteView content, CodePoints& out) {
 /// The string types whose characters are all ASCII (X.680, 41).
 bool isAsciiType(Tag type) {
     return type == Tag::PrintableString || type == Tag::Ia5String || type == Tag::VisibleString ||
-           type == kNumericString;
+           type == Tag::NumericString;
 }
 
 bool transcode(Tag type, ByteView content, CodePoints& out) {
     if (type == Tag::Utf8String) return readUtf8(content, out);
     if (isAsciiType(type) && std::ranges::any_of(content, [](u8 octet) { return octet >= 0x80; })) return false;
     if (type == Tag::BmpString) return readUnits(content, kBmpUnitSize, out);
-    if (type == kUniversalString) return readUnits(content, kUniversalUnitSize, out);
+    if (type == Tag::UniversalString) return readUnits(content, kUniversalUnitSize, out);
     return readCp949(content, out);
 }
 
@@ -258,7 +252,7 @@ constexpr char32_t kCircledConsonants = 0x3260;                                 
 constexpr char32_t kLeadBase = 0x1100;
 constexpr char32_t kVowelBase = 0x1161;
 constexpr char32_t kTrailBase = 0x11A7;  ///< one before the first trailing consonant
-constexpr char32_t kSyllableBase = 0xAC00;
+constexpr char32_t kSyllableBase = UUnicode::kFirstSyllable;
 constexpr char32_t kLeadCount = 19, kVowelCount = 21, kTrailCount = 28;
 constexpr char32_t kVowelU = 0x116E;
 constexpr char32_t kCieuc = 0x110C;
@@ -363,9 +357,9 @@ CodePoints withoutInsignificantSpaces(const CodePoints& text) {
 }  // namespace
 
 bool isPreparedString(Tag type) {
-    constexpr Tag kStrings[] = {Tag::Utf8String, Tag::BmpString, kUniversalString,   Tag::PrintableString,
-                                Tag::T61String,  Tag::Ia5String, Tag::VisibleString, kNumericString,
-                                kVideotexString, kGraphicString, kGeneralString};
+    constexpr Tag kStrings[] = {Tag::Utf8String,     Tag::BmpString,     Tag::UniversalString, Tag::PrintableString,
+                                Tag::T61String,      Tag::Ia5String,     Tag::VisibleString,   Tag::NumericString,
+                                Tag::VideotexString, Tag::GraphicString, Tag::GeneralString};
     return std::ranges::find(kStrings, type) != std::end(kStrings);
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 using Fault = RdnReader::Fault;
 
-constexpr Tag kUniversalString{28};
 constexpr size_t kUsualTextSize = 128;
 
 bool isAscii(ByteView text) {
@@ -39,7 +38,7 @@ int readValue(ByteView der, ByteView& text, ByteString& converted) {
         if (UUnicode::swapBytes(ucs2.data(), ucs2.size()) != 0) return 17;
         converted = UUnicode::Unicode2KSC(ucs2);
     } else {
-        return type == kUniversalString ? 10 : 21;
+        return type == Tag::UniversalString ? 10 : 21;
     }
     text = converted;
     return 0;
