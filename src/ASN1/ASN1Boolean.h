@@ -14,8 +14,16 @@ public:
         m_bsValue.assign(content);
     }
 
-    /// True for DER's TRUE alone: another non-zero octet reads as false.
-    bool getBoolValue() const { return !getValue().empty() && getValue().front() == kTrue; }
+    /// True for every non-zero octet (X.690 8.2.2): BER lets a sender spell TRUE as any of them.
+    bool getBoolValue() const { return !getValue().empty() && getValue().front() != 0; }
+
+protected:
+    /// X.690 8.2.1: the content is exactly one octet.
+    int decode(ByteView der, Copy copy) override {
+        if (const int step = ASN1Object::decode(der, copy)) return step;
+        if (getValue().size() != 1) return fail(1, "m_bsValue", "The content of a BOOLEAN is not one octet.");
+        return 0;
+    }
 
 private:
     static constexpr u8 kTrue = 0xFF;

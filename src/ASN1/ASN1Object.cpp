@@ -12,6 +12,9 @@ constexpr size_t kMaxIdentifierSize = 4;
 constexpr u64 kBeyondAnyInput = u64{1} << 32;
 constexpr char kWrongLength[] = "Wrong length.";
 constexpr char kNoEndOfContents[] = "Error at finding Indefinitive Length End(0x00 0x00)";
+constexpr char kIndefinitePrimitive[] = "A primitive element has an indefinite length.";
+constexpr char kNotOneElement[] = "An EXPLICIT tag holds more than one element.";
+constexpr char kConstructedPrimitive[] = "A type that is always primitive is encoded constructed.";
 
 bool isKnownUniversalTag(int number) {
     return number <= 12 || (number >= 16 && number <= 28) || number == 30;
@@ -41,6 +44,10 @@ ByteView ASN1Object::firstElement(ByteView der) {
     return content ? der.first(offset + *content + kEndOfContentsSize) : ByteView();
 }
 
+bool ASN1Object::isOneElement(ByteView der) {
+    return !der.empty() && firstElement(der).size() == der.size();
+}
+
 std::optional<ASN1Object::DefiniteElement> ASN1Object::definiteElement(ByteView der) {
     if (der.size() < 2 || (der[0] & ber::kTagNumberMask) == ber::kTagNumberMask) return std::nullopt;
     const ByteView afterIdentifier = der.from(1);
@@ -60,6 +67,8 @@ int ASN1Object::decode(ByteView der, Copy copy) {
     if (found != m_type->tag) {
         return fail(2, "m_ucPrimitiveTag", formatText(m_type->wrongTagMessage, static_cast<int>(found)));
     }
+    // X.690 8.2.1, 8.3.1 and 8.4: the contents of these types are never split into segments.
+    if (m_ucConstructed && ber::isAlwaysPrimitive(m_type->tag)) return fail(1, "m_ucConstructed", kConstructedPrimitive);
     return 0;
 }
 
@@ -73,8 +82,11 @@ int ASN1Object::encode(DerBuilder& der) {
 }
 
 int ASN1Object::readElement(ByteView der, Copy copy) {
-    constexpr LengthSteps kWrapperSteps{.missing = 5, .longFormOverrun = 5, .shortFormOverrun = 7, .noEnd = 5};
-    constexpr LengthSteps kElementSteps{.missing = 7, .longFormOverrun = 9, .shortFormOverrun = 12, .noEnd = 10};
+    constexpr LengthSteps kWrapperSteps{
+        .missing = 5, .longFormOverrun = 5, .shortFormOverrun = 7, .noEnd = 5, .indefinitePrimitive = 5};
+    constexpr LengthSteps kElementSteps{
+        .missing = 7, .longFormOverrun = 9, .shortFormOverrun = 12, .noEnd = 10, .indefinitePrimitive = 13};
+    constexpr int kNotOneElementStep = 11;
 
     if (der.size() < 2) return fail(1, "nRemainLen", ber::kLengthError);
     Identifier identifier{};
@@ -83,10 +95,17 @@ int ASN1Object::readElement(ByteView der, Copy copy) {
     setTagging(identifier.mode, identifier.classBits, tagged ? identifier.number : kNoTagNumber);
     m_ucConstructed = false;
 
+    // X.690 8.14.2: an EXPLICIT tag's content is the complete encoding of exactly one element, so nothing may follow
+    // it there; a second element would otherwise go unread. An untyped object, which only learns what the tag is,
+    // cannot know whether it is EXPLICIT at all (it may stand for an IMPLICIT SEQUENCE), so it reads on as it always
+    // has.
+    const bool wrapped = identifier.mode == TagMode::Explicit && m_type->tag != Tag::None;
     if (identifier.mode == TagMode::Explicit) {
-        if (const int step = readContent(der.from(identifier.size), kWrapperSteps, der)) return step;
+        size_t wrapperEnd = 0;
+        if (const int step = readContent(der.from(identifier.size), kWrapperSteps, true, der, wrapperEnd)) return step;
         if (!der.empty() && !checkASN1Member(der.front(), identifier)) return fail(8, "checkASN1Member", *this);
-        // A wrapper that is empty, or holds another tagged element, is its own value.
+        // A wrapper that is empty, or holds another tagged element, is its own value: so reads a member whose field
+        // does not say whether its tag is IMPLICIT or EXPLICIT, such as [1] IMPLICIT GeneralNames.
         if (identifier.mode != TagMode::None) {
             m_bsValue.assign(der, copy);
             return 0;
@@ -96,24 +115,33 @@ int ASN1Object::readElement(ByteView der, Copy copy) {
     if (identifier.mode == TagMode::None) m_ucPrimitiveTag = static_cast<Tag>(identifier.number);
     m_ucConstructed = (identifier.classBits & ber::kConstructed) != 0;
     ByteView content;
-    if (const int step = readContent(der.from(identifier.size), kElementSteps, content)) return step;
+    size_t end = 0;
+    if (const int step = readContent(der.from(identifier.size), kElementSteps, m_ucConstructed, content, end))
+        return step;
+    if (wrapped && identifier.size + end != der.size()) {
+        return fail(kNotOneElementStep, "Value Length", kNotOneElement);
+    }
     m_bsValue.assign(content, copy);
     return 0;
 }
 
-/// `input` starts at the length octets.
-int ASN1Object::readContent(ByteView input, const LengthSteps& steps, ByteView& content) {
+/// `input` starts at the length octets; `end` is set to where the element ends in it.
+int ASN1Object::readContent(ByteView input, const LengthSteps& steps, bool constructed, ByteView& content,
+                            size_t& end) {
     if (input.empty()) return fail(steps.missing, "nRemainLen", kWrongLength);
     const std::optional<Length> length = Length::read(input);
     if (!length) return fail(4, "pRemainLen", kWrongLength);
     if (!length->fits(input)) {
         return fail(length->size > 1 ? steps.longFormOverrun : steps.shortFormOverrun, "nValueLen", ber::kLengthError);
     }
+    // X.690 8.1.3.2 a: only a constructed element may end with end-of-contents octets.
+    if (length->indefinite && !constructed) return fail(steps.indefinitePrimitive, "Value Length", kIndefinitePrimitive);
 
     const ByteView rest = input.from(length->size);
     const std::optional<size_t> size = length->indefinite ? findIndefiniteLengEnd(rest) : length->content;
     if (!size) return fail(steps.noEnd, "Value Length", *this);
     content = rest.first(*size);
+    end = length->size + *size + (length->indefinite ? kEndOfContentsSize : 0);
     return 0;
 }
 
@@ -204,6 +232,9 @@ bool ASN1Object::skipHeader(ByteView input, size_t& offset, Identifier& identifi
     const ByteView rest = element.from(identifier.size);
     const std::optional<Length> read = Length::read(rest);
     if (!read || !read->fits(rest)) return refuse(5, "Value Length", kNoEndOfContents);
+    if (read->indefinite && (identifier.classBits & ber::kConstructed) == 0) {
+        return refuse(5, "Value Length", kIndefinitePrimitive);
+    }
     length = *read;
     offset += identifier.size + length.size;
     return true;

@@ -33,6 +33,9 @@ public:
     static ByteView contentOf(ByteView der);
     /// That whole element as it stands, without what follows it.
     static ByteView firstElement(ByteView der);
+    /// Whether `der` is exactly one well-formed element with nothing after it: what an EXPLICIT tag or an OCTET STRING
+    /// that carries the DER of a value (an extnValue, RFC 5280 4.1) holds.
+    static bool isOneElement(ByteView der);
 
     /// An element with a low tag number and a definite length, as DER writes it, split without any decoding: for
     /// loops that pass over many elements and decode only the few that matter.
@@ -106,11 +109,11 @@ private:
 
     /// The results of an unreadable length, which differ between an EXPLICIT wrapper and the element itself.
     struct LengthSteps {
-        int missing, longFormOverrun, shortFormOverrun, noEnd;
+        int missing, longFormOverrun, shortFormOverrun, noEnd, indefinitePrimitive;
     };
 
     int readElement(ByteView der, Copy copy);
-    int readContent(ByteView input, const LengthSteps& steps, ByteView& content);
+    int readContent(ByteView input, const LengthSteps& steps, bool constructed, ByteView& content, size_t& end);
     bool skipHeader(ByteView input, size_t& offset, Identifier& identifier, Length& length);
 
     const ASN1Type* m_type;

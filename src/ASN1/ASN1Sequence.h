@@ -13,7 +13,7 @@ public:
     /// `kind` is Tag::Sequence or Tag::Set.
     explicit ASN1Sequence(Tag kind = Tag::Sequence) : ASN1Object(kind == Tag::Set ? kSetType : kSequenceType) {}
 
-    int count() const { return static_cast<int>(m_components.size()); }
+    int count() const { return m_count; }
 
     /// The complete encoding of a component, valid until the content changes. Status 2 for a bad index.
     ByteView getComponent(int index);
@@ -21,28 +21,31 @@ public:
     ByteView operator[](int index) const;
 
     /// Whether a decoded component is of this universal type, in either form.
-    bool componentIs(int index, Tag type) const { return hasTag(index, -static_cast<int>(type)); }
+    bool componentIs(int index, Tag type) const { return tagOf(index) == -static_cast<int>(type); }
     /// Whether a decoded component carries this tag number, in any class but the universal one.
-    bool componentIsTagged(int index, int number) const { return hasTag(index, number); }
+    bool componentIsTagged(int index, int number) const { return tagOf(index) == number; }
 
     /// Appends one complete DER element.
     void addComponent(ByteView der);
     /// Drops the components and the tagging.
     void clear();
 
+    /// Walks the components in order, each step from the end of the one before.
     class Iterator {
     public:
-        Iterator(const ASN1Sequence& sequence, int index) : m_sequence(&sequence), m_index(index) {}
-        ByteView operator*() const { return (*m_sequence)[m_index]; }
+        Iterator(const ASN1Sequence& sequence, int index)
+            : m_sequence(&sequence), m_index(index), m_element(sequence[index]) {}
+        ByteView operator*() const { return m_element; }
         Iterator& operator++() {
-            ++m_index;
+            m_element = m_sequence->following(++m_index, m_element);
             return *this;
         }
-        bool operator==(const Iterator&) const = default;
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
 
     private:
         const ASN1Sequence* m_sequence;
         int m_index;
+        ByteView m_element;
     };
     Iterator begin() const { return {*this, 0}; }
     Iterator end() const { return {*this, count()}; }
@@ -54,6 +57,7 @@ private:
     static constexpr ASN1Type kSequenceType{Tag::Sequence, "ASN1Sequence", "TagType(%d)is not ASN1_TAG_SEQUENCE"};
     static constexpr ASN1Type kSetType{Tag::Set, "ASN1Set", "TagType(%d)is not ASN1_TAG_SET"};
 
+    /// A component appended by addComponent, which is taken as it comes.
     struct Component {
         u32 offset;
         u32 length;
@@ -61,11 +65,21 @@ private:
     };
 
     bool contains(int index) const { return index >= 0 && index < count(); }
-    bool hasTag(int index, int tag) const { return contains(index) && m_components[index].tag == tag; }
-    void append(Component component);
+    /// The tag of a component as Component::tag has it.
+    int tagOf(int index) const;
+    /// The component at `index`, which follows `previous`.
+    ByteView following(int index, ByteView previous) const;
+    /// The size of the decoded element that starts at `offset` of the content.
+    size_t elementSizeAt(size_t offset) const;
     int ExtractComponentInfo();
 
-    std::vector<Component> m_components;
+    // A decoded content keeps the offset of every kStride-th component and finds the others from there: an entry for
+    // each would cost more than the content that it indexes, which an input of empty elements makes six times its
+    // size. Components that were added keep their own bounds in m_added instead.
+    static constexpr int kStride = 8;
+    std::vector<u32> m_strideOffsets;
+    std::vector<Component> m_added;
+    int m_count = 0;
 };
 
 }  // namespace Halyard

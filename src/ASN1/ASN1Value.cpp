@@ -1,6 +1,15 @@
 #include "ASN1/ASN1Value.h"
 
+#include "ASN1/ASN1Object.h"
+
 namespace Halyard {
+
+int ASN1Value::fromWholeASN1Object(ByteView der, Copy copy) {
+    enter("fromASN1Object");
+    if (const int step = decode(der, copy)) return step;
+    if (!ASN1Object::isOneElement(der)) return fail(kOctetsAfterElement, "der", "Octets follow the element.");
+    return 0;
+}
 
 const ByteString& ASN1Value::toASN1Object() {
     m_bsEncoded = takeASN1Object();

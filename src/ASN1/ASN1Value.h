@@ -19,6 +19,11 @@ public:
         return decode(der, copy);
     }
 
+    /// The same for `der` that must be exactly one element, as the DER of a value carried in an OCTET STRING is (an
+    /// extnValue, RFC 5280 4.1): octets after the element fail at kOctetsAfterElement, so none goes unread.
+    int fromWholeASN1Object(ByteView der, Copy copy = Copy::Yes);
+    static constexpr int kOctetsAfterElement = 90;
+
     /// The DER, valid until the next call on this object; empty, with the failing step in status(), on failure.
     const ByteString& toASN1Object();
     /// The same, for a caller that keeps the result.

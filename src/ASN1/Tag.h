@@ -48,6 +48,11 @@ constexpr bool isAlwaysConstructed(Tag tag) {
     return tag == Tag::Sequence || tag == Tag::Set;
 }
 
+/// The types whose encoding is primitive in every rule set (X.690 8.2.1, 8.3.1, 8.4).
+constexpr bool isAlwaysPrimitive(Tag tag) {
+    return tag == Tag::Boolean || tag == Tag::Integer || tag == Tag::Enumerated;
+}
+
 /// The identifier octet of an untagged DER element.
 constexpr u8 identifier(Tag tag) {
     return static_cast<u8>(tag) | (isAlwaysConstructed(tag) ? kConstructed : 0);

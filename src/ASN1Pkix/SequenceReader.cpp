@@ -72,7 +72,7 @@ void SequenceReader::atLeast(int count, CountStep failure, Site site) {
 }
 
 ByteView SequenceReader::take(const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
-    return require(name, tag, steps, site) ? next(tag) : ByteView();
+    return require(name, tag, steps, site) ? next(name, tag, steps, site) : ByteView();
 }
 
 void SequenceReader::fail(int step, const char* what, Cause cause, Site site) {
@@ -105,23 +105,32 @@ bool SequenceReader::require(const char* name, FieldTag tag, const FieldSteps& s
     return false;
 }
 
-ByteView SequenceReader::next(FieldTag tag) {
+ByteView SequenceReader::next(const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
     const ByteView component = m_sequence[m_next++];
-    return tag.kind == FieldTag::Kind::Wrapped ? ASN1Object::contentOf(component) : component;
+    if (tag.kind != FieldTag::Kind::Wrapped && tag.kind != FieldTag::Kind::Explicit) return component;
+    // X.690 8.14.2: the EXPLICIT tag holds the member's one element, and nothing after it.
+    const ByteView inner = ASN1Object::contentOf(component);
+    const bool universal = !inner.empty() && (inner.front() & ber::kClassMask) == 0;
+    if (!ASN1Object::isOneElement(inner) || (tag.kind == FieldTag::Kind::Explicit && !universal)) {
+        fail(steps.decode, name, "The EXPLICIT tag does not hold exactly one element of the field's type.", site);
+        return {};
+    }
+    return tag.kind == FieldTag::Kind::Wrapped ? inner : component;
 }
 
 void SequenceReader::read(ASN1Value& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
     if (tag.kind != FieldTag::Kind::Any) member.m_ucImplicit = tag.kind == FieldTag::Kind::Implicit;
     if (tag.kind == FieldTag::Kind::Wrapped) member.clearTag();
-    if (member.fromASN1Object(next(tag), m_copy) != 0) fail(steps.decode, name, member, site);
+    const ByteView component = next(name, tag, steps, site);
+    if (ok() && member.fromASN1Object(component, m_copy) != 0) fail(steps.decode, name, member, site);
 }
 
-void SequenceReader::read(ByteString& member, const char*, FieldTag tag, const FieldSteps&, Site) {
-    member = next(tag);
+void SequenceReader::read(ByteString& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
+    member = next(name, tag, steps, site);
 }
 
-void SequenceReader::read(Octets& member, const char*, FieldTag tag, const FieldSteps&, Site) {
-    member.assign(next(tag), m_copy);
+void SequenceReader::read(Octets& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
+    member.assign(next(name, tag, steps, site), m_copy);
 }
 
 }  // namespace Halyard

@@ -7,7 +7,7 @@ namespace Halyard {
 
 /// The tag that a field is recognised by, and how the member is got out from under it. A Tag converts to one.
 struct FieldTag {
-    enum class Kind : u8 { Any, Universal, Tagged, Implicit, Wrapped };
+    enum class Kind : u8 { Any, Universal, Tagged, Implicit, Explicit, Wrapped };
 
     constexpr FieldTag(Tag type) : kind(Kind::Universal), number(static_cast<int>(type)) {}
     constexpr FieldTag(Kind ofKind, int tagNumber) : kind(ofKind), number(tagNumber) {}
@@ -25,6 +25,11 @@ constexpr FieldTag tagged(int n) {
 /// [n] IMPLICIT in place of a constructed type's own tag.
 constexpr FieldTag implicitTag(int n) {
     return {FieldTag::Kind::Implicit, n};
+}
+/// [n] EXPLICIT around a universal type, which the member reads with the tag: the wrapper must hold exactly one
+/// element of the universal class, so that no other element is read in its place (X.690 8.14.2).
+constexpr FieldTag explicitTag(int n) {
+    return {FieldTag::Kind::Explicit, n};
 }
 /// [n] EXPLICIT, stepped over before the member sees the element: for a CHOICE or an open type.
 constexpr FieldTag wrappedIn(int n) {
@@ -118,7 +123,7 @@ public:
 
 private:
     bool require(const char* name, FieldTag tag, const FieldSteps& steps, Site site);
-    ByteView next(FieldTag tag);
+    ByteView next(const char* name, FieldTag tag, const FieldSteps& steps, Site site);
     void read(ASN1Value& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);
     void read(ByteString& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);
     void read(Octets& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);

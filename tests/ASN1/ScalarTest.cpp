@@ -51,15 +51,32 @@ TEST(ASN1Integer, MagnitudesBecomeDer) {
     EXPECT_TRUE(integer.isNegative());
 }
 
-TEST(ASN1Boolean, OnlyFfIsTrue) {
+TEST(ASN1Boolean, AnyNonZeroOctetIsTrueAndTheContentIsOneOctet) {
     ASN1Boolean flag;
     flag.setValue(true);
     EXPECT_EQ(flag.toASN1Object(), hex("01 01 ff"));
     EXPECT_TRUE(flag.getBoolValue());
-    for (const char* der : {"01 01 01", "01 01 00", "01 00"}) {
-        ASSERT_EQ(flag.fromASN1Object(hex(der)), 0);
-        EXPECT_FALSE(flag.getBoolValue()) << der;
+    // X.690 8.2.2: a sender may spell TRUE as any non-zero octet.
+    for (const auto& [der, value] : {std::pair{"01 01 ff", true}, {"01 01 01", true}, {"01 01 7f", true},
+                                     {"01 01 80", true}, {"01 01 00", false}}) {
+        ASSERT_EQ(flag.fromASN1Object(hex(der)), 0) << der;
+        EXPECT_EQ(flag.getBoolValue(), value) << der;
     }
+    // X.690 8.2.1: one octet, primitive, with a definite length.
+    for (const char* der : {"01 00", "01 02 ff00", "01 02 00ff", "21 03 0101ff", "21 01 ff", "01 80 ff 0000"}) {
+        EXPECT_EQ(flag.fromASN1Object(hex(der)), 1) << der;
+    }
+}
+
+TEST(ASN1Integer, RefusesTheConstructedForm) {
+    ASN1Integer integer;
+    for (const char* der : {"22 04 02021234", "22 80 02021234 0000", "22 00"}) {
+        EXPECT_EQ(integer.fromASN1Object(hex(der)), 1) << der;
+        EXPECT_THAT(errorChain(integer), testing::HasSubstr("always primitive")) << der;
+    }
+    ASN1Enumerated reason;
+    EXPECT_EQ(reason.fromASN1Object(hex("2a 03 0a0101")), 1);
+    EXPECT_EQ(reason.fromASN1Object(hex("0a 01 01")), 0);
 }
 
 TEST(ASN1BitString, NamedBitsLoseTheirTrailingZeros) {

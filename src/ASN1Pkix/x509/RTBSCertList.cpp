@@ -40,7 +40,7 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.field(m_thisUpdate, "m_thisUpdate", timeTag(in), {.tag = 13, .decode = 12, .message = kNotATime});
     in.optional(kHasNextUpdate, m_nextUpdate, "m_nextUpdate", timeTag(in), {.decode = 15});
     in.optional(kHasRevokedCertificates, m_bsRevokedCertificates, "m_revokedCertificates", Tag::Sequence);
-    in.optional(kHasCrlExtensions, m_crlExtensions, "m_crlExtensions", tagged(0), {.decode = 19});
+    in.optional(kHasCrlExtensions, m_crlExtensions, "m_crlExtensions", explicitTag(0), {.decode = 19});
     // A revoked list under a SET or a context tag must not pass for a list without entries.
     in.nothingLeft(20);
     return in.result();

@@ -9,7 +9,7 @@ namespace Halyard {
 int AltNameBase::describeNames(ByteView extnValue, ByteString& text, const char* method) {
     enter(method);
     RGeneralNames names;
-    if (names.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "generalNames", names);
+    if (names.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "generalNames", names);
 
     DisplayText lines;
     PGeneralNameUtil reader;

@@ -9,7 +9,7 @@ namespace Halyard {
 int PAuthKeyIdentUtil::parseAuthorityKeyIdentifer(ByteView extnValue, ByteString& text) {
     enter();
     RAuthorityKeyIdentifier identifier;
-    if (identifier.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "authorityKeyIdentifier", identifier);
+    if (identifier.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "authorityKeyIdentifier", identifier);
 
     DisplayText lines;
     m_bsKeyIdentifier = identifier.getKeyIdentifier();

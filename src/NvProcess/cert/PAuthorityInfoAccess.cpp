@@ -24,7 +24,7 @@ int PAuthorityInfoAccess::parseAuthorityInfoAccess(ByteView extnValue, ByteStrin
     m_bsCAIssuers.clear();
     m_bsOCSP.clear();
     RAuthorityInfoAccessSyntax descriptions;
-    if (descriptions.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "aiaSyntax", descriptions);
+    if (descriptions.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "aiaSyntax", descriptions);
 
     DisplayText lines;
     if (descriptions.count() == 0) lines.add({"AuthorityInfoAccess :empty"});

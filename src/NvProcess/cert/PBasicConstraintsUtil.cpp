@@ -8,7 +8,7 @@ namespace Halyard {
 int PBasicConstraintsUtil::parseBasicConstraints(ByteView extnValue, ByteString& text) {
     enter();
     RBasicConstraints constraints;
-    if (constraints.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "rBasic", constraints);
+    if (constraints.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "rBasic", constraints);
 
     constexpr int kNoLimit = -1;
     const bool limited = constraints.has(RBasicConstraints::kHasPathLenConstraint);

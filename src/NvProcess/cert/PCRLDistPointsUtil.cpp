@@ -52,7 +52,7 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString
     m_bsCRLIssuer.clear();
     m_hasCrlIssuer = false;
     RCRLDistPointsSyntax points;
-    if (points.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "crlDistributionPointsSyntax", points);
+    if (points.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "crlDistributionPointsSyntax", points);
 
     DisplayText lines;
     for (int i = 0; i < points.count(); ++i) {

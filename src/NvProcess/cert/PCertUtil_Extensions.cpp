@@ -92,7 +92,7 @@ ByteView PCertUtil::getInhibitAnyPolicy(int* skipCerts) {
     if (status() != 0 || !skipCerts) return value;
 
     ASN1Integer number;
-    if (number.fromASN1Object(value, Copy::No) != 0) return failResult(2, "skipCerts", number);
+    if (number.fromWholeASN1Object(value, Copy::No) != 0) return failResult(2, "skipCerts", number);
     *skipCerts = number.getIntValue();
     return value;
 }
@@ -157,7 +157,7 @@ ByteView PCertUtil::extensionValue(const Slot& slot, Site site) {
 int PCertUtil::decodeExtension(const Slot& slot, ASN1Value& syntax, const char* what, Site site) {
     const ByteView value = extensionValue(slot, site);
     if (const int code = std::exchange(m_nStatus, 0)) return code;
-    return syntax.fromASN1Object(value, Copy::No) == 0 ? 0 : fail(2, what, syntax, site);
+    return syntax.fromWholeASN1Object(value, Copy::No) == 0 ? 0 : fail(2, what, syntax, site);
 }
 
 int PCertUtil::decodePolicies(Site site) {

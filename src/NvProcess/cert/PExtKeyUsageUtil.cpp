@@ -22,7 +22,7 @@ constexpr OidName kPurposes[] = {
 int PExtKeyUsageUtil::parseExtKeyUsage(ByteView extnValue, ByteString& text) {
     enter();
     RExtKeyUsageSyntax purposes;
-    if (purposes.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "extKeyUsage", purposes);
+    if (purposes.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "extKeyUsage", purposes);
 
     DisplayText lines;
     for (int i = 0; i < purposes.count(); ++i) {
@@ -37,7 +37,7 @@ int PExtKeyUsageUtil::parseExtKeyUsage(ByteView extnValue, ByteString& text) {
 int PExtKeyUsageUtil::checkExtKeyUsage(ByteView extnValue, ByteView purposeOid, bool& found) {
     enter();
     RExtKeyUsageSyntax purposes;
-    if (purposes.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "extKeyUsage", purposes);
+    if (purposes.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "extKeyUsage", purposes);
 
     found = false;
     for (int i = 0; i < purposes.count() && !found; ++i) {

@@ -13,7 +13,7 @@ int PNameConstraintsUtil::parseNameConstraints(ByteView extnValue, ByteString& t
 
     enter();
     RNameConstraints constraints;
-    if (constraints.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "nameConstraints", constraints);
+    if (constraints.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "nameConstraints", constraints);
 
     DisplayText lines;
     lines.add({"소유자 및 소유자 대체 명칭 규정:\r\n"});

@@ -8,7 +8,7 @@ namespace Halyard {
 int PPolicyConstraintsUtil::parsePolicyConstraints(ByteView extnValue, ByteString& text) {
     enter();
     RPolicyConstraints constraints;
-    if (constraints.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "policyConstraints", constraints);
+    if (constraints.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "policyConstraints", constraints);
 
     text.clear();
     if (constraints.has(RPolicyConstraints::kHasRequireExplicitPolicy)) {

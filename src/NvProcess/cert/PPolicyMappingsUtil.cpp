@@ -9,7 +9,7 @@ namespace Halyard {
 int PPolicyMappingsUtil::parsePolicymapping(ByteView extnValue, ByteString& text) {
     enter();
     RPolicyMappings mappings;
-    if (mappings.fromASN1Object(extnValue) != 0) return fail(1, "policyMappings", mappings);
+    if (mappings.fromWholeASN1Object(extnValue) != 0) return fail(1, "policyMappings", mappings);
 
     DisplayText lines;
     lines.add({"Certificate Policies Mappings : \r\n"});

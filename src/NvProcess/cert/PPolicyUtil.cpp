@@ -34,7 +34,7 @@ std::string policyName(std::string_view id, char separator) {
 int PPolicyUtil::parseCertificatePolicies(ByteView extnValue, char separator, ByteString& text) {
     enter();
     RCertificatePolicies policies;
-    if (policies.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "certificatePolicies", policies);
+    if (policies.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "certificatePolicies", policies);
 
     DisplayText lines;
     for (int i = 0; i < policies.count(); ++i) {

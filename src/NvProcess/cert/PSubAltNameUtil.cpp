@@ -8,7 +8,7 @@ namespace Halyard {
 int PSubAltNameUtil::getIdentifydata(ByteView extnValue, ByteString& value) {
     enter();
     RGeneralNames names;
-    if (names.fromASN1Object(extnValue, Copy::No) != 0) return fail(1, "generalNames", names);
+    if (names.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "generalNames", names);
 
     for (const ByteView der : names) {
         RGeneralName name;

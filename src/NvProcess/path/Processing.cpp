@@ -198,6 +198,10 @@ int PRFC3280_PathValidation::readExtensions() {
         if (std::exchange(seen[known - kKnownExtensions], true)) {
             return fail(5, "extension", formatText("The certificate contains the extension(%s) twice.", id.c_str()));
         }
+        // The value is the DER of one element (RFC 5280, 4.1): whatever followed it would go unread.
+        if (!ASN1Object::isOneElement(extension.m_extnValue.getValue())) {
+            return fail(5, "extension", formatText("The value of the extension(%s) is not one element.", id.c_str()));
+        }
         if (known->value) current().*known->value = extension.m_extnValue.getValue();
         if (const int site = readExtension(id, extension)) return site;
     }

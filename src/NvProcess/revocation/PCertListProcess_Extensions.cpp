@@ -66,12 +66,16 @@ int PCertListProcess::checkExtensions() {
 
 int PCertListProcess::checkExtension(ByteView id, const RExtension& extension) {
     const ByteView value = extension.m_extnValue.getValue();
+    const auto* known = std::ranges::find_if(kKnownExtensions, [&](const char* oid) { return id == oid; });
+    const bool isKnown = known != std::end(kKnownExtensions);
+    // The value is the DER of one element (RFC 5280, 4.1): whatever followed it would go unread.
+    if ((isKnown || id == oid::kAuthorityKeyIdentifier) && !ASN1Object::isOneElement(value)) {
+        return fail(33, "extension", "The value of a CRL extension is not one element.");
+    }
     if (id == oid::kAuthorityKeyIdentifier)
         return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
 
     // A delta CRL is refused even when it is not marked critical: read as a complete one, it would hide older entries.
-    const auto* known = std::ranges::find_if(kKnownExtensions, [&](const char* oid) { return id == oid; });
-    const bool isKnown = known != std::end(kKnownExtensions);
     if (id == oid::kDeltaCrlIndicator || (!isKnown && extension.isCritical())) {
         return fail(47, "extension", formatText("CRL Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
     }

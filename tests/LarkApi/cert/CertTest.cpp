@@ -211,7 +211,10 @@ TEST_F(Cert, HostileAndBrokenExtensions) {
     load(withExtension("2.5.29.17",
                        tlv(0x30, {tlv(0x82, {std::string_view("good.kr\0.evil", 13)}), tlv(0x82, {"next"})})));
     EXPECT_EQ(read(LARK_CERT_GetSubjectAltName), "DNS Name=good.kr?.evil\r\nDNS Name=next");
+    // X.690 8.2.2: any octet but 00 is TRUE.
     load(withExtension("2.5.29.19", hex("3003 010101")));
+    EXPECT_EQ(read(LARK_CERT_GetBasicConstraints), "CA : TRUE");
+    load(withExtension("2.5.29.19", hex("3003 010100")));
     EXPECT_EQ(read(LARK_CERT_GetBasicConstraints), "CA : FALSE");
 
     for (const char* oid : {"2.5.29.14", "2.5.29.15", "2.5.29.54", "2.5.29.32"}) {

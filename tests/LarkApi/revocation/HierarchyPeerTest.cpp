@@ -192,7 +192,7 @@ TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
     } cases[] = {
         {listedUnder(0x30), LARK_OK, ""},
         {listedUnder(0x31), LARK_ERR_BAD_CRL, "Component No(5) is none of the fields."},
-        {listedUnder(0xA0), LARK_ERR_BAD_CRL, "Component No(6) is none of the fields."},
+        {listedUnder(0xA0), LARK_ERR_BAD_CRL, "m_crlExtensions(19),The EXPLICIT tag does not hold exactly one"},
         {listedUnder(0xA1), LARK_ERR_BAD_CRL, "Component No(5) is none of the fields."},
         {withEntry("1.2.3.4 = DER:0500"), LARK_OK, ""},
         {withEntry("1.2.3.4 = critical,DER:0500"), LARK_ERR_BAD_CRL,
