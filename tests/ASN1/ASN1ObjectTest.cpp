@@ -157,6 +157,11 @@ TEST(ASN1Object, ReportsEachMalformation) {
         {"30 80 9f81818101 0000", 10, "GetHighTag(2)"},
         {"30 80 a080 0500", 10, "Value Length(3)"},
         {"30 80 3080 0500", 10, "Value Length(4)"},
+        // X.690 8.1.3.2 a: an indefinite length for a constructed element only, wherever it is met.
+        {"04 80 0401aa 0000", 13, "Value Length(13),A primitive element has an indefinite length."},
+        {"80 80 aa 0000", 13, "A primitive element has an indefinite length."},
+        {"30 80 0280 0000 0000", 10, "Value Length(5),A primitive element has an indefinite length."},
+        {"a0 80 3080 0480 0000 0000 0000", 5, "A primitive element has an indefinite length."},
         {"04 02 aa", 12, overrun},
         {"a0 03 0402aa bb", 12, overrun},  // the inner element may not leave its wrapper
     };
@@ -165,6 +170,37 @@ TEST(ASN1Object, ReportsEachMalformation) {
         EXPECT_EQ(object.fromASN1Object(hex(c.ber)), c.step) << c.ber;
         EXPECT_THAT(errorChain(object), HasSubstr(c.text)) << c.ber;
     }
+}
+
+TEST(ASN1Object, AnExplicitTagHoldsExactlyOneElement) {
+    const struct {
+        const char* ber;
+        bool accepted;
+    } cases[] = {
+        {"a0 03 020101", true},
+        {"a0 80 020101 0000", true},
+        {"a0 07 2280 020101 0000", false},  // and a constructed INTEGER on its own is refused
+        {"a0 06 020101 020102", false},
+        {"a0 05 020101 0500", false},
+        {"a0 04 020101 00", false},
+        {"a0 80 020101 020102 0000", false},
+    };
+    for (const auto& c : cases) {
+        ASN1Integer integer;
+        EXPECT_EQ(integer.fromASN1Object(hex(c.ber)), c.accepted ? 0 : 1) << c.ber;
+        if (c.accepted) {
+            EXPECT_EQ(integer.getIntValue(), 1);
+        }
+    }
+    ASN1Integer integer;
+    EXPECT_EQ(integer.fromASN1Object(hex("a0 06 020101 020102")), 1);
+    EXPECT_THAT(errorChain(integer), HasSubstr("Value Length(11),An EXPLICIT tag holds more than one element."));
+
+    const std::pair<const char*, bool> elements[] = {
+        {"020101", true}, {"3080 020101 0000", true}, {"", false},       {"020101 00", false},
+        {"0201", false},  {"0280 01 0000", false},    {"3080 0000 00", false},
+    };
+    for (const auto& [der, one] : elements) EXPECT_EQ(ASN1Object::isOneElement(hex(der)), one) << der;
 }
 
 TEST(ASN1Object, AMillionNestedIndefiniteLengthsNeedNoStack) {

@@ -46,6 +46,8 @@ TEST(ASN1Sequence, NoComponentMayLeaveTheContent) {
         {"9f 81", "GetHighTag(3)"},
         {"a0 80 0500", "findIndefiniteLengEnd(4)"},
         {"30 80 0500 00", "findIndefiniteLengEnd(5)"},
+        {"04 80 0000", "nValueLen(5),A primitive element has an indefinite length."},
+        {"30 80 0280 0000 0000", "findIndefiniteLengEnd(5)"},
     };
     for (const auto& [content, frame] : cases) {
         ASN1Sequence sequence;
@@ -53,6 +55,40 @@ TEST(ASN1Sequence, NoComponentMayLeaveTheContent) {
         EXPECT_EQ(sequence.fromASN1Object(ByteString::concat({tlv(0x30, {hex(content)}), hex("00000000")})), 3);
         EXPECT_THAT(errorChain(sequence), HasSubstr(frame)) << content;
     }
+}
+
+TEST(ASN1Sequence, FindsEveryComponentOfALongContentInAnyOrder) {
+    // More components than one index entry covers, in every form: each is found from the nearest entry.
+    const ByteString forms[] = {hex("0500"),         hex("020105"),        hex("3080 020101 0000"), hex("9f8148 01 aa"),
+                                hex("a2 03 020101"), hex("04 8101 aa"),    hex("0000"),             hex("bf20 80 0500 0000"),
+                                hex("31 00"),        hex("0c 02 6162")};
+    std::vector<ByteString> parts;
+    ByteString content;
+    for (int i = 0; i < 50; ++i) {
+        parts.push_back(forms[(i * 7) % std::size(forms)]);
+        content += parts.back();
+    }
+    const ByteString der = tlv(0x30, {content});
+    ASN1Sequence sequence;
+    ASSERT_EQ(sequence.fromASN1Object(der, Copy::No), 0);
+    ASSERT_EQ(sequence.count(), static_cast<int>(parts.size()));
+    for (int i = static_cast<int>(parts.size()) - 1; i >= 0; --i) {
+        EXPECT_EQ(sequence[i], parts[i]) << i;
+        EXPECT_EQ(sequence.componentIs(i, Tag::Integer), parts[i] == hex("020105")) << i;
+        EXPECT_EQ(sequence.componentIsTagged(i, 200), parts[i] == hex("9f8148 01 aa")) << i;
+        EXPECT_EQ(sequence.componentIsTagged(i, 32), parts[i] == hex("bf20 80 0500 0000")) << i;
+    }
+    size_t index = 0;
+    for (const ByteView component : sequence) EXPECT_EQ(component, parts[index++]);
+    EXPECT_EQ(index, parts.size());
+
+    // Once it grows, what was decoded keeps its bounds and tags.
+    sequence.addComponent(hex("010100"));
+    EXPECT_EQ(sequence.count(), static_cast<int>(parts.size()) + 1);
+    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(sequence[static_cast<int>(i)], parts[i]) << i;
+    EXPECT_TRUE(sequence.componentIs(3, Tag::Integer));
+    EXPECT_EQ(sequence[static_cast<int>(parts.size())], hex("010100"));
+    EXPECT_EQ(sequence.toASN1Object(), tlv(0x30, {content, hex("010100")}));
 }
 
 TEST(ASN1Sequence, IsNotASet) {
