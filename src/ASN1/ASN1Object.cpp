@@ -68,7 +68,8 @@ int ASN1Object::decode(ByteView der, Copy copy) {
         return fail(2, "m_ucPrimitiveTag", formatText(m_type->wrongTagMessage, static_cast<int>(found)));
     }
     // X.690 8.2.1, 8.3.1 and 8.4: the contents of these types are never split into segments.
-    if (m_ucConstructed && ber::isAlwaysPrimitive(m_type->tag)) return fail(1, "m_ucConstructed", kConstructedPrimitive);
+    if (m_ucConstructed && ber::isAlwaysPrimitive(m_type->tag))
+        return fail(1, "m_ucConstructed", kConstructedPrimitive);
     return 0;
 }
 
@@ -135,7 +136,8 @@ int ASN1Object::readContent(ByteView input, const LengthSteps& steps, bool const
         return fail(length->size > 1 ? steps.longFormOverrun : steps.shortFormOverrun, "nValueLen", ber::kLengthError);
     }
     // X.690 8.1.3.2 a: only a constructed element may end with end-of-contents octets.
-    if (length->indefinite && !constructed) return fail(steps.indefinitePrimitive, "Value Length", kIndefinitePrimitive);
+    if (length->indefinite && !constructed)
+        return fail(steps.indefinitePrimitive, "Value Length", kIndefinitePrimitive);
 
     const ByteView rest = input.from(length->size);
     const std::optional<size_t> size = length->indefinite ? findIndefiniteLengEnd(rest) : length->content;

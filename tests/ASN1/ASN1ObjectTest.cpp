@@ -197,8 +197,8 @@ TEST(ASN1Object, AnExplicitTagHoldsExactlyOneElement) {
     EXPECT_THAT(errorChain(integer), HasSubstr("Value Length(11),An EXPLICIT tag holds more than one element."));
 
     const std::pair<const char*, bool> elements[] = {
-        {"020101", true}, {"3080 020101 0000", true}, {"", false},       {"020101 00", false},
-        {"0201", false},  {"0280 01 0000", false},    {"3080 0000 00", false},
+        {"020101", true},        {"3080 020101 0000", true}, {"", false}, {"020101 00", false}, {"0201", false},
+        {"0280 01 0000", false}, {"3080 0000 00", false},
     };
     for (const auto& [der, one] : elements) EXPECT_EQ(ASN1Object::isOneElement(hex(der)), one) << der;
 }

@@ -59,9 +59,9 @@ TEST(ASN1Sequence, NoComponentMayLeaveTheContent) {
 
 TEST(ASN1Sequence, FindsEveryComponentOfALongContentInAnyOrder) {
     // More components than one index entry covers, in every form: each is found from the nearest entry.
-    const ByteString forms[] = {hex("0500"),         hex("020105"),        hex("3080 020101 0000"), hex("9f8148 01 aa"),
-                                hex("a2 03 020101"), hex("04 8101 aa"),    hex("0000"),             hex("bf20 80 0500 0000"),
-                                hex("31 00"),        hex("0c 02 6162")};
+    const ByteString forms[] = {
+        hex("0500"),       hex("020105"), hex("3080 020101 0000"),  hex("9f8148 01 aa"), hex("a2 03 020101"),
+        hex("04 8101 aa"), hex("0000"),   hex("bf20 80 0500 0000"), hex("31 00"),        hex("0c 02 6162")};
     std::vector<ByteString> parts;
     ByteString content;
     for (int i = 0; i < 50; ++i) {

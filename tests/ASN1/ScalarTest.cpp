@@ -57,8 +57,11 @@ TEST(ASN1Boolean, AnyNonZeroOctetIsTrueAndTheContentIsOneOctet) {
     EXPECT_EQ(flag.toASN1Object(), hex("01 01 ff"));
     EXPECT_TRUE(flag.getBoolValue());
     // X.690 8.2.2: a sender may spell TRUE as any non-zero octet.
-    for (const auto& [der, value] : {std::pair{"01 01 ff", true}, {"01 01 01", true}, {"01 01 7f", true},
-                                     {"01 01 80", true}, {"01 01 00", false}}) {
+    for (const auto& [der, value] : {std::pair{"01 01 ff", true},
+                                     {"01 01 01", true},
+                                     {"01 01 7f", true},
+                                     {"01 01 80", true},
+                                     {"01 01 00", false}}) {
         ASSERT_EQ(flag.fromASN1Object(hex(der)), 0) << der;
         EXPECT_EQ(flag.getBoolValue(), value) << der;
     }

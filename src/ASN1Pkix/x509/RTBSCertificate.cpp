@@ -17,7 +17,8 @@ int RTBSCertificate::decode(ByteView der, Copy copy) {
     in.field(m_subjectPublicKeyInfo, "m_subjectPublicKeyInfo", Tag::Sequence, {.tag = 22, .decode = 21});
     in.optional(kHasIssuerUniqueID, m_issuerUniqueID, "m_issuerUniqueID", tagged(1), {.decode = 24});
     in.optional(kHasSubjectUniqueID, m_subjectUniqueID, "m_subjectUniqueID", tagged(2), {.decode = 26});
-    if (!in.optional(kHasExtensions, m_extensions, "m_extensions", explicitTag(3), {.decode = 28})) m_extensions.clear();
+    if (!in.optional(kHasExtensions, m_extensions, "m_extensions", explicitTag(3), {.decode = 28}))
+        m_extensions.clear();
     return in.result();
 }
 
