@@ -38,14 +38,18 @@ ByteView ASN1Sequence::getComponent(int index) {
 ByteView ASN1Sequence::operator[](int index) const {
     if (!contains(index)) return {};
     if (!m_added.empty()) return getValue().sub(m_added[index].offset, m_added[index].length);
-    size_t offset = m_strideOffsets[index / kStride];
-    for (int skipped = index % kStride; skipped > 0; --skipped) offset += elementSizeAt(offset);
+    if (m_stride == 1) {
+        const size_t end = index + 1 < count() ? m_strideOffsets[index + 1] : getValue().size();
+        return getValue().sub(m_strideOffsets[index], end - m_strideOffsets[index]);
+    }
+    size_t offset = m_strideOffsets[index / m_stride];
+    for (int skipped = index % m_stride; skipped > 0; --skipped) offset += elementSizeAt(offset);
     return getValue().sub(offset, elementSizeAt(offset));
 }
 
 ByteView ASN1Sequence::following(int index, ByteView previous) const {
     if (!contains(index)) return {};
-    if (!m_added.empty()) return (*this)[index];
+    if (!m_added.empty() || m_stride == 1) return (*this)[index];
     const auto offset = static_cast<size_t>(previous.data() + previous.size() - getValue().data());
     return getValue().sub(offset, elementSizeAt(offset));
 }
@@ -75,6 +79,7 @@ void ASN1Sequence::addComponent(ByteView der) {
         }
         m_added = std::move(bounds);
         m_strideOffsets.clear();
+        m_stride = 1;
     }
     if (m_added.capacity() == 0) m_added.reserve(kUsualComponents);
     const auto offset = static_cast<u32>(m_bsValue.size());
@@ -88,6 +93,7 @@ void ASN1Sequence::clear() {
     m_strideOffsets.clear();
     m_added.clear();
     m_count = 0;
+    m_stride = 1;
     clearTag();
 }
 
@@ -95,6 +101,7 @@ int ASN1Sequence::decode(ByteView der, Copy copy) {
     m_strideOffsets.clear();
     m_added.clear();
     m_count = 0;
+    m_stride = 1;
     if (const int step = ASN1Object::decode(der, copy)) return step;
     if (ExtractComponentInfo() != 0)
         return fail(3, m_ucPrimitiveTag == Tag::Set ? "ExtractComponentInfo" : "this", *this);
@@ -123,11 +130,23 @@ int ASN1Sequence::ExtractComponentInfo() {
             size += *inner + kEndOfContentsSize;
         }
 
-        if (m_count % kStride == 0) m_strideOffsets.push_back(static_cast<u32>(offset));
+        if (m_strideOffsets.capacity() == 0) m_strideOffsets.reserve(kUsualComponents);
+        if (m_count % m_stride == 0) m_strideOffsets.push_back(static_cast<u32>(offset));
         ++m_count;
         offset += size;
+        if (m_stride == 1 && m_strideOffsets.size() > kUsualComponents &&
+            2 * sizeof(u32) * m_strideOffsets.size() > content.size())
+            keepEveryStride();
     }
     return 0;
+}
+
+void ASN1Sequence::keepEveryStride() {
+    size_t kept = 0;
+    for (size_t index = 0; index < m_strideOffsets.size(); index += kStride)
+        m_strideOffsets[kept++] = m_strideOffsets[index];
+    m_strideOffsets.resize(kept);
+    m_stride = kStride;
 }
 
 }  // namespace Halyard

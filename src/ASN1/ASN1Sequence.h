@@ -73,11 +73,14 @@ private:
     size_t elementSizeAt(size_t offset) const;
     int ExtractComponentInfo();
 
-    // A decoded content keeps the offset of every kStride-th component and finds the others from there: an entry for
-    // each would cost more than the content that it indexes, which an input of empty elements makes six times its
-    // size. Components that were added keep their own bounds in m_added instead.
+    // A decoded content keeps the offset of each of its first components, and of each further one while that costs
+    // no more than the content (with room for the vector to grow); past that, of every kStride-th one, finding the
+    // others from there. Otherwise an input of empty elements would make its index six times its size. Components
+    // that were added keep their own bounds in m_added instead.
     static constexpr int kStride = 8;
+    void keepEveryStride();
     std::vector<u32> m_strideOffsets;
+    int m_stride = 1;
     std::vector<Component> m_added;
     int m_count = 0;
 };
