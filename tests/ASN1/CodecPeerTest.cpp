@@ -31,6 +31,21 @@ TEST(CodecPeer, ReadsTheIndefiniteLengthsOfAStreamedMessage) {
     EXPECT_TRUE(rebuilt.toASN1Object() == openssl.bytes("cms -data_create -binary -outform DER -in in"));
 }
 
+TEST(CodecPeer, TakesIndefiniteLengthsOnlyWhereOpenSslDoes) {
+    OpenSsl openssl;
+    for (const char* ber :
+         {"3080 020101 0000", "2480 0401aa 0000", "a080 3080 0000 0000", "0280 020101 0000", "0480 0401aa 0000",
+          "3080 0280 0000 0000", "3008 3080 0180 0000 0000", "a080 8080 0000 0000"}) {
+        openssl.put("in", hex(ber));
+        const bool peerReads = openssl.tryRun("asn1parse -inform DER -in in").status == 0;
+        // A SEQUENCE also walks its components; any other element is only measured.
+        ASN1Sequence sequence;
+        ASN1Object object;
+        ASN1Value& reader = hex(ber)[0] == 0x30 ? static_cast<ASN1Value&>(sequence) : object;
+        EXPECT_EQ(reader.fromASN1Object(hex(ber)) == 0, peerReads) << ber;
+    }
+}
+
 TEST(CodecPeer, EncodesAsOpenSslDoes) {
     const OpenSsl openssl;
     const auto generated = [&](const std::string& description) {
