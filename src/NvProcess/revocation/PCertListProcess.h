@@ -42,6 +42,15 @@ public:
     int isRevoked(ByteView serialNumber, bool& revoked, int* index = nullptr);
     int getRevokedCertificate(int index, Entry& entry);
 
+    /// How far checkEntry decodes an entry.
+    enum class EntryReading : u8 {
+        Usual,  ///< not at all when it is in the plain DER shape without a critical flag, as parseCertList does
+        Full,
+    };
+    /// Whether one entry of revokedCertificates lets the list be used (RFC 5280, 5.3): 0, 51 when it does not decode,
+    /// 52 when it carries a critical extension that is not understood. Both readings give the same answer.
+    int checkEntry(ByteView entry, EntryReading reading);
+
     /// Demands a version, an authority key identifier, a CRL number and reason codes, and decodes every entry in full.
     bool m_bMandatory = false;
 
