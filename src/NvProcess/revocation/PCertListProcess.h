@@ -37,7 +37,8 @@ public:
     /// Once for each object; `crl` must outlive it. A certificate that is not given skips the checks that need it.
     int parseCertList(ByteView crl, std::optional<ByteView> issuerCert, std::optional<ByteView> subjectCert);
 
-    /// Looks for a serial number, given without its sign octet. On an indirect CRL only the entries of the subject's
+    /// Looks for a serial number by its value, given without its sign octet: zero octets that lead it on either side
+    /// do not count. On an indirect CRL only the entries of the subject's
     /// issuer count. 1 to 5: a malformed entry; 6: not listed, but the list leaves some reasons to another.
     int isRevoked(ByteView serialNumber, bool& revoked, int* index = nullptr);
     int getRevokedCertificate(int index, Entry& entry);

@@ -100,6 +100,13 @@ bool isPlainEntry(ByteView entry) {
     return true;
 }
 
+/// A serial number by its value, whatever zero octets lead it (X.690, 8.3.2 would drop them): so 00 00 12 34 and
+/// 12 34 compare equal. `magnitude` is already without its sign octet, which the comparison ignores.
+ByteView serialValue(ByteView magnitude) {
+    while (magnitude.size() > 1 && magnitude.front() == 0x00) magnitude = magnitude.from(1);
+    return magnitude;
+}
+
 std::string foldedTextOf(const RRDNSequence& name) {
     ByteString text;
     UDNSettings::RDN2Str(name, text);
@@ -142,6 +149,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     revoked = false;
     const bool followsIssuers = m_isIndirect && m_subject;
     bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer);
+    const ByteView wanted = serialValue(serialNumber);
 
     // These serve every entry, so that the search allocates nothing.
     RRevokedCertificate whole;
@@ -159,7 +167,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
         if (followsIssuers) {
             if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, isOfSubjectIssuer)) return code;
         }
-        if (isOfSubjectIssuer && serial.getMagnitude() == serialNumber) {
+        if (isOfSubjectIssuer && serialValue(serial.getMagnitude()) == wanted) {
             if (index) *index = position;
             revoked = true;
             return 0;
