@@ -49,7 +49,8 @@ public:
         Full,
     };
     /// Whether one entry of revokedCertificates lets the list be used (RFC 5280, 5.3): 0, 51 when it does not decode,
-    /// 52 when it carries a critical extension that is not understood. Both readings give the same answer.
+    /// 52 when it carries a critical extension that is not understood. The readings can differ only on the content of
+    /// a serial number or a time, which the usual one leaves to isRevoked and getRevokedCertificate.
     int checkEntry(ByteView entry, EntryReading reading);
 
     /// Demands a version, an authority key identifier, a CRL number and reason codes, and decodes every entry in full.
