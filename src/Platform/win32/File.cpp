@@ -1,10 +1,10 @@
 #include "Platform/File.h"
 
-#include <sddl.h>
-
 #include <memory>
 
 #include "Platform/win32/Win32.h"
+// After windows.h, which it needs.
+#include <sddl.h>
 
 namespace Halyard::platform {
 namespace {
