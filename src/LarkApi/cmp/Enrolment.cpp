@@ -13,6 +13,7 @@
 #include "Util/Format.h"
 #include "Util/Text.h"
 #include "Util/WholeFile.h"
+#include "lark/media.h"
 
 namespace Halyard {
 namespace {
@@ -32,7 +33,7 @@ const char* identificationNumberFor(int caCode, const char* given) {
 int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) {
     const std::string scheme = asciiLower(std::string_view(location).substr(0, 4));
     if (scheme != "http" && scheme != "ldap") {
-        if (readWholeFile(location, cert) == 0) return LARK_OK;
+        if (readWholeFile(location, cert, LARK_DISK_MAX_KEY_OR_CERT_SIZE) == 0) return LARK_OK;
         return call.fail(LARK_ERR_FILE_READ, formatText(msg::kFileReadFormat, location));
     }
     DirectoryUrl url;
