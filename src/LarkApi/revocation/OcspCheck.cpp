@@ -106,10 +106,10 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
 int checkCurrency(ApiCall& call, const SingleResInfo& answer) {
     const i64 now = platform::now();
     if (answer.tNextUpdate != 0 && answer.tNextUpdate < answer.tThisUpdate) {
-        return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
-                             formatText("The nextUpdate(%s) of the SingleResponse is earlier than its thisUpdate(%s).",
-                                        localTimeText(answer.tNextUpdate).c_str(),
-                                        localTimeText(answer.tThisUpdate).c_str()));
+        return call.failCore(
+            LARK_ERR_OCSP_BAD_RESPONSE,
+            formatText("The nextUpdate(%s) of the SingleResponse is earlier than its thisUpdate(%s).",
+                       localTimeText(answer.tNextUpdate).c_str(), localTimeText(answer.tThisUpdate).c_str()));
     }
     if (answer.tNextUpdate != 0 && answer.tNextUpdate < now) {
         return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
@@ -130,8 +130,7 @@ bool saysTheSame(const SingleResInfo& one, const SingleResInfo& other) {
 
 /// The SingleResponse about the certificate asked for; null when there is none. Of two that disagree neither can be
 /// believed, and each of them must be current.
-int findAnswer(ApiCall& call, const POCSPResProcess& response, const OcspCertId& certId,
-               const SingleResInfo*& answer) {
+int findAnswer(ApiCall& call, const POCSPResProcess& response, const OcspCertId& certId, const SingleResInfo*& answer) {
     answer = nullptr;
     for (const SingleResInfo& single : response.m_stSingleRes) {
         if (single.certId != certId) continue;

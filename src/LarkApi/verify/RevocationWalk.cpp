@@ -85,9 +85,9 @@ int VerificationPass::askResponder(int index) {
 int VerificationPass::vouchForAnswer(int verdict, ByteView responder) {
     const ByteString message = m_call.ctx.pszLastMsg;
     if (verifyAnswerSigner(m_call.unprefixed(), responder) != LARK_OK) {
-        return m_call.fail(
-            LARK_ERR_OCSP_BAD_RESPONSE,
-            ByteString::concat({"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ", m_call.ctx.pszLastMsg}));
+        return m_call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
+                           ByteString::concat({"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ",
+                                               m_call.ctx.pszLastMsg}));
     }
     if (verdict == LARK_OK) {
         m_call.clearLastError();
