@@ -5,6 +5,7 @@
 #include <openssl/ocsp.h>
 
 #include <ctime>
+#include <functional>
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
@@ -37,7 +38,18 @@ struct AnswerOrder {
     /// Of a kind that nobody knows.
     Extension extension = Extension::None;
     bool critical = false;
+    /// A second SingleResponse about the same certificate, with this V_OCSP_CERTSTATUS_*.
+    std::optional<int> second;
+    /// Who signs in place of the fixture's delegate.
+    const Identity* signer = nullptr;
 };
+
+constexpr long kDay = 24L * 60 * 60;
+
+/// For CertificateOrder and LARK_CERT_SetVerifyEnv2.
+std::string timeFromNow(long seconds) {
+    return utcTimeText(std::time(nullptr) + seconds, "%Y%m%d%H%M%SZ");
+}
 
 std::string crlAt(const std::string& url) {
     return "crlDistributionPoints = dp\n[dp]\nfullname = @names\n[names]\nURI.1 = " + url + "\n";
@@ -124,6 +136,10 @@ protected:
             OCSP_basic_add1_status(basic.get(), id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate.get(),
                                    order.nextUpdate ? nextUpdate.get() : nullptr);
         requireLibcrypto(single != nullptr && OCSP_copy_nonce(basic.get(), request.get()) == 1);
+        if (order.second) {
+            requireLibcrypto(OCSP_basic_add1_status(basic.get(), id, *order.second, OCSP_REVOKED_STATUS_KEYCOMPROMISE,
+                                                    thisUpdate.get(), thisUpdate.get(), nullptr) != nullptr);
+        }
         if (order.extension != AnswerOrder::Extension::None) {
             const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj("1.3.6.1.4.1.32473.7", 1));
             const auto value = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
@@ -134,8 +150,9 @@ protected:
                                   ? OCSP_BASICRESP_add_ext(basic.get(), extension.get(), -1)
                                   : OCSP_SINGLERESP_add_ext(single, extension.get(), -1)) == 1);
         }
-        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(delegate.certificate).get(),
-                                         libcryptoPrivateKey(delegate.key).get(), EVP_sha256(), nullptr, 0) == 1);
+        const Identity& signer = order.signer ? *order.signer : delegate;
+        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(signer.certificate).get(),
+                                         libcryptoPrivateKey(signer.key).get(), EVP_sha256(), nullptr, 0) == 1);
         const auto response =
             own<OCSP_RESPONSE_free>(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()));
         return httpResponse(toDer<i2d_OCSP_RESPONSE>(response.get()));
@@ -525,6 +542,9 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
         {"with a demand",
          {.extension = OfResponse, .critical = true},
          "Response Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN"},
+        {"ending before it begins", {.thisUpdate = 240, .nextUpdate = 120}, "is earlier than its thisUpdate("},
+        {"twice alike", {.second = V_OCSP_CERTSTATUS_GOOD}, nullptr},
+        {"twice, once revoked", {.second = V_OCSP_CERTSTATUS_REVOKED}, "two statuses that disagree"},
         {"with a note on the status", {.extension = OfSingleResponse}, nullptr},
         {"with a demand on the status",
          {.extension = OfSingleResponse, .critical = true},
@@ -540,6 +560,104 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
         // The answer calls good what the CRL revoked, which decides once the answer gives no verdict.
         EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())),
                   refusal ? LARK_ERR_CERT_REVOKED : LARK_OK);
+    }
+}
+
+// The answer echoes our nonce, so it was made now: at a verification time 200 days back, a delegate that expired 100
+// days ago cannot sign, and today's can.
+TEST_F(Hierarchy, AnAnswerAndItsSignerAreJudgedByTheClock) {
+    const Identity expired = issueCertificate(
+        {.issuer = ca, .serial = "3001", .notAfter = timeFromNow(-100 * kDay), .extensions = responderExtensions()});
+    const Identity recent = issueCertificate(
+        {.issuer = ca, .serial = "3002", .notBefore = timeFromNow(-10 * kDay), .extensions = responderExtensions()});
+    openssl.putIdentity("recent", recent);
+    const struct {
+        const char* name;
+        std::function<ByteString(ByteView)> respond;
+        int alone;  ///< without the CRL
+    } cases[] = {
+        {"good, by the expired delegate, dated back",
+         [&](ByteView request) {
+             return answer(request, {.thisUpdate = -200 * kDay, .nextUpdate = -199 * kDay, .signer = &expired});
+         },
+         LARK_ERR_OCSP_BAD_RESPONSE},
+        {"good, by the expired delegate, dated now",
+         [&](ByteView request) { return answer(request, {.signer = &expired}); }, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"revoked, by the delegate", [&](ByteView request) { return respond(request); }, LARK_ERR_CERT_REVOKED},
+        {"revoked, by today's delegate", [&](ByteView request) { return respond(request, "recent"); },
+         LARK_ERR_CERT_REVOKED},
+    };
+    verifier.setTime(timeFromNow(-200 * kDay).c_str());
+    for (const auto& [name, respond, alone] : cases) {
+        SCOPED_TRACE(name);
+        const HttpServer server([&](const HttpRequest& request) { return respond(request.body); });
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), alone) << verifier.error();
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP | LARK_CHECK_CRL);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
+}
+
+// RFC 6960, 4.2.2.2.1, whatever the checks: each delegate here calls good what it is asked about.
+TEST_F(Hierarchy, ADelegateAnswersOnlyWhileItsOwnCrlClearsIt) {
+    const Identity* signer = nullptr;
+    const HttpServer server([&](const HttpRequest& request) { return answer(request.body, {.signer = signer}); });
+    const std::string dead = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort()));
+    const auto responderListing = [&](const char* serial, const std::string& more = {}) {
+        return issueCertificate({.issuer = ca, .serial = serial, .extensions = responderExtensions() + more});
+    };
+    const Identity revoked = responderListing("3003", ldapCrl());
+    const Identity exempt = responderListing("3004", "noCheck = ignored\n" + ldapCrl());
+    const Identity unreachable = responderListing("3005", dead);
+    const Identity cleared = responderListing("3006", ldapCrl());
+    // A revoked leaf with OCSPSigning, whose responder is itself.
+    const Identity self = responderListing("3007", ocspAt(server) + ldapCrl());
+    directory.publish(kCaDn, "certificateRevocationList",
+                      {issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}, {"3003", 1}, {"3004", 1}, {"3007", 1}}})});
+    const struct {
+        const char* name;
+        const Identity& signer;
+        ByteString target;
+        int status;  ///< without the CRL of the target
+    } cases[] = {
+        {"revoked", revoked, user(kRevoked, ocspAt(server) + ldapCrl()), LARK_ERR_OCSP_BAD_RESPONSE},
+        {"revoked, but exempt", exempt, user(kGood, ocspAt(server) + ldapCrl()), LARK_OK},
+        {"without its CRL", unreachable, user(kRevoked, ocspAt(server) + ldapCrl()), LARK_ERR_OCSP_BAD_RESPONSE},
+        {"cleared", cleared, user(kGood, ocspAt(server) + ldapCrl()), LARK_OK},
+        {"answering for itself", self, self.certificate, LARK_ERR_OCSP_BAD_RESPONSE},
+    };
+    for (const auto& [name, identity, target, status] : cases) {
+        SCOPED_TRACE(name);
+        signer = &identity;
+        for (const int checks : {+LARK_CHECK_OCSP, LARK_CHECK_OCSP | LARK_CHECK_ARL}) {
+            verifier.setRange(LARK_RANGE_FULL, checks);
+            EXPECT_EQ(verifier.verify(target), status) << verifier.error();
+        }
+        if (status != LARK_OK) {
+            EXPECT_THAT(verifier.error(), HasSubstr("OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다."));
+        }
+        // Then the target's own CRL decides.
+        verifier.setRange(LARK_RANGE_FULL, kEveryCheck);
+        EXPECT_EQ(verifier.verify(target), status == LARK_OK ? LARK_OK : LARK_ERR_CERT_REVOKED) << verifier.error();
+    }
+}
+
+TEST_F(Hierarchy, AnAnswerWhoseSignerFailsValidationIsNoAnswer) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"expired", "expired"},
+        {"for key agreement", "keyUsage = critical,keyAgreement\n"},
+        {"with an unknown critical extension", "1.2.3.4 = critical,DER:0500\n"},
+    };
+    for (const auto& [name, extensions] : cases) {
+        SCOPED_TRACE(name);
+        const bool isExpired = extensions == "expired";
+        const Identity signer = issueCertificate({.issuer = ca,
+                                                  .serial = "3008",
+                                                  .notAfter = isExpired ? "20250101000000Z" : "20491201000000Z",
+                                                  .extensions = responderExtensions() + (isExpired ? "" : extensions)});
+        const HttpServer server([&](const HttpRequest& request) { return answer(request.body, {.signer = &signer}); });
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), LARK_ERR_OCSP_BAD_RESPONSE) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())), LARK_ERR_CERT_REVOKED);
     }
 }
 
