@@ -72,8 +72,8 @@ int CmsDecryptor::recoverKey(ByteView privateKey) {
     m_bsKey.clear();
     if (m_bsEncryptedKey.empty()) return 0;
     PPrivateKey key;
-    const int result = key.decrypt(privateKey, m_bsEncryptedKey, m_bsKey, m_keyTransport);
-    return result == 0 || result == PPrivateKey::kDecryptionFailed ? 0 : fail(result, "privateKey", key);
+    const int result = key.decryptBlock(privateKey, m_bsEncryptedKey, m_bsKey, m_keyTransport);
+    return result == 0 ? 0 : fail(result, "privateKey", key);
 }
 
 ByteString CmsDecryptor::decoyKey() {
