@@ -24,8 +24,8 @@ public:
     void setDecoySecret(ByteView secret) { m_decoySecret = secret; }
 
     /// For a key that is kept without content to test it: one that is not of the cipher's length, which a refused block
-    /// leaves too, gives way to the decoy of the block, so that nothing tells a refused block from a conformant one with
-    /// a wrong key (RFC 3218, 2.3.2). One block always loads one key.
+    /// leaves too, gives way to the decoy of the block, so that nothing tells a refused block from a conformant one
+    /// with a wrong key (RFC 3218, 2.3.2). One block always loads one key.
     void keepUntestedKey();
 
 protected:

@@ -109,8 +109,8 @@ TEST_F(EnvelopePeer, ARefusedKeyBlockGoesOnAsAWrongKeyDoes) {
     for (const Road& road : roads) {
         RecordProperty(road.name, road.opened);
         ASSERT_FALSE(road.key.empty()) << road.name;
-        const ByteString underItsKey = openssl.bytes("enc -aes-128-cbc -in plain -K " + std::string(toHex(road.key).c_str()) +
-                                                     " -iv " + toHex(iv).c_str());
+        const ByteString underItsKey = openssl.bytes(
+            "enc -aes-128-cbc -in plain -K " + std::string(toHex(road.key).c_str()) + " -iv " + toHex(iv).c_str());
         ASSERT_EQ(open(carol, sealed(road.block, underItsKey)), LARK_OK) << road.name;
         EXPECT_EQ(content, kSecret) << road.name;
     }
