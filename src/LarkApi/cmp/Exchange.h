@@ -35,7 +35,18 @@ public:
     /// For a credential on the token.
     int readCert(Credential& credential);
 
-    /// The genm and its genp.
+    /// From now on every answer has to be signed by the key of a certificate that speaks for the authority that
+    /// issued `cert`: see trusts().
+    void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
+    /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
+    /// that certificate, or it has a valid path to a root that the handle trusts.
+    bool trusts(ByteView caCert);
+    /// LARK_ERR_CMP_UNTRUSTED_ANSWER for an answer that has no protection, or one that no trusted key verifies.
+    int refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader);
+    /// The certificates that the handle trusts as roots.
+    const std::vector<ByteString>& trustedRoots() const;
+
+    /// The genm and its genp. After requireIssuerOf the genp's certificate must be trusted, and sign it.
     int open(Settings settings);
     /// Sends a request, connecting first if need be, and gives the answer.
     int ask(const Round& round, ByteView request, ByteString& answer);
@@ -84,6 +95,7 @@ private:
     CTCPComm m_client;
     bool m_isConnected = false;
     std::optional<ByteString> m_tokenKeyId;
+    std::optional<ByteString> m_vouchedCert;
 };
 
 void logAuthority(const ApiCall& call, Authority authority);
