@@ -52,10 +52,9 @@ int checkKeyPair(ApiCall& call, const Credential& credential) {
     if (credential.key.empty()) return LARK_OK;
     PCryptUtil pair;
     if (pair.verifyKeyPairsWithCert(credential.cert, credential.key) == 0) return LARK_OK;
-    return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH,
-                         formatText("CA가 보낸 %s 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.",
-                                    credential.type.c_str()),
-                         pair);
+    return call.failCore(
+        LARK_ERR_KEY_PAIR_MISMATCH,
+        formatText("CA가 보낸 %s 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", credential.type.c_str()), pair);
 }
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {

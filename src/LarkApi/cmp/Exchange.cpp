@@ -95,9 +95,10 @@ const std::vector<ByteString>& Exchange::trustedRoots() const {
 
 int Exchange::refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader) {
     const std::string message =
-        isProtected ? formatText("%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
-                                 "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
-                                 round.answer)
+        isProtected ? formatText(
+                          "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
+                          "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
+                          round.answer)
                     : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
     return call.failCore(LARK_ERR_CMP_UNTRUSTED_ANSWER, message, reader);
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "LarkApi/CertChecks.h"
 #include "ASN1Pkix/cmp/RPKIBody.h"
+#include "LarkApi/CertChecks.h"
 #include "LarkApi/cmp/Enrolment.h"
 #include "NvProcess/cmp/PInitReq.h"
 #include "NvProcess/cmp/PInitResProcess.h"

@@ -36,7 +36,8 @@ int PRevocationResProcess::processRP(ByteView der) {
 }
 
 int PRevocationResProcess::checkProtection(RPKIMessage& message) {
-    if (!message.has(RPKIMessage::kHasProtection)) return fail(kUnprotected, "pkiMessage", "Protection does not exist.");
+    if (!message.has(RPKIMessage::kHasProtection))
+        return fail(kUnprotected, "pkiMessage", "Protection does not exist.");
     std::vector<ByteString> candidates;
     if (message.has(RPKIMessage::kHasExtraCerts)) {
         for (const ByteView cert : message.m_extraCerts) candidates.emplace_back(cert);

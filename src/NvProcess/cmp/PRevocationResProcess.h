@@ -7,8 +7,8 @@
 
 namespace Halyard {
 
-/// Reads the answer to an rr. A grant deletes keys on a token, so it counts only when it answers our rr and is signed by
-/// the key of a certificate that the caller trusts to speak for the authority: one that the rp carries among its
+/// Reads the answer to an rr. A grant deletes keys on a token, so it counts only when it answers our rr and is signed
+/// by the key of a certificate that the caller trusts to speak for the authority: one that the rp carries among its
 /// extraCerts, or one of those that the caller knows already.
 class PRevocationResProcess : public CmpResponseBase {
 public:

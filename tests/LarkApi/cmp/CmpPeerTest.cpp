@@ -47,23 +47,35 @@ constexpr int kUntrusted = LARK_ERR_CMP_UNTRUSTED_ANSWER;
 
 /// A renewal's answers count only under the key of the certificate's issuer, or of one that a trusted root vouches for.
 constexpr Misdeed kAgainstRenewals[] = {
-    {"genm drop", LARK_ERR_CMP_RECEIVE},      {"genm other-protection", kUntrusted},
-    {"genm strip", kUntrusted},               {"genm forge", kUntrusted},
-    {"genm impostor", kUntrusted},            {"any impostor", kUntrusted},
-    {"any rollover", kUntrusted},             {"genm replay", LARK_ERR_CMP_BAD_GENP},
-    {"kur drop", LARK_ERR_CMP_RECEIVE},       {"kur refuse", LARK_ERR_CMP_REJECTED},
-    {"kur strip", kUntrusted},                {"kur forge", kUntrusted},
-    {"kur impostor", kUntrusted},             {"kur rollover", kUntrusted},
-    {"kur replay", LARK_ERR_CMP_BAD_KUP},     {"kur other-protection", kUntrusted},
-    {"kur other-body", LARK_ERR_CMP_BAD_KUP}, {"kur other-key", LARK_ERR_CMP_BAD_KUP},
+    {"genm drop", LARK_ERR_CMP_RECEIVE},
+    {"genm other-protection", kUntrusted},
+    {"genm strip", kUntrusted},
+    {"genm forge", kUntrusted},
+    {"genm impostor", kUntrusted},
+    {"any impostor", kUntrusted},
+    {"any rollover", kUntrusted},
+    {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"kur drop", LARK_ERR_CMP_RECEIVE},
+    {"kur refuse", LARK_ERR_CMP_REJECTED},
+    {"kur strip", kUntrusted},
+    {"kur forge", kUntrusted},
+    {"kur impostor", kUntrusted},
+    {"kur rollover", kUntrusted},
+    {"kur replay", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-protection", kUntrusted},
+    {"kur other-body", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-key", LARK_ERR_CMP_BAD_KUP},
     {"kur nothing", LARK_ERR_CMP_BAD_KUP},
 };
 
 /// And so do those of a revocation.
 constexpr Misdeed kAgainstRevocations[] = {
-    {"rr strip", kUntrusted},           {"rr forge", kUntrusted},
-    {"rr impostor", kUntrusted},        {"rr rollover", kUntrusted},
-    {"rr other-protection", kUntrusted}, {"rr replay", LARK_ERR_CMP_BAD_RP},
+    {"rr strip", kUntrusted},
+    {"rr forge", kUntrusted},
+    {"rr impostor", kUntrusted},
+    {"rr rollover", kUntrusted},
+    {"rr other-protection", kUntrusted},
+    {"rr replay", LARK_ERR_CMP_BAD_RP},
     {"rr unanswered", LARK_ERR_CMP_BAD_RP},
 };
 
