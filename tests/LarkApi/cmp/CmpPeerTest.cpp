@@ -537,6 +537,7 @@ TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
 
 TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
     for (const auto& [trick, status] : kAgainstRequests) {
         openssl.put("trick", trick);
         EXPECT_EQ(requestOnToken(), status) << trick << handle.error();
@@ -544,6 +545,7 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     for (const auto& [trick, status] : kAgainstRenewals) {
         openssl.put("trick", trick);
         EXPECT_EQ(renewOnToken(1), status) << trick << handle.error();
+        EXPECT_EQ(objects(), inForce) << trick;
     }
     openssl.put("trick", "");
     EXPECT_EQ(move(1, LARK_CMP_OUT_OF_TOKEN, nullptr), LARK_ERR_BAD_ARGUMENT);
@@ -552,6 +554,27 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
     EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
     expectTokenWorks();
+}
+
+TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
+    for (const char* trick : {"any impostor", "genm strip", "kur impostor", "any rollover"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renewOnToken(newKeys), kUntrusted) << trick << handle.error();
+            EXPECT_EQ(objects(), inForce) << trick;
+        }
+    }
+    expectTokenWorks();
+    EXPECT_EQ(journal(), "confirmed;");
+
+    trustRoot();
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {
