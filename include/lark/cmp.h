@@ -3,12 +3,13 @@
  * conversation. A failure leaves the keys in force as they were, but what the authority has done by then stays done.
  *
  * Issue and recovery are authenticated by the authorisation code. A renewal and a revocation trust a CA certificate
- * only when its key verifies the certificate being renewed or revoked (the first one given), or when it has a valid
- * path to a root that the handle trusts (LARK_CERT_AddTrustedCert, with LARK_CERT_SetCaPubs or the directory for the
- * path); each answer must be signed by the key of such a certificate, which comes in the genp, or for a revocation in
- * the rp's extraCerts or among the trusted roots. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER, before any key or identity
- * data leaves and before any output or token object changes. After the authority's key changes, trust its new
- * certificate (or the root that issues it) first.
+ * only when its key verifies the certificate being renewed or revoked (the first one given), or when it is a CA
+ * certificate under the name of that one's issuer which the handle trusts (LARK_CERT_AddTrustedCert) or which has a
+ * valid path to a root that it trusts (with LARK_CERT_SetCaPubs or the directory for the path). Each answer must be
+ * signed by the key of such a certificate, which comes in the genp, or for a revocation in the rp's extraCerts or
+ * among the trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER, before any key or identity data leaves and
+ * before any output or token object changes. After the authority's key changes, trust its new certificate (or the
+ * root that issues it) first.
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key, else
  * LARK_ERR_KEY_PAIR_MISMATCH.

@@ -6,6 +6,8 @@
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/verify/Verification.h"
 #include "LarkApi/verify/VerifyState.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PConfirm.h"
 #include "NvProcess/cmp/PGeneralMessage.h"
 #include "NvProcess/cmp/PGeneralResProcess.h"
@@ -80,13 +82,23 @@ int Exchange::open(Settings settings) {
 bool Exchange::trusts(ByteView caCert) {
     if (!m_vouchedCert || caCert.empty()) return false;
     if (PPublicKey().isIssuerCert(PublicKeySource::certificate(caCert), *m_vouchedCert) == 0) return true;
-    // A new key of the authority, which the holder has been given by other means than this answer.
+    // A new key of the authority, which the holder has been given by other means than this answer. Any holder's
+    // certificate has a path to the root as well, and so has another authority's.
     const std::vector<ByteString>& roots = trustedRoots();
-    if (roots.empty()) return false;
+    if (roots.empty() || !isAuthorityOfVouched(caCert)) return false;
     if (std::ranges::find(roots, caCert) != roots.end()) return true;
     if (verifyCertificateChain(call, {.cert = caCert, .checkRevocation = false}) != LARK_OK) return false;
     call.clearLastError();
     return true;
+}
+
+bool Exchange::isAuthorityOfVouched(ByteView caCert) const {
+    PCertUtil authority;
+    bool isCa = false;
+    if (authority.parseCertificate(caCert) != 0 || authority.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
+    PCertUtil2 vouched;
+    const ByteString& issuer = vouched.getIssuerDN(*m_vouchedCert);
+    return vouched.status() == 0 && authority.getSubjectDN() == issuer && authority.status() == 0;
 }
 
 const std::vector<ByteString>& Exchange::trustedRoots() const {

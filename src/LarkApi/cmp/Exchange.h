@@ -39,7 +39,8 @@ public:
     /// issued `cert`: see trusts().
     void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
     /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
-    /// that certificate, or it has a valid path to a root that the handle trusts.
+    /// that certificate, or it is a CA certificate under that authority's name that the handle trusts or that has a
+    /// valid path to a root that it trusts.
     bool trusts(ByteView caCert);
     /// LARK_ERR_CMP_UNTRUSTED_ANSWER for an answer that has no protection, or one that no trusted key verifies.
     int refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader);
@@ -86,6 +87,8 @@ public:
 
 private:
     int sign(ByteView protectedPart, ByteString& signature);
+    /// Whether `caCert` is a CA certificate (RFC 5280, 4.2.1.9) with the issuer's name of the vouched one.
+    bool isAuthorityOfVouched(ByteView caCert) const;
     int send(const char* name, const std::string& label, ByteView request);
     int transmit(const char* name, ByteView request);
     int refuse(const char* request, const char* reason);
