@@ -174,15 +174,20 @@ STRANGER_DER = rsa.generate_private_key(65537, 1024).private_bytes(DER, serializ
 
 
 def authority_cert(subject, key, issuer, issuer_key):
-    return x509.CertificateBuilder(
-        issuer, subject, key.public_key(), int.from_bytes(os.urandom(8), "big") >> 1,
-        datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
-    ).add_extension(x509.BasicConstraints(True, None), True).add_extension(
-        x509.KeyUsage(True, False, False, False, False, True, True, False, False), True
-    ).add_extension(x509.CertificatePolicies([x509.PolicyInformation(x509.ObjectIdentifier("2.5.29.32.0"), None)]),
-                    False).add_extension(x509.SubjectKeyIdentifier.from_public_key(key.public_key()), False).add_extension(
-        x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), False
-    ).sign(issuer_key, hashes.SHA256())
+    """A CA certificate, under any policy."""
+    any_policy = x509.PolicyInformation(x509.ObjectIdentifier("2.5.29.32.0"), None)
+    extensions = [
+        (x509.BasicConstraints(True, None), True),
+        (x509.KeyUsage(True, False, False, False, False, True, True, False, False), True),
+        (x509.CertificatePolicies([any_policy]), False),
+        (x509.SubjectKeyIdentifier.from_public_key(key.public_key()), False),
+        (x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), False),
+    ]
+    builder = x509.CertificateBuilder(issuer, subject, key.public_key(), int.from_bytes(os.urandom(8), "big") >> 1,
+                                      datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1))
+    for extension, critical in extensions:
+        builder = builder.add_extension(extension, critical)
+    return builder.sign(issuer_key, hashes.SHA256())
 
 
 ROOT_KEY, ROLLED_KEY, IMPOSTOR_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(3)]
@@ -283,7 +288,8 @@ class Conversation:
         algorithm = seq(SHA256_RSA, tlv(5)) if signed else OWN_MAC
         repeated = os.urandom(128) if self.misdeed == "replay" else self.their_nonce
         header = seq(integer(1), tlv(0xA4, CA.subject.public_bytes()), tlv(0xA4, seq()), tlv(0xA1, algorithm),
-                     tlv(0xA5, tlv(4, self.nonce)), b"" if self.misdeed == "unanswered" else tlv(0xA6, tlv(4, repeated)),
+                     tlv(0xA5, tlv(4, self.nonce)),
+                     b"" if self.misdeed == "unanswered" else tlv(0xA6, tlv(4, repeated)),
                      tlv(0xA7, seq(tlv(12, text))) if text else b"")
         body = tlv(0xA0 + number, body)
         data = seq(header, body) + (b"!" if self.misdeed == "forge" else b"")
