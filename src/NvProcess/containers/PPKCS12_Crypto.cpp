@@ -83,7 +83,7 @@ struct PPKCS12::CipherKey {
 
 int PPKCS12::keyGenAsc(const PbeInput& input, Purpose purpose, size_t length, ByteString& out) {
     const MethodScope scope(*this);
-    if (input.iterations > kMaxIterationCount)
+    if (!iterationCountInRange(input.iterations))
         return fail(2, "nIterations", formatText(kBadIterationCount, input.iterations));
     const ByteString widePassword = asc2uniWithByteString(input.password);
     out = keyGenUni({widePassword, input.salt, input.iterations}, purpose, length);
@@ -123,6 +123,8 @@ int PPKCS12::encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& id
 
 int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data) {
     const MethodScope scope(*this);
+    if (const int result = spend(iterations)) return result;
+    m_bOpened = true;
     CipherKey derived;
     if (const int result = deriveCipherKey(algorithm, salt, iterations, derived)) return result;
     NvEncrypt cipher;
@@ -132,16 +134,46 @@ int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView
     return 0;
 }
 
+/// An algorithm that a read can decrypt with, and an iteration count that it can afford.
+int PPKCS12::planPbe(ByteView algorithm, const RPBEParameter& parameters) {
+    const MethodScope scope(*this);
+    if (getAlgorithm(algorithm) == 0) {
+        return fail(1, "getAlgorithm", ByteString::concat({"bsAlgorithm(", algorithm, ") is unknown algorithm."}));
+    }
+    return spend(iterationCountOf(parameters.m_iterationCount));
+}
+
+/// The parts of a shrouded key that are in the clear. 1 for what does not decode, 2 for PBES2.
+int PPKCS12::readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, RPBEParameter& parameters) {
+    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
+    RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
+    if (name == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
+        return fail(1, "pAlgorithmId", parameters);
+    return 0;
+}
+
+int PPKCS12::planShroudedKey(ByteView encrypted) {
+    const MethodScope scope(*this);
+    REncryptedPrivateKeyInfo bag;
+    RPBEParameter parameters;
+    if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
+    return planPbe(bag.m_encryptionAlgorithm.getAlgorithm(), parameters);
+}
+
+int PPKCS12::openKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    m_nIterationsLeft = kMaxIterationCount;
+    return decryptPriKey(encrypted, privateKeyInfo);
+}
+
 int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
     const MethodScope scope(*this);
     REncryptedPrivateKeyInfo bag;
-    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
-    RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
-    m_bsKeyAlgorithm = algorithm.getAlgorithm();
-    if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
-    if (m_bsKeyAlgorithm == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
     RPBEParameter parameters;
-    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
+    if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
+    m_bsKeyAlgorithm = bag.m_encryptionAlgorithm.getAlgorithm();
 
     ByteString plain;
     const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(),
@@ -171,10 +203,17 @@ int PPKCS12::makeMac(ByteView data, RMacData& macData) {
     return 0;
 }
 
-/// Always HMAC-SHA1, whichever digest the file names.
+/// An absent count is the DEFAULT 1 of RFC 7292, 4; one that is written must lie in range like any other.
+int PPKCS12::macIterationsOf(const RMacData& macData) {
+    return macData.has(RMacData::kHasIterations) ? iterationCountOf(macData.m_iterations) : 1;
+}
+
+/// HMAC-SHA1: a read has refused any other digest before it gets here.
 int PPKCS12::verifyMac(ByteView data, const RMacData& macData) {
     const MethodScope scope(*this);
-    const PbeInput input{m_bsPassword, macData.m_macSalt.getValue(), iterationCountOf(macData.m_iterations)};
+    const int iterations = macIterationsOf(macData);
+    if (const int result = spend(iterations)) return fail(result, "this", *this);
+    const PbeInput input{m_bsPassword, macData.m_macSalt.getValue(), iterations};
     ByteString key;
     if (keyGenAsc(input, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
     NvMac hmac;
