@@ -3,12 +3,11 @@
 #include <utility>
 
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/keyfile/KeyFile.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cert/PPCaPubs.h"
 #include "NvProcess/containers/PPKCS12.h"
-#include "NvProcess/keys/KeyTypes.h"
-#include "NvProcess/keys/PCryptUtil.h"
 #include "lark/keyfile.h"
 
 using namespace Halyard;
@@ -39,12 +38,6 @@ PPKCS12::KeyForm keyFormOf(unsigned option) {
     return (option & LARK_PFX_ENCRYPTED_KEYS) != 0 ? PPKCS12::KeyForm::Encrypted : PPKCS12::KeyForm::Plain;
 }
 
-/// Whether the key signs what the certificate's key verifies. WTLS certificates are carried, not read.
-bool keyBelongsTo(ByteView cert, ByteView privateKeyInfo) {
-    if (!cert.empty() && cert.front() == kWtlsCertificateStart) return true;
-    return PCryptUtil().verifyKeyPairsWithCert(cert, privateKeyInfo) == 0;
-}
-
 int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     call.info().dump("(IN) Ceritifate", cert);
     if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
@@ -53,7 +46,7 @@ int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)
         return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
     const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
-    return keyBelongsTo(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
+    return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }
 
 int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteString& lastCert) {
@@ -114,7 +107,7 @@ int exportPfx(ApiCall& call, const ExportRequest& request, LarkBinStr* pPFX) {
 int takePair(ApiCall& call, PPKCS12& pfx, int index, ByteString& cert, ByteString& key) {
     if (pfx.getKeyAndCert(index, key, cert) != 0) return call.failCore(LARK_ERR_PFX_IMPORT, pfx);
     // A key that came out of a decryption and is not the certificate's fails as any other wrong decryption does.
-    if (!keyBelongsTo(cert, pfx.openedKey(index))) {
+    if (!keyBelongsToCert(cert, pfx.openedKey(index))) {
         return pfx.opened() ? call.fail(LARK_ERR_PFX_WRONG_PASSWORD) : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
     }
     call.info().dump("(OUT) Certificate", cert);

@@ -250,6 +250,16 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
     const ByteString& bobsKey = TestPki::bob().key;
     Out file;
     EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(bobsKey), file), LARK_ERR_KEY_PAIR_MISMATCH);
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    const std::tuple<const Identity&, const ByteString&, int> pairs[] = {
+        {kcdsa, kcdsa.key, LARK_OK},
+        {kcdsa, TestPki::kcdsa1024().key, LARK_ERR_KEY_PAIR_MISMATCH},
+        {kcdsa, alice.key, LARK_ERR_KEY_PAIR_MISMATCH},
+        {alice, kcdsa.key, LARK_ERR_KEY_PAIR_MISMATCH},
+    };
+    for (const auto& [holder, key, status] : pairs) {
+        EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(holder.certificate), In(key), file), status);
+    }
     const auto shrouded = [&](const char* holder, const char* password) {
         return openssl.bytes(std::string("pkcs8 -topk8 -v1 PBE-SHA1-3DES -outform DER -in ") + holder +
                              ".key -passout pass:" + password);
