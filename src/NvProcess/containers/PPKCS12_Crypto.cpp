@@ -150,8 +150,7 @@ int PPKCS12::readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, 
     const ByteString& name = algorithm.getAlgorithm();
     if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
     if (name == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
-    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
-        return fail(1, "pAlgorithmId", parameters);
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
     return 0;
 }
 

@@ -76,8 +76,7 @@ int PPKCS12::planMac(RMacData& macData) {
     if (digest.empty()) return fail(35, "pMacAlg", macData.m_mac.m_digestAlgorithm);
     // RFC 7292, B.2 derives the MAC key with the MAC's own hash; only SHA-1 is done here.
     if (digest != oid::kSha1) {
-        return fail(kUnsupportedMac, "pMacAlg",
-                    ByteString::concat({"The MAC digest(", digest, ") is not supported."}));
+        return fail(kUnsupportedMac, "pMacAlg", ByteString::concat({"The MAC digest(", digest, ") is not supported."}));
     }
     return spend(macIterationsOf(macData));
 }
@@ -124,8 +123,7 @@ int PPKCS12::planContentInfo(ByteView der) {
 }
 
 int PPKCS12::spend(int iterations) {
-    if (!iterationCountInRange(iterations))
-        return fail(38, "nIterations", formatText(kBadIterationCount, iterations));
+    if (!iterationCountInRange(iterations)) return fail(38, "nIterations", formatText(kBadIterationCount, iterations));
     if (iterations > m_nIterationsLeft) {
         return fail(39, "nIterations",
                     formatText("The file asks for more than %lld iterations in all.", kMaxImportIterations));

@@ -177,7 +177,8 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
     const ByteString pfx = alicesPfx();
     EXPECT_EQ(Imported(pfx).key, TestPki::alice().key);
     EXPECT_EQ(Imported(pfx, "wrong").status, LARK_ERR_PFX_WRONG_PASSWORD);
-    const ByteString otherSafe = derAt(plainPfx(ByteString::concat({bag("1", TestPki::bob().key, 1), certBag(1)})), {1});
+    const ByteString otherSafe =
+        derAt(plainPfx(ByteString::concat({bag("1", TestPki::bob().key, 1), certBag(1)})), {1});
     EXPECT_EQ(Imported(derReplace(pfx, {1}, otherSafe)).status, LARK_ERR_PFX_WRONG_PASSWORD) << "the MAC";
 
     const ByteString safes = derContents(derAt(pfx, {1, 1, 0}));

@@ -64,9 +64,10 @@ protected:
     ByteString derive(int id, int length, ByteView salt, int iterations, const std::string& password = "secret") {
         ByteString bmp = ByteString::zeros(2 * password.size() + 2);
         for (size_t i = 0; i < password.size(); ++i) bmp[2 * i + 1] = static_cast<u8>(password[i]);
-        return openssl.bytes("kdf -binary -keylen " + std::to_string(length) + " -kdfopt digest:SHA1 -kdfopt hexpass:" +
-                             hexOf(bmp) + " -kdfopt hexsalt:" + hexOf(salt) + " -kdfopt iter:" +
-                             std::to_string(iterations) + " -kdfopt id:" + std::to_string(id) + " PKCS12KDF");
+        return openssl.bytes("kdf -binary -keylen " + std::to_string(length) +
+                             " -kdfopt digest:SHA1 -kdfopt hexpass:" + hexOf(bmp) + " -kdfopt hexsalt:" + hexOf(salt) +
+                             " -kdfopt iter:" + std::to_string(iterations) + " -kdfopt id:" + std::to_string(id) +
+                             " PKCS12KDF");
     }
 
     ByteString encrypt(ByteView plain, int iterations) {
@@ -82,7 +83,8 @@ protected:
         if (iterations == 0) return tlv(0x30, {head});
         openssl.put("safes", safes);
         const ByteString key = derive(3, 20, kSalt, iterations);
-        const ByteString mac = openssl.bytes("mac -binary -digest SHA1 -macopt hexkey:" + hexOf(key) + " -in safes HMAC");
+        const ByteString mac =
+            openssl.bytes("mac -binary -digest SHA1 -macopt hexkey:" + hexOf(key) + " -in safes HMAC");
         const ByteString digestInfo = tlv(0x30, {tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")}), tlv(0x04, {mac})});
         return tlv(0x30, {head, tlv(0x30, {digestInfo, tlv(0x04, {kSalt}), derInteger(iterations)})});
     }
@@ -167,7 +169,8 @@ TEST_F(PfxPeer, AnImportSpendsAtMostThreeDerivationsAtTheCap) {
     EXPECT_EQ(derAt(largest, {2, 2}), tenMillion);
     EXPECT_EQ(import(largest).status, LARK_OK) << handle.error();
     const ByteString safes = derContents(derAt(largest, {1, 1, 0}));
-    const ByteString oneMore = ByteString::concat({derContents(safes), encryptedInfo(hex("0000000000000000"), hex("020101"))});
+    const ByteString oneMore =
+        ByteString::concat({derContents(safes), encryptedInfo(hex("0000000000000000"), hex("020101"))});
 
     const ByteString refused[] = {
         pfx(sixteen, 0),
@@ -205,7 +208,8 @@ TEST_F(PfxPeer, CountsBelowOneAndUnusableParametersAreRefused) {
     };
     const std::pair<ByteString, const char*> keyFiles[] = {
         {derReplace(pkcs8("-v1 PBE-SHA1-DES"), {0, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
-        {derReplace(pkcs8("-v1 PBE-MD5-DES"), {0, 1, 1}, derNegative(0xFB)), "The iteration count(-5) is out of range."},
+        {derReplace(pkcs8("-v1 PBE-MD5-DES"), {0, 1, 1}, derNegative(0xFB)),
+         "The iteration count(-5) is out of range."},
         {derReplace(pkcs8("-v1 PBE-SHA1-3DES"), {0, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
         {withKeyLength(5), "The key length(5) is not the cipher's."},
         {withKeyLength(32), "The key length(32) is not the cipher's."},
@@ -249,7 +253,8 @@ TEST_F(PfxPeer, CountsBelowOneAndUnusableParametersAreRefused) {
 TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
     const ByteString& bobsKey = TestPki::bob().key;
     Out file;
-    EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(bobsKey), file), LARK_ERR_KEY_PAIR_MISMATCH);
+    EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(bobsKey), file),
+              LARK_ERR_KEY_PAIR_MISMATCH);
     const Identity& kcdsa = TestPki::kcdsa2048();
     const std::tuple<const Identity&, const ByteString&, int> pairs[] = {
         {kcdsa, kcdsa.key, LARK_OK},
@@ -296,7 +301,8 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
 
 // The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
 TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
-    const ByteString file = openssl.bytes("pkcs8 -topk8 -v2 aes-128-cbc -in alice.key -outform DER -passout pass:secret");
+    const ByteString file =
+        openssl.bytes("pkcs8 -topk8 -v2 aes-128-cbc -in alice.key -outform DER -passout pass:secret");
     const ByteString ciphertext = derContents(derAt(file, {1}));
     ByteString iv = derContents(derAt(file, {0, 1, 1, 1}));
     for (size_t i = 0; i < iv.size(); ++i) iv[i] ^= alice.key[i] ^ 0x10;
