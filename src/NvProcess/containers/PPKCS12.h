@@ -63,7 +63,8 @@ public:
     /// Whether the last read decrypted anything: a failure after that tells nothing about its cause.
     bool opened() const { return m_bOpened; }
     const ByteString& openedKey(int index) const { return m_pPKCS12Key.at(index).bsOpenedKey; }
-    /// Decrypts a shrouded key under the password, as a read does. kWrongPassword, or 1 and 2 for what it cannot use.
+    /// Opens an EncryptedPrivateKeyInfo in any scheme that PPKCS8 reads, under the password: a key that is passed on
+    /// encrypted is still checked against its certificate. kWrongPassword, or 1 for a scheme that cannot be used.
     int openKey(ByteView encrypted, ByteString& privateKeyInfo);
 
     /// What a key is derived from.
@@ -100,6 +101,8 @@ private:
     int planContentInfo(ByteView der);
     int planMac(RMacData& macData);
     int planShroudedKey(ByteView encrypted);
+    int shroudedKeyIterations(ByteView encrypted, int& count);
+    int openPassedKey(ByteView encrypted, ByteString& privateKeyInfo);
     int planPbe(ByteView algorithm, const RPBEParameter& parameters);
     static int macIterationsOf(const RMacData& macData);
     int spend(int iterations);

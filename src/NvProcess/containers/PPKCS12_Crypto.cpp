@@ -7,11 +7,14 @@
 #include "ASN1Pkix/pkcs/REncryptedPrivateKeyInfo.h"
 #include "ASN1Pkix/pkcs/RMacData.h"
 #include "ASN1Pkix/pkcs/RPBEParameter.h"
+#include "ASN1Pkix/pkcs/RPBES2_params.h"
+#include "ASN1Pkix/pkcs/RPBKDF2_params.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/containers/PPKCS8.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -156,15 +159,58 @@ int PPKCS12::readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, 
 
 int PPKCS12::planShroudedKey(ByteView encrypted) {
     const MethodScope scope(*this);
+    if (m_keyForm == KeyForm::Encrypted) {
+        int count = 0;
+        if (const int result = shroudedKeyIterations(encrypted, count)) return result;
+        return spend(count);
+    }
     REncryptedPrivateKeyInfo bag;
     RPBEParameter parameters;
     if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
     return planPbe(bag.m_encryptionAlgorithm.getAlgorithm(), parameters);
 }
 
+/// The count of a key that is passed on encrypted, in PBES1, a PKCS#12 scheme or PBES2 with PBKDF2. 1 for what does not
+/// decode.
+int PPKCS12::shroudedKeyIterations(ByteView encrypted, int& count) {
+    REncryptedPrivateKeyInfo bag;
+    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
+    RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
+    if (name != oid::kPbes2) {
+        RPBEParameter parameters;
+        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
+            return fail(1, "pAlgorithmId", parameters);
+        count = iterationCountOf(parameters.m_iterationCount);
+        return 0;
+    }
+    RPBES2_params scheme;
+    if (scheme.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pbes2Params", scheme);
+    RPBKDF2_params derivation;
+    if (derivation.fromASN1Object(scheme.m_keyDerivationFunc.getParameters(), Copy::No) != 0)
+        return fail(1, "pbkdf2Params", derivation);
+    count = iterationCountOf(derivation.m_iterationCount);
+    return 0;
+}
+
 int PPKCS12::openKey(ByteView encrypted, ByteString& privateKeyInfo) {
-    m_nIterationsLeft = kMaxIterationCount;
-    return decryptPriKey(encrypted, privateKeyInfo);
+    const MethodScope scope(*this);
+    PPKCS8 file;
+    file.setPassword(m_bsPassword);
+    const int result = file.getPrivateKeyInfo(encrypted, privateKeyInfo);
+    if (result == PPKCS8::kWrongPassword) return fail(kWrongPassword, "pkcs8", file);
+    return result != 0 ? fail(1, "pkcs8", file) : 0;
+}
+
+/// Opens a key of a file read in the encrypted form, within the file's budget.
+int PPKCS12::openPassedKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    const MethodScope scope(*this);
+    int count = 0;
+    if (const int result = shroudedKeyIterations(encrypted, count)) return result;
+    if (const int result = spend(count)) return result;
+    m_bOpened = true;
+    return openKey(encrypted, privateKeyInfo);
 }
 
 int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {

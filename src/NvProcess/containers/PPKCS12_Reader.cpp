@@ -198,7 +198,9 @@ int PPKCS12::readBags(ByteView der, const BagSteps& steps, ByteView algorithm) {
         // A shrouded key is opened even when it is passed on encrypted, so that its pair can be checked.
         if (type == oid::kPkcs8ShroudedKeyBag) {
             ByteString key;
-            if (const int result = decryptPriKey(bag.m_bagValue, key)) return fail(result, "this", *this);
+            const int result =
+                m_keyForm == KeyForm::Plain ? decryptPriKey(bag.m_bagValue, key) : openPassedKey(bag.m_bagValue, key);
+            if (result != 0) return fail(result, "this", *this);
             const ByteView filed = m_keyForm == KeyForm::Plain ? key.view() : bag.m_bagValue.view();
             if (ProcessData(type, filed, localKeyId, key) != 0) return fail(steps.fileDecryptedKey, "this", *this);
         } else if (ProcessData(type, bag.m_bagValue, localKeyId, bag.m_bagValue) != 0) {

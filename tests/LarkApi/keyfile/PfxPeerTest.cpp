@@ -269,8 +269,15 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
         return openssl.bytes(std::string("pkcs8 -topk8 -v1 PBE-SHA1-3DES -outform DER -in ") + holder +
                              ".key -passout pass:" + password);
     };
+    const auto seed = [&](const ByteString& key) {
+        Out encrypted;
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(key), encrypted), LARK_OK);
+        return encrypted.copy();
+    };
     const std::tuple<ByteString, int> encryptedKeys[] = {
         {shrouded("alice", "secret"), LARK_OK},
+        {seed(alice.key), LARK_OK},
+        {seed(bobsKey), LARK_ERR_KEY_PAIR_MISMATCH},
         {shrouded("bob", "secret"), LARK_ERR_KEY_PAIR_MISMATCH},
         {shrouded("alice", "other"), LARK_ERR_BAD_PRIVATE_KEY},
     };
@@ -289,6 +296,18 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
         EXPECT_EQ(import(pfx(bothInOne(key))).status, LARK_ERR_PFX_WRONG_PASSWORD);
         EXPECT_EQ(import(pfx(bothInOne(key), 0)).status, LARK_ERR_PFX_WRONG_PASSWORD);
     }
+    // A key under PBES2 is passed on as it is, in both directions.
+    const ByteString seedKey = seed(alice.key);
+    Out passed, passedCerts, passedKeys, passedKey, none;
+    ASSERT_EQ(LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(alice.certificate), In(seedKey), passed),
+              LARK_OK);
+    ASSERT_EQ(
+        LARK_PFX_ImportMultiPair2(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", passed, passedCerts, passedKeys, none),
+        LARK_OK)
+        << handle.error();
+    ASSERT_EQ(LARK_UTIL_GetObject(handle, passedKeys, 0, passedKey), LARK_OK);
+    EXPECT_EQ(passedKey, seedKey);
+
     // A shrouded key of another holder, opened for the check even when it is passed on encrypted.
     const ByteString foreign = inPlainSafe(exported("-legacy -nomac"), 1, {0, 1, 0}, shrouded("bob", "secret"));
     Out certs, keys, caPubs;
