@@ -4,6 +4,7 @@
 
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "LarkApi/directory/LdapDn.h"
 #include "NvProcess/cert/PCRLDistPointsUtil.h"
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
@@ -48,7 +49,14 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
                                  call.ctx.pszLastMsg.c_str());
             continue;
         }
-        if (server != index) url.path = entries[index].text();
+        if (server != index) {
+            url.path = entries[index].text();
+            const ByteString& name = points.directoryNames()[index];
+            if (url.scheme == DirectoryUrl::Scheme::Ldap && !name.empty() && !ldapDnOf(name, url.baseDn)) {
+                report += formatText("%d 번째 배포 지점 - 디렉토리 이름 처리 실패\r\n", index);
+                continue;
+            }
+        }
 
         const Stopwatch stopwatch;
         if (fetchList(attempt, url, kind, crl) == LARK_OK) {

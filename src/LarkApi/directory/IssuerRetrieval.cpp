@@ -7,6 +7,7 @@
 #include "LarkApi/directory/LdapDirectory.h"
 #include "LarkApi/directory/LdapDn.h"
 #include "LarkApi/verify/PathBuilder.h"
+#include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PAuthorityInfoAccess.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
@@ -48,11 +49,13 @@ public:
         m_current = cert;
         return readCaIssuers();
     }
-    /// The text gives the LDAP base as it reads back into a Name; one that does not is asked for as it is written.
+    /// The name of the CRL issuer under way, whose DER gives the LDAP base.
     void startAtName(ByteView dn) {
         m_issuerDn = dn;
-        RRDNSequence name;
-        if (UDNSettings::Str2RDN(dn, name) == 0) m_issuerName = name.toASN1Object();
+        const VerifyState& state = *m_call.ctx.pVerify;
+        const bool isUnderWay = !state.crlIssuersInProgress.empty() && state.crlIssuersInProgress.back() == dn.text();
+        if (isUnderWay && state.crlIssuerNamesInProgress.size() == state.crlIssuersInProgress.size())
+            m_issuerName = state.crlIssuerNamesInProgress.back();
     }
 
     int run(ByteString& caList) {

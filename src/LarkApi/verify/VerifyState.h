@@ -34,6 +34,8 @@ struct VerifyState {
     std::map<std::string, ByteString> trustListSequences;
     /// The issuers of indirect CRLs whose verification is under way, outermost first.
     std::vector<std::string> crlIssuersInProgress;
+    /// The DER of each of those names, from which a directory is asked for its bearer's certificate.
+    std::vector<ByteString> crlIssuerNamesInProgress;
 };
 
 }  // namespace Halyard

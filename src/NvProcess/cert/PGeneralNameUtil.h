@@ -18,6 +18,8 @@ struct GeneralNameText {
     unsigned choice = 0;  ///< one of RGeneralName's alternatives
     const char* label = "";
     ByteString value;  ///< CP949 without a NUL; for an otherName the whole element
+    /// For a directory name, the DER of the Name, which the text cannot always be read back into.
+    ByteString directoryName = {};
 };
 
 /// Turns general names into display text.
