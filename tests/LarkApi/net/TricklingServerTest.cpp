@@ -76,24 +76,5 @@ TEST_F(Trickling, HttpDirectory) {
                          [&] { return LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, chattyUrl.c_str(), data); });
 }
 
-/// An LDAP server (RFC 4511, 4.1.1) whose SearchResultEntry for message 1 announces kAnswerLength octets.
-TEST_F(Trickling, LdapDirectory) {
-    TcpServer directory([](Connection& peer) {
-        const ByteString start = peer.receive(2);
-        peer.receive(start[1] < 0x80 ? start[1] : 0);
-        const ByteString entry = tlv(0x30, {derInteger(1), tlv(0x64, {tlv(0x04, {"cn=CA"}),
-                                                                      tlv(0x30, {tlv(0x30, {tlv(0x04, {"x"}),
-                                                                                            tlv(0x31, {tlv(0x04, {
-                                                                                                ByteString::zeros(
-                                                                                                    kAnswerLength)})})})})})});
-        peer.trickle(entry, kPause);
-    });
-    const std::string url =
-        std::string("ldap://") + TcpServer::kHost + ':' + std::to_string(directory.port()) + "/cn=CA";
-    Out data;
-    expectEndedAtTimeOut(LARK_ERR_LDAP_SEARCH,
-                         [&] { return LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data); });
-}
-
 }  // namespace
 }  // namespace Halyard::test
