@@ -50,6 +50,7 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString
     enter();
     m_bsURL.clear();
     m_directoryNames.clear();
+    m_addresses.clear();
     m_bsCRLIssuer.clear();
     m_crlIssuerName.clear();
     m_hasCrlIssuer = false;
@@ -89,6 +90,8 @@ int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& tex
     PGeneralNameUtil reader;
     const auto keepLocation = [&](GeneralNameText& name) {
         if (m_bsURL.size() == kMaxLocations) return;
+        const bool isUri = name.choice == RGeneralName::kUniformResourceIdentifier;
+        m_addresses.push_back(isUri ? std::move(name.address) : name.value);
         m_bsURL.push_back(std::move(name.value));
         m_directoryNames.push_back(std::move(name.directoryName));
     };

@@ -68,8 +68,10 @@ GeneralNameText GeneralNameText::of(RGeneralName& name) {
             text.directoryName = ASN1Object::contentOf(name.m_alternative);  // [4] EXPLICIT Name
             return text;
         }
-        case RGeneralName::kUniformResourceIdentifier:
-            return {choice, "URL=", withoutNul(name.getUniformResourceIdentifier())};
+        case RGeneralName::kUniformResourceIdentifier: {
+            const ByteString& uri = name.getUniformResourceIdentifier();
+            return {.choice = choice, .label = "URL=", .value = withoutNul(uri), .address = uri};
+        }
         case RGeneralName::kIpAddress: return {choice, "IP Address=", addressText(name.getIPAddress())};
         case RGeneralName::kRegisteredId: return {choice, "Registered ID=", name.getRegisteredID()};
         default: return {choice, "Other Name:\r\n", name.m_alternative};

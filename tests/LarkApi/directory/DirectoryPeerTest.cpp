@@ -6,6 +6,7 @@
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
 #include "support/Api.h"
+#include "support/HttpServer.h"
 #include "support/Der.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
@@ -174,6 +175,22 @@ TEST_F(SlapdPeer, ADirectoryNamePointIsAskedForAsTheOneEntryItNames) {
         EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), status) << handle.error();
         EXPECT_THAT(directory.searchBases(), testing::Contains(base));
     }
+}
+
+/// The URI of a distribution point shows a NUL as '?', which must not turn "/a<NUL>b" into a request for "/a?b".
+TEST(DirectoryPeer, AUrlWithANulIsRefused) {
+    const Handle handle;
+    const HttpServer server([](const HttpRequest&) { return httpResponse(TestPki::caCrl()); });
+    for (const char middle : {'X', '\0'}) {
+        const std::string points = "crlDistributionPoints = URI:" + server.url("/aXb.crl") + "\n";
+        ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+        user[user.find("/aXb.crl") + 2] = static_cast<u8>(middle);
+        const size_t before = server.requests().size();
+        Out crl;
+        EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), middle == 'X' ? LARK_OK : LARK_ERR_CRL_FETCH);
+        EXPECT_EQ(server.requests().size() - before, middle == 'X' ? 1U : 0U) << handle.error();
+    }
+    EXPECT_EQ(server.requests().back().path, "/aXb.crl");
 }
 
 }  // namespace
