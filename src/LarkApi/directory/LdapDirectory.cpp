@@ -30,6 +30,7 @@ int openLdap(ApiCall call, const DirectoryUrl& url, LdapSession& session) {
     };
     if (const int code = session.useVersion3()) return refused("LDAP_OPT_PROTOCOL_VERSION", code);
     if (const int code = session.setTimeLimit(getTimeout(call))) return refused("LDAP_OPT_TIMELIMIT", code);
+    session.setMaxValueLength(static_cast<size_t>(getMaxAnswer(call)));
     return LARK_OK;
 }
 

@@ -4,6 +4,7 @@
 #define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
 #include <ldap.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "Platform/Owned.h"
@@ -44,6 +45,20 @@ int connectNonBlocking(LDAP* ldap) {
     if (ldap_connect(ldap) != LDAP_SUCCESS || ldap_get_option(ldap, LDAP_OPT_DESC, &socket) != 0)
         return LDAP_SERVER_DOWN;
     return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+}
+
+/// The message that carries an entry holds a little besides its values: its DN, the names and the lengths.
+constexpr ber_len_t kEnvelopeLength = 64 << 10;
+
+/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING).
+int limitMessages(LDAP* ldap, size_t maxValueLength) {
+    Sockbuf* socket = nullptr;
+    if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
+        return LDAP_LOCAL_ERROR;
+    ber_len_t limit = maxValueLength > static_cast<ber_len_t>(-1) - kEnvelopeLength
+                          ? static_cast<ber_len_t>(-1)
+                          : static_cast<ber_len_t>(maxValueLength) + kEnvelopeLength;
+    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
 LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
@@ -97,13 +112,15 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     const PipeSignalGuard guard;
     LDAP* ldap = asLdap(m_handle);
     if (const int code = connectNonBlocking(ldap)) return code;
+    if (const int code = limitMessages(ldap, m_maxValueLength)) return code;
     timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
     LDAPMessage* messages = nullptr;
     const int code = ldap_search_st(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, &limit, &messages);
     const auto result = own(messages, ldap_msgfree);
+    if (code == LDAP_SERVER_DOWN && errno == ERANGE) return kTooLong;  // what liblber says of a message too long
     if (code != LDAP_SUCCESS) return code;
     if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
-    return 0;
+    return entry && !fitsIn(*entry, m_maxValueLength) ? kTooLong : 0;
 }
 
 std::string LdapSession::errorText(int code) {

@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -191,6 +193,80 @@ TEST(DirectoryPeer, AUrlWithANulIsRefused) {
         EXPECT_EQ(server.requests().size() - before, middle == 'X' ? 1U : 0U) << handle.error();
     }
     EXPECT_EQ(server.requests().back().path, "/aXb.crl");
+}
+
+/// The peak of this process's resident memory from start() on, above what was resident then. Linux keeps the peak in
+/// VmHWM, which writing 5 to clear_refs brings down to the present (proc(5)).
+class PeakMemory {
+public:
+    PeakMemory() { start(); }
+    void start() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_start = status("VmRSS:");
+    }
+    double timesOf(size_t size) const { return static_cast<double>(status("VmHWM:") - m_start) / size; }
+
+private:
+    /// In octets.
+    static size_t status(const std::string& field) {
+        std::ifstream file("/proc/self/status");
+        for (std::string line; std::getline(file, line);) {
+            if (line.starts_with(field)) return std::stoul(line.substr(field.size())) << 10;
+        }
+        throw std::runtime_error("/proc/self/status lacks " + field);
+    }
+
+    size_t m_start = 0;
+};
+
+/// An answer of 16 MiB, the size of a large CRL, and a larger one: each as DER after its first octet.
+TEST(DirectoryPeer, ReadingAnAnswerTakesAtMostThreeTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    const Handle handle{"DEBUG"};
+    Slapd slapd;
+    for (const size_t size : {size_t{16} << 20, size_t{60} << 20}) {
+        ByteString answer = ByteString::zeros(size);
+        answer[0] = 0x30;
+        slapd.publish("cn=Large,c=KR", "certificateTrustList", {answer});
+        const ByteString reply = httpResponse(answer);
+        const HttpServer server([&](const HttpRequest&, Connection& peer) { peer.send(reply); });
+        answer = ByteString();
+
+        for (const std::string& url : {server.url("/large.crl"), slapd.url("cn=Large,c=KR")}) {
+            Out data;
+            const PeakMemory peak;
+            ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, url.c_str(), data), LARK_OK) << handle.error();
+            const double times = peak.timesOf(size);
+            EXPECT_EQ(data.size(), size);
+            EXPECT_LE(times, 3.0) << url;
+            std::printf("%s, %zu MiB: peak %.2f times the answer\n", url.substr(0, 4).c_str(), size >> 20, times);
+        }
+    }
+}
+
+/// One setting bounds the answers of both kinds of directory, in MiB.
+TEST(DirectoryPeer, AnAnswerLongerThanTheSettingIsRefused) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\n");
+    Slapd slapd;
+    ByteString answer;
+    const HttpServer server([&](const HttpRequest&) { return httpResponse(answer); });
+    for (const auto& [size, http, ldap] : {std::tuple{size_t{1} << 20, LARK_OK, LARK_OK},
+                                           {(size_t{1} << 20) + 1, LARK_ERR_HTTP_RECEIVE, LARK_ERR_LDAP_SEARCH},
+                                           {size_t{3} << 20, LARK_ERR_HTTP_RECEIVE, LARK_ERR_LDAP_SEARCH}}) {
+        answer = ByteString::zeros(size);
+        answer[0] = 0x30;
+        slapd.publish("cn=Large,c=KR", "certificateTrustList", {answer});
+        Out data;
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, server.url("/a.crl").c_str(), data), http)
+            << size << handle.error();
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, slapd.url("cn=Large,c=KR").c_str(), data),
+                  ldap)
+            << size << handle.error();
+        EXPECT_EQ(data.size(), ldap == LARK_OK ? size : 0);
+    }
 }
 
 }  // namespace
