@@ -61,18 +61,34 @@ int limitMessages(LDAP* ldap, size_t maxValueLength) {
     return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
+std::string textOf(const berval& value) {
+    return {value.bv_val, value.bv_len};
+}
+
+/// Reads the attributes where they lie in the message ('m' of ber_scanf), so that each value is copied once: a copy
+/// from ldap_get_values_len as well would hold a large CRL three times over.
+///
+/// PartialAttributeList ::= SEQUENCE OF SEQUENCE { type, vals SET OF value }    (RFC 4511, 4.5.2)
 LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
     BerElement* position = nullptr;
-    auto name = own(ldap_first_attribute(ldap, message, &position), ldap_memfree);
+    berval dn{};
+    LdapEntry entry;
+    if (ldap_get_dn_ber(ldap, message, &position, &dn) != LDAP_SUCCESS) return entry;
     const auto cursor = own(position, [](BerElement* element) { ber_free(element, 0); });
 
-    LdapEntry entry;
-    for (; name; name.reset(ldap_next_attribute(ldap, message, position))) {
-        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{name.get()});
-        const auto values = own(ldap_get_values_len(ldap, message, name.get()), ldap_value_free_len);
-        for (berval** value = values.get(); value && *value; ++value) {
-            attribute.values.emplace_back((*value)->bv_val, (*value)->bv_val + (*value)->bv_len);
+    ber_len_t length = 0;
+    while (ber_peek_tag(position, &length) == LBER_SEQUENCE) {
+        berval type{};
+        if (ber_scanf(position, "{m", &type) == LBER_ERROR) break;
+        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{textOf(type)});
+        char* end = nullptr;
+        for (ber_tag_t tag = ber_first_element(position, &length, &end); tag != LBER_DEFAULT;
+             tag = ber_next_element(position, &length, end)) {
+            berval value{};
+            if (ber_scanf(position, "m", &value) == LBER_ERROR) return entry;
+            attribute.values.push_back(textOf(value));
         }
+        if (ber_scanf(position, "}") == LBER_ERROR) break;
     }
     return entry;
 }

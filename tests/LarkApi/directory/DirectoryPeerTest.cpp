@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -196,10 +198,14 @@ TEST(DirectoryPeer, AUrlWithANulIsRefused) {
 }
 
 /// The peak of this process's resident memory from start() on, above what was resident then. Linux keeps the peak in
-/// VmHWM, which writing 5 to clear_refs brings down to the present (proc(5)).
+/// VmHWM, which writing 5 to clear_refs brings down to the present (proc(5)). A fixed threshold keeps every large
+/// block mapped on its own, so that it leaves the resident memory as it is freed (mallopt(3)).
 class PeakMemory {
 public:
-    PeakMemory() { start(); }
+    PeakMemory() {
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        start();
+    }
     void start() {
         std::ofstream("/proc/self/clear_refs") << "5";
         m_start = status("VmRSS:");
@@ -216,6 +222,7 @@ private:
         throw std::runtime_error("/proc/self/status lacks " + field);
     }
 
+    static constexpr int kMappedFrom = 256 << 10;
     size_t m_start = 0;
 };
 
