@@ -45,8 +45,8 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
         const int server = isDirectoryName(entries[index].text()) && index + 1 < count ? index + 1 : index;
         DirectoryUrl url;
         if (splitDirectoryURL(attempt, entries[server].text(), url) != LARK_OK) {
-            report += formatText("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n", server, points.m_bsURL[server].c_str(),
-                                 call.ctx.pszLastMsg.c_str());
+            report += formatText("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n", server,
+                                 points.m_bsURL[server].c_str(), call.ctx.pszLastMsg.c_str());
             continue;
         }
         if (server != index) {

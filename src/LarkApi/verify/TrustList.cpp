@@ -76,10 +76,10 @@ int checkSignerValidity(ApiCall& call, ByteView signer) {
         return call.failCore(LARK_ERR_BAD_CERT_IN_SET, reader);
     }
     if (now < notBefore || notAfter < now) {
-        return call.fail(LARK_ERR_VALIDITY_PERIOD,
-                         formatText("CTL 서명자 인증서의 유효기간(%s ~ %s)이 검증 시간(%s)에 유효하지 않습니다.",
-                                    localTimeText(notBefore).c_str(), localTimeText(notAfter).c_str(),
-                                    localTimeText(now).c_str()));
+        return call.fail(
+            LARK_ERR_VALIDITY_PERIOD,
+            formatText("CTL 서명자 인증서의 유효기간(%s ~ %s)이 검증 시간(%s)에 유효하지 않습니다.",
+                       localTimeText(notBefore).c_str(), localTimeText(notAfter).c_str(), localTimeText(now).c_str()));
     }
     return LARK_OK;
 }

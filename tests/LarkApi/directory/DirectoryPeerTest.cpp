@@ -2,21 +2,21 @@
 
 #include <malloc.h>
 
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "Util/Base64.h"
 #include "support/Api.h"
-#include "support/HttpServer.h"
 #include "support/Der.h"
+#include "support/HttpServer.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Slapd.h"
-#include "Util/Base64.h"
 
 namespace Halyard::test {
 namespace {
@@ -92,7 +92,8 @@ TEST(DirectoryPeer, TheTimeOutBoundsATricklingLdapAnswer) {
         const ByteString start = peer.receive(2);
         peer.receive(start[1] < 0x80 ? start[1] : 0);
         const ByteString value = ByteString::zeros(4096);
-        const ByteString attribute = tlv(0x30, {tlv(0x04, {"certificateRevocationList"}), tlv(0x31, {tlv(0x04, {value})})});
+        const ByteString attribute =
+            tlv(0x30, {tlv(0x04, {"certificateRevocationList"}), tlv(0x31, {tlv(0x04, {value})})});
         peer.trickle(tlv(0x30, {derInteger(1), tlv(0x64, {tlv(0x04, {"cn=CA"}), tlv(0x30, {attribute})})}), 100ms);
     });
     const std::string url = std::string("ldap://") + TcpServer::kHost + ':' + std::to_string(server.port()) + "/cn=CA";
@@ -137,7 +138,8 @@ TEST_F(SlapdPeer, AnIssuerNameIsAskedForAsTheOneEntryItNames) {
     };
     const auto asked = [&](const Identity& issuer) {
         const std::string points = "crlDistributionPoints = URI:" + directory.url() + "\n";
-        const ByteString user = issueCertificate({.issuer = issuer, .extensions = userExtensions() + points}).certificate;
+        const ByteString user =
+            issueCertificate({.issuer = issuer, .extensions = userExtensions() + points}).certificate;
         Out root;
         const int status = LARK_UTIL_GetRootCert(handle, In(user), root);
         return std::pair{status, root.copy()};
@@ -158,8 +160,10 @@ TEST_F(SlapdPeer, AnIssuerNameIsAskedForAsTheOneEntryItNames) {
 
     const Identity bank = bearer("Bank, Inc.");
     directory.publish("o=Larkspur,c=KR", "cACertificate", {});
-    directory.change("dn: cn=Bank\\, Inc.,o=Larkspur,c=KR\nobjectClass: testEntry\nobjectClass: extensibleObject\n"
-                     "cACertificate;binary:: " + std::string(base64Encode(bank.certificate).c_str()) + "\n");
+    directory.change(
+        "dn: cn=Bank\\, Inc.,o=Larkspur,c=KR\nobjectClass: testEntry\nobjectClass: extensibleObject\n"
+        "cACertificate;binary:: " +
+        std::string(base64Encode(bank.certificate).c_str()) + "\n");
     const auto [status, root] = asked(bank);
     EXPECT_EQ(status, LARK_OK) << handle.error();
     EXPECT_EQ(root, bank.certificate);
@@ -244,7 +248,8 @@ TEST(DirectoryPeer, ReadingAnAnswerTakesAtMostThreeTimesItsSize) {
         for (const std::string& url : {server.url("/large.crl"), slapd.url("cn=Large,c=KR")}) {
             Out data;
             const PeakMemory peak;
-            ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, url.c_str(), data), LARK_OK) << handle.error();
+            ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, url.c_str(), data), LARK_OK)
+                << handle.error();
             const double times = peak.timesOf(size);
             EXPECT_EQ(data.size(), size);
             EXPECT_LE(times, 3.0) << url;
@@ -269,8 +274,7 @@ TEST(DirectoryPeer, AnAnswerLongerThanTheSettingIsRefused) {
         Out data;
         EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, server.url("/a.crl").c_str(), data), http)
             << size << handle.error();
-        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, slapd.url("cn=Large,c=KR").c_str(), data),
-                  ldap)
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, slapd.url("cn=Large,c=KR").c_str(), data), ldap)
             << size << handle.error();
         EXPECT_EQ(data.size(), ldap == LARK_OK ? size : 0);
     }

@@ -71,7 +71,8 @@ TEST_F(Trickling, HttpDirectory) {
         peer.receiveUntil("\r\n\r\n");
         peer.trickle("HTTP/1.1 200 OK\r\nX-Padding: " + std::string(kAnswerLength, 'p'), kPause);
     });
-    const std::string chattyUrl = std::string("http://") + TcpServer::kHost + ':' + std::to_string(chatty.port()) + "/crl";
+    const std::string chattyUrl =
+        std::string("http://") + TcpServer::kHost + ':' + std::to_string(chatty.port()) + "/crl";
     expectEndedAtTimeOut(LARK_ERR_TIMEOUT,
                          [&] { return LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, chattyUrl.c_str(), data); });
 }

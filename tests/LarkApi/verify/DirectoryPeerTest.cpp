@@ -186,15 +186,17 @@ TEST_F(HttpTrustList, ASignerOutsideItsValidityVouchesForNobody) {
                                  .notAfter = notAfter,
                                  .extensions = caExtensions()});
     };
-    for (const auto& [notAfter, status] : {std::pair<const char*, int>{"20210522000000Z", LARK_ERR_VALIDITY_PERIOD},
-                                           {"20220101000000Z", LARK_OK}}) {
+    for (const auto& [notAfter, status] :
+         {std::pair<const char*, int>{"20210522000000Z", LARK_ERR_VALIDITY_PERIOD}, {"20220101000000Z", LARK_OK}}) {
         const Identity root = rootUntil(notAfter);
         const Verifier trusting(root.certificate);
         prepare(trusting);
         lists = {issueTrustList({.signer = root})};
         EXPECT_EQ(trusting.verify(user), status) << notAfter << trusting.error();
         trusting.setCaPubs(caPubsOf({root.certificate}));
-        EXPECT_EQ(trusting.verify(issueCertificate({.issuer = root, .notAfter = "20211115000000Z"}).certificate), status) << "a path ending there";
+        EXPECT_EQ(trusting.verify(issueCertificate({.issuer = root, .notAfter = "20211115000000Z"}).certificate),
+                  status)
+            << "a path ending there";
     }
 }
 

@@ -33,8 +33,8 @@ inline ByteString issueTrustList(const TrustListOrder& order) {
     openssl.put("subject", order.subject);
     const ByteString hash = openssl.bytes("dgst -binary -" + order.digest + " subject");
     openssl.put("list", tlv(0x30, {derInteger(order.version), tlv(0x30, {derOid("1.2.3"), derOid(order.usage)}),
-                                   derInteger(order.sequence), tlv(0x17, {"210101000000Z"}), tlv(0x17, {"220101000000Z"}),
-                                   tlv(0x30, {derOid(order.digestOid)}),
+                                   derInteger(order.sequence), tlv(0x17, {"210101000000Z"}),
+                                   tlv(0x17, {"220101000000Z"}), tlv(0x30, {derOid(order.digestOid)}),
                                    tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})})}));
     openssl.putIdentity("signer", order.signer);
     return openssl.bytes("cms -sign -nodetach -binary -in list -signer signer.pem -inkey signer.key -outform DER " +
