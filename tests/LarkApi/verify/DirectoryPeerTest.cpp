@@ -1,5 +1,7 @@
 // Paths and trust lists from a real directory.
 
+#include <gmock/gmock.h>
+
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "Util/Base64.h"
@@ -76,6 +78,23 @@ TEST_F(Directory, ATrustedRootVouchesForAnother) {
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, nullptr, In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), nullptr, nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
+}
+
+/// The issuer of an indirect CRL is sought in the directory under its Name, escaped so that no value adds an RDN.
+TEST_F(Directory, ACrlIssuerIsAskedForAsTheOneEntryItNames) {
+    slapd.publish(kRootDn, "cACertificate", {TestPki::root().certificate});
+    slapd.publish(kCaDn, "cACertificate", {TestPki::ca().certificate});
+    const std::string crafted = "cn=a,o=Injected,o=Larkspur,c=KR";
+    const std::string url = "\nDIR_URL=ldap://127.0.0.1:" + std::to_string(slapd.port());
+    verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=3\n[CA_INFO1]\nCA_DN=") + kRootDn + url +
+                       "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n[CA_INFO3]\nCA_DN=" + crafted + url + "\n");
+    verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    const std::string points =
+        "crlDistributionPoints = point\n[point]\nfullname = URI:" + std::string("ldap://127.0.0.1:") +
+        std::to_string(slapd.port()) + "/\nCRLissuer = dirName:issuer\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
+    const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+    EXPECT_NE(verifier.verify(user), LARK_OK);
+    EXPECT_THAT(slapd.searchBases(), testing::Contains("cn=a\\2Co\\3DInjected,o=Larkspur,c=KR")) << verifier.error();
 }
 
 /// A web server in place of the directory, which answers with the next of `lists` and then with the last; an empty one
