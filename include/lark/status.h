@@ -28,6 +28,7 @@ typedef enum LarkStatus {
     LARK_ERR_PATH_BUILD = 1506,             /**< no certification path could be composed */
     LARK_ERR_NO_TRUSTED_ROOTS = 1507,       /**< no trusted root has been given */
     LARK_ERR_BAD_TRUSTED_ROOTS = 1508,      /**< the list of trusted roots is malformed */
+    LARK_ERR_CTL_REPLAYED = 1510,           /**< a trust list is older than one already seen from its signer */
     LARK_ERR_UNTRUSTED_ROOT = 1511,         /**< the path ends in a root that is not trusted */
     LARK_ERR_BAD_CTL = 1512,                /**< a trust list is malformed or made for another use */
     LARK_ERR_CTL_NOT_YET_VALID = 1513,      /**< a trust list was issued in the future */

@@ -24,6 +24,7 @@ constexpr StatusMessage kStatusMessages[] = {
     {LARK_ERR_PATH_BUILD, "인증서 경로 구성을 실패하였습니다."},
     {LARK_ERR_NO_TRUSTED_ROOTS, "신뢰하는 최상위 인증기관 인증서를 지정하세요."},
     {LARK_ERR_BAD_TRUSTED_ROOTS, "잘못된 최상위 인증기관 인증서 목록입니다."},
+    {LARK_ERR_CTL_REPLAYED, "이미 확인한 CTL보다 이전 순서 번호(sequenceNumber)의 CTL 입니다."},
     {LARK_ERR_UNTRUSTED_ROOT, "검증하고자 하는 인증서 경로의 최상위 인증기관 인증서를 신뢰할 수 없습니다."},
     {LARK_ERR_BAD_CTL, "잘못된 신뢰 인증서 목록입니다."},
     {LARK_ERR_CTL_NO_SIGNER, "CTL 서명자의 인증서 정보가 없어서 CTL의 서명을 검증할 수 없습니다."},

@@ -49,15 +49,19 @@ private:
 /// Lists a CRL issuer as under way for the length of a scope.
 class InProgress {
 public:
-    InProgress(std::vector<std::string>& issuers, std::string_view dn) : m_issuers(issuers) {
-        issuers.emplace_back(dn);
+    InProgress(VerifyState& state, std::string_view dn, ByteView name) : m_state(state) {
+        state.crlIssuersInProgress.emplace_back(dn);
+        state.crlIssuerNamesInProgress.emplace_back(name);
     }
     InProgress(const InProgress&) = delete;
     InProgress& operator=(const InProgress&) = delete;
-    ~InProgress() { m_issuers.pop_back(); }
+    ~InProgress() {
+        m_state.crlIssuersInProgress.pop_back();
+        m_state.crlIssuerNamesInProgress.pop_back();
+    }
 
 private:
-    std::vector<std::string>& m_issuers;
+    VerifyState& m_state;
 };
 
 }  // namespace
@@ -87,7 +91,7 @@ int verifyAnswerSigner(ApiCall call, ByteView responder) {
     return LARK_OK;
 }
 
-int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert) {
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteView issuerName, ByteString& issuerCert) {
     kDetourRule.frame(call, {"Indirect CRL의 발급자 인증서 검증하기"});
     ApiCall nameless = call.as(nullptr);
     std::vector<std::string>& issuers = call.ctx.pVerify->crlIssuersInProgress;
@@ -95,7 +99,7 @@ int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert) {
         std::find(issuers.begin(), issuers.end(), issuerDn.text()) != issuers.end()) {
         return nameless.fail(LARK_ERR_BAD_CRL);
     }
-    const InProgress scope(issuers, issuerDn.text());
+    const InProgress scope(*call.ctx.pVerify, issuerDn.text(), issuerName);
     Outcome outcome = verify(nameless, {issuerDn, kCertTypeCrlIssuer});
     if (outcome.status == LARK_OK) issuerCert = std::move(outcome.target);
     return outcome.status;

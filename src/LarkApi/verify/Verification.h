@@ -33,7 +33,7 @@ int verifyAnswerSigner(ApiCall call, ByteView responder);
 
 /// Finds and verifies the certificate of an indirect CRL's issuer, in a section of the EXAM log of its own and with
 /// bare messages. Its revocation check may lead to another such issuer: one that is under way already, or a fifth,
-/// gives LARK_ERR_BAD_CRL.
-int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert);
+/// gives LARK_ERR_BAD_CRL. `issuerName` is the DER of the name that `issuerDn` prints.
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteView issuerName, ByteString& issuerCert);
 
 }  // namespace Halyard
