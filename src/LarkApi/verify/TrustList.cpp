@@ -97,8 +97,9 @@ std::string sequenceKey(ByteView signer, ByteView listIdentifier) {
     return digest.toHex().c_str();
 }
 
-std::string sequenceFileOf(const LarkApiContext& ctx, const std::string& key) {
-    return ctx.szWorkDir + "/cache/TrustLists/" + key + ".ctl";
+/// Where the work directory keeps the newest list of a sequence, below the work directory.
+std::string sequenceFileOf(const std::string& key) {
+    return "cache/TrustLists/" + key + ".ctl";
 }
 
 /// The sequenceNumber of the list kept in the work directory. The file counts only when it is a list of that
@@ -120,16 +121,16 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView c
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
     const std::string key = sequenceKey(signer, list.listIdentifier());
-    const std::string file = sequenceFileOf(call.ctx, key);
+    const std::string file = sequenceFileOf(key);
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
-    const ByteString kept = cachedSequence(file, signer, list.listIdentifier());
+    const ByteString kept = cachedSequence(call.ctx.szWorkDir + "/" + file, signer, list.listIdentifier());
     if (isLower(seen, kept)) seen = kept;
     if (isLower(number, seen)) {
         return call.fail(LARK_ERR_CTL_REPLAYED,
                          formatText("CTL의 순서 번호(0x%s)가 이미 확인한 CTL의 순서 번호(0x%s)보다 작습니다.",
                                     ByteString(number).toHex().c_str(), seen.toHex().c_str()));
     }
-    if (isLower(kept, number)) writeWholeFile(file.c_str(), ctl);
+    if (isLower(kept, number)) writeCacheFile(call.ctx.szWorkDir, file, ctl);
     seen = number;
     return LARK_OK;
 }
