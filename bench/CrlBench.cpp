@@ -29,7 +29,7 @@ const Suite kSuite("Revocation", [](Table& table) {
         require(X509_CRL_verify(list.get(), X509_get0_pubkey(test::libcryptoCertificate(issuer).get())) == 1);
         require(X509_CRL_get0_by_cert(list.get(), nullptr, test::libcryptoCertificate(user).get()) == 0);
     };
-    table.compare({.work = "Check against a CRL of 500,000 entries", .ours = ours, .openssl = openssl, .required = 2});
+    table.compare({.work = "Check against a CRL of 500,000 entries", .ours = ours, .openssl = openssl, .required = 5});
 });
 
 }  // namespace

@@ -10,7 +10,12 @@ install(EXPORT Larkspur NAMESPACE Larkspur:: FILE LarkspurConfig.cmake DESTINATI
 write_basic_package_version_file(LarkspurConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/LarkspurConfigVersion.cmake DESTINATION ${package_dir})
 
-# lark.pc finds the headers relative to itself, so it holds for any --prefix.
-file(RELATIVE_PATH include_from_lib ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
-configure_file(cmake/lark.pc.in lark.pc @ONLY)
+# lark.pc names the prefix that the library is installed under, which `cmake --install --prefix` may change after
+# configuring: the prefix is filled in when installing.
+set(LARK_PC_PREFIX @prefix@)
+configure_file(cmake/lark.pc.in lark.pc.in @ONLY)
+install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/lark.pc.in\" \"${PROJECT_BINARY_DIR}/lark.pc\" @ONLY)
+")
 install(FILES ${PROJECT_BINARY_DIR}/lark.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

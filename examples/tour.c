@@ -51,10 +51,12 @@ static void showSize(const char* label, const LarkBinStr* bytes) {
     printf("  %-12s %d bytes\n", label, bytes->length);
 }
 
-/* Ends the tour unless a call gave the status expected of it, and shows the message of any failure. */
+/* Ends the tour unless a call gave the status expected of it, and shows the message of any failure: a failure that
+   the tour asks for on purpose is labelled as expected. */
 static void expect(LarkApiContext* ctx, int expected, int status) {
     char message[TEXT_SIZE];
-    if (status != LARK_OK && LARK_API_GetErrInfo(ctx, sizeof message, message) == LARK_OK) show("error", message);
+    if (status != LARK_OK && LARK_API_GetErrInfo(ctx, sizeof message, message) == LARK_OK)
+        show(status == expected ? "as expected" : "error", message);
     if (status == expected) return;
     fprintf(stderr, "Status %d where %d was expected.\n", status, expected);
     exit(EXIT_FAILURE);

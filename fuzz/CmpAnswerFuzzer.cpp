@@ -24,18 +24,23 @@ void process(ByteView der, ByteView ourNonce) {
 
     for (const unsigned body : {RPKIBody::kIp, RPKIBody::kKup}) PInitResProcess(store).processPKIMessage(der, body);
     PKeyRecovResProcess(store).processKRP(der);
-    PRevocationResProcess(store).processRP(der);
+    const ByteString& authority = test::TestPki::bob().certificate;
+    const auto isAuthority = [&](ByteView cert) { return cert == authority; };
+    PRevocationResProcess(store, isAuthority, {authority}).processRP(der);
     PGeneralResProcess general(store);
     if (general.processGENP(der) == 0) general.parseCaEnvInfo();
 }
 
 }  // namespace
 
-/// An answer is given the right nonce and MAC where it can take them, so that mutations reach what lies behind both.
+/// An answer is given the right nonce and MAC, or the authority's signature, where it can take them, so that mutations
+/// reach what lies behind both.
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     RPKIMessage message;
     if (message.fromASN1Object({data, size}, Copy::No) != 0) return 0;
-    const bool resealed = PPKIProtection().genPKIProtection(message, kAuthCode, {}) == 0;
+    const test::Identity& authority = test::TestPki::bob();
+    const bool resealed = PPKIProtection().genPKIProtection(message, kAuthCode, {}) == 0 ||
+                          PPKIProtection().genPKIProtection(message, authority.key, authority.certificate) == 0;
     process(resealed ? message.toASN1Object().view() : ByteView(data, size), message.m_header.m_recipNonce.getValue());
     return 0;
 }

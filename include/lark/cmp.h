@@ -2,9 +2,17 @@
  * Certificate management: CMP (RFC 2510) over TCP, as the Korean authorities speak it. Each function is one whole
  * conversation. A failure leaves the keys in force as they were, but what the authority has done by then stays done.
  *
- * Two answers cannot be authenticated, since the handle has no certificate of the authority to trust. A revocation
- * response is not verified at all, and the answers in a renewal only against a certificate that the first of them
- * carries. Use a network that you trust, and pass a renewed certificate to LARK_CERT_Verify.
+ * Issue and recovery are authenticated by the authorisation code. A renewal and a revocation trust a CA certificate
+ * only when its key verifies the certificate being renewed or revoked (the first one given), or when it is a CA
+ * certificate under the name of that one's issuer which the handle trusts (LARK_CERT_AddTrustedCert) or which has a
+ * valid path to a root that it trusts (with LARK_CERT_SetCaPubs or the directory for the path). Each answer must be
+ * signed by the key of such a certificate, which comes in the genp, or for a revocation in the rp's extraCerts or
+ * among the trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER, before any key or identity data leaves and
+ * before any output or token object changes. After the authority's key changes, trust its new certificate (or the
+ * root that issues it) first.
+ *
+ * A private key is delivered or written to the token only when it is the private half of its certificate's key, else
+ * LARK_ERR_KEY_PAIR_MISMATCH.
  *
  * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT, LARK_ERR_CMP_REJECTED,
  * LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key management, and private keys are unencrypted PKCS#8.
@@ -93,7 +101,7 @@ LARK_EXPORT int LARK_PKCS11_CMP_CertUpdate2(LarkApiContext* ctx, const char* psz
                                             LarkBinStr* pKMCert, LarkBinStr* pKMPriKey, LarkBinStr* pSignKeyID,
                                             LarkBinStr* pKMKeyID);
 
-/** DELETES the pairs on the authority's unverified word, unless the reason is LARK_REVOKED_ON_HOLD. */
+/** DELETES the pairs once a trusted CA has signed the grant (see above), unless the reason is LARK_REVOKED_ON_HOLD. */
 LARK_EXPORT int LARK_PKCS11_CMP_CertRevoke(LarkApiContext* ctx, const char* pszIP, unsigned int nPort,
                                            unsigned int ReasonCode, const LarkBinStr* pSignKeyID,
                                            const LarkBinStr* pKMKeyID);

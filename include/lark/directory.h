@@ -17,7 +17,8 @@ enum LarkDirectoryData {
 
 /**
  * Fetches one object as DER from ldap://host[:port]/DN or http://host[:port]/path. DataType, a LarkDirectoryData,
- * counts for LDAP alone. There is no TLS, no redirect and no percent-decoding.
+ * counts for LDAP alone. There is no TLS, no redirect and no percent-decoding. An answer longer than MAX_ANSWER_MB
+ * of the configuration (64 MiB by default) is refused.
  *
  * LARK_ERR_BAD_URL, LARK_ERR_UNSUPPORTED_PROTOCOL, LARK_ERR_UNSUPPORTED_DATA_KIND, LARK_ERR_LDAP_*, LARK_ERR_HTTP_*,
  * LARK_ERR_TIMEOUT, LARK_ERR_NOT_SIGNING_CERT, LARK_ERR_NOT_ENCRYPTION_CERT.

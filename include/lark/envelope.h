@@ -31,7 +31,9 @@ LARK_EXPORT int LARK_CMS_EncryptDataWithMultiReps(LarkApiContext* ctx, unsigned 
 
 /**
  * Decrypts an EnvelopedData. LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA; LARK_ERR_DECRYPT alike for a wrong
- * private key and for a damaged content, so that the answer tells an attacker nothing (RFC 3218).
+ * private key and for a damaged content. A key block that the private key refuses gives a decoy key, derived from the
+ * block under the handle's secret, that decrypts the content as a wrong key would, so that the answer tells an
+ * attacker nothing (RFC 3218, 2.3.2).
  */
 LARK_EXPORT int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
                                               const LarkBinStr* EnvData, LarkBinStr* pData);
@@ -65,7 +67,8 @@ LARK_EXPORT int LARK_CMS_SignAndEncData(LarkApiContext* ctx, unsigned int Option
 /**
  * Decrypts and verifies the form that LARK_CMS_PKCS7 names, and gives the first signer's certificate. That is NOT
  * validated: pass it to LARK_CERT_Verify. LARK_ERR_NO_SIGNER_CERT; LARK_ERR_BAD_SIGNED_ENVELOPED in the PKCS#7 form;
- * in the other, LARK_ERR_BAD_SIGNED_DATA and the statuses of LARK_CMS_ProcessEnvelopedData.
+ * in the other, LARK_ERR_BAD_SIGNED_DATA and the statuses of LARK_CMS_ProcessEnvelopedData. A refused key block gives
+ * a decoy key in both, as there.
  */
 LARK_EXPORT int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
                                                  const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData,

@@ -31,7 +31,11 @@ LARK_EXPORT int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr*
 LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, const char* Passwd,
                                     const LarkBinStr* PrivateKey, LarkBinStr* pEncPriKey);
 
-/** LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY. */
+/**
+ * Every failure to decrypt, or to read what was decrypted, is LARK_ERR_WRONG_KEY_PASSWORD. Parameters that cannot be
+ * used are LARK_ERR_BAD_ENCRYPTED_KEY: an iteration count below 1 or above 10,000,000, a PBKDF2 keyLength that is not
+ * the cipher's, PBES1 with RC2 (a 64-bit key), an unknown scheme.
+ */
 LARK_EXPORT int LARK_PRIKEY_Decrypt(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* EncPriKey,
                                     LarkBinStr* pPriKey);
 
@@ -44,7 +48,8 @@ LARK_EXPORT int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* 
 
 /**
  * Writes a PFX with the key under triple DES, the certificates under 40-bit RC2, and a MAC with SHA-1. Option takes
- * LARK_PFX_* bits. LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_PFX_EXPORT.
+ * LARK_PFX_* bits. Each key must be its certificate's (LARK_ERR_KEY_PAIR_MISMATCH); one given encrypted must open
+ * under Passwd (LARK_ERR_BAD_PRIVATE_KEY otherwise). LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_PFX_EXPORT.
  */
 LARK_EXPORT int LARK_PFX_Export(LarkApiContext* ctx, unsigned int Option, const char* Passwd, const LarkBinStr* Cert,
                                 const LarkBinStr* PriKey, LarkBinStr* pPFX);
@@ -61,7 +66,12 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
 
 /**
  * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms (not PBES2). pCaPubs gets the other
- * certificates, and is left alone when there are none. LARK_ERR_PFX_WRONG_PASSWORD, LARK_ERR_PFX_IMPORT.
+ * certificates, and is left alone when there are none. What is in the clear is checked first: its iteration counts
+ * must each lie from 1 to 10,000,000 and add up, with the MAC's, to at most 30,000,000 (LARK_ERR_PFX_IMPORT), and a
+ * MAC must be HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC). Then the MAC is checked before anything is decrypted. A wrong MAC,
+ * and every failure once anything has been decrypted, a key that is not its certificate's among them, is
+ * LARK_ERR_PFX_WRONG_PASSWORD with one text. A file without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a
+ * key in a file that holds nothing encrypted; LARK_ERR_PFX_IMPORT for a malformed file.
  */
 LARK_EXPORT int LARK_PFX_Import(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX, LarkBinStr* pCert,
                                 LarkBinStr* pPriKey, LarkBinStr* pCaPubs);

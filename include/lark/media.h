@@ -19,21 +19,30 @@ LARK_EXPORT int LARK_MEDIA_Load(LarkApiContext* ctx, const char* LibPath);
 /** Closes a token's session and releases the module, if there is one. LARK_ERR_MODULE_UNLOAD. */
 LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
 
-/* Files. A write makes the missing directories, and replaces the file whole or not at all. */
+/*
+ * Files. A write makes the missing directories, private to their owner, and replaces the file whole or not at all by a
+ * new file of the caller with mode 0600 (on Windows, open to its owner alone); an existing file is never opened for
+ * writing. Where the path ends in a symbolic link, it is followed only when the link and its folder belong to the
+ * caller, else the write fails. A writer that is killed leaves no copy on Linux; elsewhere, and on file systems without
+ * unnamed files, the next write or delete in the folder removes such copies once they are a minute old.
+ */
+
+/** The largest key or certificate file that is read, refused before reading: every real one is far smaller. */
+#define LARK_DISK_MAX_KEY_OR_CERT_SIZE 1048576
 
 /** LARK_ERR_FILE_READ, LARK_ERR_FILE_EMPTY. At the level INFO the contents are logged: this is not for secrets. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadFile(LarkApiContext* ctx, const char* FilePath, LarkBinStr* pData);
 /** LARK_ERR_FILE_WRITE. The contents are logged likewise. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FilePath, const LarkBinStr* Data);
 
-/** LARK_ERR_CERT_READ. An empty file is no failure. */
+/** LARK_ERR_CERT_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. An empty file is no failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinStr* pCert);
 /** LARK_ERR_CERT_WRITE. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const LarkBinStr* Cert);
 /** LARK_ERR_CERT_DELETE. */
 LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* CertPath);
 
-/** LARK_ERR_KEY_READ. */
+/** LARK_ERR_KEY_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriKeyPath, const char* Passwd,
                                            LarkBinStr* pPriKey);
 /** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_KEY_WRITE. */

@@ -128,9 +128,11 @@ LARK_EXPORT int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyI
                                     LarkBinStr* pPlainText);
 
 /**
- * Opens a CMS EnvelopedData, whose key becomes the session key. pPlainText may be null; a message without content then
- * loads its key alone, and a bad key block loads a random key, so that the call does not tell them apart (RFC 3218,
- * 2.3.2). LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA.
+ * Opens a CMS EnvelopedData, whose key becomes the session key; an RSAES-OAEP block goes to the token as OAEP, over
+ * SHA-1 or SHA-256. pPlainText may be null; a message without content then loads its key alone. A key block that the
+ * token refuses, or that is empty or longer than the modulus, gives a decoy key derived from the block under the
+ * handle's secret, with content or without: the call does not tell them apart, and one block always loads one key
+ * (RFC 3218, 2.3.2). LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA.
  */
 LARK_EXPORT int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData,
                                         LarkBinStr* pPlainText);
@@ -141,8 +143,8 @@ LARK_EXPORT int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr
                                            LarkBinStr* pSignedAndEnvelopedData);
 
 /**
- * Opens one, whose key becomes the session key. The signer's certificate is NOT validated.
- * LARK_ERR_BAD_SIGNED_ENVELOPED, LARK_ERR_NO_SIGNER_CERT.
+ * Opens one, whose key becomes the session key, with the decoy key of LARK_PKCS11_DecryptData for a refused block. The
+ * signer's certificate is NOT validated. LARK_ERR_BAD_SIGNED_ENVELOPED, LARK_ERR_NO_SIGNER_CERT.
  */
 LARK_EXPORT int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
                                              const LarkBinStr* pSignedAndEnvlopedData, LarkBinStr* pPlainText,

@@ -28,6 +28,7 @@ typedef enum LarkStatus {
     LARK_ERR_PATH_BUILD = 1506,             /**< no certification path could be composed */
     LARK_ERR_NO_TRUSTED_ROOTS = 1507,       /**< no trusted root has been given */
     LARK_ERR_BAD_TRUSTED_ROOTS = 1508,      /**< the list of trusted roots is malformed */
+    LARK_ERR_CTL_REPLAYED = 1510,           /**< a trust list is older than one already seen from its signer */
     LARK_ERR_UNTRUSTED_ROOT = 1511,         /**< the path ends in a root that is not trusted */
     LARK_ERR_BAD_CTL = 1512,                /**< a trust list is malformed or made for another use */
     LARK_ERR_CTL_NOT_YET_VALID = 1513,      /**< a trust list was issued in the future */
@@ -151,6 +152,7 @@ typedef enum LarkStatus {
     LARK_ERR_CMP_BAD_KRP = 4015,          /**< the key-recovery response is invalid */
     LARK_ERR_MAKE_PUBLIC_KEY_INFO = 4016, /**< a token's public key could not be encoded */
     LARK_ERR_CMP_MAKE_POP = 4017,         /**< the proof of possession could not be built */
+    LARK_ERR_CMP_UNTRUSTED_ANSWER = 4018, /**< a renewal's or revocation's answer is not signed by a trusted CA */
 
     /* PKCS#12 files */
     LARK_ERR_PFX_EXPORT = 4500,         /**< the file could not be built */

@@ -66,8 +66,9 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv1(LarkApiContext* ctx, int Range, int Cert
 
 /**
  * Fixes the time of verification: YYYYMMDDhhmmss, local or followed by Z. Without a Time it stays as it is. A path is
- * never validated at a future time, but then at the current one. LARK_ERR_BAD_TIME; LARK_ERR_NOT_SUPPORTED for an Arl
- * or a Crl.
+ * never validated at a future time, but then at the current one. An OCSP answer, which echoes the request's nonce, and
+ * its signer are judged at the current time all the same. LARK_ERR_BAD_TIME; LARK_ERR_NOT_SUPPORTED for an Arl or a
+ * Crl.
  */
 LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, const LarkBinStr* Arl,
                                         const LarkBinStr* Crl);

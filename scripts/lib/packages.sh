@@ -31,12 +31,18 @@ install_packages() {
     done
     ((${#missing[@]})) || return 0
 
-    echo "Installing ${missing[*]}"
+    echo "Installing ${#missing[@]} packages and what they need: ${missing[*]}"
     ((EUID == 0)) || as_root=(sudo "${as_root[@]}")
     if [[ " ${missing[*]} " == *" slapd "* ]]; then
         # The tests start a directory of their own; the machine is not to gain a running one.
         "${as_root[@]}" debconf-set-selections <<<"slapd slapd/no_configuration boolean true"
     fi
+    echo "Reading the package lists"
     "${as_root[@]}" apt-get -qq update
-    "${as_root[@]}" apt-get -qq install --no-install-recommends "${missing[@]}" >/dev/null
+    # A line for each package fetched and set up, after apt's count of them and of the bytes to fetch; errors go to the
+    # terminal whole.
+    "${as_root[@]}" apt-get -q -y install --no-install-recommends "${missing[@]}" |
+        sed -nu -E -e '/^[0-9]+ upgraded|^Need to get|^After this operation/p' \
+            -e 's/^Get:([0-9]+) .* ([^ ]+) ([^ ]+) ([^ ]+) (\[[^]]*\])$/  fetched \2 \4 \5/p' \
+            -e 's/^Setting up ([^ ]+) .*/  set up \1/p'
 }

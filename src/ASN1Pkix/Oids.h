@@ -94,6 +94,7 @@ inline constexpr char kAdCaIssuers[] = "1 3 6 1 5 5 7 48 2";
 inline constexpr char kOcspBasic[] = "1 3 6 1 5 5 7 48 1 1";
 inline constexpr char kOcspNonce[] = "1 3 6 1 5 5 7 48 1 2";
 inline constexpr char kOcspAcceptableResponses[] = "1 3 6 1 5 5 7 48 1 4";
+inline constexpr char kOcspNoCheck[] = "1 3 6 1 5 5 7 48 1 5";
 
 // Certificate trust lists: the content type, and the subject usage of the Korean national PKI
 inline constexpr char kCertificateTrustList[] = "1 3 6 1 4 1 311 10 1";

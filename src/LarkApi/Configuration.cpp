@@ -1,5 +1,7 @@
 #include "LarkApi/Configuration.h"
 
+#include <algorithm>
+
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -13,6 +15,19 @@ UProfile readConfiguration(const LarkApiContext& ctx) {
 int timeoutOf(const UProfile& configuration) {
     const int configured = leadingInt(configuration.value(kOptionSection, kTimeoutKey)).value_or(0);
     return configured > 0 ? configured : kDefaultTimeoutSeconds;
+}
+
+int maxAnswerOf(const UProfile& configuration) {
+    constexpr i64 kOctetsPerMiB = 1 << 20;
+    const int configured = leadingInt(configuration.value(kOptionSection, kMaxAnswerKey)).value_or(0);
+    const i64 octets = (configured > 0 ? configured : kDefaultMaxAnswerMiB) * kOctetsPerMiB;
+    return static_cast<int>(std::min<i64>(octets, ByteString::kMaxLength));
+}
+
+int getMaxAnswer(const ApiCall& call) {
+    const int octets = maxAnswerOf(readConfiguration(call.ctx));
+    call.as(__func__).info().print("MaxAnswer = %d", octets);
+    return octets;
 }
 
 int getTimeout(const ApiCall& call) {

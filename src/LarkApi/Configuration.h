@@ -10,6 +10,11 @@ inline constexpr char kOptionSection[] = "LARK_OPTION";
 inline constexpr char kTimeoutKey[] = "TIME_OUT";
 inline constexpr int kDefaultTimeoutSeconds = 10;
 
+/// Where it bounds one answer of a directory, HTTP or LDAP, in MiB. The default holds the largest CRLs in use, and
+/// reading an answer takes at most three times its size in memory.
+inline constexpr char kMaxAnswerKey[] = "MAX_ANSWER_MB";
+inline constexpr int kDefaultMaxAnswerMiB = 64;
+
 /// The handle's configuration file as it is now. Without one, every look-up fails.
 UProfile readConfiguration(const LarkApiContext& ctx);
 
@@ -19,5 +24,11 @@ int timeoutOf(const UProfile& configuration);
 
 /// timeoutOf the handle's configuration file, logged.
 int getTimeout(const ApiCall& call);
+
+/// The longest answer of a directory in octets: kMaxAnswerKey of kOptionSection when that is positive, else
+/// kDefaultMaxAnswerMiB; never more than a byte string holds.
+int maxAnswerOf(const UProfile& configuration);
+/// maxAnswerOf the handle's configuration file, logged.
+int getMaxAnswer(const ApiCall& call);
 
 }  // namespace Halyard

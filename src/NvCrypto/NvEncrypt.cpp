@@ -135,6 +135,15 @@ int NvEncrypt::DecryptData_Asym(int code, int modeCode, ByteView key, ByteView i
     return cryptWithRsa(kDecryption, code, modeCode, key, input, output);
 }
 
+int NvEncrypt::DecryptBlock_Asym(int code, ByteView privateKey, ByteView input, ByteString& output) {
+    CipherSpec cipher;
+    if (mapAlgorithmAndMode(code, mode::kPrivateKey, cipher) != 0) return fail(1, kDecryption.outerLabel, *this);
+    PublicKeyResultBuffer made;
+    const bool refused = kDecryption.rsa(privateKey, cipher.id, cipher.mode, made, input) != 0;
+    output = made.view().first(refused ? 0 : made.view().size());
+    return 0;
+}
+
 int NvEncrypt::GenerateKey(int code, ByteView key, ByteString& keyState) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) return fail(1, kLicenseCheck, *this);

@@ -31,6 +31,9 @@ public:
     /// RSA with the DER key that the mode names. `output` changes only on success. 1: any failure.
     int EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);
     int DecryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);
+    /// The same with the private key, for a block that anyone may have made: the engine's refusal writes no text and
+    /// leaves `output` empty, so that it costs what a success does (RFC 3218, 2.3.2). 1: unknown code.
+    int DecryptBlock_Asym(int code, ByteView privateKey, ByteView input, ByteString& output);
 
     /// The key state for the two methods below. 1: unknown code; 2: the engine refused.
     int GenerateKey(int code, ByteView key, ByteString& keyState);

@@ -19,4 +19,15 @@ std::string detail::temporarySibling(std::string_view path) {
     return directory + ".lark" + std::to_string(threadId()) + '-' + std::to_string(monotonicNanoseconds());
 }
 
+bool detail::isTemporaryName(std::string_view name) {
+    constexpr std::string_view kPrefix = ".lark";
+    if (!name.starts_with(kPrefix)) return false;
+    name.remove_prefix(kPrefix.size());
+    const size_t dash = name.find('-');
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && isNumber(name.substr(0, dash)) && isNumber(name.substr(dash + 1));
+}
+
 }  // namespace Halyard::platform

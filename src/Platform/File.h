@@ -14,7 +14,7 @@ const char* pathSeparators();
 /// Whether a file or a directory of that name exists.
 bool fileExists(const char* path);
 bool removeFile(const char* path);
-/// Creates one directory; false also when it exists already.
+/// Creates one directory that only its owner may enter, whatever the umask; false also when it exists already.
 bool makeDirectory(const char* path);
 /// The system's error code for the file operation that has just failed in this thread.
 int lastFileError();
@@ -40,9 +40,24 @@ private:
 
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 
-/// Gives the file the new contents whole, or leaves it as it was: they go to a sibling, which then takes its name.
-/// An existing file keeps its permissions, and is refused when it is read-only; on Linux a new one gets mode 0600.
+/// Gives the file the new contents whole, or leaves it as it was: they go to a new file, which then takes its name, so
+/// that no existing file is opened for writing. The new file belongs to the caller with mode 0600 on Linux, whatever
+/// the old one had; a file that is no regular one, or read-only, is refused. Where the name is a symbolic link, it is
+/// followed only when the link and its folder belong to the caller, and refused otherwise: another user of a shared
+/// folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so that a writer that
+/// is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
 WriteResult replaceFile(const char* path, ByteView contents);
+
+/// As replaceFile, for a file below `base`, which is taken as it is: the folders of `relative` are made when they are
+/// missing and refused when they are links, and a link in the file's place is replaced, never written through.
+WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents);
+
+/// Removes from the folder of `path` the temporary files of writers that were killed: regular files of the caller
+/// that carry the library's temporary name and have not changed for kLeftoverAge.
+void removeLeftoversBeside(const char* path);
+
+/// How long a temporary file stands unchanged before it counts as left behind, in seconds: enough for a live writer.
+inline constexpr i64 kLeftoverAge = 60;
 
 /// Appends in one write, so that the lines of several writers do not mix. Creates the file when it is missing.
 bool appendToFile(const char* path, ByteView bytes);
@@ -54,6 +69,8 @@ namespace detail {
 
 /// A name in the directory of `path` that no other writer uses.
 std::string temporarySibling(std::string_view path);
+/// Whether a file name is one that temporarySibling gives: ".lark<thread>-<nanoseconds>".
+bool isTemporaryName(std::string_view name);
 
 }  // namespace detail
 }  // namespace Halyard::platform

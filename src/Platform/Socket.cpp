@@ -11,34 +11,37 @@ namespace {
 
 constexpr i64 kMillisecondsPerSecond = 1000;
 
-i64 milliseconds() {
+i64 nowInMilliseconds() {
     return monotonicNanoseconds() / (kNanosecondsPerSecond / kMillisecondsPerSecond);
-}
-
-i64 deadlineAfter(int seconds) {
-    return milliseconds() + i64{seconds} * kMillisecondsPerSecond;
 }
 
 }  // namespace
 
-int Socket::connect(Ipv4Address address, u16 port, int timeoutSeconds) {
+Deadline Deadline::after(int seconds) {
+    return {.milliseconds = nowInMilliseconds() + i64{seconds} * kMillisecondsPerSecond};
+}
+
+i64 Deadline::left() const {
+    return std::max<i64>(milliseconds - nowInMilliseconds(), 0);
+}
+
+int Socket::connect(Ipv4Address address, u16 port, Deadline deadline) {
     if (beginConnect(address, port) == 0) return 0;
     if (const int error = lastError(); !meansTryAgain(error)) return error;
-    const Transfer wait = await(Direction::Out, deadlineAfter(timeoutSeconds));
+    const Transfer wait = await(Direction::Out, deadline);
     return wait.outcome == Outcome::Done ? connectResult() : wait.error;
 }
 
-Socket::Transfer Socket::send(ByteView bytes, int timeoutSeconds) {
-    return transfer(Direction::Out, timeoutSeconds, [&] { return trySend(bytes); });
+Socket::Transfer Socket::send(ByteView bytes, Deadline deadline) {
+    return transfer(Direction::Out, deadline, [&] { return trySend(bytes); });
 }
 
-Socket::Transfer Socket::receive(u8* buffer, size_t size, int timeoutSeconds) {
-    return transfer(Direction::In, timeoutSeconds, [&] { return tryReceive(buffer, size); });
+Socket::Transfer Socket::receive(u8* buffer, size_t size, Deadline deadline) {
+    return transfer(Direction::In, deadline, [&] { return tryReceive(buffer, size); });
 }
 
 template <class Attempt>
-Socket::Transfer Socket::transfer(Direction direction, int timeoutSeconds, Attempt attempt) {
-    const i64 deadline = deadlineAfter(timeoutSeconds);
+Socket::Transfer Socket::transfer(Direction direction, Deadline deadline, Attempt attempt) {
     while (true) {
         const i64 count = attempt();
         if (count > 0) return {.count = static_cast<size_t>(count)};
@@ -48,8 +51,8 @@ Socket::Transfer Socket::transfer(Direction direction, int timeoutSeconds, Attem
     }
 }
 
-Socket::Transfer Socket::await(Direction direction, i64 deadline) {
-    for (i64 left = deadline - milliseconds(); left > 0; left = deadline - milliseconds()) {
+Socket::Transfer Socket::await(Direction direction, Deadline deadline) {
+    for (i64 left = deadline.left(); left > 0; left = deadline.left()) {
         const int ready = poll(direction, static_cast<int>(std::min<i64>(left, std::numeric_limits<int>::max())));
         if (ready > 0) return {};
         if (ready < 0 && !meansTryAgain(lastError())) return {.outcome = Outcome::WaitFailed, .error = lastError()};

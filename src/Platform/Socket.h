@@ -7,7 +7,16 @@ namespace Halyard::platform {
 /// In network byte order.
 using Ipv4Address = u32;
 
-/// The client end of a TCP connection over IPv4. No operation waits longer than it is told, and none raises a signal.
+/// A moment of the monotonic clock by which an operation gives up, so that one limit can bound several waits.
+struct Deadline {
+    static Deadline after(int seconds);
+    /// Milliseconds left, 0 once it has passed.
+    i64 left() const;
+
+    i64 milliseconds = 0;
+};
+
+/// The client end of a TCP connection over IPv4. No operation waits past its deadline, and none raises a signal.
 /// An `int` result is 0 or the error code of the socket library.
 class Socket {
 public:
@@ -32,11 +41,11 @@ public:
     static int resolve(const char* host, Ipv4Address& address);
 
     int open();
-    int connect(Ipv4Address address, u16 port, int timeoutSeconds);
+    int connect(Ipv4Address address, u16 port, Deadline deadline);
     /// Sends as much of `bytes`, which is not empty, as the system takes at once.
-    Transfer send(ByteView bytes, int timeoutSeconds);
+    Transfer send(ByteView bytes, Deadline deadline);
     /// Receives what has arrived, up to `size`, which is not 0.
-    Transfer receive(u8* buffer, size_t size, int timeoutSeconds);
+    Transfer receive(u8* buffer, size_t size, Deadline deadline);
     void close();
 
 private:
@@ -45,8 +54,8 @@ private:
     static constexpr std::intptr_t kClosed = -1;
 
     template <class Attempt>
-    Transfer transfer(Direction direction, int timeoutSeconds, Attempt attempt);
-    Transfer await(Direction direction, i64 deadline);
+    Transfer transfer(Direction direction, Deadline deadline, Attempt attempt);
+    Transfer await(Direction direction, Deadline deadline);
 
     // What each system provides. None but poll blocks; a result of -1 leaves its reason in lastError.
     int beginConnect(Ipv4Address address, u16 port);

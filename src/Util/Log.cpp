@@ -72,7 +72,10 @@ void LogLine::print(const char* pattern, ...) const {
 }
 
 void LogLine::writeBytes(std::string_view label, size_t size, ByteView shown) const {
-    std::string message(label);
+    // The text of a dump is more than three times the size of its bytes, which may be a CRL of many megabytes: it
+    // goes out in pieces of whole lines, so that logging an object costs little memory besides the object.
+    constexpr size_t kPieceSize = 64 << 10;
+    std::string message = m_prefix + std::string(label);
     if (size == 0) {
         message += m_style == Style::Api ? " = EMPTY" : " (0)\n";
     } else {
@@ -81,8 +84,10 @@ void LogLine::writeBytes(std::string_view label, size_t size, ByteView shown) co
     for (; !shown.empty(); shown = shown.from(kBytesPerDumpLine)) {
         message += "\n    ";
         message += ByteString(shown.first(kBytesPerDumpLine)).toHexDump(0, 0).text();
+        if (message.size() >= kPieceSize) writeToLog(m_path, std::exchange(message, {}));
     }
-    write(message);
+    message += '\n';
+    writeToLog(m_path, message);
 }
 
 void LogLine::write(std::string_view message) const {

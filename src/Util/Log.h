@@ -40,7 +40,7 @@ public:
     explicit operator bool() const { return m_on; }
 
     LARK_PRINTF(2, 3) void print(const char* pattern, ...) const;
-    /// The label, the length and the bytes in hexadecimal.
+    /// The label, the length and the bytes in hexadecimal. A long dump is appended in pieces of whole lines.
     void dump(std::string_view label, ByteView bytes) const {
         if (m_on) writeBytes(label, bytes.size(), bytes);
     }

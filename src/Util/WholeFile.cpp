@@ -21,12 +21,12 @@ void makeParentDirectories(std::string_view path) {
 
 }  // namespace
 
-int readWholeFile(const char* path, ByteString& out) {
+int readWholeFile(const char* path, ByteString& out, u64 limit) {
     platform::InputFile file(path ? path : "");
     if (!file.isOpen()) return 2;
     const std::optional<u64> size = file.size();
     if (!size) return 3;
-    if (*size > ByteString::kMaxLength) return 4;
+    if (*size > ByteString::kMaxLength || *size > limit) return 4;
 
     ByteString contents;
     try {
@@ -51,6 +51,19 @@ int writeWholeFile(const char* path, ByteView data) {
         if (name.size() >= kLongPath) return 3;
         makeParentDirectories(name);
         result = platform::replaceFile(path, data);
+    }
+    if (result == WriteResult::CannotCreate) return 5;
+    return result == WriteResult::CannotWrite ? 6 : 0;
+}
+
+int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data) {
+    using platform::WriteResult;
+    const std::string base = workDir.empty() ? "/" : workDir;
+    WriteResult result = platform::replaceFileBelow(base.c_str(), relative, data);
+    if (result == WriteResult::CannotCreate && !platform::fileExists(base.c_str())) {
+        // The work directory itself is the caller's, made as writeWholeFile makes the folders of a path.
+        makeParentDirectories(base + '/');
+        result = platform::replaceFileBelow(base.c_str(), relative, data);
     }
     if (result == WriteResult::CannotCreate) return 5;
     return result == WriteResult::CannotWrite ? 6 : 0;

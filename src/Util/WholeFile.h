@@ -1,16 +1,24 @@
 #pragma once
 
+#include <string>
+
 #include "Util/ByteString.h"
 
 namespace Halyard {
 
-/// 0; 2 the file cannot be opened; 3 its size is unknown; 4 it is too large for memory or for a byte string;
-/// 5 reading failed; 6 it ended before its size. A failure leaves `out` unchanged.
-int readWholeFile(const char* path, ByteString& out);
+/// 0; 2 the file cannot be opened; 3 its size is unknown; 4 it is larger than `limit`, or too large for memory or for a
+/// byte string, which is known before anything is read; 5 reading failed; 6 it ended before its size. A failure leaves
+/// `out` unchanged.
+int readWholeFile(const char* path, ByteString& out, u64 limit = ByteString::kMaxLength);
 
 /// Writes the file whole or not at all, creating the missing directories of its path.
 /// 0; 1 the path is empty; 3 the file cannot be created and the path has 512 characters or more; 5 it cannot be
 /// created; 6 writing failed.
 int writeWholeFile(const char* path, ByteView data);
+
+/// Writes a file of the work directory `workDir` at `relative`, which the library names, as writeWholeFile does; a
+/// folder on the way that is a link is refused, and a link in the file's place is replaced. 0; 5 it cannot be created;
+/// 6 writing failed.
+int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data);
 
 }  // namespace Halyard

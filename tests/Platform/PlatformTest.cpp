@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,34 @@ TEST(File, LinesOfConcurrentWritersStayWhole) {
     ASSERT_EQ(log.size(), 15'000U);
     for (size_t at = 0; at < log.size(); at += 100) ASSERT_EQ(log.text().substr(at, 100), std::string(100, log[at]));
     EXPECT_FALSE(platform::appendToFile(folder.path("missing/log").c_str(), "line"));
+}
+
+TEST(File, AReplacementTakesAwayOnlyOldCopiesOfKilledWriters) {
+    const TempDir folder;
+    const std::string sibling = platform::detail::temporarySibling(folder.path("key"));
+    const std::string name = sibling.substr(sibling.find_last_of('/') + 1);
+    ASSERT_TRUE(platform::detail::isTemporaryName(name)) << name;
+    for (const char* other : {".lark1-", ".lark-1", ".lark1-2x", ".larks1-2", "lark1-2"}) {
+        EXPECT_FALSE(platform::detail::isTemporaryName(other)) << other;
+    }
+
+    const std::vector<std::string> left = {".lark1-2", ".lark33-44", "lark1-2"};
+    for (const std::string& file : left) {
+        writeFile(folder.path(file), "copy");
+        const std::filesystem::path path = folder.path(file);
+        std::filesystem::last_write_time(
+            path, std::filesystem::last_write_time(path) - std::chrono::seconds(platform::kLeftoverAge + 10));
+    }
+    writeFile(sibling, "a live writer's copy");
+    ASSERT_EQ(platform::replaceFile(folder.path("key").c_str(), "key"), platform::WriteResult::Written);
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{name, "key", "lark1-2"}));
+
+    ASSERT_EQ(platform::replaceFileBelow(folder.path().c_str(), "made/below/file", "data"),
+              platform::WriteResult::Written);
+    EXPECT_EQ(folder.get("made/below/file").text(), "data");
+    EXPECT_EQ(platform::replaceFileBelow(folder.path().c_str(), "key/below", "data"),
+              platform::WriteResult::CannotCreate);
+    EXPECT_EQ(platform::replaceFileBelow(folder.path().c_str(), "made/", "data"), platform::WriteResult::CannotCreate);
 }
 
 TEST(Module, LoadsResolvesAndReleases) {

@@ -23,12 +23,12 @@ TEST(WholeFilePeer, AFailedWriteLeavesTheStoredKey) {
     EXPECT_EQ(folder.files(), std::vector<std::string>{"key"});
 }
 
-TEST(WholeFilePeer, NewFilesArePrivateAndOldOnesKeepModeAndLinks) {
+TEST(WholeFilePeer, FilesArePrivateAndTheCallersLinksStay) {
     const TempDir folder;
     runCommand("touch old && chmod 640 old && ln -s old link", folder.path());
     ASSERT_EQ(writeWholeFile(folder.path("a\\new").c_str(), "data"), 0);
     ASSERT_EQ(writeWholeFile(folder.path("link").c_str(), "data"), 0);
-    EXPECT_EQ(runCommand("stat -c %A 'a\\new' old link", folder.path()), "-rw-------\n-rw-r-----\nlrwxrwxrwx\n");
+    EXPECT_EQ(runCommand("stat -c %A 'a\\new' old link", folder.path()), "-rw-------\n-rw-------\nlrwxrwxrwx\n");
     EXPECT_EQ(folder.get("old").text(), "data");
 }
 

@@ -41,7 +41,22 @@ if(NOT WINDOWS)
     require_link(${lib}/liblark.so.${SOVERSION} liblark.so.${VERSION})
     require_link(${lib}/liblark.so liblark.so.${SOVERSION})
     require_dynamic_entry(${lib}/liblark.so.${VERSION} SONAME liblark.so.${SOVERSION})
-    foreach(program by_cmake_package by_pkg_config)
+    # pkg-config names the prefix of the install, as distributions write it.
+    set(ENV{PKG_CONFIG_PATH} ${lib}/pkgconfig)
+    execute_process(COMMAND pkg-config --cflags --libs lark OUTPUT_VARIABLE flags COMMAND_ERROR_IS_FATAL ANY)
+    string(STRIP "${flags}" flags)
+    if(NOT flags STREQUAL "-I${WORK}/prefix/include -L${lib} -llark")
+        message(SEND_ERROR "pkg-config gives \"${flags}\"")
+    endif()
+
+    # The README's example signs with a sample key, from a folder of its own.
+    execute_process(COMMAND ${WORK}/build/hello ${SAMPLES}/alice.der ${SAMPLES}/alice.key
+        WORKING_DIRECTORY ${WORK} COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT EXISTS ${WORK}/hello.p7)
+        message(SEND_ERROR "the README's example wrote no hello.p7")
+    endif()
+
+    foreach(program by_cmake_package by_pkg_config hello)
         require_dynamic_entry(${WORK}/build/${program} NEEDED liblark.so.${SOVERSION})
     endforeach()
 endif()

@@ -28,6 +28,15 @@ struct CK_MECHANISM {
     CK_ULONG ulParameterLen;
 };
 
+/// The parameters of CKM_RSA_PKCS_OAEP.
+struct CK_RSA_PKCS_OAEP_PARAMS {
+    CK_ULONG hashAlg;
+    CK_ULONG mgf;
+    CK_ULONG source;
+    const void* pSourceData;
+    CK_ULONG ulSourceDataLen;
+};
+
 struct CK_C_INITIALIZE_ARGS {
     void (*mutexFunctions[4])();
     CK_ULONG flags;
@@ -111,6 +120,12 @@ inline constexpr CK_ULONG CKA_MODIFIABLE = 0x170;
 
 inline constexpr CK_ULONG CKM_RSA_PKCS_KEY_PAIR_GEN = 0x000;
 inline constexpr CK_ULONG CKM_RSA_PKCS = 0x001;
+inline constexpr CK_ULONG CKM_RSA_PKCS_OAEP = 0x009;
+inline constexpr CK_ULONG CKM_SHA_1 = 0x220;
+inline constexpr CK_ULONG CKM_SHA256 = 0x250;
+inline constexpr CK_ULONG CKG_MGF1_SHA1 = 0x001;
+inline constexpr CK_ULONG CKG_MGF1_SHA256 = 0x002;
+inline constexpr CK_ULONG CKZ_DATA_SPECIFIED = 0x001;
 inline constexpr CK_ULONG CKM_DES3_KEY_GEN = 0x131;
 inline constexpr CK_ULONG CKM_DES3_CBC = 0x133;
 inline constexpr CK_ULONG CKM_ARIA_CBC = 0x562;

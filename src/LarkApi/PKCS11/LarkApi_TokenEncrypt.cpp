@@ -4,6 +4,7 @@
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/crypt/Options.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
 #include "NvProcess/cms/PSignedAndEnvelopedData.h"
 #include "NvProcess/cms/PSignedAndEnvelopedDataProcess.h"
@@ -20,17 +21,36 @@ NvCryptoki::Cipher sessionCipherOf(const LarkApiContext& ctx) {
     return {ctx.nSessionAlg, paddingOf(ctx), ctx.pSessionKey, ctx.pSessionIv};
 }
 
-/// A block that the token refuses gives an empty key and no failure, so that the message then fails exactly as one with
-/// bad content does, or opens as any other without content (RFC 3218, 2.3). Some modules, SoftHSM among them, call bad
-/// padding a general error.
-int recoverContentKey(ApiCall& call, ByteView keyId, ByteView encryptedKey, ByteString& key) {
-    key.clear();
-    const int status = tokenOf(call).decrypt(keyId, encryptedKey, key);
+/// Of the modulus of the certificate's RSA key; 0 for any other key.
+size_t modulusLengthOf(ByteView cert) {
+    RCertificate parsed;
+    if (parsed.fromASN1Object(cert, Copy::No) != 0) return 0;
+    RSubjectPublicKeyInfo& info = parsed.m_tbsCertificate.m_subjectPublicKeyInfo;
+    if (info.m_algorithm.getAlgorithm() != oid::kRsaEncryption) return 0;
+    PPublicKeyUtil key;
+    ByteString modulus;
+    ByteString exponent;
+    return key.parseRSAPubKey(info.getSubjectPublicKey(), modulus, exponent) == 0 ? modulus.size() : 0;
+}
+
+/// A block that the token refuses gives an empty key and no failure, so that the message then goes on under the decoy
+/// exactly as under a wrong key (RFC 3218, 2.3.2). An empty block, or one longer than the modulus, is refused here: the
+/// token is not asked. Some modules, SoftHSM among them, call bad padding a general error.
+int recoverContentKey(ApiCall& call, ByteView keyId, ByteView cert, CmsDecryptor& reader) {
+    reader.setDecoySecret(decoySecretOf(call.ctx));
+    reader.m_bsKey.clear();
+    const ByteView block = reader.m_bsEncryptedKey;
+    const size_t modulusLength = modulusLengthOf(cert);
+    if (block.empty() || (modulusLength != 0 && block.size() > modulusLength)) return LARK_OK;
+
+    std::optional<NvCryptoki::OaepHashes> oaep;
+    if (reader.m_keyTransport.oaep) oaep = NvCryptoki::OaepHashes{reader.m_keyTransport.hash, reader.m_nMaskHash};
+    const int status = tokenOf(call).decrypt(keyId, block, reader.m_bsKey, oaep);
     const ck::CK_RV result = tokenOf(call).lastResult();
-    const bool isBadBlock =
+    const bool isRefused =
         status == LARK_ERR_DECRYPT && (result == ck::CKR_ENCRYPTED_DATA_INVALID ||
                                        result == ck::CKR_ENCRYPTED_DATA_LEN_RANGE || result == ck::CKR_GENERAL_ERROR);
-    return isBadBlock ? LARK_OK : checkToken(call, status);
+    return isRefused ? LARK_OK : checkToken(call, status);
 }
 
 /// A SignedAndEnvelopedData under the session's key, around a signature that the token makes.
@@ -136,8 +156,7 @@ int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const
         PEnvelopedDataProcess reader;
         if (reader.setRecipientIdentifier(cert, {}) != 0) return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
         if (const int status = parseEnvelopedData(call, reader, view(pEnvelopedData))) return status;
-        if (const int status = recoverContentKey(call, view(pKeyID), reader.m_bsEncryptedKey, reader.m_bsKey))
-            return status;
+        if (const int status = recoverContentKey(call, view(pKeyID), cert, reader)) return status;
 
         // Content that nobody asked for is decrypted all the same: else success would tell that the RSA block was good.
         // Without content only the key is loaded, and nothing may tell whether the block held one.
@@ -215,11 +234,10 @@ int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
         const auto refuse = [&] { return call.failCore(LARK_ERR_BAD_SIGNED_ENVELOPED, reader); };
         reader.setReceiverInfo(cert);
         ByteString encryptedKey;
-        ByteString key;
         ByteString signerCert;
         if (reader.getEncryptedKey(view(pSignedAndEnvlopedData), encryptedKey) != 0) return refuse();
-        if (const int status = recoverContentKey(call, view(pKeyID), encryptedKey, key)) return status;
-        if (reader.parseSignAndEnvDataByKey(key) != 0) return refuse();
+        if (const int status = recoverContentKey(call, view(pKeyID), cert, reader)) return status;
+        if (reader.parseSignAndEnvDataByKey(reader.m_bsKey) != 0) return refuse();
         if (reader.getSignerCert(0, signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
 
         keepAsSession(call, reader);

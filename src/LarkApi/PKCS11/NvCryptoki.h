@@ -125,7 +125,13 @@ public:
     /// With RSA and the hash word 0, `data` is the DigestInfo.
     int verify(ByteView keyID, int hashWord, ByteView data, ByteView signature);
     int encrypt(ByteView keyID, ByteView data, ByteString& out);
-    int decrypt(ByteView keyID, ByteView data, ByteString& out);
+    /// The hashes of RSAES-OAEP and of its mask, in the toolkit's codes.
+    struct OaepHashes {
+        int hash;
+        int maskHash;
+    };
+    /// PKCS#1 v1.5, or OAEP over SHA-1 or SHA-256 with an empty label. LARK_ERR_UNSUPPORTED_HASH.
+    int decrypt(ByteView keyID, ByteView data, ByteString& out, std::optional<OaepHashes> oaep = std::nullopt);
     /// Triple DES, SEED or ARIA-128, for results of up to 2,048 bytes. The key is a session object for the call.
     int encryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
     int decryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
@@ -163,12 +169,14 @@ private:
         ByteString& value;
     };
 
-    /// A one-part operation: its two functions, the status of their failure, and the room for its result.
+    /// A one-part operation: its two functions, the status of their failure, the room for its result, and whether it
+    /// decrypts.
     struct Operation {
         ck::InitFunction init;
         ck::OnePartFunction finish;
         int status;
         size_t capacity;
+        bool decrypts;
     };
 
     /// What the token signs or verifies.
@@ -190,11 +198,11 @@ private:
 
     static constexpr char kApplication[] = "Licensed PKI Application";
     static constexpr size_t kMaxKeyIdSize = 64;
-    static constexpr Operation kSign{ck::C_SignInit, ck::C_Sign, LARK_ERR_SIGN, 2048};
-    static constexpr Operation kRsaEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 1024};
-    static constexpr Operation kRsaDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 1024};
-    static constexpr Operation kBlockEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 2048};
-    static constexpr Operation kBlockDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 2048};
+    static constexpr Operation kSign{ck::C_SignInit, ck::C_Sign, LARK_ERR_SIGN, 2048, false};
+    static constexpr Operation kRsaEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 1024, false};
+    static constexpr Operation kRsaDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 1024, true};
+    static constexpr Operation kBlockEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 2048, false};
+    static constexpr Operation kBlockDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 2048, true};
 
     ck::CK_RV initializeModule();
     ck::CK_RV finalizeModule();

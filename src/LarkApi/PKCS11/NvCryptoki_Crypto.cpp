@@ -43,6 +43,21 @@ bool isTokenHash(int hash) {
     return hash == alg::kSha1 || hash == alg::kSha256;
 }
 
+/// A token's digest mechanism and MGF1 of a hash that it takes for OAEP.
+struct OaepHash {
+    CK_ULONG digest;
+    CK_ULONG mask;
+};
+
+std::optional<OaepHash> oaepHashOf(int hash) {
+    if (hash == alg::kSha1) return OaepHash{CKM_SHA_1, CKG_MGF1_SHA1};
+    if (hash == alg::kSha256) return OaepHash{CKM_SHA256, CKG_MGF1_SHA256};
+    return std::nullopt;
+}
+
+/// Input that no decryption takes.
+constexpr u8 kStrayByte[1] = {};
+
 }  // namespace
 
 int NvCryptoki::run(const Operation& operation, CK_MECHANISM mechanism, Handle key, ByteView input,
@@ -54,18 +69,24 @@ int NvCryptoki::run(const Operation& operation, CK_MECHANISM mechanism, Handle k
 int NvCryptoki::finish(const Operation& operation, ByteView input, ByteString& output) {
     ByteString buffer;
     CK_ULONG length = 0;
-    const auto attempt = [&](size_t capacity) {
+    const auto attempt = [&](ByteView data, size_t capacity) {
         buffer = ByteString::zeros(capacity);
         length = lengthOf(buffer);
-        return invoke(operation.finish, m_hSession, input.data(), lengthOf(input), buffer.data(), &length);
+        return invoke(operation.finish, m_hSession, data.data(), lengthOf(data), buffer.data(), &length);
     };
-    CK_RV result = attempt(operation.capacity);
+    CK_RV result = attempt(input, operation.capacity);
     // This refusal alone leaves the operation active, where it would block the next one (PKCS #11, 5.2).
-    if (result == CKR_BUFFER_TOO_SMALL) attempt(input.size() + operation.capacity);
+    if (result == CKR_BUFFER_TOO_SMALL) attempt(input, input.size() + operation.capacity);
     if (result == CKR_OK && length > operation.capacity) result = CKR_BUFFER_TOO_SMALL;
-    if (result != CKR_OK) return setCkrError(operation.status, operation.finish.name, result);
-    output = buffer.view().first(length);
-    return LARK_OK;
+    if (result == CKR_OK) {
+        output = buffer.view().first(length);
+        return LARK_OK;
+    }
+    // A failed decryption ends the operation, but some modules keep it after input that they call bad, and then refuse
+    // every later one with CKR_OPERATION_ACTIVE. A byte that no decryption takes ends it there, and is refused with
+    // CKR_OPERATION_NOT_INITIALIZED where it has ended already.
+    if (operation.decrypts) attempt(kStrayByte, operation.capacity);
+    return setCkrError(operation.status, operation.finish.name, result);
 }
 
 int NvCryptoki::makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo) {
@@ -168,11 +189,20 @@ int NvCryptoki::encrypt(ByteView keyID, ByteView data, ByteString& out) {
     return run(kRsaEncrypt, {CKM_RSA_PKCS}, key, data, out);
 }
 
-int NvCryptoki::decrypt(ByteView keyID, ByteView data, ByteString& out) {
+int NvCryptoki::decrypt(ByteView keyID, ByteView data, ByteString& out, std::optional<OaepHashes> oaep) {
     if (const int status = require(C_DecryptInit, C_Decrypt)) return status;
+    CK_MECHANISM mechanism{CKM_RSA_PKCS};
+    CK_RSA_PKCS_OAEP_PARAMS parameters{};
+    if (oaep) {
+        const std::optional<OaepHash> hash = oaepHashOf(oaep->hash);
+        const std::optional<OaepHash> mask = oaepHashOf(oaep->maskHash);
+        if (!hash || !mask) return fail(LARK_ERR_UNSUPPORTED_HASH);
+        parameters = {hash->digest, mask->mask, CKZ_DATA_SPECIFIED, nullptr, 0};
+        mechanism = {CKM_RSA_PKCS_OAEP, &parameters, sizeof parameters};
+    }
     Handle key = CK_INVALID_HANDLE;
     if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
-    return run(kRsaDecrypt, {CKM_RSA_PKCS}, key, data, out);
+    return run(kRsaDecrypt, mechanism, key, data, out);
 }
 
 ByteString NvCryptoki::padded(ByteView data, size_t blockSize, int paddingType) {

@@ -13,6 +13,7 @@
 #include "Util/Format.h"
 #include "Util/Text.h"
 #include "Util/WholeFile.h"
+#include "lark/media.h"
 
 namespace Halyard {
 namespace {
@@ -32,7 +33,7 @@ const char* identificationNumberFor(int caCode, const char* given) {
 int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) {
     const std::string scheme = asciiLower(std::string_view(location).substr(0, 4));
     if (scheme != "http" && scheme != "ldap") {
-        if (readWholeFile(location, cert) == 0) return LARK_OK;
+        if (readWholeFile(location, cert, LARK_DISK_MAX_KEY_OR_CERT_SIZE) == 0) return LARK_OK;
         return call.fail(LARK_ERR_FILE_READ, formatText(msg::kFileReadFormat, location));
     }
     DirectoryUrl url;
@@ -45,6 +46,17 @@ int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) 
 }
 
 }  // namespace
+
+// The authority may have made the key, or sent back the one that it keeps: whatever it sent has to be the private half
+// of the certificate's key before it takes the place of one.
+int checkKeyPair(ApiCall& call, const Credential& credential) {
+    if (credential.key.empty()) return LARK_OK;
+    PCryptUtil pair;
+    if (pair.verifyKeyPairsWithCert(credential.cert, credential.key) == 0) return LARK_OK;
+    return call.failCore(
+        LARK_ERR_KEY_PAIR_MISMATCH,
+        formatText("CA가 보낸 %s 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", credential.type.c_str()), pair);
+}
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {
     call.info().print("(IN) IDN = %s, CaCert = %s", isAbsent(inputs.idn) ? "NULL" : kMask,
@@ -164,6 +176,7 @@ int Enrolment::collect(Credentials& credentials) {
         if (credential.key.empty() && credential.keyId.empty()) {
             return call().failCore(m_wording.badAnswer, "The private key does not exist.");
         }
+        if (const int status = checkKeyPair(call(), credential)) return status;
         credentials.push_back(std::move(credential));
         return LARK_OK;
     };

@@ -63,5 +63,7 @@ private:
 };
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs);
+/// LARK_ERR_KEY_PAIR_MISMATCH unless the credential's key, if it has one, is the private half of its certificate's.
+int checkKeyPair(ApiCall& call, const Credential& credential);
 
 }  // namespace Halyard

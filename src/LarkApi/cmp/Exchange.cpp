@@ -1,11 +1,18 @@
 #include "LarkApi/cmp/Exchange.h"
 
+#include <algorithm>
+
 #include "LarkApi/Configuration.h"
 #include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/verify/Verification.h"
+#include "LarkApi/verify/VerifyState.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PConfirm.h"
 #include "NvProcess/cmp/PGeneralMessage.h"
 #include "NvProcess/cmp/PGeneralResProcess.h"
 #include "NvProcess/keys/PPrivateKey.h"
+#include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -59,11 +66,53 @@ int Exchange::open(Settings settings) {
     if (const int status = ask(kGeneralRound, request, answer)) return status;
 
     PGeneralResProcess reader(store);
-    if (reader.processGENP(answer) != 0) return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
+    const int step = reader.processGENP(answer);
+    if (m_vouchedCert && (step == PGeneralResProcess::kUnsigned || step == PGeneralResProcess::kUnverified)) {
+        return refuseUntrusted(kGeneralRound, step != PGeneralResProcess::kUnsigned, reader);
+    }
+    if (step != 0) return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsFreeText.c_str());
+    // Its settings say where keys and identity data go: nothing of it is used before its signer is trusted.
+    if (m_vouchedCert && !trusts(store.m_bsCaCert)) return refuseUntrusted(kGeneralRound, true, reader);
     if (settings == Settings::Apply && reader.parseCaEnvInfo() != 0)
         return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     return LARK_OK;
+}
+
+bool Exchange::trusts(ByteView caCert) {
+    if (!m_vouchedCert || caCert.empty()) return false;
+    if (PPublicKey().isIssuerCert(PublicKeySource::certificate(caCert), *m_vouchedCert) == 0) return true;
+    // A new key of the authority, which the holder has been given by other means than this answer. Any holder's
+    // certificate has a path to the root as well, and so has another authority's.
+    const std::vector<ByteString>& roots = trustedRoots();
+    if (roots.empty() || !isAuthorityOfVouched(caCert)) return false;
+    if (std::ranges::find(roots, caCert) != roots.end()) return true;
+    if (verifyCertificateChain(call, {.cert = caCert, .checkRevocation = false}) != LARK_OK) return false;
+    call.clearLastError();
+    return true;
+}
+
+bool Exchange::isAuthorityOfVouched(ByteView caCert) const {
+    PCertUtil authority;
+    bool isCa = false;
+    if (authority.parseCertificate(caCert) != 0 || authority.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
+    PCertUtil2 vouched;
+    const ByteString& issuer = vouched.getIssuerDN(*m_vouchedCert);
+    return vouched.status() == 0 && authority.getSubjectDN() == issuer && authority.status() == 0;
+}
+
+const std::vector<ByteString>& Exchange::trustedRoots() const {
+    return call.ctx.pVerify->pTrustedCerts;
+}
+
+int Exchange::refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader) {
+    const std::string message =
+        isProtected ? formatText(
+                          "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
+                          "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
+                          round.answer)
+                    : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
+    return call.failCore(LARK_ERR_CMP_UNTRUSTED_ANSWER, message, reader);
 }
 
 int Exchange::ask(const Round& round, ByteView request, ByteString& answer) {

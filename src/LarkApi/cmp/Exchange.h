@@ -35,7 +35,19 @@ public:
     /// For a credential on the token.
     int readCert(Credential& credential);
 
-    /// The genm and its genp.
+    /// From now on every answer has to be signed by the key of a certificate that speaks for the authority that
+    /// issued `cert`: see trusts().
+    void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
+    /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
+    /// that certificate, or it is a CA certificate under that authority's name that the handle trusts or that has a
+    /// valid path to a root that it trusts.
+    bool trusts(ByteView caCert);
+    /// LARK_ERR_CMP_UNTRUSTED_ANSWER for an answer that has no protection, or one that no trusted key verifies.
+    int refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader);
+    /// The certificates that the handle trusts as roots.
+    const std::vector<ByteString>& trustedRoots() const;
+
+    /// The genm and its genp. After requireIssuerOf the genp's certificate must be trusted, and sign it.
     int open(Settings settings);
     /// Sends a request, connecting first if need be, and gives the answer.
     int ask(const Round& round, ByteView request, ByteString& answer);
@@ -75,6 +87,8 @@ public:
 
 private:
     int sign(ByteView protectedPart, ByteString& signature);
+    /// Whether `caCert` is a CA certificate (RFC 5280, 4.2.1.9) with the issuer's name of the vouched one.
+    bool isAuthorityOfVouched(ByteView caCert) const;
     int send(const char* name, const std::string& label, ByteView request);
     int transmit(const char* name, ByteView request);
     int refuse(const char* request, const char* reason);
@@ -84,6 +98,7 @@ private:
     CTCPComm m_client;
     bool m_isConnected = false;
     std::optional<ByteString> m_tokenKeyId;
+    std::optional<ByteString> m_vouchedCert;
 };
 
 void logAuthority(const ApiCall& call, Authority authority);

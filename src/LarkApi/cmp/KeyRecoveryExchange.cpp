@@ -1,3 +1,4 @@
+#include "LarkApi/cmp/Enrolment.h"
 #include "LarkApi/cmp/Exchange.h"
 #include "NvProcess/cmp/PKeyRecovReq.h"
 #include "NvProcess/cmp/PKeyRecovResProcess.h"
@@ -26,11 +27,16 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
     PKeyRecovResProcess reader(store);
     if (reader.processKRP(answer) != 0) return call.fail(LARK_ERR_CMP_BAD_KRP);
     if (const int status = exchange.checkStatus(kRound, reader)) return status;
-    if (const int status = exchange.confirm("CONF Message", Exchange::Unbuilt::Logged)) return status;
 
-    recovered.cert = store.m_bsKmCert;
-    if (store.getKmPrivateKeyInfo(recovered.key) == 0) return LARK_OK;
-    return call.failCore(LARK_ERR_DECRYPT, "복구된 키분배용 개인키 획득에 실패하였습니다.", store);
+    // Whatever can fail is tried before the authority is told that all is well.
+    Credential found{ByteString(Credential::kKm), store.m_bsKmCert};
+    if (store.getKmPrivateKeyInfo(found.key) != 0) {
+        return call.failCore(LARK_ERR_DECRYPT, "복구된 키분배용 개인키 획득에 실패하였습니다.", store);
+    }
+    if (const int status = checkKeyPair(call, found)) return status;
+    if (const int status = exchange.confirm("CONF Message", Exchange::Unbuilt::Logged)) return status;
+    recovered = std::move(found);
+    return LARK_OK;
 }
 
 }  // namespace Halyard

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/cmp/RPKIBody.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/cmp/Enrolment.h"
 #include "NvProcess/cmp/PInitReq.h"
@@ -22,6 +23,7 @@ public:
             if (const int status = credential.isOther() ? LARK_OK : takeInForce(credential)) return status;
             if (&credential != &m_inForce.front()) continue;
             if (const int status = chooseHash(call(), credential.cert, store().m_nHashAlg)) return status;
+            m_exchange.requireIssuerOf(credential.cert);
         }
         store().m_bsSenderName = store().m_bsSubjectDN;
         store().m_bsRecipientName = store().m_bsIssuerDN;
@@ -92,7 +94,12 @@ private:
         if (const int status = makeRequest(message)) return status;
         if (const int status = m_exchange.ask(kWording.round, message, answer)) return status;
         PInitResProcess reader(store());
-        if (reader.processKUP(answer) != 0) return call().failCore(kWording.badAnswer, reader);
+        // The genp's certificate, which is trusted by now, has to sign the kup.
+        const int step = reader.processPKIMessage(answer, RPKIBody::kKup);
+        if (step == PInitResProcess::kUnprotected || step == PInitResProcess::kUnverified) {
+            return m_exchange.refuseUntrusted(kWording.round, step == PInitResProcess::kUnverified, reader);
+        }
+        if (step != 0) return call().failCore(kWording.badAnswer, reader);
         if (const int status = m_exchange.checkStatus(kWording.round, reader)) return status;
         return m_enrolment.accept(m_renewal.newKeys, issued);
     }

@@ -43,6 +43,7 @@ int takeCredentials(Exchange& exchange, KeyPlace keys, Credentials& revoked) {
         if (const int status = takeCredential(exchange, keys, credential, otherCount)) return status;
         if (&credential != &revoked.front()) continue;
         if (const int status = chooseHash(exchange.call, credential.cert, store.m_nHashAlg)) return status;
+        exchange.requireIssuerOf(credential.cert);
     }
     if (store.m_bsSignCert.empty() && !store.m_bsKmCert.empty()) store.m_bsGenCert = PCMPCodeBase::kKmOnly;
     store.m_bsSenderName = store.m_bsSubjectDN;
@@ -72,8 +73,14 @@ int runRevocationExchange(ApiCall& call, Authority authority, unsigned reasonCod
         return status;
     }
     if (const int status = exchange.ask(kRound, request, answer)) return status;
-    PRevocationResProcess reader(exchange.store);
-    if (reader.processRP(answer) != 0) return call.failCore(LARK_ERR_CMP_BAD_RP, reader);
+    // A grant counts only under the key of a certificate that speaks for the issuer of what is revoked.
+    PRevocationResProcess reader(
+        exchange.store, [&](ByteView cert) { return exchange.trusts(cert); }, exchange.trustedRoots());
+    const int step = reader.processRP(answer);
+    if (step == PRevocationResProcess::kUnprotected || step == PRevocationResProcess::kUnverified) {
+        return exchange.refuseUntrusted(kRound, step == PRevocationResProcess::kUnverified, reader);
+    }
+    if (step != 0) return call.failCore(LARK_ERR_CMP_BAD_RP, reader);
     if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsStatusText.c_str());
 
     if (keys == KeyPlace::Software || reasonCode == LARK_REVOKED_ON_HOLD) return LARK_OK;

@@ -80,8 +80,9 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
         address.index = std::max(address.index, 0);
         if (address.index >= count) return LARK_ERR_INDEX_OUT_OF_RANGE;
     }
-    address.url = count == 0 ? "" : points.m_bsURL[count > 1 ? address.index : 0].text();
-    call.exam().print("  +- CRLDP : %s", address.url.c_str());
+    const size_t chosen = count > 1 ? static_cast<size_t>(address.index) : 0;
+    address.url = count == 0 ? "" : points.addresses()[chosen].text();
+    call.exam().print("  +- CRLDP : %s", count == 0 ? "" : points.m_bsURL[chosen].c_str());
     return LARK_OK;
 }
 

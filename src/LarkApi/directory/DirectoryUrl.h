@@ -19,6 +19,8 @@ struct DirectoryUrl {
     std::string path;
     /// LDAP only, in lower case; empty when the URL names none.
     std::string attribute;
+    /// LDAP only: a base in UTF-8 that was built from a Name (ldapDnOf), which then takes the place of `path`.
+    std::string baseDn;
 };
 
 /// 0, LARK_ERR_BAD_URL or LARK_ERR_UNSUPPORTED_PROTOCOL; a failure leaves `parts` empty. URLs come from certificates

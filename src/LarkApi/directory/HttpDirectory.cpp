@@ -32,7 +32,9 @@ int fetchByHttp(ApiCall call, const DirectoryUrl& url, ByteString& der) {
     };
     const std::string request = formatText("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n",
                                            httpRequestTarget(url.path).c_str(), url.host.c_str());
-    if (const int status = exchangeHttp(call, kDirectoryService, endpoint, {request}, der)) return status;
+    HttpService service = kDirectoryService;
+    service.maxBodyLength = getMaxAnswer(call);
+    if (const int status = exchangeHttp(call, service, endpoint, {request}, der)) return status;
 
     const auto fail = [&](int status) { return call.fail(status, endpoint.messagePrefix + statusText(status)); };
     if (url.path.find("pem") != std::string::npos && pemDecodeAny(der, der) != 0) return fail(LARK_ERR_HTTP_BAD_PEM);

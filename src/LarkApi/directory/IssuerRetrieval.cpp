@@ -5,8 +5,11 @@
 #include "LarkApi/directory/DirectoryAddress.h"
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "LarkApi/directory/LdapDn.h"
 #include "LarkApi/verify/PathBuilder.h"
+#include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PAuthorityInfoAccess.h"
+#include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PPCaPubs.h"
 #include "NvProcess/keys/PPublicKey.h"
@@ -46,7 +49,14 @@ public:
         m_current = cert;
         return readCaIssuers();
     }
-    void startAtName(ByteView dn) { m_issuerDn = dn; }
+    /// The name of the CRL issuer under way, whose DER gives the LDAP base.
+    void startAtName(ByteView dn) {
+        m_issuerDn = dn;
+        const VerifyState& state = *m_call.ctx.pVerify;
+        const bool isUnderWay = !state.crlIssuersInProgress.empty() && state.crlIssuersInProgress.back() == dn.text();
+        if (isUnderWay && state.crlIssuerNamesInProgress.size() == state.crlIssuersInProgress.size())
+            m_issuerName = state.crlIssuerNamesInProgress.back();
+    }
 
     int run(ByteString& caList) {
         for (int step = 0; step < kMaxSteps; ++step) {
@@ -97,6 +107,10 @@ private:
             if (reader.setCertificate(m_current) != 0) return m_call.failCore(LARK_ERR_BAD_CERT, reader);
             m_issuerDn = reader.getIssuerDN();
             if (reader.status() != 0) return m_call.failCore(LARK_ERR_BAD_CERT, reader);
+            PCertUtil issuerReader;
+            if (issuerReader.parseCertificate(m_current) != 0) return m_call.failCore(LARK_ERR_BAD_CERT, issuerReader);
+            m_issuerName = issuerReader.getIssuer();
+            if (issuerReader.status() != 0) return m_call.failCore(LARK_ERR_BAD_CERT, issuerReader);
         }
         m_call.exam().print("  +- 발급자 \"%s\"의 인증서 획득하기", m_issuerDn.c_str());
         if (!m_caIssuers.empty()) {
@@ -124,6 +138,7 @@ private:
             return reader.setCertificate(values.back()) == 0 ? LARK_OK : m_call.failCore(LARK_ERR_BAD_CERT, reader);
         }
         url.path = m_issuerDn.text();
+        if (!m_issuerName.empty() && !ldapDnOf(m_issuerName, url.baseDn)) return m_call.fail(LARK_ERR_BAD_CERT);
         line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", url.host.c_str(), url.port, url.path.c_str(),
                    ldap_attribute::kCaCertificate);
         return fetchByLdap(m_call, url, ldap_attribute::kCaCertificate, values);
@@ -171,6 +186,7 @@ private:
     ApiCall m_call;
     ByteString m_current;  ///< empty while only a name is known
     ByteString m_issuerDn;
+    ByteString m_issuerName;  ///< the DER of the name that m_issuerDn prints
     std::string m_caIssuers;  ///< empty when that address is not in use
     DirectoryAddress m_address;
     std::vector<ByteString> m_fetched;

@@ -30,6 +30,7 @@ int openLdap(ApiCall call, const DirectoryUrl& url, LdapSession& session) {
     };
     if (const int code = session.useVersion3()) return refused("LDAP_OPT_PROTOCOL_VERSION", code);
     if (const int code = session.setTimeLimit(getTimeout(call))) return refused("LDAP_OPT_TIMELIMIT", code);
+    session.setMaxValueLength(static_cast<size_t>(getMaxAnswer(call)));
     return LARK_OK;
 }
 
@@ -46,12 +47,12 @@ LdapAttribute& chooseAttribute(LdapEntry& entry, std::string_view requested) {
     return found != entry.end() ? *found : entry.front();
 }
 
-int searchLdapAttribute(ApiCall call, LdapSession& session, const std::string& dn, const std::string& attribute,
+int searchLdapAttribute(ApiCall call, LdapSession& session, const DirectoryUrl& url, const std::string& attribute,
                         std::vector<std::string>& values) {
     std::vector<std::string> wanted{attribute};
     if (attribute == ldap_attribute::kCrl) wanted.emplace_back(ldap_attribute::kArl);
-    ByteString base;
-    if (UUTF8String::KSCToUTF8(dn, base) != 0) base = dn;
+    ByteString base(url.baseDn);
+    if (url.baseDn.empty() && UUTF8String::KSCToUTF8(url.path, base) != 0) base = url.path;
 
     std::optional<LdapEntry> entry;
     if (const int code = session.readEntry(base.c_str(), wanted, entry)) {
@@ -79,7 +80,7 @@ int fetchByLdap(ApiCall call, const DirectoryUrl& url, const std::string& attrib
     LdapSession session;
     std::vector<std::string> published;
     int status = openLdap(call.unprefixed(), url, session);
-    if (status == LARK_OK) status = searchLdapAttribute(call.unprefixed(), session, url.path, attribute, published);
+    if (status == LARK_OK) status = searchLdapAttribute(call.unprefixed(), session, url, attribute, published);
     if (status != LARK_OK) return fail(status, call.ctx.pszLastMsg.c_str());
 
     for (size_t i = 0; i < published.size(); ++i) {

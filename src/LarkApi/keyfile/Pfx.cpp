@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/keyfile/KeyFile.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cert/PPCaPubs.h"
@@ -39,7 +40,13 @@ PPKCS12::KeyForm keyFormOf(unsigned option) {
 
 int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     call.info().dump("(IN) Ceritifate", cert);
-    return pfx.setKeyAndCert(key, cert) != 0 ? call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx) : LARK_OK;
+    if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
+    // An encrypted key has to open under the file's password, or the file would not open either.
+    ByteString opened;
+    if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)
+        return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
+    const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
+    return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }
 
 int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteString& lastCert) {
@@ -99,6 +106,10 @@ int exportPfx(ApiCall& call, const ExportRequest& request, LarkBinStr* pPFX) {
 
 int takePair(ApiCall& call, PPKCS12& pfx, int index, ByteString& cert, ByteString& key) {
     if (pfx.getKeyAndCert(index, key, cert) != 0) return call.failCore(LARK_ERR_PFX_IMPORT, pfx);
+    // A key that came out of a decryption and is not the certificate's fails as any other wrong decryption does.
+    if (!keyBelongsToCert(cert, pfx.openedKey(index))) {
+        return pfx.opened() ? call.fail(LARK_ERR_PFX_WRONG_PASSWORD) : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
+    }
     call.info().dump("(OUT) Certificate", cert);
     return LARK_OK;
 }
@@ -145,6 +156,7 @@ int importPfx(ApiCall& call, unsigned option, const char* password, const LarkBi
     PPKCS12 pfx(password, keyFormOf(option));
     const int result = pfx.setPKCS12Data(view(file));
     if (result == PPKCS12::kWrongPassword) return call.fail(LARK_ERR_PFX_WRONG_PASSWORD);
+    if (result == PPKCS12::kUnsupportedMac) return call.failCore(LARK_ERR_UNSUPPORTED_MAC, pfx);
     if (result != 0) return call.failCore(LARK_ERR_PFX_IMPORT, pfx);
 
     ByteString certs;

@@ -25,8 +25,20 @@ int failOnFile(ApiCall& call, int status, const char* path) {
     }
 }
 
-int load(ApiCall& call, const char* path, int failure, ByteString& contents) {
-    return readWholeFile(path, contents) == 0 ? LARK_OK : failOnFile(call, failure, path);
+/// The code of readWholeFile for a file over its limit.
+constexpr int kTooLarge = 4;
+
+int load(ApiCall& call, const char* path, int failure, ByteString& contents, u64 limit = ByteString::kMaxLength) {
+    const int result = readWholeFile(path, contents, limit);
+    if (result == 0) return LARK_OK;
+    if (result != kTooLarge || limit == ByteString::kMaxLength) return failOnFile(call, failure, path);
+    return call.fail(failure, formatText("%s (location : %s, %llu 바이트를 넘는 파일입니다.)", statusText(failure),
+                                         path, static_cast<unsigned long long>(limit)));
+}
+
+/// A key or a certificate: a larger file is no such thing, and reading it whole would cost its size in memory.
+int loadKeyOrCert(ApiCall& call, const char* path, int failure, ByteString& contents) {
+    return load(call, path, failure, contents, LARK_DISK_MAX_KEY_OR_CERT_SIZE);
 }
 
 int save(ApiCall& call, const char* path, int failure, ByteView contents) {
@@ -34,14 +46,17 @@ int save(ApiCall& call, const char* path, int failure, ByteView contents) {
 }
 
 int erase(ApiCall& call, const char* path, int failure) {
-    return platform::removeFile(path) ? LARK_OK : failOnFile(call, failure, path);
+    if (!platform::removeFile(path)) return failOnFile(call, failure, path);
+    // Copies that a killed writer left beside the file would outlive it.
+    platform::removeLeftoversBeside(path);
+    return LARK_OK;
 }
 
 /// Without a password, the key is the file as it is.
 int loadKey(ApiCall& call, const char* path, const char* password, ByteString& key) {
-    if (isAbsent(password)) return load(call, path, LARK_ERR_KEY_READ, key);
+    if (isAbsent(password)) return loadKeyOrCert(call, path, LARK_ERR_KEY_READ, key);
     ByteString encrypted;
-    if (const int status = load(call, path, LARK_ERR_KEY_READ, encrypted)) return status;
+    if (const int status = loadKeyOrCert(call, path, LARK_ERR_KEY_READ, encrypted)) return status;
     PPKCS8 file;
     return decryptKeyFile(call, file, password, encrypted, key);
 }
@@ -78,7 +93,7 @@ int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinS
         call.info().print("(IN) CertPath = %s", CertPath);
 
         ByteString cert;
-        if (const int status = load(call, CertPath, LARK_ERR_CERT_READ, cert)) return status;
+        if (const int status = loadKeyOrCert(call, CertPath, LARK_ERR_CERT_READ, cert)) return status;
         return call.deliver(std::move(cert), pCert, "pCert", "(OUT) Cert");
     });
 }

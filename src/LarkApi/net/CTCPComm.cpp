@@ -49,11 +49,13 @@ std::optional<int> parseLength(std::string_view value) {
 int CTCPComm::Connect(const std::string& host, int port) {
     // Port 0 is reserved (RFC 6335, 6): nothing can be reached there, so nothing is looked up or opened.
     if (static_cast<u16>(port) == 0) return fail(kNotConnected, "<socketlib> fnc=connect,port=0");
+    m_deadline.reset();
+    m_isAnswering = false;
     if (const int error = Socket::startUp()) return fail(kNoSocket, socketError("WSAStartup", error));
     platform::Ipv4Address address = 0;
     if (getHostAddress(host, address) != 0) return kUnknownHost;
     if (const int error = m_socket.open()) return fail(kNoSocket, socketError("socket", error));
-    if (const int error = m_socket.connect(address, static_cast<u16>(port), m_timeout)) {
+    if (const int error = m_socket.connect(address, static_cast<u16>(port), platform::Deadline::after(m_timeout))) {
         return fail(kNotConnected, socketError("connect", error));
     }
     return 0;
@@ -83,7 +85,7 @@ int CTCPComm::RecvFramed(u8& type, ByteString& message) {
     if (length == 0 || length > kMaxFrameLength)
         return fail(kBadFrame, formatText("Invalid message length(%u).", length));
 
-    if (const Socket::Transfer transfer = m_socket.receive(&type, 1, m_timeout); transfer.count == 0) {
+    if (const Socket::Transfer transfer = m_socket.receive(&type, 1, exchangeDeadline(false)); transfer.count == 0) {
         const int result = failReceiving(transfer);
         return transfer.outcome == Socket::Outcome::Failed ? kTypeLost : result;
     }
@@ -118,10 +120,16 @@ int CTCPComm::getHostAddress(const std::string& host, platform::Ipv4Address& add
     return 0;
 }
 
+platform::Deadline CTCPComm::exchangeDeadline(bool isSending) {
+    if (!m_deadline || (isSending && m_isAnswering)) m_deadline = platform::Deadline::after(m_timeout);
+    m_isAnswering = !isSending;
+    return *m_deadline;
+}
+
 int CTCPComm::sendAll(ByteView bytes, Logging logging) {
     m_call.as("Send").info().print("Message length : %zu", bytes.size());
     while (!bytes.empty()) {
-        const Socket::Transfer transfer = m_socket.send(bytes, m_timeout);
+        const Socket::Transfer transfer = m_socket.send(bytes, exchangeDeadline(true));
         if (transfer.count == 0) return fail(kFailed, socketError("send", transfer.error));
         logChunk(m_call.as("Send").info(), "Sent message", bytes.first(transfer.count), logging);
         bytes = bytes.from(transfer.count);
@@ -141,7 +149,7 @@ int CTCPComm::receiveAll(int count, ByteString& out, Logging logging) {
         const size_t filled = received.size();
         if (filled == received.capacity()) received.reserve(std::min(wanted, std::max(kFirstBufferSize, 2 * filled)));
         const Socket::Transfer transfer =
-            m_socket.receive(received.data() + filled, received.capacity() - filled, m_timeout);
+            m_socket.receive(received.data() + filled, received.capacity() - filled, exchangeDeadline(false));
         if (transfer.count == 0) return failReceiving(transfer);
         received.setLength(static_cast<i64>(filled + transfer.count));
         logChunk(step.info(), "Recv message", received.view().from(filled), logging);
@@ -155,7 +163,7 @@ int CTCPComm::receiveHeader(std::string& header, size_t endLength) {
     for (size_t lineBreaks = 0; lineBreaks < endLength;) {
         if (header.size() == kMaxHeaderLength) return fail(kBadHeader, "응답 메시지의 헤더가 너무 깁니다.");
         u8 byte = 0;
-        const Socket::Transfer transfer = m_socket.receive(&byte, 1, m_timeout);
+        const Socket::Transfer transfer = m_socket.receive(&byte, 1, exchangeDeadline(false));
         if (transfer.count == 0) return failReceiving(transfer);
         header += asciiLower(static_cast<char>(byte));
         lineBreaks = isLineBreak(header.back()) ? lineBreaks + 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,9 @@
 
 namespace Halyard {
 
-/// A blocking TCP client for one connection. The time-out bounds each wait, not the whole exchange, and memory is
-/// taken as bytes arrive, never on the peer's word. A failure leaves its reason in errorText.
+/// A blocking TCP client for one connection. The time-out bounds the connection, and then each exchange whole: one
+/// deadline runs from the first byte of a request to the last byte of its answer, however slowly the peer sends.
+/// Memory is taken as bytes arrive, never on the peer's word. A failure leaves its reason in errorText.
 class CTCPComm {
 public:
     /// The results besides 0. Each function says which it gives; the same value means different things in each.
@@ -57,6 +59,8 @@ private:
     enum class Logging : bool { Lengths, Contents };
 
     int getHostAddress(const std::string& host, platform::Ipv4Address& address);
+    /// The deadline of the exchange under way. A request that follows an answer starts a new one.
+    platform::Deadline exchangeDeadline(bool isSending);
     int sendAll(ByteView bytes, Logging logging);
     int receiveAll(int count, ByteString& out, Logging logging);
     int receiveHeader(std::string& header, size_t endLength);
@@ -68,6 +72,8 @@ private:
     ApiCall m_call;
     int m_timeout;
     platform::Socket m_socket;
+    std::optional<platform::Deadline> m_deadline;
+    bool m_isAnswering = false;
     std::string m_errorText;
 };
 

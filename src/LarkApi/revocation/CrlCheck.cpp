@@ -111,7 +111,8 @@ int checkRevocationByCRL(ApiCall call, ListKind kind, ByteView distributionPoint
         return step.failCore(LARK_ERR_BAD_CRL_DP, points);
     ByteString crlIssuer(subject.issuerCert);
     if (!points.getCRLIssuer().empty()) {
-        if (const int status = verifyCrlIssuer(call, points.getCRLIssuer(), crlIssuer)) return status;
+        if (const int status = verifyCrlIssuer(call, points.getCRLIssuer(), points.crlIssuerName(), crlIssuer))
+            return status;
     }
 
     const ListWording& wording = kind == ListKind::Arl ? kArlWording : kCrlWording;

@@ -1,19 +1,17 @@
 #include "LarkApi/revocation/OcspCheck.h"
 
-#include <algorithm>
-
 #include "ASN1Pkix/Oids.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/directory/DirectoryUrl.h"
 #include "LarkApi/net/Http.h"
 #include "LarkApi/revocation/CrlCheck.h"
-#include "LarkApi/verify/VerifyState.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "NvProcess/revocation/POCSPResProcess.h"
+#include "Platform/Clock.h"
 #include "Util/Format.h"
 #include "Util/UDatePlus.h"
 
@@ -103,9 +101,16 @@ int verdictOf(ApiCall& call, const SingleResInfo& answer) {
                      formatText("폐지된 인증서입니다. (폐지 사유 : %s)", *name ? name : "unspecified"));
 }
 
-/// RFC 6960, 3.2: an answer tells the status only from its thisUpdate until its nextUpdate, if it gives one.
+/// RFC 6960, 3.2: an answer tells the status only from its thisUpdate until its nextUpdate, if it gives one. An answer
+/// that echoes our nonce was made now, whatever time the verification is set to, so it is judged by the clock.
 int checkCurrency(ApiCall& call, const SingleResInfo& answer) {
-    const i64 now = call.ctx.pVerify->verificationTime();
+    const i64 now = platform::now();
+    if (answer.tNextUpdate != 0 && answer.tNextUpdate < answer.tThisUpdate) {
+        return call.failCore(
+            LARK_ERR_OCSP_BAD_RESPONSE,
+            formatText("The nextUpdate(%s) of the SingleResponse is earlier than its thisUpdate(%s).",
+                       localTimeText(answer.tNextUpdate).c_str(), localTimeText(answer.tThisUpdate).c_str()));
+    }
     if (answer.tNextUpdate != 0 && answer.tNextUpdate < now) {
         return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
                              formatText("The nextUpdate(%s) of the SingleResponse is earlier than now(%s).",
@@ -115,6 +120,26 @@ int checkCurrency(ApiCall& call, const SingleResInfo& answer) {
         return call.failCore(LARK_ERR_OCSP_BAD_RESPONSE,
                              formatText("The thisUpdate(%s) of the SingleResponse is later than now(%s).",
                                         localTimeText(answer.tThisUpdate).c_str(), localTimeText(now).c_str()));
+    }
+    return LARK_OK;
+}
+
+bool saysTheSame(const SingleResInfo& one, const SingleResInfo& other) {
+    return one.bsCertStatus == other.bsCertStatus && one.nRevocationReason == other.nRevocationReason;
+}
+
+/// The SingleResponse about the certificate asked for; null when there is none. Of two that disagree neither can be
+/// believed, and each of them must be current.
+int findAnswer(ApiCall& call, const POCSPResProcess& response, const OcspCertId& certId, const SingleResInfo*& answer) {
+    answer = nullptr;
+    for (const SingleResInfo& single : response.m_stSingleRes) {
+        if (single.certId != certId) continue;
+        if (answer && !saysTheSame(*answer, single)) {
+            return call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
+                             "The OCSP response gives the certificate two statuses that disagree.");
+        }
+        if (const int status = checkCurrency(call, single)) return status;
+        answer = &single;
     }
     return LARK_OK;
 }
@@ -137,9 +162,9 @@ int checkOCSPResponse(ApiCall& call, ByteView der, const IssuedCert& subject, co
                          "OCSP 응답메시지에서 폐지 여부 확인 요청에 대한 정보를 확인할 수 없습니다.");
     }
     // The nonce alone is no proof: a relay can put it into a question about another certificate.
-    const auto answer = std::ranges::find(response.m_stSingleRes, question.certId, &SingleResInfo::certId);
-    if (answer == response.m_stSingleRes.end()) return call.fail(LARK_ERR_NONCE_MISMATCH);
-    if (const int status = checkCurrency(call, *answer)) return status;
+    const SingleResInfo* answer = nullptr;
+    if (const int status = findAnswer(call, response, question.certId, answer)) return status;
+    if (!answer) return call.fail(LARK_ERR_NONCE_MISMATCH);
     // The issuer's own key is vouched for by the path already.
     if (!byIssuer) responderCert = response.getResponderCert();
     return verdictOf(call, *answer);

@@ -11,11 +11,12 @@
 namespace Halyard {
 namespace {
 
-/// The name comes from a certificate that nobody has verified, so only its digest goes into the path.
-std::string cacheFileOf(const LarkApiContext& ctx, ByteView issuerName) {
+/// The name comes from a certificate that nobody has verified, so only its digest goes into the path. Relative to the
+/// work directory.
+std::string cacheFileOf(ByteView issuerName) {
     ByteString digest;
     NvHash().DigestData(alg::kSha256, issuerName, digest);
-    return ctx.szWorkDir + "/cache/CaPubs/" + digest.toHex().c_str() + ".cpb";
+    return std::string("cache/CaPubs/") + digest.toHex().c_str() + ".cpb";
 }
 
 int readIssuerName(ApiCall& call, int certType, ByteView cert, ByteString& issuerName) {
@@ -32,13 +33,14 @@ int readIssuerName(ApiCall& call, int certType, ByteView cert, ByteString& issue
                          reader);
 }
 
-bool readCaches(const ApiCall& call, const std::string& file, CaList& list) {
+bool readCaches(const ApiCall& call, const std::string& relative, CaList& list) {
     const auto& paths = call.ctx.pVerify->fetchedObjects;
     if (const auto known = list.cacheKey ? paths.find(*list.cacheKey) : paths.end(); known != paths.end()) {
         list.certs = known->second;
         list.source = CaList::Source::MemoryCache;
         return true;
     }
+    const std::string file = call.ctx.szWorkDir + '/' + relative;
     call.exam().print(" +- Cache에서 획득하기 (획득 위치 : %s)", file.c_str());
     const bool isFound = readWholeFile(file.c_str(), list.certs) == 0;
     call.exam().print(isFound ? "  +- 성공 ..." : "  +- 실패 ...");
@@ -53,7 +55,7 @@ const char* ownerOf(int certType) {
 
 }  // namespace
 
-int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches) {
+int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches, Keep keep) {
     call.exam().print("- 인증서 경로 획득");
     list = {};
     if (!call.ctx.pVerify->pCaPubs.empty()) {
@@ -65,17 +67,22 @@ int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Cache
     if (const int status = readIssuerName(call, certType, cert, issuerName)) return status;
     // The path of a CRL issuer ends above the certificate of that name, where the path of its subjects ends with it.
     if (certType != kCertTypeCrlIssuer) list.cacheKey = issuerName.text();
-    const std::string file = cacheFileOf(call.ctx, issuerName);
-    if (caches == Caches::Use && readCaches(call, file, list)) return LARK_OK;
+    list.cacheFile = cacheFileOf(issuerName);
+    if (caches == Caches::Use && readCaches(call, list.cacheFile, list)) return LARK_OK;
 
     if (const int status = fetchIssuerCert(call.as(nullptr), certType, cert, list.certs)) {
         call.exam().print("  +- 실패 ...");
         return call.fail(status,
                          ByteString::concat({ownerOf(certType), "인증서 경로 구축 실패 - ", call.ctx.pszLastMsg}));
     }
-    writeWholeFile(file.c_str(), list.certs);
     list.source = CaList::Source::Directory;
+    if (keep == Keep::AtOnce) keepOnDisk(call.ctx, list);
     return LARK_OK;
+}
+
+void keepOnDisk(const LarkApiContext& ctx, const CaList& list) {
+    // A failure to cache costs only a later fetch.
+    if (list.source == CaList::Source::Directory) writeCacheFile(ctx.szWorkDir, list.cacheFile, list.certs);
 }
 
 bool composePath(LarkApiContext& ctx, ByteView cert, const CaList& list, PRFC3280_PathValidation& validator) {

@@ -25,13 +25,23 @@ struct CaList {
     Source source = Source::Caller;
     /// The key under which the composed path belongs in the memory cache; none when it does not belong there.
     std::optional<std::string> cacheKey;
+    /// Where the list belongs in the work directory.
+    std::string cacheFile;
 };
 
 enum class Caches : bool { Bypass, Use };
 
+/// When a list from the directory goes to the disk cache. A verification keeps it only once the path through it has
+/// been verified: what failed must not wait there for the next handle. Every use of a cached list validates it again.
+enum class Keep : bool { AtOnce, AfterVerification };
+
 /// Takes the list of LARK_CERT_SetCaPubs if there is one; else looks in the memory cache, the disk cache and the
-/// directory, whose answer goes to the disk cache. LARK_ERR_BAD_CERT, or a status of fetchIssuerCert.
-int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches = Caches::Use);
+/// directory. LARK_ERR_BAD_CERT, or a status of fetchIssuerCert.
+int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Caches caches = Caches::Use,
+                  Keep keep = Keep::AtOnce);
+
+/// Puts a list from the directory into the disk cache.
+void keepOnDisk(const LarkApiContext& ctx, const CaList& list);
 
 /// Gives `validator` the path from `cert` up through the list, and keeps a newly composed one in the memory cache.
 /// On failure nothing is stored in the handle, and the validator has the error text.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "ASN1Pkix/Oids.h"
 #include "LarkApi/revocation/CrlCheck.h"
 #include "LarkApi/revocation/OcspCheck.h"
+#include "LarkApi/verify/Verification.h"
 #include "LarkApi/verify/VerificationPass.h"
 #include "LarkApi/verify/VerifyState.h"
+#include "NvProcess/cert/PCertUtil2.h"
 
 namespace Halyard {
 namespace {
@@ -32,7 +35,7 @@ int VerificationPass::checkRevocation() {
     if (!isCrlIssuer()) {
         m_call.exam().print(" +- 사용자 인증서 폐지여부 확인");
         if (!isResponder() && (m_state.nCertCheck & LARK_CHECK_OCSP) != 0) return askResponder(last);
-        if ((m_state.nCertCheck & LARK_CHECK_CRL) != 0) return consultCrl(last);
+        if ((m_state.nCertCheck & LARK_CHECK_CRL) != 0 || mustCheckOwnCrl()) return consultCrl(last);
     }
     m_call.exam().print(" +- 성공");
     return LARK_OK;
@@ -60,8 +63,10 @@ int VerificationPass::askResponder(int index) {
     if (url.empty()) return mayUseCrl ? consultCrl(index) : m_call.fail(LARK_ERR_NO_OCSP_URL);
 
     const IssuedCert subject = issuedCertAt(m_validator, index);
-    const int status =
-        checkRevocationByOCSP(m_call, url, subject, {m_request.requesterCert, m_request.requesterKey}, m_responder);
+    ByteString responder;
+    int status =
+        checkRevocationByOCSP(m_call, url, subject, {m_request.requesterCert, m_request.requesterKey}, responder);
+    if (!responder.empty()) status = vouchForAnswer(status, responder);
     if (status == LARK_OK) m_call.exam().print("   +- 성공 ...");
     if (status == LARK_OK || isWithdrawn(status)) return status;
 
@@ -73,6 +78,32 @@ int VerificationPass::askResponder(int index) {
         if (!m_validator.getCRLDPs(index).empty()) return crlStatus;
     }
     return m_call.fail(status, failure);
+}
+
+// Bad news too is believed only from a responder in good standing. One that is not leaves no answer, so the CRL
+// decides where the checks ask for it.
+int VerificationPass::vouchForAnswer(int verdict, ByteView responder) {
+    const ByteString message = m_call.ctx.pszLastMsg;
+    if (verifyAnswerSigner(m_call.unprefixed(), responder) != LARK_OK) {
+        return m_call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
+                           ByteString::concat({"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ",
+                                               m_call.ctx.pszLastMsg}));
+    }
+    if (verdict == LARK_OK) {
+        m_call.clearLastError();
+    } else {
+        m_call.setLastError(verdict, message);
+    }
+    return verdict;
+}
+
+/// RFC 6960, 4.2.2.2.1: a delegated responder is checked against the CRL that it names, unless its issuer says that it
+/// need not be.
+bool VerificationPass::mustCheckOwnCrl() const {
+    if (!m_request.isAnswerSigner) return false;
+    PCertUtil2 reader;
+    reader.getExtensionValue(m_request.cert, oid::kOcspNoCheck);
+    return reader.status() != 0;
 }
 
 int VerificationPass::consultCrl(int index) {

@@ -14,6 +14,7 @@
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
 #include "Util/UDatePlus.h"
+#include "Util/WholeFile.h"
 
 namespace Halyard {
 namespace {
@@ -62,6 +63,76 @@ int findSubject(ApiCall& call, PCertificateTrustListsProcess& list, ByteView roo
         if (list.getTrustedCertHash(index) == digest) return LARK_OK;
     }
     return LARK_ERR_UNTRUSTED_ROOT;
+}
+
+/// A list vouches for roots only while its signer could itself end a path (RFC 5280, 6.1.3 (a)(2)).
+int checkSignerValidity(ApiCall& call, ByteView signer) {
+    const i64 now = call.ctx.pVerify->verificationTime();
+    PCertUtil2 reader;
+    i64 notBefore = 0;
+    i64 notAfter = 0;
+    if (reader.setCertificate(signer) != 0 || reader.getValidityNotBefore_value(notBefore) != 0 ||
+        reader.getValidityNotAfter_value(notAfter) != 0) {
+        return call.failCore(LARK_ERR_BAD_CERT_IN_SET, reader);
+    }
+    if (now < notBefore || notAfter < now) {
+        return call.fail(
+            LARK_ERR_VALIDITY_PERIOD,
+            formatText("CTL 서명자 인증서의 유효기간(%s ~ %s)이 검증 시간(%s)에 유효하지 않습니다.",
+                       localTimeText(notBefore).c_str(), localTimeText(notAfter).c_str(), localTimeText(now).c_str()));
+    }
+    return LARK_OK;
+}
+
+/// Whether one magnitude without leading zeros is below another.
+bool isLower(ByteView number, ByteView than) {
+    if (number.size() != than.size()) return number.size() < than.size();
+    return std::lexicographical_compare(number.begin(), number.end(), than.begin(), than.end());
+}
+
+/// The lists of one signer under one identifier form one sequence. The key is a digest, so that it names a file too.
+std::string sequenceKey(ByteView signer, ByteView listIdentifier) {
+    ByteString digest;
+    NvHash().DigestData(alg::kSha256, ByteString::concat({signer, listIdentifier}), digest);
+    return digest.toHex().c_str();
+}
+
+/// Where the work directory keeps the newest list of a sequence, below the work directory.
+std::string sequenceFileOf(const std::string& key) {
+    return "cache/TrustLists/" + key + ".ctl";
+}
+
+/// The sequenceNumber of the list kept in the work directory. The file counts only when it is a list of that
+/// signer and identifier whose signature verifies; any other is ignored, and will be replaced.
+ByteString cachedSequence(const std::string& file, ByteView signer, ByteView listIdentifier) {
+    ByteString kept;
+    if (readWholeFile(file.c_str(), kept) != 0) return {};
+    PCertificateTrustListsProcess list;
+    list.addSignerCert(signer);
+    if (list.parseCTL(kept) != 0 || list.signerCert() != signer || list.listIdentifier() != listIdentifier) return {};
+    const ByteView number = list.sequenceNumber();
+    return list.status() == 0 ? ByteString(number) : ByteString();
+}
+
+/// Refuses a list older than the newest one of its sequence that the handle or its work directory has seen, so that
+/// a list which a later one replaced cannot be served again while it is still within its dates. A newer one is
+/// remembered in both.
+int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView ctl, ByteView signer) {
+    const ByteView number = list.sequenceNumber();
+    if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
+    const std::string key = sequenceKey(signer, list.listIdentifier());
+    const std::string file = sequenceFileOf(key);
+    ByteString& seen = call.ctx.pVerify->trustListSequences[key];
+    const ByteString kept = cachedSequence(call.ctx.szWorkDir + "/" + file, signer, list.listIdentifier());
+    if (isLower(seen, kept)) seen = kept;
+    if (isLower(number, seen)) {
+        return call.fail(LARK_ERR_CTL_REPLAYED,
+                         formatText("CTL의 순서 번호(0x%s)가 이미 확인한 CTL의 순서 번호(0x%s)보다 작습니다.",
+                                    ByteString(number).toHex().c_str(), seen.toHex().c_str()));
+    }
+    if (isLower(kept, number)) writeCacheFile(call.ctx.szWorkDir, file, ctl);
+    seen = number;
+    return LARK_OK;
 }
 
 bool fetchTraced(const ApiCall& call, ByteView dn, ByteString& ctl, int& index) {
@@ -154,6 +225,8 @@ int verifyCTL(ApiCall call, ByteView ctl, ByteView pathRoot, ByteView trustedRoo
     if (const int status = checkUpdateWindow(call, list)) return status;
     if (list.signerCert().empty()) return call.fail(LARK_ERR_CTL_NO_SIGNER);
     if (list.signerCert() != trustedRoot) return call.fail(LARK_ERR_CTL_UNTRUSTED);
+    if (const int status = checkSignerValidity(call, trustedRoot)) return status;
+    if (const int status = checkSequence(call, list, ctl, trustedRoot)) return status;
     return findSubject(call, list, pathRoot);
 }
 

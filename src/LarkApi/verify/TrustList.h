@@ -14,9 +14,11 @@ inline constexpr int kFirstTrustList = -1;
 /// failure.
 int fetchCTL(ApiCall call, ByteView dn, ByteString& ctl, int& index);
 
-/// 0 when the list names `pathRoot`, is signed by `trustedRoot`, is meant for trusting roots and is valid at the
-/// verification time. LARK_ERR_UNTRUSTED_ROOT, which is not stored, when only the first fails to hold; else
-/// LARK_ERR_BAD_CTL, LARK_ERR_CTL_* or LARK_ERR_UNSUPPORTED_HASH.
+/// 0 when the list names `pathRoot`, is signed by `trustedRoot`, is meant for trusting roots, and it and its signer
+/// are valid at the verification time, and no later list of that signer and identifier has been seen.
+/// LARK_ERR_UNTRUSTED_ROOT, which is not stored, when only the first fails to hold; else LARK_ERR_BAD_CTL,
+/// LARK_ERR_CTL_* (LARK_ERR_CTL_REPLAYED for an older list), LARK_ERR_VALIDITY_PERIOD or LARK_ERR_UNSUPPORTED_HASH.
+/// A list that verifies raises the sequenceNumber kept in the handle and in the work directory's cache.
 int verifyCTL(ApiCall call, ByteView ctl, ByteView pathRoot, ByteView trustedRoot);
 
 /// Asks each of the handle's trusted roots in turn. LARK_ERR_UNTRUSTED_ROOT, not stored, when none vouches for

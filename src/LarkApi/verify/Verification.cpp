@@ -1,6 +1,7 @@
 #include "LarkApi/verify/Verification.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "LarkApi/verify/ExamRule.h"
 #include "LarkApi/verify/VerificationPass.h"
@@ -17,13 +18,12 @@ constexpr size_t kMaxCrlIssuerLevels = 4;
 struct Outcome {
     int status;
     ByteString target;
-    ByteString responder;
 };
 
 Outcome verify(ApiCall& call, const VerifyRequest& request, Caches caches = Caches::Use) {
     VerificationPass pass(call, request);
     const int status = pass.run(caches);
-    if (status != VerificationPass::kRefetch) return {status, std::move(pass.m_target), std::move(pass.m_responder)};
+    if (status != VerificationPass::kRefetch) return {status, std::move(pass.m_target)};
     call.clearLastError();
     return verify(call, request, Caches::Bypass);
 }
@@ -33,27 +33,35 @@ int traceFailure(const ApiCall& call, int status) {
     return status;
 }
 
-int verifyResponder(ApiCall& call, ByteView responder) {
-    kResponderRule.frame(call, {"OCSP 서버 인증서 검증"});
-    call.clearLastError();
-    if (const int status = verify(call, {responder, LARK_CERT_TYPE_OCSP_RESPONDER}).status) return status;
-    call.exam().print("OCSP 서버 인증서 검증 성공!!");
-    kResponderRule.draw(call);
-    return LARK_OK;
-}
+/// Sets the time of verification to the clock for the length of a scope.
+class AtTheClock {
+public:
+    explicit AtTheClock(VerifyState& state) : m_state(state), m_time(std::exchange(state.tVerifyTime, 0)) {}
+    AtTheClock(const AtTheClock&) = delete;
+    AtTheClock& operator=(const AtTheClock&) = delete;
+    ~AtTheClock() { m_state.tVerifyTime = m_time; }
+
+private:
+    VerifyState& m_state;
+    const i64 m_time;
+};
 
 /// Lists a CRL issuer as under way for the length of a scope.
 class InProgress {
 public:
-    InProgress(std::vector<std::string>& issuers, std::string_view dn) : m_issuers(issuers) {
-        issuers.emplace_back(dn);
+    InProgress(VerifyState& state, std::string_view dn, ByteView name) : m_state(state) {
+        state.crlIssuersInProgress.emplace_back(dn);
+        state.crlIssuerNamesInProgress.emplace_back(name);
     }
     InProgress(const InProgress&) = delete;
     InProgress& operator=(const InProgress&) = delete;
-    ~InProgress() { m_issuers.pop_back(); }
+    ~InProgress() {
+        m_state.crlIssuersInProgress.pop_back();
+        m_state.crlIssuerNamesInProgress.pop_back();
+    }
 
 private:
-    std::vector<std::string>& m_issuers;
+    VerifyState& m_state;
 };
 
 }  // namespace
@@ -61,23 +69,29 @@ private:
 int verifyCertificateChain(ApiCall call, const VerifyRequest& request) {
     const Stopwatch stopwatch;
     kVerificationRule.frame(call, {"인증서 검증"});
-    const Outcome outcome = verify(call, request);
-    const int status = outcome.status;
+    const int status = verify(call, request).status;
     const bool isVerdict = status == LARK_OK || status == LARK_ERR_CERT_ON_HOLD || status == LARK_ERR_CERT_REVOKED ||
                            status == LARK_ERR_CERT_STATUS_UNKNOWN;
     if (!isVerdict) return traceFailure(call, status);
 
-    // Bad news too is believed only from a responder in good standing.
     const ByteString message = call.ctx.pszLastMsg;
-    if (!outcome.responder.empty()) {
-        if (const int failure = verifyResponder(call, outcome.responder)) return traceFailure(call, failure);
-    }
     call.exam().print("- 인증서 검증 완료 (소요시간 : %-2.4fs)", stopwatch.seconds());
     kVerificationRule.draw(call);
     return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, message);
 }
 
-int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert) {
+int verifyAnswerSigner(ApiCall call, ByteView responder) {
+    kResponderRule.frame(call, {"OCSP 서버 인증서 검증"});
+    call.clearLastError();
+    const AtTheClock scope(*call.ctx.pVerify);
+    const VerifyRequest request{.cert = responder, .certType = LARK_CERT_TYPE_OCSP_RESPONDER, .isAnswerSigner = true};
+    if (const int status = verify(call, request).status) return status;
+    call.exam().print("OCSP 서버 인증서 검증 성공!!");
+    kResponderRule.draw(call);
+    return LARK_OK;
+}
+
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteView issuerName, ByteString& issuerCert) {
     kDetourRule.frame(call, {"Indirect CRL의 발급자 인증서 검증하기"});
     ApiCall nameless = call.as(nullptr);
     std::vector<std::string>& issuers = call.ctx.pVerify->crlIssuersInProgress;
@@ -85,7 +99,7 @@ int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert) {
         std::find(issuers.begin(), issuers.end(), issuerDn.text()) != issuers.end()) {
         return nameless.fail(LARK_ERR_BAD_CRL);
     }
-    const InProgress scope(issuers, issuerDn.text());
+    const InProgress scope(*call.ctx.pVerify, issuerDn.text(), issuerName);
     Outcome outcome = verify(nameless, {issuerDn, kCertTypeCrlIssuer});
     if (outcome.status == LARK_OK) issuerCert = std::move(outcome.target);
     return outcome.status;

@@ -18,15 +18,22 @@ struct VerifyRequest {
     ByteView requesterKey = {};
     /// When false the path alone is verified, whatever the handle's settings.
     bool checkRevocation = true;
+    /// For the signer of an OCSP answer: it is checked against its own CRL whatever the checks, unless it carries
+    /// id-pkix-ocsp-nocheck (RFC 6960, 4.2.2.2.1).
+    bool isAnswerSigner = false;
 };
 
-/// Verifies a certificate by the handle's settings, and then the OCSP responder that spoke for it. The statuses are
+/// Verifies a certificate by the handle's settings, the OCSP responder that spoke for it included. The statuses are
 /// those of LARK_CERT_Verify.
 int verifyCertificateChain(ApiCall call, const VerifyRequest& request);
 
+/// Verifies the delegated responder that signed an OCSP answer, in a section of the EXAM log of its own. The answer
+/// echoed our nonce, so it was made now: its signer is judged by the clock, whatever the time of the verification.
+int verifyAnswerSigner(ApiCall call, ByteView responder);
+
 /// Finds and verifies the certificate of an indirect CRL's issuer, in a section of the EXAM log of its own and with
 /// bare messages. Its revocation check may lead to another such issuer: one that is under way already, or a fifth,
-/// gives LARK_ERR_BAD_CRL.
-int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteString& issuerCert);
+/// gives LARK_ERR_BAD_CRL. `issuerName` is the DER of the name that `issuerDn` prints.
+int verifyCrlIssuer(ApiCall call, ByteView issuerDn, ByteView issuerName, ByteString& issuerCert);
 
 }  // namespace Halyard

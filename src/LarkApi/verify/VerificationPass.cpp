@@ -58,10 +58,14 @@ VerificationPass::VerificationPass(const ApiCall& call, const VerifyRequest& req
 }
 
 int VerificationPass::run(Caches caches) {
-    if (const int status = buildCertPath(m_call, m_request.certType, m_request.cert, m_caList, caches)) return status;
+    if (const int status =
+            buildCertPath(m_call, m_request.certType, m_request.cert, m_caList, caches, Keep::AfterVerification)) {
+        return status;
+    }
     if (const int status = compose()) return status;
     if (const int status = establishTrust()) return status;
     if (const int status = validate()) return status;
+    keepOnDisk(m_call.ctx, m_caList);
     // Whatever the checks, so that no root of an earlier verification is handed out for this one.
     m_state.pRootCert = m_validator.getCert(0);
     return m_request.checkRevocation && m_state.nCertCheck != LARK_CHECK_NONE ? checkRevocation() : LARK_OK;

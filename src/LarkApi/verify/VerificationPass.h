@@ -21,8 +21,6 @@ public:
 
     /// The certificate that was verified: for kCertTypeCrlIssuer, the one found for the name.
     ByteString m_target;
-    /// The signer of an OCSP answer, which nobody has verified yet. Empty without one, or if it is the target's issuer.
-    ByteString m_responder;
 
 private:
     int compose();
@@ -35,6 +33,8 @@ private:
     int checkRevocation();
     int checkAuthority(int index);
     int askResponder(int index);
+    int vouchForAnswer(int verdict, ByteView responder);
+    bool mustCheckOwnCrl() const;
     int consultCrl(int index);
     int failRevocation(int status, const char* subject);
 

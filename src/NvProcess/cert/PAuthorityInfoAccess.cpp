@@ -56,8 +56,10 @@ int PAuthorityInfoAccess::addDescription(ByteView der, DisplayText& text) {
     text.addEntry({"\tAccess Method = ", nameOf(method, kMethods, formatText("Unknown(%s)", method.c_str()))});
     text.addEntry({"\tAlternative Name:"});
     text.addEntry({"\t\tURL=", location.printable()});
-    if (method.text() == oid::kAdCaIssuers) m_bsCAIssuers = location.value;
-    if (method.text() == oid::kAdOcsp) m_bsOCSP = location.value;
+    const bool isUri = location.choice == RGeneralName::kUniformResourceIdentifier;
+    const ByteString& address = isUri ? location.address : location.value;
+    if (method.text() == oid::kAdCaIssuers) m_bsCAIssuers = address;
+    if (method.text() == oid::kAdOcsp) m_bsOCSP = address;
     return 0;
 }
 

@@ -49,7 +49,10 @@ private:
 int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString& text) {
     enter();
     m_bsURL.clear();
+    m_directoryNames.clear();
+    m_addresses.clear();
     m_bsCRLIssuer.clear();
+    m_crlIssuerName.clear();
     m_hasCrlIssuer = false;
     RCRLDistPointsSyntax points;
     if (points.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "crlDistributionPointsSyntax", points);
@@ -86,7 +89,11 @@ int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& tex
     text.add({"\t     Full Name: \r\n"});
     PGeneralNameUtil reader;
     const auto keepLocation = [&](GeneralNameText& name) {
-        if (m_bsURL.size() < kMaxLocations) m_bsURL.push_back(std::move(name.value));
+        if (m_bsURL.size() == kMaxLocations) return;
+        const bool isUri = name.choice == RGeneralName::kUniformResourceIdentifier;
+        m_addresses.push_back(isUri ? std::move(name.address) : name.value);
+        m_bsURL.push_back(std::move(name.value));
+        m_directoryNames.push_back(std::move(name.directoryName));
     };
     NameList list(text, "\t          ", "               ");
     return list.addAll(names, reader, keepLocation) ? 0 : fail(3, "generalNameUtil", reader);
@@ -111,6 +118,7 @@ int PCRLDistPointsUtil::addCrlIssuer(const RGeneralNames& names, DisplayText& te
     const auto keepDirectoryName = [&](GeneralNameText& name) {
         if (name.choice != RGeneralName::kDirectoryName) return;
         m_bsCRLIssuer = std::move(name.value);
+        m_crlIssuerName = std::move(name.directoryName);
         m_hasCrlIssuer = true;
     };
     NameList list(text, "\t     ", "          ");

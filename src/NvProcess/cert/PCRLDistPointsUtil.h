@@ -23,6 +23,12 @@ public:
 
     /// The last directory name in any cRLIssuer, as text; empty when there is none.
     const ByteString& getCRLIssuer() const { return m_bsCRLIssuer; }
+    /// The same as the DER of the Name.
+    const ByteString& crlIssuerName() const { return m_crlIssuerName; }
+    /// For each of m_bsURL, the DER of the Name where it is a directory name; else empty.
+    const std::vector<ByteString>& directoryNames() const { return m_directoryNames; }
+    /// For each of m_bsURL, what to connect to: a URI as written, NULs included, where m_bsURL shows them as '?'.
+    const std::vector<ByteString>& addresses() const { return m_addresses; }
 
     /// The first kMaxLocations full names, as GeneralNameText values: a URI as written, a directory name as text.
     std::vector<ByteString> m_bsURL;
@@ -34,6 +40,9 @@ private:
     int addCrlIssuer(const RGeneralNames& names, DisplayText& text);
 
     ByteString m_bsCRLIssuer;
+    ByteString m_crlIssuerName;
+    std::vector<ByteString> m_directoryNames;
+    std::vector<ByteString> m_addresses;
     bool m_hasCrlIssuer = false;  ///< the name may be an empty one
 };
 

@@ -63,9 +63,15 @@ GeneralNameText GeneralNameText::of(RGeneralName& name) {
     switch (choice) {
         case RGeneralName::kRfc822Name: return {choice, "RFC822 Name=", withoutNul(name.getRFC822Name())};
         case RGeneralName::kDnsName: return {choice, "DNS Name=", withoutNul(name.getDNSName())};
-        case RGeneralName::kDirectoryName: return {choice, "디렉토리 주소:\r\n\t", name.getDNformDirectoryName()};
-        case RGeneralName::kUniformResourceIdentifier:
-            return {choice, "URL=", withoutNul(name.getUniformResourceIdentifier())};
+        case RGeneralName::kDirectoryName: {
+            GeneralNameText text{choice, "디렉토리 주소:\r\n\t", name.getDNformDirectoryName()};
+            text.directoryName = ASN1Object::contentOf(name.m_alternative);  // [4] EXPLICIT Name
+            return text;
+        }
+        case RGeneralName::kUniformResourceIdentifier: {
+            const ByteString& uri = name.getUniformResourceIdentifier();
+            return {.choice = choice, .label = "URL=", .value = withoutNul(uri), .address = uri};
+        }
         case RGeneralName::kIpAddress: return {choice, "IP Address=", addressText(name.getIPAddress())};
         case RGeneralName::kRegisteredId: return {choice, "Registered ID=", name.getRegisteredID()};
         default: return {choice, "Other Name:\r\n", name.m_alternative};

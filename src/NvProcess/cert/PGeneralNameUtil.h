@@ -18,6 +18,10 @@ struct GeneralNameText {
     unsigned choice = 0;  ///< one of RGeneralName's alternatives
     const char* label = "";
     ByteString value;  ///< CP949 without a NUL; for an otherName the whole element
+    /// For a directory name, the DER of the Name, which the text cannot always be read back into.
+    ByteString directoryName = {};
+    /// For a URI, as it is written, NULs included: an address that has one is refused where `value` would pass.
+    ByteString address = {};
 };
 
 /// Turns general names into display text.

@@ -77,10 +77,11 @@ int PGeneralResProcess::readCertificates(ByteView content) {
 
 int PGeneralResProcess::checkProtection(RPKIMessage& message) {
     if (PPKIHeader::isAnonymous(m_store.m_bsSenderName)) {
-        return requireProtection(message, ProtectionKey::secret(m_store.m_bsAuthCode), 7, 7);
+        return requireProtection(message, ProtectionKey::secret(m_store.m_bsAuthCode), kUnverified, kUnverified);
     }
-    if (!message.has(RPKIMessage::kHasProtection)) return 0;
-    return requireProtection(message, ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo), 7, 7);
+    // In a key update the settings decide where keys and identity data go, so the answer must be signed, by the key
+    // of the certificate that it carries; whether that certificate speaks for the authority is the caller's to judge.
+    return requireProtection(message, ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo), kUnsigned, kUnverified);
 }
 
 int PGeneralResProcess::readError(ByteView content) {

@@ -8,14 +8,19 @@ class RPKIMessage;
 
 /// Reads the answer to a genm: the authority's name, nonce and certificates, and its settings for the request to come.
 ///
-/// In a key update nothing vouches for the authority. The genp is checked only if it is signed, and then against the
-/// certificate that it carries itself.
+/// In a key update the genp must be signed with the key of the certificate that it carries; the exchange then decides
+/// whether it trusts that certificate before it applies a setting.
 class PGeneralResProcess : public CmpResponseBase {
 public:
+    /// The steps of a genp whose protection is wrong, and of a signed exchange's genp that has none.
+    static constexpr int kUnverified = 7;
+    static constexpr int kUnsigned = 10;
+
     explicit PGeneralResProcess(PCMPCodeBase& store) : CmpResponseBase("PGeneralResProcess", store) {}
 
     /// An error message is always a refusal, with its first text in m_bsFreeText.
-    /// 1, 2, 4 to 6, 8: malformed; 3: not our nonce; 7: the protection is missing or wrong; 9: another body.
+    /// 1, 2, 4 to 6, 8: malformed; 3: not our nonce; 7: the protection is wrong, or missing under a MAC; 9: another
+    /// body; 10: missing under a signature.
     int processGENP(ByteView der);
     /// Applies the "key=value$" entries of m_bsFreeText, after a genp that was accepted.
     /// 1: a bad entry, those before it applied; 2: they leave the KM algorithm open.

@@ -50,7 +50,7 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
 
     const ProtectionKey key = expectedBody == RPKIBody::kIp ? ProtectionKey::secret(m_store.m_bsAuthCode)
                                                             : ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo);
-    if (const int step = requireProtection(message, key, 11, 10)) return step;
+    if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
 
     if (content.has(RCertRepMessage::kHasCaPubs)) m_store.m_bsCaPubs = content.m_caPubs.takeASN1Object();
     if (const int step = storeResponse(first, expectedBody)) return step;

@@ -10,11 +10,16 @@ class RCertResponse;
 /// key that the authority generated.
 class PInitResProcess : public CmpResponseBase {
 public:
+    /// The steps of a grant whose protection is wrong, and of one that has none.
+    static constexpr int kUnverified = 10;
+    static constexpr int kUnprotected = 11;
+
     explicit PInitResProcess(PCMPCodeBase& store) : CmpResponseBase("PInitResProcess", store) {}
 
     /// `expectedBody` is RPKIBody::kIp, which has to carry the MAC of the authorisation code, or RPKIBody::kKup, which
     /// has to be signed by the certificate of the genp. The first response decides whether it is a refusal.
-    /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10, 11: the protection; 16 on: a bad response.
+    /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10: the protection is wrong, 11: missing; 16 on: a
+    /// bad response.
     int processPKIMessage(ByteView der, unsigned expectedBody);
     /// The same for each of the two. 1, with the chain of the above.
     int processIP(ByteView der);

@@ -1,9 +1,12 @@
 #include "NvProcess/cms/CmsDecryptor.h"
 
+#include <algorithm>
+
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/keys/RRC2_CBC_Parameter.h"
 #include "ASN1Pkix/keys/RRSAES_OAEP_params.h"
 #include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -40,47 +43,64 @@ bool CmsDecryptor::decrypt(NvEncrypt& engine, ByteView ciphertext, ByteString& p
     return engine.DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, m_bsKey, m_bsIV, ciphertext, plaintext) == 0;
 }
 
-int CmsDecryptor::recoverKey(RKeyTransRecipientInfo& recipient, ByteView privateKey, int firstSite) {
+int CmsDecryptor::readKeyTransport(RKeyTransRecipientInfo& recipient, int firstSite) {
+    m_bsEncryptedKey = recipient.getEncryptedKey();
     RAlgorithmIdentifier& algorithm = recipient.m_keyEncryptionAlgorithm;
-    EncryptionScheme scheme{.oaep = algorithm.getAlgorithm() == oid::kRsaesOaep};
-    if (scheme.oaep) {
-        RRSAES_OAEP_params parameters;
-        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) {
-            return fail(firstSite, "rsaesOAEPParams", parameters);
-        }
-        PAlgorithmUtil algorithms;
-        if (parameters.has(RRSAES_OAEP_params::kHasHashAlgorithm) &&
-            algorithms.parseHashAlgID(parameters.m_hashAlgorithm, scheme.hash) != 0) {
-            return fail(firstSite + 1, "algUtil", algorithms);
-        }
-    }
+    m_keyTransport = {.oaep = algorithm.getAlgorithm() == oid::kRsaesOaep};
+    m_nMaskHash = alg::kSha1;
+    if (!m_keyTransport.oaep) return 0;
 
-    m_bsKey.clear();
-    PPrivateKey key;
-    const int result = key.decrypt(privateKey, recipient.getEncryptedKey(), m_bsKey, scheme);
-    return result == 0 || result == PPrivateKey::kDecryptionFailed ? 0 : fail(result, "privateKey", key);
+    RRSAES_OAEP_params parameters;
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) {
+        return fail(firstSite, "rsaesOAEPParams", parameters);
+    }
+    PAlgorithmUtil algorithms;
+    if (parameters.has(RRSAES_OAEP_params::kHasHashAlgorithm) &&
+        algorithms.parseHashAlgID(parameters.m_hashAlgorithm, m_keyTransport.hash) != 0) {
+        return fail(firstSite + 1, "algUtil", algorithms);
+    }
+    if (!parameters.has(RRSAES_OAEP_params::kHasMaskGenAlgorithm)) return 0;
+    // MGF1 names its hash in its parameters (RFC 8017, B.2.1).
+    RAlgorithmIdentifier maskHash;
+    if (maskHash.fromASN1Object(parameters.m_maskGenAlgorithm.getParameters(), Copy::No) != 0) {
+        return fail(firstSite + 1, "maskGenAlgorithm", maskHash);
+    }
+    return algorithms.parseHashAlgID(maskHash, m_nMaskHash) == 0 ? 0 : fail(firstSite + 1, "algUtil", algorithms);
 }
 
-ByteString CmsDecryptor::randomKey() const {
-    ByteString key;
-    NvRandom().GenerateRandom(alg::kRandom, static_cast<int>(NvEncrypt::keyLength(m_nSymmetricAlg)), key);
-    return key;
+int CmsDecryptor::recoverKey(ByteView privateKey) {
+    m_bsKey.clear();
+    if (m_bsEncryptedKey.empty()) return 0;
+    PPrivateKey key;
+    const int result = key.decryptBlock(privateKey, m_bsEncryptedKey, m_bsKey, m_keyTransport);
+    return result == 0 ? 0 : fail(result, "privateKey", key);
+}
+
+ByteString CmsDecryptor::decoyKey() {
+    constexpr int kSecretLength = 32;
+    constexpr size_t kAnyLength = 16;  // for a cipher that takes a key of any length
+    if (m_decoySecret.empty() && m_ownDecoySecret.empty()) {
+        NvRandom().GenerateRandom(alg::kRandom, kSecretLength, m_ownDecoySecret);
+    }
+    ByteString mac;
+    NvMac().GenerateMAC(alg::kHmacSha256, m_decoySecret.empty() ? m_ownDecoySecret.view() : m_decoySecret,
+                        m_bsEncryptedKey, mac);
+    const size_t length = NvEncrypt::keyLength(m_nSymmetricAlg);
+    return ByteString(mac.view().first(std::min(mac.size(), length == 0 ? kAnyLength : length)));
 }
 
 void CmsDecryptor::keepUntestedKey() {
-    // Drawn whether it is needed or not, so that both roads take as long.
-    ByteString decoy = randomKey();
-    if (m_bsKey.size() != NvEncrypt::keyLength(m_nSymmetricAlg)) m_bsKey = std::move(decoy);
+    // Derived whether it is needed or not, so that both roads take as long.
+    ByteString decoy = decoyKey();
+    const size_t length = NvEncrypt::keyLength(m_nSymmetricAlg);
+    if (length == 0 ? m_bsKey.empty() : m_bsKey.size() != length) m_bsKey = std::move(decoy);
 }
 
 int CmsDecryptor::decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what) {
-    const ByteString decoy = randomKey();  // drawn whether it is needed or not, so that both roads take as long
-    const bool hasKey = m_bsKey.size() >= NvEncrypt::keyLength(m_nSymmetricAlg);
-
+    keepUntestedKey();
+    NvEncrypt engine;
     ByteString plaintext;
-    const int result = NvEncrypt().DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, hasKey ? m_bsKey : decoy, m_bsIV,
-                                               ciphertext, plaintext);
-    if (result != 0 || !hasKey) return fail(site, what, "Content decryption failed.");
+    if (!decrypt(engine, ciphertext, plaintext)) return fail(site, what, "Content decryption failed.");
     content = std::move(plaintext);
     return 0;
 }

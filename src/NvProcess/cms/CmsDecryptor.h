@@ -2,6 +2,7 @@
 
 #include "NvProcess/cms/CmsBase.h"
 #include "NvProcess/cms/ContentCipher.h"
+#include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
 
@@ -13,9 +14,18 @@ class RKeyTransRecipientInfo;
 class CmsDecryptor : public CmsBase, public ContentCipher {
 public:
     ByteString m_bsContentType;
+    /// The receiver's key block, as the message has it.
+    ByteString m_bsEncryptedKey;
+    /// How the key block was made: PKCS#1 v1.5, or OAEP with the hash of its mask too.
+    EncryptionScheme m_keyTransport;
+    int m_nMaskHash = alg::kSha1;
 
-    /// For a key that is kept without content to test it: one that is not of the cipher's length, which a bad block
-    /// leaves too, gives way to a random key, so that nothing tells a bad block from a good one (RFC 3218, 2.3.2).
+    /// The secret that decoy keys are derived under. Without one, the reader draws its own once.
+    void setDecoySecret(ByteView secret) { m_decoySecret = secret; }
+
+    /// For a key that is kept without content to test it: one that is not of the cipher's length, which a refused block
+    /// leaves too, gives way to the decoy of the block, so that nothing tells a refused block from a conformant one
+    /// with a wrong key (RFC 3218, 2.3.2). One block always loads one key.
     void keepUntestedKey();
 
 protected:
@@ -40,16 +50,22 @@ protected:
     // Whoever can tell a bad RSA block from a wrong content key can decrypt with the recipient's private key, by asking
     // often enough (RFC 3218, 2.3). So the first step below keeps quiet, and the second fails alike for both.
 
-    /// Leaves the key empty, and succeeds, when the block is bad. Fails at `firstSite` and the next for OAEP's
-    /// parameters and hash, or as PPrivateKey::decrypt does for a private key that cannot be used.
-    int recoverKey(RKeyTransRecipientInfo& recipient, ByteView privateKey, int firstSite);
-    /// Without a key that is long enough, does the same work under a random one. `content` changes only on success.
+    /// Keeps the key block and its scheme. Fails at `firstSite` and the next for OAEP's parameters and hash.
+    int readKeyTransport(RKeyTransRecipientInfo& recipient, int firstSite);
+    /// After readKeyTransport. Leaves the key empty, and succeeds, when the block is refused, an empty one too. Fails
+    /// as PPrivateKey::decryptBlock does for a private key that cannot be used.
+    int recoverKey(ByteView privateKey);
+    /// Without a key of the cipher's length, goes on under the block's decoy, as under any recovered key: the content
+    /// then fails, or opens to garbage, at the rate that a wrong key gives. `content` changes only on success.
     int decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what);
 
 private:
-    /// Of the cipher's length.
-    ByteString randomKey() const;
+    /// HMAC-SHA-256 of the key block under the decoy secret, cut to the cipher's length.
+    ByteString decoyKey();
     int keepIv(ByteView iv, int site, const char* what);
+
+    ByteView m_decoySecret;
+    ByteString m_ownDecoySecret;
 };
 
 }  // namespace Halyard

@@ -127,8 +127,8 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(ByteView der, bool& found
     if (recipient.fromASN1Object(der, Copy::No) != 0) return fail(1, "keyTransRecipientInfo", recipient);
     if (const int site = matchReceiver(recipient.m_rid, found)) return site;
     if (!found) return 0;
-    m_bsEncryptedKey = recipient.getEncryptedKey();
-    return m_bsPrivateKey.empty() ? 0 : recoverKey(recipient, m_bsPrivateKey, 10);
+    if (const int site = readKeyTransport(recipient, 10)) return site;
+    return m_bsPrivateKey.empty() ? 0 : recoverKey(m_bsPrivateKey);
 }
 
 int PEnvelopedDataProcess::matchReceiver(const RRecipientIdentifier& rid, bool& found) {

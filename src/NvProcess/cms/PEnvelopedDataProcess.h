@@ -11,8 +11,9 @@ class RRecipientIdentifier;
 
 /// Opens an EnvelopedData (RFC 5652, 6), bare or wrapped, for one receiver; or lists its recipients.
 ///
-/// For a private key that lies elsewhere, give none: after the parse, decrypt m_bsEncryptedKey into m_bsKey. Leave
-/// that empty when the block is bad, and let getContent fail; or, for a message without content, keepUntestedKey.
+/// For a private key that lies elsewhere, give none: after the parse, decrypt m_bsEncryptedKey into m_bsKey under
+/// m_keyTransport. Leave that empty when the block is refused, and let getContent go on under the decoy; or, for a
+/// message without content, keepUntestedKey.
 class PEnvelopedDataProcess : public CmsDecryptor {
 public:
     static constexpr int kNotARecipient = 4106;
@@ -46,7 +47,6 @@ public:
     /// For a receiver that shares a key-encryption key with the sender.
     ByteString m_bsKEKId;
     ByteString m_bsKEK;
-    ByteString m_bsEncryptedKey;
     /// Has the originator's certificates and the unprotected attributes.
     REnvelopedData m_message;
 

@@ -103,8 +103,9 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
         mine = std::move(recipient);
     }
     if (!mine) return fail(16, "pIssuer", "The certificate is not for recipient.");
-    if (!encryptedKey) return recoverKey(*mine, m_bsPrivateKey, 13);
-    *encryptedKey = mine->getEncryptedKey();
+    if (const int site = readKeyTransport(*mine, 13)) return site;
+    if (!encryptedKey) return recoverKey(m_bsPrivateKey);
+    *encryptedKey = m_bsEncryptedKey;
     return 0;
 }
 

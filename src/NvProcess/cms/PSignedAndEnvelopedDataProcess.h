@@ -25,7 +25,8 @@ public:
     /// 1 to 7: malformed; 8: no receiver; 9: not for the receiver; 10: decryption failed; 11 to 13: not verified.
     int parseSignedAndEnvelopedData(ByteView der, bool decodeOnly = false);
 
-    /// The same in two steps, for a private key that lies elsewhere. When its block is bad, go on with an empty key.
+    /// The same in two steps, for a private key that lies elsewhere, under m_keyTransport. When its block is refused,
+    /// go on with an empty key: the decoy takes its place.
     int getEncryptedKey(ByteView der, ByteString& encryptedKey);
     int parseSignAndEnvDataByKey(ByteView contentKey);
 

@@ -11,6 +11,8 @@ namespace Halyard {
 class RAlgorithmIdentifier;
 class RContentInfo;
 class RMacData;
+class RPBEParameter;
+class REncryptedPrivateKeyInfo;
 class RSafeBag;
 class RSafeContents;
 
@@ -19,14 +21,19 @@ struct PKCS12Key {
     ByteString bsId;  ///< the whole attribute value
     ByteString bsKey;
     ByteString bsCert;
+    /// The PrivateKeyInfo of bsKey, read from a file: bsKey itself, or what it decrypts to when it is kept encrypted.
+    ByteString bsOpenedKey;
 };
 
 /// What a PKCS#12 file holds (RFC 7292): pairs of key and certificate, further certificates, and CRLs, all under one
 /// password. Fill it with the setters and write it with makePKCS12Data, or read a file with setPKCS12Data.
 class PPKCS12 : public ProcessBase {
 public:
-    /// The result when something does not decrypt.
+    /// The result when the MAC does not verify, and for every failure once anything has been decrypted: a wrong
+    /// password, a changed ciphertext and a wrong key that decrypted cleanly look alike.
     static constexpr int kWrongPassword = 4104;
+    /// The result for a MacData whose digest is not SHA-1.
+    static constexpr int kUnsupportedMac = 37;
     static constexpr int kMaxPairs = 10;
 
     /// The form in which keys enter and leave: PrivateKeyInfo, or EncryptedPrivateKeyInfo that is passed on unopened.
@@ -40,6 +47,7 @@ public:
     void setOtherCertificate(ByteView cert) { m_pASNOtherCert.addComponent(cert); }
     void setCRL(ByteView crl) { m_pASNCrl.addComponent(crl); }
 
+    KeyForm keyForm() const { return m_keyForm; }
     int keyCount() const { return static_cast<int>(m_pPKCS12Key.size()); }
     /// 1 without any pair, 2 for a bad index, 3 and 4 for a pair that lacks its certificate or its key.
     int getKeyAndCert(int index, ByteString& key, ByteString& cert);
@@ -48,8 +56,16 @@ public:
 
     /// Writes the PFX. Its salts are digests of what they protect, so equal contents give equal bytes.
     int makePKCS12Data(ByteString& pfx);
-    /// Adds the contents of a PFX. kWrongPassword; 36 for a wrong MAC. A file without a MAC is accepted.
+    /// Adds the contents of a PFX. Whatever is in the clear is read first, and its iteration counts must lie within
+    /// the limits of IterationCount.h; then the MAC is checked, before anything is decrypted. A file without a MAC is
+    /// accepted. kWrongPassword, kUnsupportedMac, or the step that refused the file's clear structure.
     int setPKCS12Data(ByteView pfx);
+    /// Whether the last read decrypted anything: a failure after that tells nothing about its cause.
+    bool opened() const { return m_bOpened; }
+    const ByteString& openedKey(int index) const { return m_pPKCS12Key.at(index).bsOpenedKey; }
+    /// Opens an EncryptedPrivateKeyInfo in any scheme that PPKCS8 reads, under the password: a key that is passed on
+    /// encrypted is still checked against its certificate. kWrongPassword, or 1 for a scheme that cannot be used.
+    int openKey(ByteView encrypted, ByteString& privateKeyInfo);
 
     /// What a key is derived from.
     struct PbeInput {
@@ -70,6 +86,7 @@ private:
     int deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, CipherKey& derived);
     int encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText);
     int decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data);
+    int readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, RPBEParameter& parameters);
     int decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo);
     int makeMac(ByteView data, RMacData& macData);
     int verifyMac(ByteView data, const RMacData& macData);
@@ -81,19 +98,31 @@ private:
 
     // The reader.
     struct BagSteps;
+    int planContentInfo(ByteView der);
+    int planMac(RMacData& macData);
+    int planShroudedKey(ByteView encrypted);
+    int shroudedKeyIterations(ByteView encrypted, int& count);
+    int openPassedKey(ByteView encrypted, ByteString& privateKeyInfo);
+    int planPbe(ByteView algorithm, const RPBEParameter& parameters);
+    static int macIterationsOf(const RMacData& macData);
+    int spend(int iterations);
+    int afterOpening(int result);
     int readContentInfo(ByteView der);
     int readEncryptedContent(ByteView der);
     int readBags(ByteView der, const BagSteps& steps, ByteView algorithm);
     int readLocalKeyId(RSafeBag& bag, const BagSteps& steps, ByteString& localKeyId);
-    int ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId);
+    int ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId, ByteView openedKey = {});
     int fileCertificate(ByteView bagValue, ByteView localKeyId);
     int fileCrl(ByteView bagValue);
-    int fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value);
+    int fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value, ByteView openedKey = {});
 
     int failTooManyPairs(Site site = {});
 
     ByteString m_bsPassword;
     KeyForm m_keyForm;
+    /// What the read under way may still spend on key derivation.
+    long long m_nIterationsLeft = 0;
+    bool m_bOpened = false;
     std::vector<PKCS12Key> m_pPKCS12Key;
     /// X.509 certificates as they are; WTLS certificates that were read, inside an OCTET STRING.
     ASN1Sequence m_pASNOtherCert;

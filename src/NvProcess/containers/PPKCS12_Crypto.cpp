@@ -7,11 +7,14 @@
 #include "ASN1Pkix/pkcs/REncryptedPrivateKeyInfo.h"
 #include "ASN1Pkix/pkcs/RMacData.h"
 #include "ASN1Pkix/pkcs/RPBEParameter.h"
+#include "ASN1Pkix/pkcs/RPBES2_params.h"
+#include "ASN1Pkix/pkcs/RPBKDF2_params.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/containers/PPKCS8.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -83,7 +86,7 @@ struct PPKCS12::CipherKey {
 
 int PPKCS12::keyGenAsc(const PbeInput& input, Purpose purpose, size_t length, ByteString& out) {
     const MethodScope scope(*this);
-    if (input.iterations > kMaxIterationCount)
+    if (!iterationCountInRange(input.iterations))
         return fail(2, "nIterations", formatText(kBadIterationCount, input.iterations));
     const ByteString widePassword = asc2uniWithByteString(input.password);
     out = keyGenUni({widePassword, input.salt, input.iterations}, purpose, length);
@@ -123,6 +126,8 @@ int PPKCS12::encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& id
 
 int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data) {
     const MethodScope scope(*this);
+    if (const int result = spend(iterations)) return result;
+    m_bOpened = true;
     CipherKey derived;
     if (const int result = deriveCipherKey(algorithm, salt, iterations, derived)) return result;
     NvEncrypt cipher;
@@ -132,16 +137,88 @@ int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView
     return 0;
 }
 
-int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
+/// An algorithm that a read can decrypt with, and an iteration count that it can afford.
+int PPKCS12::planPbe(ByteView algorithm, const RPBEParameter& parameters) {
     const MethodScope scope(*this);
+    if (getAlgorithm(algorithm) == 0) {
+        return fail(1, "getAlgorithm", ByteString::concat({"bsAlgorithm(", algorithm, ") is unknown algorithm."}));
+    }
+    return spend(iterationCountOf(parameters.m_iterationCount));
+}
+
+/// The parts of a shrouded key that are in the clear. 1 for what does not decode, 2 for PBES2.
+int PPKCS12::readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, RPBEParameter& parameters) {
+    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
+    RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
+    if (name == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
+    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
+    return 0;
+}
+
+int PPKCS12::planShroudedKey(ByteView encrypted) {
+    const MethodScope scope(*this);
+    if (m_keyForm == KeyForm::Encrypted) {
+        int count = 0;
+        if (const int result = shroudedKeyIterations(encrypted, count)) return result;
+        return spend(count);
+    }
+    REncryptedPrivateKeyInfo bag;
+    RPBEParameter parameters;
+    if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
+    return planPbe(bag.m_encryptionAlgorithm.getAlgorithm(), parameters);
+}
+
+/// The count of a key that is passed on encrypted, in PBES1, a PKCS#12 scheme or PBES2 with PBKDF2. 1 for what does not
+/// decode.
+int PPKCS12::shroudedKeyIterations(ByteView encrypted, int& count) {
     REncryptedPrivateKeyInfo bag;
     if (bag.fromASN1Object(encrypted, Copy::No) != 0) return fail(1, "pAlgorithmId", bag);
     RAlgorithmIdentifier& algorithm = bag.m_encryptionAlgorithm;
-    m_bsKeyAlgorithm = algorithm.getAlgorithm();
+    const ByteString& name = algorithm.getAlgorithm();
     if (algorithm.status() != 0) return fail(1, "pAlgorithmId", algorithm);
-    if (m_bsKeyAlgorithm == oid::kPbes2) return fail(2, "pAlgorithmId", "Not supported PKCS5.");
+    if (name != oid::kPbes2) {
+        RPBEParameter parameters;
+        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
+            return fail(1, "pAlgorithmId", parameters);
+        count = iterationCountOf(parameters.m_iterationCount);
+        return 0;
+    }
+    RPBES2_params scheme;
+    if (scheme.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pbes2Params", scheme);
+    RPBKDF2_params derivation;
+    if (derivation.fromASN1Object(scheme.m_keyDerivationFunc.getParameters(), Copy::No) != 0)
+        return fail(1, "pbkdf2Params", derivation);
+    count = iterationCountOf(derivation.m_iterationCount);
+    return 0;
+}
+
+int PPKCS12::openKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    const MethodScope scope(*this);
+    PPKCS8 file;
+    file.setPassword(m_bsPassword);
+    const int result = file.getPrivateKeyInfo(encrypted, privateKeyInfo);
+    if (result == PPKCS8::kWrongPassword) return fail(kWrongPassword, "pkcs8", file);
+    return result != 0 ? fail(1, "pkcs8", file) : 0;
+}
+
+/// Opens a key of a file read in the encrypted form, within the file's budget.
+int PPKCS12::openPassedKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    const MethodScope scope(*this);
+    int count = 0;
+    if (const int result = shroudedKeyIterations(encrypted, count)) return result;
+    if (const int result = spend(count)) return result;
+    m_bOpened = true;
+    return openKey(encrypted, privateKeyInfo);
+}
+
+int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
+    const MethodScope scope(*this);
+    REncryptedPrivateKeyInfo bag;
     RPBEParameter parameters;
-    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(1, "pAlgorithmId", parameters);
+    if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
+    m_bsKeyAlgorithm = bag.m_encryptionAlgorithm.getAlgorithm();
 
     ByteString plain;
     const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(),
@@ -171,10 +248,17 @@ int PPKCS12::makeMac(ByteView data, RMacData& macData) {
     return 0;
 }
 
-/// Always HMAC-SHA1, whichever digest the file names.
+/// An absent count is the DEFAULT 1 of RFC 7292, 4; one that is written must lie in range like any other.
+int PPKCS12::macIterationsOf(const RMacData& macData) {
+    return macData.has(RMacData::kHasIterations) ? iterationCountOf(macData.m_iterations) : 1;
+}
+
+/// HMAC-SHA1: a read has refused any other digest before it gets here.
 int PPKCS12::verifyMac(ByteView data, const RMacData& macData) {
     const MethodScope scope(*this);
-    const PbeInput input{m_bsPassword, macData.m_macSalt.getValue(), iterationCountOf(macData.m_iterations)};
+    const int iterations = macIterationsOf(macData);
+    if (const int result = spend(iterations)) return fail(result, "this", *this);
+    const PbeInput input{m_bsPassword, macData.m_macSalt.getValue(), iterations};
     ByteString key;
     if (keyGenAsc(input, Purpose::MacKey, kMacKeyLength, key) != 0) return fail(1, "this", *this);
     NvMac hmac;

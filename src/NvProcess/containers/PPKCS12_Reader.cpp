@@ -11,6 +11,7 @@
 #include "ASN1Pkix/pkcs/RSafeContents.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "Util/Format.h"
 #include "Util/Pem.h"
 
 namespace Halyard {
@@ -23,8 +24,14 @@ struct PPKCS12::BagSteps {
     int attributeType;
 };
 
+// A read goes in two passes. The first looks only at what is in the clear: the structure, the algorithms and the
+// iteration counts, so that a file which asks for too much work is refused before anything is derived. Then the MAC is
+// checked, and only then is anything decrypted. From the first decryption on, every failure gives kWrongPassword and
+// one text: a status that told a bad padding from content that does not parse would let whoever can change the file
+// and watch the result decrypt it block by block, with or without a MAC to check.
 int PPKCS12::setPKCS12Data(ByteView pfx) {
     const MethodScope scope(*this);
+    m_bOpened = false;
     RPFX file;
     if (file.fromASN1Object(pfx, Copy::No) != 0) return fail(1, "pfx", file);
     if (file.m_version.getIntValue() != RPFX::kVersion) return fail(2, "pfx", "pfx version must be 3.");
@@ -39,18 +46,90 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
 
     RAuthenticatedSafe safes;
     if (safes.fromASN1Object(authenticated, Copy::No) != 0) return fail(6, "authenticatedSafe", safes);
+    const bool hasMac = file.has(RPFX::kHasMacData);
+    m_nIterationsLeft = kMaxImportIterations;
     for (const ByteView safe : safes) {
-        if (const int result = readContentInfo(safe)) return result;
+        if (const int result = planContentInfo(safe)) return result;
+    }
+    if (hasMac) {
+        if (const int result = planMac(file.m_macData)) return result;
+    }
+
+    m_nIterationsLeft = kMaxImportIterations;
+    if (hasMac && verifyMac(authenticated, file.m_macData) != 0) return fail(kWrongPassword, "this", *this);
+    for (const ByteView safe : safes) {
+        if (const int result = readContentInfo(safe)) return afterOpening(result);
     }
     const auto incomplete = [](const PKCS12Key& pair) { return pair.bsKey.empty() || pair.bsCert.empty(); };
     if (std::any_of(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), incomplete)) {
-        return fail(34, "m_pPKCS12Key", "There is a cert and key pair which is not match.");
+        return afterOpening(fail(34, "m_pPKCS12Key", "There is a cert and key pair which is not match."));
     }
+    return 0;
+}
 
-    if (!file.has(RPFX::kHasMacData)) return 0;
-    RAlgorithmIdentifier& digest = file.m_macData.m_mac.m_digestAlgorithm;
-    if (digest.getAlgorithm().empty()) return fail(35, "pMacAlg", digest);
-    return verifyMac(authenticated, file.m_macData) != 0 ? fail(36, "this", *this) : 0;
+int PPKCS12::afterOpening(int result) {
+    return m_bOpened ? fail(kWrongPassword, "this", "The file does not open under this password.") : result;
+}
+
+int PPKCS12::planMac(RMacData& macData) {
+    const ByteString& digest = macData.m_mac.m_digestAlgorithm.getAlgorithm();
+    if (digest.empty()) return fail(35, "pMacAlg", macData.m_mac.m_digestAlgorithm);
+    // RFC 7292, B.2 derives the MAC key with the MAC's own hash; only SHA-1 is done here.
+    if (digest != oid::kSha1) {
+        return fail(kUnsupportedMac, "pMacAlg", ByteString::concat({"The MAC digest(", digest, ") is not supported."}));
+    }
+    return spend(macIterationsOf(macData));
+}
+
+/// Checks a ContentInfo of the AuthenticatedSafe as far as it is in the clear, and counts the work it asks for.
+int PPKCS12::planContentInfo(ByteView der) {
+    RContentInfo info;
+    if (info.fromASN1Object(der, Copy::No) != 0) return fail(8, "subAuthenticatedSafe", info);
+    const ByteString& type = info.getContentType();
+    if (info.status() != 0) return fail(8, "subAuthenticatedSafe", info);
+
+    ByteView content = info.getContent();
+    if (type == oid::kEncryptedData) {
+        REncryptedData data;
+        if (data.fromASN1Object(content, Copy::No) != 0) return fail(21, "encryptedData", data);
+        REncryptedContentInfo& encrypted = data.m_encryptedContentInfo;
+        RAlgorithmIdentifier& algorithm = encrypted.m_contentEncryptionAlgorithm;
+        const ByteString& name = algorithm.getAlgorithm();
+        if (algorithm.status() != 0) return fail(22, "pAlgorithmId", algorithm);
+        RPBEParameter parameters;
+        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
+            return fail(23, "pbeParam", parameters);
+        if (encrypted.getContentType().empty()) return fail(24, "pEncryptedContentInfo", encrypted);
+        if (!encrypted.has(REncryptedContentInfo::kHasEncryptedContent))
+            return fail(25, "pEncryptedContentInfo", encrypted);
+        return planPbe(name, parameters);
+    }
+    if (type != oid::kData) {
+        return fail(33, "bsSafeContentsType",
+                    ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
+    }
+    if (info.skipTagLength(content) != 0) return fail(10, "pAuthSafe", info);
+    RSafeContents bags;
+    if (bags.fromASN1Object(content, Copy::No) != 0) return fail(11, "safeContents", bags);
+    for (const ByteView encoded : bags) {
+        RSafeBag bag;
+        if (bag.fromASN1Object(encoded, Copy::No) != 0) return fail(13, "safeBag", bag);
+        const ByteString& bagType = bag.getBagId();
+        if (bag.status() != 0) return fail(14, "safeBag", bag);
+        if (bagType != oid::kPkcs8ShroudedKeyBag) continue;
+        if (const int result = planShroudedKey(bag.m_bagValue)) return fail(result, "this", *this);
+    }
+    return 0;
+}
+
+int PPKCS12::spend(int iterations) {
+    if (!iterationCountInRange(iterations)) return fail(38, "nIterations", formatText(kBadIterationCount, iterations));
+    if (iterations > m_nIterationsLeft) {
+        return fail(39, "nIterations",
+                    formatText("The file asks for more than %lld iterations in all.", kMaxImportIterations));
+    }
+    m_nIterationsLeft -= iterations;
+    return 0;
 }
 
 int PPKCS12::readContentInfo(ByteView der) {
@@ -116,11 +195,15 @@ int PPKCS12::readBags(ByteView der, const BagSteps& steps, ByteView algorithm) {
         ByteString localKeyId;
         if (const int result = readLocalKeyId(bag, steps, localKeyId)) return result;
 
-        if (type == oid::kPkcs8ShroudedKeyBag && m_keyForm == KeyForm::Plain) {
+        // A shrouded key is opened even when it is passed on encrypted, so that its pair can be checked.
+        if (type == oid::kPkcs8ShroudedKeyBag) {
             ByteString key;
-            if (const int result = decryptPriKey(bag.m_bagValue, key)) return fail(result, "this", *this);
-            if (ProcessData(type, key, localKeyId) != 0) return fail(steps.fileDecryptedKey, "this", *this);
-        } else if (ProcessData(type, bag.m_bagValue, localKeyId) != 0) {
+            const int result =
+                m_keyForm == KeyForm::Plain ? decryptPriKey(bag.m_bagValue, key) : openPassedKey(bag.m_bagValue, key);
+            if (result != 0) return fail(result, "this", *this);
+            const ByteView filed = m_keyForm == KeyForm::Plain ? key.view() : bag.m_bagValue.view();
+            if (ProcessData(type, filed, localKeyId, key) != 0) return fail(steps.fileDecryptedKey, "this", *this);
+        } else if (ProcessData(type, bag.m_bagValue, localKeyId, bag.m_bagValue) != 0) {
             return fail(steps.fileOther, "this", *this);
         }
     }
@@ -142,7 +225,7 @@ int PPKCS12::readLocalKeyId(RSafeBag& bag, const BagSteps& steps, ByteString& lo
     return 0;
 }
 
-int PPKCS12::ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId) {
+int PPKCS12::ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyId, ByteView openedKey) {
     const MethodScope scope(*this);
     if (bagType == oid::kCertBag) return fileCertificate(bagValue, localKeyId);
     if (bagType == oid::kCrlBag) return fileCrl(bagValue);
@@ -150,7 +233,7 @@ int PPKCS12::ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyI
         return fail(11, "bsType", ByteString::concat({"bsType(", bagType, ") is unknown Bag type."}));
     }
     if (localKeyId.empty()) return fail(2, "bsID", "Processing error : PrivateKey (not found id)");
-    return fileInPair(localKeyId, &PKCS12Key::bsKey, bagValue);
+    return fileInPair(localKeyId, &PKCS12Key::bsKey, bagValue, openedKey);
 }
 
 int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {
@@ -186,7 +269,7 @@ int PPKCS12::fileCrl(ByteView bagValue) {
     return 0;
 }
 
-int PPKCS12::fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value) {
+int PPKCS12::fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value, ByteView openedKey) {
     auto pair = std::find_if(m_pPKCS12Key.begin(), m_pPKCS12Key.end(),
                              [&](const PKCS12Key& known) { return known.bsId == localKeyId; });
     if (pair == m_pPKCS12Key.end()) {
@@ -194,6 +277,7 @@ int PPKCS12::fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteVi
         pair = m_pPKCS12Key.insert(pair, {.bsId = ByteString(localKeyId)});
     }
     (*pair).*half = value;
+    if (half == &PKCS12Key::bsKey) pair->bsOpenedKey = openedKey;
     return 0;
 }
 

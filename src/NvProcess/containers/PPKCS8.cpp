@@ -12,6 +12,7 @@
 #include "NvCrypto/NvEncrypt.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/containers/IterationCount.h"
+#include "Util/Format.h"
 
 namespace Halyard {
 
@@ -67,8 +68,9 @@ int PPKCS8::getData(ByteView encrypted, ByteString& plain) {
     if (PBE_Initialize() != 0) return fail(10, "this", *this);
 
     ByteString decrypted;
-    if (Decrypt(file.m_encryptedData.getValue(), decrypted) != 0) return fail(kWrongPassword, "Decrypt", *this);
-    if (decrypted.empty()) return fail(11, "bsDecryptedData", "Decrypted data length zero.");
+    // Nothing left after the padding is one more way for a wrong password or a changed block to end.
+    if (Decrypt(file.m_encryptedData.getValue(), decrypted) != 0 || decrypted.empty())
+        return fail(kWrongPassword, "Decrypt", *this);
     plain = std::move(decrypted);
     return 0;
 }
@@ -174,7 +176,10 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& function, KeyHints& hin
     }
     m_bsSalt = parameters.m_specified.getValue();
     m_nIterationCount = iterationCountOf(parameters.m_iterationCount);
-    if (parameters.has(RPBKDF2_params::kHasKeyLength)) hints.keyLength = parameters.m_keyLength.getIntValue();
+    if (parameters.has(RPBKDF2_params::kHasKeyLength)) {
+        hints.hasKeyLength = true;
+        hints.keyLength = parameters.m_keyLength.fitsInt() ? parameters.m_keyLength.getIntValue() : -1;
+    }
     if (!parameters.has(RPBKDF2_params::kHasPrf)) return 0;
 
     const ByteString& prf = parameters.m_prf.getAlgorithm();
@@ -200,7 +205,12 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme, KeyHints& hints)
         if (iv.fromASN1Object(scheme.getParameters(), Copy::No) != 0) return fail(9, "this", iv);
         m_bsIV = iv.getValue();
     }
-    return GetAlgorithm(name, hints) != 0 ? fail(10, "this", *this) : 0;
+    if (GetAlgorithm(name, hints) != 0) return fail(10, "this", *this);
+    // RFC 8018, A.2: a keyLength that is given is the cipher's; any other would derive a key of another length.
+    if (hints.hasKeyLength && !std::cmp_equal(hints.keyLength, row().keyLength)) {
+        return fail(11, "m_nKeyLength", formatText("The key length(%d) is not the cipher's.", hints.keyLength));
+    }
+    return 0;
 }
 
 }  // namespace Halyard

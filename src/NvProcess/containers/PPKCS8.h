@@ -89,6 +89,7 @@ private:
     struct KeyHints {
         bool inPbes2 = false;
         int rc2Version = 0;
+        bool hasKeyLength = false;
         int keyLength = 0;
     };
 

@@ -22,9 +22,7 @@ constexpr int kSaltLength = 8;
 /// The identifiers that are read and name one scheme each, in or outside PBES2.
 constexpr std::pair<const char*, Pkcs8Scheme> kReadableSchemes[] = {
     {oid::kPbeWithMd5AndDesCbc, Pkcs8Scheme::Md5Des},
-    {oid::kPbeWithMd5AndRc2Cbc, Pkcs8Scheme::Md5Rc2},
     {oid::kPbeWithSha1AndDesCbc, Pkcs8Scheme::Sha1Des},
-    {oid::kPbeWithSha1AndRc2Cbc, Pkcs8Scheme::Sha1Rc2},
     {oid::kPbeWithSha1AndSeedCbc, Pkcs8Scheme::Sha1Seed},
     {oid::kGpkiPbeWithSha1AndAriaCbc, Pkcs8Scheme::Sha1Aria},
     {oid::kKisaPbeWithSha1AndAriaCbc, Pkcs8Scheme::Sha1Aria},
@@ -106,6 +104,10 @@ void PPKCS8::setAlgorithm(Pkcs8Scheme scheme, int prf) {
 int PPKCS8::GetAlgorithm(ByteView oid, const KeyHints& hints) {
     const MethodScope scope(*this);
     if (oid == oid::kRc2Cbc) return chooseRc2(hints);
+    // PBES1 takes RC2 with a 64-bit key (RFC 8018, 6.1.1), which no scheme here reads.
+    if (oid == oid::kPbeWithMd2AndRc2Cbc || oid == oid::kPbeWithMd5AndRc2Cbc || oid == oid::kPbeWithSha1AndRc2Cbc) {
+        return fail(4, "bsOID", ByteString::concat({"bsOID(", oid, ") : RC2 with a 64-bit key is not supported."}));
+    }
     if (oid == oid::kSeedCbc || oid == oid::kSeedCbcPkcs12) {
         m_nAlgIndex = hints.inPbes2 ? Pkcs8Scheme::Seed : Pkcs8Scheme::Sha1SeedFixedIv;
         m_bPKCS12 = !hints.inPbes2 && oid == oid::kSeedCbcPkcs12;
@@ -157,7 +159,7 @@ int PPKCS8::PBE_Initialize() {
 // RFC 8018, 5.1. The national schemes need more IV than the digest has left, and hash that rest or use a fixed one.
 int PPKCS8::PBKDF1() {
     const MethodScope scope(*this);
-    if (m_nIterationCount > kMaxIterationCount) {
+    if (!iterationCountInRange(m_nIterationCount)) {
         return fail(1, "m_nIterationCount", formatText(kBadIterationCount, m_nIterationCount));
     }
     NvHash hashes;
@@ -180,7 +182,7 @@ int PPKCS8::PBKDF1() {
 // RFC 8018, 5.2. Unless a file has named the IV, it is derived too, after the key.
 int PPKCS8::PBKDF2() {
     const MethodScope scope(*this);
-    if (m_nIterationCount < 1 || m_nIterationCount > kMaxIterationCount) {
+    if (!iterationCountInRange(m_nIterationCount)) {
         return fail(1, "m_nIterationCount", formatText(kBadIterationCount, m_nIterationCount));
     }
     NvMac macs;

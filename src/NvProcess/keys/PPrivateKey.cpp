@@ -67,6 +67,21 @@ int PPrivateKey::decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteStrin
     return 0;
 }
 
+int PPrivateKey::decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext,
+                              EncryptionScheme scheme) {
+    enter();
+    if (ciphertext.empty()) return fail(1, "bsData", "Data length error");
+    RPrivateKeyInfo info;
+    KeyFields fields;
+    if (const int site = readKey(privateKeyInfo, info, fields, 3)) return site;
+
+    EngineKey key;
+    if (GetPrivateKeyAlgorithm(fields, 0, {}, key) != 0) return fail(4, "this", *this);
+    if (const int site = selectRsaPadding(scheme, key)) return site;
+    NvEncrypt cipher;
+    return cipher.DecryptBlock_Asym(key.code, key.der, ciphertext, plaintext) == 0 ? 0 : fail(4, "encrypt", cipher);
+}
+
 int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue,
                                         EngineKey& key) {
     const MethodScope scope(*this);

@@ -32,6 +32,9 @@ public:
     int encrypt(ByteView privateKeyInfo, ByteView data, ByteString& output);
     /// 1: no input; 4: the key is not supported; 5, 6: nor is the scheme; kDecryptionFailed.
     int decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme = {});
+    /// The same for a key block that anyone may have made: a refused block leaves `plaintext` empty and writes no text,
+    /// at the cost of a good one (RFC 3218, 2.3.2). 1: no input; 4: the key is not supported; 5, 6: nor is the scheme.
+    int decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme);
 
     /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.
     int GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);

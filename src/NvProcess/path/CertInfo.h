@@ -41,6 +41,8 @@ public:
     ByteString m_extKeyUsage;
     ByteString m_crlDPs;
 
+    /// Whether there is a nameConstraints extension, whose value may be empty all the same.
+    bool m_hasNameConstraints = false;
     ByteString m_ocspURL;
     std::optional<int> m_nInhibitAnyPolicy;
     bool m_isExtKeyUsageCritical = false;

@@ -27,18 +27,24 @@ std::string canonicalHost(string_view host) {
 
 enum class Subdomains : bool { AfterDotOnly, Always };
 
-/// A base that starts with a dot stands for the hosts below it; an empty one for all.
+/// A base that starts with a dot stands for the hosts below it; an empty one for all. A host name never starts with a
+/// dot (RFC 1034, 3.5), or ".example.com" would lie below "example.com".
 Place placeHost(string_view hostText, string_view baseText, Subdomains subdomains) {
     const std::string host = canonicalHost(hostText);
     const std::string base = canonicalHost(baseText);
-    if (host.empty()) return Place::Unknown;
+    if (host.empty() || host.starts_with('.')) return Place::Unknown;
     if (base.empty() || base.starts_with('.')) return withinIf(host.ends_with(base));
     return withinIf(host == base || (subdomains == Subdomains::Always && host.ends_with('.' + base)));
 }
 
+/// A mailbox is a local part and a host around one '@' (RFC 5280, 4.2.1.6): of "a@b@example.com" one reader would
+/// take the host for "example.com" and another for "b@example.com".
 Place placeMailbox(string_view mailbox, string_view base) {
-    const size_t at = mailbox.rfind('@');
-    if (at == string_view::npos) return Place::Unknown;
+    const size_t at = mailbox.find('@');
+    if (at == 0 || at == string_view::npos || at + 1 == mailbox.size() ||
+        mailbox.find('@', at + 1) != string_view::npos) {
+        return Place::Unknown;
+    }
     const size_t baseAt = base.rfind('@');
     if (baseAt != string_view::npos) {
         if (baseAt > 0 && mailbox.substr(0, at) != base.substr(0, baseAt)) return Place::Outside;

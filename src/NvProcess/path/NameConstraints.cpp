@@ -162,7 +162,8 @@ int PRFC3280_PathValidation::validateAltName(ByteView der) {
     if (const ValueForm* valueForm = findValueForm(name.form)) {
         name.value = (altName.*valueForm->read)();
         if (altName.status() != 0) return fail(valueForm->altNameSite, "generalName", altName);
-        if (name.value.empty()) return 0;
+        // An empty name cannot be placed: it passes only where nothing constrains its form.
+        if (name.value.empty() && !isConstrained(name.form)) return 0;
     } else if (name.form == RGeneralName::kDirectoryName && isConstrained(name.form)) {
         if (name.directoryName.fromASN1Object(altName.m_alternative, Copy::No) != 0) {
             return fail(hasPermittedSubtrees(name.form) ? 12 : 16, "subjectAltName", name.directoryName);

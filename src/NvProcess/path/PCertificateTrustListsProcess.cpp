@@ -31,6 +31,18 @@ int PCertificateTrustListsProcess::parseCTL(ByteView contentInfo) {
     return readList(message.content());
 }
 
+ByteView PCertificateTrustListsProcess::sequenceNumber() {
+    enter();
+    m_nStatus = 0;
+    ByteView magnitude = m_list.getSequenceNumber();
+    if (m_list.status() != 0) {
+        failStatus(1, "ctl", m_list);
+        return {};
+    }
+    while (magnitude.size() > 1 && magnitude.front() == 0) magnitude = magnitude.from(1);
+    return magnitude;
+}
+
 int PCertificateTrustListsProcess::readList(ByteView der) {
     if (m_list.fromASN1Object(der) != 0) return fail(10, "ctl", m_list);
     if (m_list.m_version.getIntValue() != 1) return fail(11, "ctl", "Only support version 1 CTL.");

@@ -28,6 +28,12 @@ public:
     ByteView subjectAlgorithm() const { return m_bsSubjectAlgorithm; }
     i64 thisUpdate() const { return m_list.m_thisUpdate.m_time; }
     i64 nextUpdate() const { return m_list.m_NextUpdate.m_time; }
+    /// The magnitude, without leading zeros. Status 1 for a number that is negative or zero.
+    ByteView sequenceNumber();
+    /// Empty when the list has none.
+    ByteView listIdentifier() const {
+        return m_list.has(RCertificateTrustList::kHasListIdentifier) ? m_list.m_listIdentifier.getValue() : ByteView();
+    }
 
     int usageCount() const { return m_list.m_subjectUsage.count(); }
     /// Status 1 for a bad index or identifier.

@@ -214,6 +214,7 @@ int PRFC3280_PathValidation::readExtension(ByteView id, const RExtension& extens
     if (id == oid::kCertificatePolicies) return processCertPolicies() == 0 ? 0 : failCheck(kCertificatePolicies, 8);
     if (id == oid::kAuthorityInfoAccess) return readOcspUrl(value);
     if (id == oid::kExtKeyUsage) cert.m_isExtKeyUsageCritical = extension.isCritical();
+    if (id == oid::kNameConstraints) cert.m_hasNameConstraints = true;
     if (id == oid::kSubjectAltName && cert.tbs().m_subject.count() == 0 && !extension.isCritical()) {
         return fail(7, "generalNames",
                     "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
@@ -262,14 +263,21 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
 }
 
 int PRFC3280_PathValidation::applyNameConstraints() {
-    if (current().m_nameConstraints.empty()) return 0;
+    if (!current().m_hasNameConstraints) return 0;
     RNameConstraints constraints;
     if (constraints.fromASN1Object(current().m_nameConstraints, Copy::No) != 0) {
         return fail(5, "nameConstraints", constraints);
     }
+    // RFC 5280, 4.2.1.10: at least one of the lists, and neither of them empty. A constraint that says nothing would
+    // otherwise let every name through.
     const bool permits = constraints.has(RNameConstraints::kHasPermittedSubtrees);
-    if (permits && modifyPermittedSubtrees(constraints.m_permittedSubtrees) != 0) return fail(6, "this", *this);
     const bool excludes = constraints.has(RNameConstraints::kHasExcludedSubtrees);
+    if (!permits && !excludes) return fail(5, "nameConstraints", "The NameConstraints is an empty sequence.");
+    if ((permits && constraints.m_permittedSubtrees.count() == 0) ||
+        (excludes && constraints.m_excludedSubtrees.count() == 0)) {
+        return fail(5, "nameConstraints", "The NameConstraints has an empty GeneralSubtrees.");
+    }
+    if (permits && modifyPermittedSubtrees(constraints.m_permittedSubtrees) != 0) return fail(6, "this", *this);
     if (excludes && modifyExcludedSubtrees(constraints.m_excludedSubtrees) != 0) return fail(7, "this", *this);
     return 0;
 }
@@ -318,7 +326,7 @@ int PRFC3280_PathValidation::refuseCaExtensions() {
     if (!cert.m_policyMappings.empty()) {
         return fail(5, "extension", "The policyMappings extension is used in CA certificates.");
     }
-    if (!cert.m_nameConstraints.empty()) {
+    if (cert.m_hasNameConstraints) {
         return fail(6, "extension", "The name constraints extension, which MUST be used only in a CA certificate.");
     }
     if (!cert.m_policyConstraints.empty()) {

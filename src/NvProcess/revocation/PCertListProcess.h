@@ -37,10 +37,21 @@ public:
     /// Once for each object; `crl` must outlive it. A certificate that is not given skips the checks that need it.
     int parseCertList(ByteView crl, std::optional<ByteView> issuerCert, std::optional<ByteView> subjectCert);
 
-    /// Looks for a serial number, given without its sign octet. On an indirect CRL only the entries of the subject's
+    /// Looks for a serial number by its value, given without its sign octet: zero octets that lead it on either side
+    /// do not count. On an indirect CRL only the entries of the subject's
     /// issuer count. 1 to 5: a malformed entry; 6: not listed, but the list leaves some reasons to another.
     int isRevoked(ByteView serialNumber, bool& revoked, int* index = nullptr);
     int getRevokedCertificate(int index, Entry& entry);
+
+    /// How far checkEntry decodes an entry.
+    enum class EntryReading : u8 {
+        Usual,  ///< not at all when it is in the plain DER shape without a critical flag, as parseCertList does
+        Full,
+    };
+    /// Whether one entry of revokedCertificates lets the list be used (RFC 5280, 5.3): 0, 51 when it does not decode,
+    /// 52 when it carries a critical extension that is not understood. The readings can differ only on the content of
+    /// a serial number or a time, which the usual one leaves to isRevoked and getRevokedCertificate.
+    int checkEntry(ByteView entry, EntryReading reading);
 
     /// Demands a version, an authority key identifier, a CRL number and reason codes, and decodes every entry in full.
     bool m_bMandatory = false;

@@ -15,8 +15,10 @@ namespace Halyard {
 namespace {
 
 constexpr int kLastReasonCode = 10;
-/// userCertificate, revocationDate, crlEntryExtensions.
-constexpr int kEntryExtensionsIndex = 2;
+/// The content octets of a Time as RFC 5280, 4.1.2.5.1 and 4.1.2.5.2 have DER write them: YYMMDDHHMMSSZ and
+/// YYYYMMDDHHMMSSZ.
+constexpr size_t kUtcTimeSize = 13;
+constexpr size_t kGeneralizedTimeSize = 15;
 
 /// Those that getRevokedCertificate reads.
 bool isKnownEntryExtension(ByteView id) {
@@ -24,26 +26,85 @@ bool isKnownEntryExtension(ByteView id) {
            id == oid::kCertificateIssuer;
 }
 
-/// False only for an entry in plain DER whose extensions, if it has any, are none of them marked critical: the
-/// usual entry, which is then passed over without decoding.
-bool mayCarryCriticalExtension(ByteView entry) {
-    constexpr auto split = &ASN1Object::definiteElement;
-    const auto outline = split(entry);
-    const auto serial = outline ? split(outline->content) : std::nullopt;
-    const auto date = serial ? split(serial->rest) : std::nullopt;
-    if (!date) return true;
-    if (date->rest.empty()) return false;
-    const auto extensions = split(date->rest);
-    if (!extensions || !extensions->rest.empty()) return true;
-    for (ByteView rest = extensions->content; !rest.empty();) {
-        // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
-        const auto extension = split(rest);
-        const auto id = extension ? split(extension->content) : std::nullopt;
-        const auto next = id ? split(id->rest) : std::nullopt;
-        if (!next || next->identifier == static_cast<u8>(Tag::Boolean)) return true;
-        rest = extension->rest;
+/// Takes the element at the start of `input` when it has this identifier octet, its length in the form that DER
+/// writes (X.690, 10.1 and 8.1.3: definite, short when it can be, else in as few octets as it takes), and some content
+/// unless it may be empty. Inline, without the codec, as it runs a few times for every entry of a long list.
+bool takePlain(ByteView& input, u8 identifier, ByteView& content, bool mayBeEmpty = false) {
+    // A length of more than four octets is refused, and the entry then decoded in full.
+    constexpr size_t kMaxLengthOctets = 4;
+    if (input.size() < 2 || input[0] != identifier) return false;
+    size_t header = 2;
+    size_t length = input[1];
+    if (length >= ber::kIndefiniteLength) {
+        const size_t octets = length & ~size_t{ber::kIndefiniteLength};
+        if (octets == 0 || octets > kMaxLengthOctets || input.size() < header + octets || input[header] == 0) {
+            return false;
+        }
+        length = 0;
+        for (const size_t end = header + octets; header < end; ++header) length = length << 8 | input[header];
+        if (length < ber::kIndefiniteLength) return false;
     }
-    return false;
+    if (length > input.size() - header || (length == 0 && !mayBeEmpty)) return false;
+    content = input.sub(header, length);
+    input = input.from(header + length);
+    return true;
+}
+
+/// Whether OBJECT IDENTIFIER content is a run of subidentifiers, each in as few octets as it takes (X.690, 8.19.2).
+bool isPlainOid(ByteView content) {
+    constexpr u8 kMore = 0x80;
+    bool starts = true;
+    for (const u8 octet : content) {
+        if (starts && octet == kMore) return false;
+        starts = (octet & kMore) == 0;
+    }
+    return starts;
+}
+
+/// True only for an entry in exactly the DER shape of RFC 5280, 5.1:
+///
+///     SEQUENCE { INTEGER, UTCTime or GeneralizedTime, SEQUENCE OF SEQUENCE { OBJECT IDENTIFIER, OCTET STRING } }
+///
+/// the extensions being optional, and the times of the size that 4.1.2.5 gives them. No extension then carries the
+/// critical flag, which DER leaves out when FALSE (X.690, 11.5), and every element stands where the full decode
+/// looks for it, so such an entry bars the list no more than the full decode would, and is passed over undecoded.
+/// Anything else, down to a constructed BOOLEAN or extensions under another tag, is decoded in full.
+bool isPlainEntry(ByteView entry) {
+    constexpr u8 kSequence = ber::identifier(Tag::Sequence);
+    constexpr u8 kUtcTime = ber::identifier(Tag::UtcTime);
+    constexpr u8 kGeneralizedTime = ber::identifier(Tag::GeneralizedTime);
+    ByteView fields;
+    if (!takePlain(entry, kSequence, fields) || !entry.empty()) return false;
+    ByteView serial;
+    if (!takePlain(fields, ber::identifier(Tag::Integer), serial)) return false;
+    const u8 timeType = fields.empty() ? 0 : fields.front();
+    ByteView date;
+    if ((timeType != kUtcTime && timeType != kGeneralizedTime) || !takePlain(fields, timeType, date) ||
+        date.size() != (timeType == kUtcTime ? kUtcTimeSize : kGeneralizedTimeSize)) {
+        return false;
+    }
+    if (fields.empty()) return true;
+    ByteView extensions;
+    if (!takePlain(fields, kSequence, extensions) || !fields.empty()) return false;
+    while (!extensions.empty()) {
+        // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
+        ByteView extension;
+        ByteView id;
+        ByteView value;
+        if (!takePlain(extensions, kSequence, extension) || !takePlain(extension, ber::identifier(Tag::Oid), id) ||
+            !isPlainOid(id) || !takePlain(extension, ber::identifier(Tag::OctetString), value, true) ||
+            !extension.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// A serial number by its value, whatever zero octets lead it (X.690, 8.3.2 would drop them): so 00 00 12 34 and
+/// 12 34 compare equal. `magnitude` is already without its sign octet, which the comparison ignores.
+ByteView serialValue(ByteView magnitude) {
+    while (magnitude.size() > 1 && magnitude.front() == 0x00) magnitude = magnitude.from(1);
+    return magnitude;
 }
 
 std::string foldedTextOf(const RRDNSequence& name) {
@@ -55,37 +116,29 @@ std::string foldedTextOf(const RRDNSequence& name) {
 }  // namespace
 
 // RFC 5280, 5.3: a CRL with a critical entry extension that is not understood must not be used at all, whichever
-// entry carries it. An entry is decoded only as far as it may carry one, so that a long list is read at the pace of
-// its bytes.
+// entry carries it. Only an entry in the plain DER shape is passed over undecoded, so that a long list is read at the
+// pace of its bytes.
 int PCertListProcess::checkEntryExtensions() {
-    // These serve every entry, so that the pass allocates nothing.
-    ASN1Sequence outline;
-    ASN1Sequence extensions;
-    ASN1Sequence fields;
     for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
         ByteView entry;
         if (tbs().getRevokedCertificate(position, entry) != 0) return fail(51, "m_pTBSCertList", tbs());
-        if (!mayCarryCriticalExtension(entry)) continue;
-        if (outline.fromASN1Object(entry, Copy::No) != 0) return fail(51, "revokedCert", outline);
-        if (outline.count() <= kEntryExtensionsIndex) continue;
-        if (outline.count() > kEntryExtensionsIndex + 1) {
-            return fail(51, "revokedCert", formatText("The entry No(%d) has more than 3 components.", position));
-        }
-        if (extensions.fromASN1Object(outline[kEntryExtensionsIndex], Copy::No) != 0) {
-            return fail(51, "crlEntryExtensions", extensions);
-        }
-        for (const ByteView element : extensions) {
-            // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
-            if (fields.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", fields);
-            if (!fields.componentIs(1, Tag::Boolean)) continue;
-            RExtension extension;
-            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", extension);
-            const ByteView id = extension.getExtensionID();
-            if (extension.status() != 0) return fail(51, "extension", extension);
-            if (extension.isCritical() && !isKnownEntryExtension(id)) {
-                return fail(52, "extension",
-                            formatText("CRL Entry Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
-            }
+        if (const int code = checkEntry(entry, EntryReading::Usual)) return code;
+    }
+    return 0;
+}
+
+int PCertListProcess::checkEntry(ByteView entry, EntryReading reading) {
+    if (reading == EntryReading::Usual && isPlainEntry(entry)) return 0;
+    RRevokedCertificate revoked;
+    if (revoked.fromASN1Object(entry, Copy::No) != 0) return fail(51, "revokedCert", revoked);
+    for (const ByteView element : revoked.m_crlEntryExtensions) {
+        RExtension extension;
+        if (extension.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", extension);
+        const ByteView id = extension.getExtensionID();
+        if (extension.status() != 0) return fail(51, "extension", extension);
+        if (extension.isCritical() && !isKnownEntryExtension(id)) {
+            return fail(52, "extension",
+                        formatText("CRL Entry Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
         }
     }
     return 0;
@@ -96,6 +149,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     revoked = false;
     const bool followsIssuers = m_isIndirect && m_subject;
     bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer);
+    const ByteView wanted = serialValue(serialNumber);
 
     // These serve every entry, so that the search allocates nothing.
     RRevokedCertificate whole;
@@ -113,7 +167,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
         if (followsIssuers) {
             if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, isOfSubjectIssuer)) return code;
         }
-        if (isOfSubjectIssuer && serial.getMagnitude() == serialNumber) {
+        if (isOfSubjectIssuer && serialValue(serial.getMagnitude()) == wanted) {
             if (index) *index = position;
             revoked = true;
             return 0;

@@ -12,6 +12,7 @@
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 namespace {
@@ -30,15 +31,20 @@ bool hasEveryReason(ByteView flags) {
     return flags.size() >= 2 && (flags[0] & 0x7F) == 0x7F && (flags[1] & 0x80) != 0;
 }
 
-std::string_view withoutQuery(std::string_view uri) {
+/// The part of a distribution point's URI that names the list. In an LDAP URL what follows the first '?' names the
+/// attribute and the search (RFC 4516, 2); in any other, the query is part of the name (RFC 3986, 3.4), and tells
+/// one partition of a list from another (RFC 5280, 6.3.3 b 2 i).
+std::string_view placeOf(std::string_view uri) {
+    constexpr std::string_view kLdapScheme = "ldap:";
+    if (asciiLower(uri.substr(0, kLdapScheme.size())) != kLdapScheme) return uri;
     const size_t query = uri.find('?');
-    return query == 0 ? uri : uri.substr(0, query);
+    return uri.substr(0, query);
 }
 
 bool isSameLocation(const ByteString& ofCrl, const ByteString& ofCert) {
     const auto log = [](Site site = {}) { return processLog(LogLevel::Info, "existMatchName", site); };
-    const std::string crlPlace(withoutQuery(ofCrl.text()));
-    const std::string certPlace(withoutQuery(ofCert.text()));
+    const std::string crlPlace(placeOf(ofCrl.text()));
+    const std::string certPlace(placeOf(ofCert.text()));
     log().print("      +- CRL/ARL의 배포지점 정보 (org) : %s", ofCrl.c_str());
     log().print("      +- 인증서의 CRL 배포지점 정보 (org) : %s", ofCert.c_str());
     log().print("      +- CRL/ARL의 배포지점 정보 : %s", crlPlace.c_str());

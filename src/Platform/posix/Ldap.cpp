@@ -4,6 +4,7 @@
 #define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
 #include <ldap.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "Platform/Owned.h"
@@ -46,18 +47,48 @@ int connectNonBlocking(LDAP* ldap) {
     return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
+/// The message that carries an entry holds a little besides its values: its DN, the names and the lengths.
+constexpr ber_len_t kEnvelopeLength = 64 << 10;
+
+/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING).
+int limitMessages(LDAP* ldap, size_t maxValueLength) {
+    Sockbuf* socket = nullptr;
+    if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
+        return LDAP_LOCAL_ERROR;
+    ber_len_t limit = maxValueLength > static_cast<ber_len_t>(-1) - kEnvelopeLength
+                          ? static_cast<ber_len_t>(-1)
+                          : static_cast<ber_len_t>(maxValueLength) + kEnvelopeLength;
+    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+}
+
+std::string textOf(const berval& value) {
+    return {value.bv_val, value.bv_len};
+}
+
+/// Reads the attributes where they lie in the message ('m' of ber_scanf), so that each value is copied once: a copy
+/// from ldap_get_values_len as well would hold a large CRL three times over.
+///
+/// PartialAttributeList ::= SEQUENCE OF SEQUENCE { type, vals SET OF value }    (RFC 4511, 4.5.2)
 LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
     BerElement* position = nullptr;
-    auto name = own(ldap_first_attribute(ldap, message, &position), ldap_memfree);
+    berval dn{};
+    LdapEntry entry;
+    if (ldap_get_dn_ber(ldap, message, &position, &dn) != LDAP_SUCCESS) return entry;
     const auto cursor = own(position, [](BerElement* element) { ber_free(element, 0); });
 
-    LdapEntry entry;
-    for (; name; name.reset(ldap_next_attribute(ldap, message, position))) {
-        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{name.get()});
-        const auto values = own(ldap_get_values_len(ldap, message, name.get()), ldap_value_free_len);
-        for (berval** value = values.get(); value && *value; ++value) {
-            attribute.values.emplace_back((*value)->bv_val, (*value)->bv_val + (*value)->bv_len);
+    ber_len_t length = 0;
+    while (ber_peek_tag(position, &length) == LBER_SEQUENCE) {
+        berval type{};
+        if (ber_scanf(position, "{m", &type) == LBER_ERROR) break;
+        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{textOf(type)});
+        char* end = nullptr;
+        for (ber_tag_t tag = ber_first_element(position, &length, &end); tag != LBER_DEFAULT;
+             tag = ber_next_element(position, &length, end)) {
+            berval value{};
+            if (ber_scanf(position, "m", &value) == LBER_ERROR) return entry;
+            attribute.values.push_back(textOf(value));
         }
+        if (ber_scanf(position, "}") == LBER_ERROR) break;
     }
     return entry;
 }
@@ -97,13 +128,15 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     const PipeSignalGuard guard;
     LDAP* ldap = asLdap(m_handle);
     if (const int code = connectNonBlocking(ldap)) return code;
+    if (const int code = limitMessages(ldap, m_maxValueLength)) return code;
     timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
     LDAPMessage* messages = nullptr;
     const int code = ldap_search_st(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, &limit, &messages);
     const auto result = own(messages, ldap_msgfree);
+    if (code == LDAP_SERVER_DOWN && errno == ERANGE) return kTooLong;  // what liblber says of a message too long
     if (code != LDAP_SUCCESS) return code;
     if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
-    return 0;
+    return entry && !fitsIn(*entry, m_maxValueLength) ? kTooLong : 0;
 }
 
 std::string LdapSession::errorText(int code) {

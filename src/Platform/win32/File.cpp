@@ -1,8 +1,10 @@
 #include "Platform/File.h"
 
-#include <vector>
+#include <memory>
 
 #include "Platform/win32/Win32.h"
+// After windows.h, which it needs.
+#include <sddl.h>
 
 namespace Halyard::platform {
 namespace {
@@ -25,15 +27,51 @@ bool writeAll(HANDLE file, ByteView bytes) {
     return true;
 }
 
-/// Creates a file with the access list of `original`, or with the directory's when there is no such file.
-HANDLE createLike(const char* path, const char* original) {
-    DWORD size = 0;
-    GetFileSecurityA(original, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
-    std::vector<u8> descriptor(size);
-    const bool known =
-        size > 0 && GetFileSecurityA(original, DACL_SECURITY_INFORMATION, descriptor.data(), size, &size);
-    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.data()};
-    return openFile(path, GENERIC_WRITE, 0, CREATE_NEW, known ? &security : nullptr);
+bool isLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+/// A file that only its owner may open, as mode 0600 is: the access list of the target is never taken over, since
+/// the target may be another user's.
+HANDLE createPrivate(const char* path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // Protected from the folder's inherited entries, full access for the owner alone.
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor};
+    return CreateFileA(path, GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+}
+
+std::string folderOf(std::string_view path) {
+    const size_t separator = path.find_last_of(pathSeparators());
+    return std::string(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+}
+
+/// Windows has no unnamed files: the sibling carries the library's temporary name, and what a killed writer leaves
+/// is removed by the next writer in the folder.
+WriteResult writeThroughSibling(const char* path, ByteView contents) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return WriteResult::CannotCreate;
+    }
+    removeLeftoversBeside(path);
+    const std::string sibling = detail::temporarySibling(path);
+    HANDLE file = createPrivate(sibling.c_str());
+    if (file == INVALID_HANDLE_VALUE) return WriteResult::CannotCreate;
+    const bool stored = writeAll(file, contents) && FlushFileBuffers(file);
+    const bool complete = CloseHandle(file) && stored;
+    // MoveFileEx replaces a link itself, never the file that it names.
+    if (complete && MoveFileExA(sibling.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        return WriteResult::Written;
+    }
+
+    removeFile(sibling.c_str());
+    return complete ? WriteResult::CannotCreate : WriteResult::CannotWrite;
 }
 
 }  // namespace
@@ -82,17 +120,52 @@ std::optional<size_t> InputFile::read(u8* buffer, size_t size) {
 }
 
 WriteResult replaceFile(const char* path, ByteView contents) {
-    const std::string sibling = detail::temporarySibling(path);
-    HANDLE file = createLike(sibling.c_str(), path);
-    if (file == INVALID_HANDLE_VALUE) return WriteResult::CannotCreate;
-    const bool stored = writeAll(file, contents) && FlushFileBuffers(file);
-    const bool complete = CloseHandle(file) && stored;
-    if (complete && MoveFileExA(sibling.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return WriteResult::Written;
-    }
+    // Links are not followed here, whoever made them: creating one takes a privilege that users rarely have.
+    if (isLink(GetFileAttributesA(path))) return WriteResult::CannotCreate;
+    return writeThroughSibling(path, contents);
+}
 
-    removeFile(sibling.c_str());
-    return complete ? WriteResult::CannotCreate : WriteResult::CannotWrite;
+WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents) {
+    std::string path = base;
+    for (size_t end = relative.find_first_of(pathSeparators()); end != std::string_view::npos;
+         end = relative.find_first_of(pathSeparators())) {
+        path += '/';
+        path += relative.substr(0, end);
+        relative.remove_prefix(end + 1);
+        CreateDirectoryA(path.c_str(), nullptr);
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || isLink(attributes) ||
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return WriteResult::CannotCreate;
+        }
+    }
+    if (relative.empty()) return WriteResult::CannotCreate;
+    path += '/';
+    path += relative;
+    return writeThroughSibling(path.c_str(), contents);
+}
+
+void removeLeftoversBeside(const char* path) {
+    const std::string folder = folderOf(path);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder + ".lark*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<u64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr u64 kTicksPerSecond = 10'000'000;
+    do {
+        const bool isPlainFile =
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        const bool isOld =
+            ticks(found.ftLastWriteTime) + static_cast<u64>(kLeftoverAge) * kTicksPerSecond <= ticks(now);
+        if (isPlainFile && isOld && detail::isTemporaryName(found.cFileName)) {
+            DeleteFileA((folder + found.cFileName).c_str());
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 bool appendToFile(const char* path, ByteView bytes) {

@@ -87,7 +87,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     const auto result = own(messages, ldap_msgfree);
     if (code != LDAP_SUCCESS) return static_cast<int>(code);
     if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
-    return 0;
+    return entry && !fitsIn(*entry, m_maxValueLength) ? kTooLong : 0;
 }
 
 std::string LdapSession::errorText(int code) {

@@ -165,8 +165,14 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
     for (const ByteString& forged :
          {badPadding, withKeyBlock(ByteString::concat({hex("01"), noise(255)})),
           withKeyBlock(openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in short"))}) {
+        // Under its decoy, a refused block opens to garbage as rarely as a wrong key does.
         for (LarkBinStr* out : {static_cast<LarkBinStr*>(result), static_cast<LarkBinStr*>(nullptr)}) {
-            EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(forged), out), LARK_ERR_BAD_ENVELOPED_DATA);
+            const int status = LARK_PKCS11_DecryptData(handle, keyId, In(forged), out);
+            if (status == LARK_OK) {
+                EXPECT_NE(result, ByteView(kText));
+                continue;
+            }
+            EXPECT_EQ(status, LARK_ERR_BAD_ENVELOPED_DATA);
             EXPECT_EQ(handle.error(), text);
         }
     }
@@ -201,10 +207,12 @@ TEST_F(SoftToken, WithoutContentEveryKeyBlockLoadsAKeyAlike) {
         std::string goodLog;
         std::string goodError;
         std::string badOutputError;
+        std::vector<ByteString> loaded;
         for (const ByteString& block : blocks) {
             const bool isGood = &block == &blocks.front();
             const ByteString envelope = detached(block);
             ByteString earlierKey;
+            // Sent twice, one block loads one key.
             for (int call = 0; call < 2; ++call) {
                 const std::string log = loggedBy(
                     handle, [&] { EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope), nullptr), LARK_OK); });
@@ -222,10 +230,14 @@ TEST_F(SoftToken, WithoutContentEveryKeyBlockLoadsAKeyAlike) {
                     EXPECT_EQ(session.key, goodKey);
                 } else {
                     EXPECT_NE(session.key, goodKey);
-                    EXPECT_NE(session.key, earlierKey);
+                }
+                if (call > 0) {
+                    EXPECT_EQ(session.key, earlierKey);
                 }
                 earlierKey = session.key;
             }
+            EXPECT_THAT(loaded, testing::Not(testing::Contains(earlierKey))) << "each block its own key";
+            loaded.push_back(earlierKey);
 
             // Asked for content that is not there, every block fails alike.
             EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope), result), LARK_ERR_BAD_ENVELOPED_DATA);
@@ -279,9 +291,72 @@ TEST_F(SoftToken, ASealedMessageTellsNoKeyBlockFromAnother) {
         for (const ByteString& each : messages) {
             EXPECT_EQ(LARK_PKCS11_VerifyAndDecData(handle, keyId, In(each), content, signer),
                       LARK_ERR_BAD_SIGNED_ENVELOPED);
-            EXPECT_EQ(handle.error(), text);
+            // Content that a decoy decrypts to garbage fails its signature, as under a wrong key.
+            if (handle.error() != text) {
+                EXPECT_THAT(handle.error(), HasSubstr("processSignerInfos"));
+            }
         }
     }
+}
+
+// An empty block, or one longer than the modulus, is refused before the token sees it, so the session goes on.
+TEST_F(SoftToken, AKeyBlockOfNoLengthOrTooLongIsRefusedHere) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    const ByteString detached = derReplace(message, {1, 0, 2, 2}, {});
+    const ByteString good = derContents(derAt(message, {1, 0, 1, 0, 3}));
+    for (const ByteString& block : {ByteString(), ByteString::concat({hex("00"), good})}) {
+        const auto withBlock = [&](ByteView der) { return derReplace(der, {1, 0, 1, 0, 3}, tlv(0x04, {block})); };
+        const int status = LARK_PKCS11_DecryptData(handle, keyId, In(withBlock(message)), result);
+        EXPECT_TRUE(status == LARK_ERR_BAD_ENVELOPED_DATA || result.view() != ByteView(kText)) << handle.error();
+        ByteString loaded;
+        for (int call = 0; call < 2; ++call) {
+            ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(withBlock(detached)), nullptr), LARK_OK)
+                << handle.error();
+            const ByteString key = sessionOf(handle).key;
+            ASSERT_EQ(key.size(), 16U);
+            if (call > 0) {
+                EXPECT_EQ(key, loaded);
+            }
+            loaded = key;
+        }
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+        EXPECT_EQ(result, ByteView(kText));
+        EXPECT_NE(sessionOf(handle).key, loaded);
+    }
+}
+
+// RSAES-OAEP blocks go to the token as OAEP, under the envelope's hash; a PKCS#1 v1.5 block under the OAEP identifier
+// is refused, and loads a decoy. SoftHSM takes OAEP over SHA-1 alone, and refuses the mechanism for SHA-256 whatever
+// the block.
+TEST_F(SoftToken, ItOpensOaepEnvelopesAsOaep) {
+    useDecryptionKey();
+    const auto envelope = [&](const std::string& hash) {
+        return openssl.bytes(
+            "cms -encrypt -binary -aes128 -in text -outform DER -recip alice.pem -keyopt rsa_padding_mode:oaep "
+            "-keyopt rsa_oaep_md:" +
+            hash);
+    };
+    const ByteString message = envelope("sha1");
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, ByteView(kText));
+    const ByteString key = sessionOf(handle).key;
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(message, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
+    EXPECT_EQ(sessionOf(handle).key, key);
+
+    const ByteString plain = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    const ByteString relabelled = derReplace(plain, {1, 0, 1, 0, 2}, derAt(message, {1, 0, 1, 0, 2}));
+    const int status = LARK_PKCS11_DecryptData(handle, keyId, In(relabelled), result);
+    EXPECT_TRUE(status == LARK_ERR_BAD_ENVELOPED_DATA || result.view() != ByteView(kText)) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(relabelled, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
+    const ByteString decoy = sessionOf(handle).key;
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(plain), result), LARK_OK);
+    EXPECT_EQ(decoy.size(), 16U);
+    EXPECT_NE(decoy, sessionOf(handle).key);
+
+    EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope("sha256")), result), LARK_ERR_DECRYPT);
+    EXPECT_THAT(handle.error(), HasSubstr("fnc=C_DecryptInit"));
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
 }
 
 TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {

@@ -43,14 +43,44 @@ constexpr Misdeed kAgainstRequests[] = {
     {"ir nothing", LARK_ERR_CMP_BAD_IP},
 };
 
+constexpr int kUntrusted = LARK_ERR_CMP_UNTRUSTED_ANSWER;
+
+/// A renewal's answers count only under the key of the certificate's issuer, or of one that a trusted root vouches for.
 constexpr Misdeed kAgainstRenewals[] = {
-    {"genm drop", LARK_ERR_CMP_RECEIVE},      {"genm other-protection", LARK_ERR_CMP_BAD_GENP},
-    {"kur drop", LARK_ERR_CMP_RECEIVE},       {"kur refuse", LARK_ERR_CMP_REJECTED},
-    {"kur strip", LARK_ERR_CMP_BAD_KUP},      {"kur forge", LARK_ERR_CMP_BAD_KUP},
-    {"kur replay", LARK_ERR_CMP_BAD_KUP},     {"kur other-protection", LARK_ERR_CMP_BAD_KUP},
-    {"kur other-body", LARK_ERR_CMP_BAD_KUP}, {"kur other-key", LARK_ERR_CMP_BAD_KUP},
+    {"genm drop", LARK_ERR_CMP_RECEIVE},
+    {"genm other-protection", kUntrusted},
+    {"genm strip", kUntrusted},
+    {"genm forge", kUntrusted},
+    {"genm impostor", kUntrusted},
+    {"any impostor", kUntrusted},
+    {"any rollover", kUntrusted},
+    {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"kur drop", LARK_ERR_CMP_RECEIVE},
+    {"kur refuse", LARK_ERR_CMP_REJECTED},
+    {"kur strip", kUntrusted},
+    {"kur forge", kUntrusted},
+    {"kur impostor", kUntrusted},
+    {"kur rollover", kUntrusted},
+    {"kur replay", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-protection", kUntrusted},
+    {"kur other-body", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-key", LARK_ERR_CMP_BAD_KUP},
     {"kur nothing", LARK_ERR_CMP_BAD_KUP},
 };
+
+/// And so do those of a revocation.
+constexpr Misdeed kAgainstRevocations[] = {
+    {"rr strip", kUntrusted},
+    {"rr forge", kUntrusted},
+    {"rr impostor", kUntrusted},
+    {"rr rollover", kUntrusted},
+    {"rr other-protection", kUntrusted},
+    {"rr replay", LARK_ERR_CMP_BAD_RP},
+    {"rr unanswered", LARK_ERR_CMP_BAD_RP},
+};
+
+/// What the authority may send in place of the KM key that its certificate is for.
+constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key"};
 
 class Cmp : public testing::Test {
 protected:
@@ -96,6 +126,17 @@ protected:
     int renew(unsigned char newKeys) {
         return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
                                    caPubs);
+    }
+    int recover() { return LARK_CMP_CertRecovery(handle, kHost, port, kRef, kCode, signCert, signKey, kmCert, result); }
+    int revokeInSoftware(unsigned reason) {
+        return LARK_CMP_CertRevoke(handle, kHost, port, reason, signCert, signKey, kmCert, kmKey);
+    }
+    ByteString outputs() const { return ByteString::concat({signCert, signKey, kmCert, kmKey, caPubs, result}); }
+    /// Has the handle trust the root that issues the authority's rolled-over certificate, and find it on a path.
+    void trustRoot() const {
+        const ByteString root = openssl.get("root.der");
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(root)), LARK_OK);
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {root}))), LARK_OK);
     }
 
     /// What the authority finds in identity data that carries the holder's number and this random.
@@ -162,9 +203,6 @@ TEST_F(Cmp, AKeyThatTheAuthorityMadeIsKeptAndRecovered) {
     ASSERT_EQ(renew(0), LARK_OK) << handle.error() << journal();
     EXPECT_EQ(kmKey, escrowed);
 
-    const auto recover = [&] {
-        return LARK_CMP_CertRecovery(handle, kHost, port, kRef, kCode, signCert, signKey, kmCert, result);
-    };
     ASSERT_EQ(recover(), LARK_OK) << handle.error() << journal();
     expectPair(kmCert, result);
     EXPECT_EQ(result, escrowed);
@@ -254,6 +292,83 @@ TEST_F(Cmp, AHostileAuthorityChangesNothing) {
     EXPECT_EQ(request(), LARK_ERR_CMP_CONNECT);
     ASSERT_EQ(LARK_CMP_SetProtocol(handle, LARK_CMP_HTTP), LARK_OK);
     EXPECT_EQ(request(), LARK_ERR_NOT_SUPPORTED);
+}
+
+// Before the genp is trusted nothing is sent that it asks for: neither the identity data nor the KM key that the
+// authority is to keep, whose receipt it would note.
+TEST_F(Cmp, ARenewalTrustsOnlyTheIssuerOrWhatATrustedRootVouchesFor) {
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    const ByteString before = outputs();
+    for (const char* trick : {"genm impostor", "genm strip", "genm other-protection", "any rollover"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renew(newKeys), kUntrusted) << trick << handle.error();
+            EXPECT_EQ(opened(), "") << trick;
+        }
+    }
+    EXPECT_THAT(handle.error(), HasSubstr("GENP 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다."));
+    EXPECT_THAT(handle.error(), HasSubstr("LARK_CERT_AddTrustedCert"));
+    openssl.put("trick", "genm strip");
+    EXPECT_EQ(renew(1), kUntrusted);
+    EXPECT_THAT(handle.error(), HasSubstr("GENP 메시지가 서명되지 않았습니다."));
+    openssl.put("trick", "kur impostor");
+    EXPECT_EQ(renew(1), kUntrusted);
+    EXPECT_THAT(handle.error(), HasSubstr("KUP 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다."));
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "");
+
+    // Once the holder trusts the root that vouches for the new key, the renewal goes on; the impostor's does not.
+    openssl.put("settings", kBoth);
+    trustRoot();
+    openssl.put("trick", "any impostor");
+    EXPECT_EQ(renew(1), kUntrusted);
+    openssl.put("trick", "any rollover");
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+        expectPair(signCert, signKey);
+        expectPair(kmCert, kmKey);
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
+}
+
+TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    for (const auto& [trick, status] : kAgainstRevocations) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), status) << trick << handle.error();
+    }
+    openssl.put("trick", "rr strip");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted);
+    EXPECT_THAT(handle.error(), HasSubstr("RP 메시지가 서명되지 않았습니다."));
+    openssl.put("trick", "rr rollover");
+    trustRoot();
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+    openssl.put("trick", "");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+}
+
+// A key that the authority made, or sent back, must be the private half of the certificate's key before it is given
+// out or takes the place of the holder's.
+TEST_F(Cmp, AKeyThatIsNotTheCertificatesIsNeverDelivered) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    const ByteString before = outputs();
+    const auto ask = [&](std::string_view name) {
+        if (name == "ir") return request();
+        return name == "kur" ? renew(1) : recover();
+    };
+    for (const char* misdeed : kNotTheKey) {
+        for (const std::string name : {"ir", "kur", "krr"}) {
+            openssl.put("trick", name + ' ' + misdeed);
+            EXPECT_EQ(ask(name), LARK_ERR_KEY_PAIR_MISMATCH) << name << ' ' << misdeed << handle.error();
+            EXPECT_EQ(outputs(), before) << name << ' ' << misdeed;
+        }
+    }
+    EXPECT_EQ(journal(), "") << "none was confirmed";
 }
 
 TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
@@ -371,11 +486,16 @@ protected:
     }
     int revoke(unsigned reason) { return LARK_PKCS11_CMP_CertRevoke(handle, kHost, port, reason, signId, kmId); }
 
-    size_t privateKeys() const {
-        const std::string list = hsm.tool("--list-objects --type privkey");
-        size_t count = 0;
-        for (size_t at = 0; (at = list.find("Private Key Object", at)) != std::string::npos; ++at) ++count;
-        return count;
+    size_t privateKeys() const { return count(hsm.tool("--list-objects --type privkey"), "Private Key Object"); }
+    /// Of every kind: keys, certificates and data.
+    size_t objects() const {
+        const std::string list = hsm.tool("--list-objects");
+        return count(list, "Object;") + count(list, "Data object");
+    }
+    static size_t count(const std::string& list, const char* label) {
+        size_t found = 0;
+        for (size_t at = 0; (at = list.find(label, at)) != std::string::npos; ++at) ++found;
+        return found;
     }
     void expectTokenWorks() {
         EXPECT_EQ(privateKeys(), 2U);
@@ -403,6 +523,13 @@ TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
     openssl.put("trick", "rr refuse");  // the second certificate only
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
     expectTokenWorks();
+    const size_t inForce = objects();
+    for (const auto& [trick, status] : kAgainstRevocations) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), status) << trick << handle.error();
+        EXPECT_EQ(objects(), inForce) << trick;
+    }
+    expectTokenWorks();
     openssl.put("trick", "");
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK);
     EXPECT_EQ(privateKeys(), 0U);
@@ -410,6 +537,7 @@ TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
 
 TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
     for (const auto& [trick, status] : kAgainstRequests) {
         openssl.put("trick", trick);
         EXPECT_EQ(requestOnToken(), status) << trick << handle.error();
@@ -417,6 +545,7 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     for (const auto& [trick, status] : kAgainstRenewals) {
         openssl.put("trick", trick);
         EXPECT_EQ(renewOnToken(1), status) << trick << handle.error();
+        EXPECT_EQ(objects(), inForce) << trick;
     }
     openssl.put("trick", "");
     EXPECT_EQ(move(1, LARK_CMP_OUT_OF_TOKEN, nullptr), LARK_ERR_BAD_ARGUMENT);
@@ -425,6 +554,27 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_MAKE_IR);
     EXPECT_EQ(renewOnToken(1), LARK_ERR_CMP_MAKE_KUR);
     expectTokenWorks();
+}
+
+TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
+    for (const char* trick : {"any impostor", "genm strip", "kur impostor", "any rollover"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renewOnToken(newKeys), kUntrusted) << trick << handle.error();
+            EXPECT_EQ(objects(), inForce) << trick;
+        }
+    }
+    expectTokenWorks();
+    EXPECT_EQ(journal(), "confirmed;");
+
+    trustRoot();
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {

@@ -2,11 +2,13 @@
 
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
 signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
-text of its genp, and the file `trick`, "<request> <misdeed>". A frame of type JOURNAL fetches and clears the list of
-what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem when that file exists,
-and an archived key, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A
-frame of type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the
-length of the protected part.
+text of its genp, and the file `trick`, "<request> <misdeed>"; "any <misdeed>" applies to every answer. Besides its own
+key it has an impostor's, under its own name in a certificate that signs itself, and a rolled-over one, whose
+certificate a root of its own issues: it leaves those two certificates and the root in impostor.der, rolled.der and
+root.der. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
+request, which has to be encrypted to vid.pem when that file exists, and an archived key, and checks both; a frame of
+type OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of
+the requests whose MAC it checked, with the kind of MAC and the length of the protected part.
 """
 
 import datetime
@@ -167,6 +169,35 @@ CA = x509.load_pem_x509_certificate(read("ca.pem"))
 CA_KEY = serialization.load_pem_private_key(read("ca.key"), None)
 KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a subscriber, and keeps
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
+STRANGER_DER = rsa.generate_private_key(65537, 1024).private_bytes(DER, serialization.PrivateFormat.PKCS8,
+                                                                    serialization.NoEncryption())
+
+
+def authority_cert(subject, key, issuer, issuer_key):
+    """A CA certificate, under any policy."""
+    any_policy = x509.PolicyInformation(x509.ObjectIdentifier("2.5.29.32.0"), None)
+    extensions = [
+        (x509.BasicConstraints(True, None), True),
+        (x509.KeyUsage(True, False, False, False, False, True, True, False, False), True),
+        (x509.CertificatePolicies([any_policy]), False),
+        (x509.SubjectKeyIdentifier.from_public_key(key.public_key()), False),
+        (x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), False),
+    ]
+    builder = x509.CertificateBuilder(issuer, subject, key.public_key(), int.from_bytes(os.urandom(8), "big") >> 1,
+                                      datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1))
+    for extension, critical in extensions:
+        builder = builder.add_extension(extension, critical)
+    return builder.sign(issuer_key, hashes.SHA256())
+
+
+ROOT_KEY, ROLLED_KEY, IMPOSTOR_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(3)]
+ROOT_NAME = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Stand-in Root")])
+ROOT = authority_cert(ROOT_NAME, ROOT_KEY, ROOT_NAME, ROOT_KEY)
+SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT_NAME, ROOT_KEY), ROLLED_KEY),
+           "impostor": (authority_cert(CA.subject, IMPOSTOR_KEY, CA.subject, IMPOSTOR_KEY), IMPOSTOR_KEY)}
+for name, cert in (("root", ROOT), ("rolled", SIGNERS["rollover"][0]), ("impostor", SIGNERS["impostor"][0])):
+    with open(name + ".der", "wb") as file:
+        file.write(cert.public_bytes(DER))
 issued = []
 signers = []  # the public key of each issued certificate
 journal = []
@@ -209,7 +240,7 @@ class Conversation:
         """The type and body of the frame to send, or None to hang up."""
         header, body, protection = children(message)[:3]
         name = BODIES[body[0] & 31]
-        self.misdeed = self.trick[1] if self.trick[:1] == [name] else None
+        self.misdeed = self.trick[1] if self.trick[:1] in ([name], ["any"]) else None
         self.authenticate(by_tag(children(header)[3:]), seq(header, body), content(protection), name)
         if name == "conf":
             journal.append("confirmed")
@@ -242,19 +273,32 @@ class Conversation:
         except Exception:
             return False
 
+    def signer(self):
+        """The certificate and key that sign the answer."""
+        return SIGNERS.get(self.misdeed, (CA, CA_KEY))
+
+    def km_key(self):
+        """The KM key that it sends: its own, or another key, or bytes that are no key."""
+        return {"km-stranger": STRANGER_DER, "km-random": os.urandom(len(KM_KEY_DER)),
+                "km-not-a-key": CA.public_bytes(DER)}.get(self.misdeed, KM_KEY_DER)
+
     def protect(self, number, body, text=b""):
+        signer_cert, signer_key = self.signer()
         signed = self.signed != (self.misdeed == "other-protection")
         algorithm = seq(SHA256_RSA, tlv(5)) if signed else OWN_MAC
         repeated = os.urandom(128) if self.misdeed == "replay" else self.their_nonce
         header = seq(integer(1), tlv(0xA4, CA.subject.public_bytes()), tlv(0xA4, seq()), tlv(0xA1, algorithm),
-                     tlv(0xA5, tlv(4, self.nonce)), tlv(0xA6, tlv(4, repeated)),
+                     tlv(0xA5, tlv(4, self.nonce)),
+                     b"" if self.misdeed == "unanswered" else tlv(0xA6, tlv(4, repeated)),
                      tlv(0xA7, seq(tlv(12, text))) if text else b"")
         body = tlv(0xA0 + number, body)
         data = seq(header, body) + (b"!" if self.misdeed == "forge" else b"")
         # Against a signed exchange, the MAC is made with what anyone knows.
         secret = CA.public_key().public_bytes(DER, serialization.PublicFormat.SubjectPublicKeyInfo) if self.signed else CODE
-        value = CA_KEY.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
-        return seq(header, body, b"" if self.misdeed == "strip" else tlv(0xA0, tlv(3, b"\0", value)))
+        value = signer_key.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
+        # An rp carries the certificate that signs it, since the exchange has no genp.
+        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER))) if number == 12 else b""
+        return seq(header, body, b"" if self.misdeed == "strip" else tlv(0xA0, tlv(3, b"\0", value)), extra)
 
     def status(self):
         return seq(integer(2), seq(tlv(12, b"no way"))) if self.misdeed == "refuse" else seq(integer(0))
@@ -262,7 +306,9 @@ class Conversation:
     def genm(self, _):
         if self.misdeed == "refuse":
             return 23, seq(seq(integer(0), seq(tlv(12, self.settings))))
-        items = [seq(oid(kind), CA.public_bytes(DER)) for kind in ("1.3.6.1.5.5.7.4.1", "1.2.410.200005.1.10.1")]
+        # The certificate that the identity data go to is the authority's own, whichever key signs.
+        items = [seq(oid("1.3.6.1.5.5.7.4.1"), self.signer()[0].public_bytes(DER)),
+                 seq(oid("1.2.410.200005.1.10.1"), CA.public_bytes(DER))]
         return 22, seq(*items), self.settings
 
     @staticmethod
@@ -325,7 +371,7 @@ class Conversation:
             cert = issue(KM_KEY.public_key() if key is None or self.misdeed == "other-key" else key, number == 1)
             pair = tlv(0xA0, cert)
             if key is None:
-                pair += tlv(0xA0, encrypted_value(signing_key, KM_KEY_DER)[0])
+                pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
             elif not is_proven:
                 value, cert_key = encrypted_value(key, cert, seed=True)
                 pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
@@ -344,7 +390,7 @@ class Conversation:
     def krr(self, body):
         key, is_proven = self.proven_key(children(body)[0])
         assert is_proven, "no proof of possession"
-        pair = seq(tlv(0xA0, issue(KM_KEY.public_key(), True)), tlv(0xA0, encrypted_value(key, KM_KEY_DER)[0]))
+        pair = seq(tlv(0xA0, issue(KM_KEY.public_key(), True)), tlv(0xA0, encrypted_value(key, self.km_key())[0]))
         return 10, seq(self.status(), tlv(0xA2, seq(pair)))
 
     def rr(self, body):

@@ -1,18 +1,27 @@
 #include <gmock/gmock.h>
+
+#include <malloc.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "Util/Base64.h"
 #include "support/Api.h"
+#include "support/Der.h"
+#include "support/HttpServer.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 #include "support/peers/Slapd.h"
 
 namespace Halyard::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::EndsWith;
 
@@ -74,6 +83,28 @@ TEST(DirectoryPeer, TheTimeOutBoundsAHalfSentLdapMessage) {
     }
 }
 
+/// A server whose SearchResultEntry for message 1 (RFC 4511, 4.1.1) comes a byte at a time, each well within the
+/// time-out, the whole far beyond it.
+TEST(DirectoryPeer, TheTimeOutBoundsATricklingLdapAnswer) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=2");
+    const TcpServer server([](Connection& peer) {
+        const ByteString start = peer.receive(2);
+        peer.receive(start[1] < 0x80 ? start[1] : 0);
+        const ByteString value = ByteString::zeros(4096);
+        const ByteString attribute =
+            tlv(0x30, {tlv(0x04, {"certificateRevocationList"}), tlv(0x31, {tlv(0x04, {value})})});
+        peer.trickle(tlv(0x30, {derInteger(1), tlv(0x64, {tlv(0x04, {"cn=CA"}), tlv(0x30, {attribute})})}), 100ms);
+    });
+    const std::string url = std::string("ldap://") + TcpServer::kHost + ':' + std::to_string(server.port()) + "/cn=CA";
+    Out data;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_ERR_LDAP_SEARCH);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 3s);
+    std::printf("ended after %.2f s with a time-out of 2 s\n", std::chrono::duration<double>(took).count());
+}
+
 /// Linux drops the connection requests to a listener whose queue is full, as a firewall would.
 TEST(DirectoryPeer, TheTimeOutBoundsConnecting) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -94,6 +125,159 @@ TEST(DirectoryPeer, TheTimeOutBoundsConnecting) {
     EXPECT_EQ(fetchByLdap({*handle, nullptr}, url, ldap_attribute::kCrl, values), 6005);
     alarm(0);
     close(listener);
+}
+
+/// The issuers of certificates that name this directory in their CRL distribution points, as a network attacker or a
+/// CA would name them, and the base that the directory is asked for, which it logs with its specials in hexadecimal.
+TEST_F(SlapdPeer, AnIssuerNameIsAskedForAsTheOneEntryItNames) {
+    const auto bearer = [&](const std::string& commonName) {
+        return issueCertificate({.subject = "/C=KR/O=Larkspur/CN=" + commonName,
+                                 .issuer = std::nullopt,
+                                 .key = TestPki::root().key,
+                                 .extensions = caExtensions()});
+    };
+    const auto asked = [&](const Identity& issuer) {
+        const std::string points = "crlDistributionPoints = URI:" + directory.url() + "\n";
+        const ByteString user =
+            issueCertificate({.issuer = issuer, .extensions = userExtensions() + points}).certificate;
+        Out root;
+        const int status = LARK_UTIL_GetRootCert(handle, In(user), root);
+        return std::pair{status, root.copy()};
+    };
+
+    const std::pair<std::string, std::string> crafted[] = {
+        {"a,o=Injected", "cn=a\\2Co\\3DInjected,o=Larkspur,c=KR"},
+        {"a+ou=X", "cn=a\\2Bou\\3DX,o=Larkspur,c=KR"},
+        {"back\\slash", "cn=back\\5Cslash,o=Larkspur,c=KR"},
+        {" leading", "cn=\\20leading,o=Larkspur,c=KR"},
+        {"\"CA,ou=Other\"", "cn=\\22CA\\2Cou\\3DOther\\22,o=Larkspur,c=KR"},
+    };
+    for (const auto& [commonName, base] : crafted) {
+        EXPECT_EQ(asked(bearer(commonName)).first, LARK_ERR_LDAP_SEARCH) << commonName;
+        ASSERT_FALSE(directory.searchBases().empty());
+        EXPECT_EQ(directory.searchBases().back(), base);
+    }
+
+    const Identity bank = bearer("Bank, Inc.");
+    directory.publish("o=Larkspur,c=KR", "cACertificate", {});
+    directory.change(
+        "dn: cn=Bank\\, Inc.,o=Larkspur,c=KR\nobjectClass: testEntry\nobjectClass: extensibleObject\n"
+        "cACertificate;binary:: " +
+        std::string(base64Encode(bank.certificate).c_str()) + "\n");
+    const auto [status, root] = asked(bank);
+    EXPECT_EQ(status, LARK_OK) << handle.error();
+    EXPECT_EQ(root, bank.certificate);
+    EXPECT_EQ(directory.searchBases().back(), "cn=Bank\\2C Inc.,o=Larkspur,c=KR");
+}
+
+TEST_F(SlapdPeer, ADirectoryNamePointIsAskedForAsTheOneEntryItNames) {
+    directory.publish("cn=Plain,o=Larkspur,c=KR", "certificateRevocationList", {TestPki::caCrl()});
+    for (const auto& [commonName, base, status] :
+         {std::tuple<std::string, std::string, int>{"a,o=Injected", "cn=a\\2Co\\3DInjected,o=Larkspur,c=KR",
+                                                    LARK_ERR_CRL_FETCH},
+          {"Plain", "cn=Plain,o=Larkspur,c=KR", LARK_OK}}) {
+        const std::string points = "crlDistributionPoints = dirName:dn, URI:" + directory.url() +
+                                   "\n[dn]\nC=KR\nO=Larkspur\nCN=" + commonName + "\n";
+        const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+        Out crl;
+        EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), status) << handle.error();
+        EXPECT_THAT(directory.searchBases(), testing::Contains(base));
+    }
+}
+
+/// The URI of a distribution point shows a NUL as '?', which must not turn "/a<NUL>b" into a request for "/a?b".
+TEST(DirectoryPeer, AUrlWithANulIsRefused) {
+    const Handle handle;
+    const HttpServer server([](const HttpRequest&) { return httpResponse(TestPki::caCrl()); });
+    for (const char middle : {'X', '\0'}) {
+        const std::string points = "crlDistributionPoints = URI:" + server.url("/aXb.crl") + "\n";
+        ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+        user[user.find("/aXb.crl") + 2] = static_cast<u8>(middle);
+        const size_t before = server.requests().size();
+        Out crl;
+        EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), middle == 'X' ? LARK_OK : LARK_ERR_CRL_FETCH);
+        EXPECT_EQ(server.requests().size() - before, middle == 'X' ? 1U : 0U) << handle.error();
+    }
+    EXPECT_EQ(server.requests().back().path, "/aXb.crl");
+}
+
+/// The peak of this process's resident memory from start() on, above what was resident then. Linux keeps the peak in
+/// VmHWM, which writing 5 to clear_refs brings down to the present (proc(5)). A fixed threshold keeps every large
+/// block mapped on its own, so that it leaves the resident memory as it is freed (mallopt(3)).
+class PeakMemory {
+public:
+    PeakMemory() {
+        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+        start();
+    }
+    void start() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_start = status("VmRSS:");
+    }
+    double timesOf(size_t size) const { return static_cast<double>(status("VmHWM:") - m_start) / size; }
+
+private:
+    /// In octets.
+    static size_t status(const std::string& field) {
+        std::ifstream file("/proc/self/status");
+        for (std::string line; std::getline(file, line);) {
+            if (line.starts_with(field)) return std::stoul(line.substr(field.size())) << 10;
+        }
+        throw std::runtime_error("/proc/self/status lacks " + field);
+    }
+
+    static constexpr int kMappedFrom = 256 << 10;
+    size_t m_start = 0;
+};
+
+/// An answer of 16 MiB, the size of a large CRL, and a larger one: each as DER after its first octet.
+TEST(DirectoryPeer, ReadingAnAnswerTakesAtMostThreeTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    const Handle handle{"DEBUG"};
+    Slapd slapd;
+    for (const size_t size : {size_t{16} << 20, size_t{60} << 20}) {
+        ByteString answer = ByteString::zeros(size);
+        answer[0] = 0x30;
+        slapd.publish("cn=Large,c=KR", "certificateTrustList", {answer});
+        const ByteString reply = httpResponse(answer);
+        const HttpServer server([&](const HttpRequest&, Connection& peer) { peer.send(reply); });
+        answer = ByteString();
+
+        for (const std::string& url : {server.url("/large.crl"), slapd.url("cn=Large,c=KR")}) {
+            Out data;
+            const PeakMemory peak;
+            ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, url.c_str(), data), LARK_OK)
+                << handle.error();
+            const double times = peak.timesOf(size);
+            EXPECT_EQ(data.size(), size);
+            EXPECT_LE(times, 3.0) << url;
+            std::printf("%s, %zu MiB: peak %.2f times the answer\n", url.substr(0, 4).c_str(), size >> 20, times);
+        }
+    }
+}
+
+/// One setting bounds the answers of both kinds of directory, in MiB.
+TEST(DirectoryPeer, AnAnswerLongerThanTheSettingIsRefused) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\n");
+    Slapd slapd;
+    ByteString answer;
+    const HttpServer server([&](const HttpRequest&) { return httpResponse(answer); });
+    for (const auto& [size, http, ldap] : {std::tuple{size_t{1} << 20, LARK_OK, LARK_OK},
+                                           {(size_t{1} << 20) + 1, LARK_ERR_HTTP_RECEIVE, LARK_ERR_LDAP_SEARCH},
+                                           {size_t{3} << 20, LARK_ERR_HTTP_RECEIVE, LARK_ERR_LDAP_SEARCH}}) {
+        answer = ByteString::zeros(size);
+        answer[0] = 0x30;
+        slapd.publish("cn=Large,c=KR", "certificateTrustList", {answer});
+        Out data;
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, server.url("/a.crl").c_str(), data), http)
+            << size << handle.error();
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_TRUST_LIST, slapd.url("cn=Large,c=KR").c_str(), data), ldap)
+            << size << handle.error();
+        EXPECT_EQ(data.size(), ldap == LARK_OK ? size : 0);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST_F(HttpDirectory, DecodesOrRefusesTheBody) {
         {"/a.crl", ByteString("HTTP/1.1 200 OK\r\n\r\n0"), 6013,
          "HTTP 메시지 수신을 실패하였습니다. (응답 메시지에서 \"content-length:\" 문자열을 찾는데 실패하였습니다.)"},
         {"/a.crl", ByteString("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n0"), 6013,
+         "HTTP 메시지 수신을 실패하였습니다. (The received data(2000000000) is too big.)"},
+        {"/a.crl", ByteString("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n0"), 6013,
+         "HTTP 메시지 수신을 실패하였습니다. (The received data(67108865) is too big.)"},
+        {"/a.crl", ByteString("HTTP/1.1 200 OK\r\nContent-Length: 67108864\r\n\r\n0"), 6013,
          "HTTP 메시지 수신을 실패하였습니다. (The connection closed..)"},
         {"/a.crl", ByteString("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n0"), 6013},
     };

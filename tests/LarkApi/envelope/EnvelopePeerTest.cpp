@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "Envelopes.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
@@ -38,6 +40,81 @@ protected:
 
     OpenSsl openssl;
 };
+
+/// `size` bytes of noise with no zero among them, as PKCS#1 v1.5 pads.
+ByteString nonzeroNoise(size_t size, u32 seed) {
+    ByteString bytes = noise(size, seed);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] |= bytes[i] == 0 ? 1 : 0;
+    return bytes;
+}
+
+// Key blocks that an attacker forges with textbook RSA, each refused for another reason, against a conformant one with
+// a key of his own (RFC 8017, 7.2.2). Over fresh contents a refused block fails as the wrong key does, or opens to
+// garbage as that does; the key that it then loads is the one that it always loads, and opens content made under it.
+TEST_F(EnvelopePeer, ARefusedKeyBlockGoesOnAsAWrongKeyDoes) {
+    const Identity& carol = TestPki::rsa1024();
+    openssl.putIdentity("carol", carol);
+    const ByteString message = theyEnvelope("-aes-128-cbc carol.pem");
+    const ByteString iv = derContents(derAt(message, {1, 0, 2, 1, 1}));
+    const auto forge = [&](std::initializer_list<ByteView> parts) {
+        openssl.put("encoded", ByteString::concat(parts));
+        return openssl.bytes("pkeyutl -encrypt -certin -inkey carol.pem -pkeyopt rsa_padding_mode:none -in encoded");
+    };
+    const auto sealed = [&](ByteView block, ByteView ciphertext) {
+        const ByteString withBlock = derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block}));
+        return derReplace(withBlock, {1, 0, 2, 2}, tlv(0x80, {ciphertext}));
+    };
+    const ByteString wrongKey = noise(16, 7);
+    const ByteString zero = hex("00");
+
+    struct Road {
+        const char* name;
+        ByteString block;
+        ByteString key;  ///< that opened a content
+        int opened = 0;  ///< of the first 1,024 contents
+    };
+    Road roads[] = {
+        {"conformant", forge({hex("0002"), nonzeroNoise(109, 1), zero, wrongKey})},
+        {"no separator", forge({hex("0002"), nonzeroNoise(126, 2)})},
+        {"block type 1", forge({hex("0001"), nonzeroNoise(109, 3), zero, wrongKey})},
+        {"short padding", forge({hex("0002"), nonzeroNoise(4, 4), zero, noise(121, 5)})},
+        {"three-byte key", forge({hex("0002"), nonzeroNoise(122, 6), zero, noise(3, 8)})},
+        {"empty", {}},
+    };
+    constexpr u32 kMeasured = 1024;
+    constexpr u32 kEnough = 1 << 14;  // for each road to open once, but with odds below 1e-20
+    std::string failure;
+    const auto waiting = [&] { return std::ranges::any_of(roads, [](const Road& road) { return road.key.empty(); }); };
+    for (u32 round = 0; round < kMeasured || (waiting() && round < kEnough); ++round) {
+        const ByteString ciphertext = noise(32, 1000 + round);
+        for (Road& road : roads) {
+            const int status = open(carol, sealed(road.block, ciphertext));
+            if (status != LARK_OK) {
+                ASSERT_EQ(status, LARK_ERR_DECRYPT) << road.name;
+                if (failure.empty()) failure = receiver.error();
+                EXPECT_EQ(receiver.error(), failure) << road.name;
+                continue;
+            }
+            const ByteString key = sessionOf(receiver).key;
+            ASSERT_EQ(key.size(), 16U) << road.name;
+            if (!road.key.empty()) {
+                EXPECT_EQ(key, road.key) << road.name << ": one block, one key";
+            }
+            road.key = key;
+            road.opened += round < kMeasured ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(roads[0].key, wrongKey);
+    openssl.put("plain", kSecret);
+    for (const Road& road : roads) {
+        RecordProperty(road.name, road.opened);
+        ASSERT_FALSE(road.key.empty()) << road.name;
+        const ByteString underItsKey = openssl.bytes(
+            "enc -aes-128-cbc -in plain -K " + std::string(toHex(road.key).c_str()) + " -iv " + toHex(iv).c_str());
+        ASSERT_EQ(open(carol, sealed(road.block, underItsKey)), LARK_OK) << road.name;
+        EXPECT_EQ(content, kSecret) << road.name;
+    }
+}
 
 TEST_F(EnvelopePeer, EveryCipherBothWays) {
     for (const auto& [cipher, name] : kCiphers) {

@@ -76,10 +76,15 @@ TEST_F(EnvelopedData, ABadRsaBlockLooksLikeBadContentPadding) {
     ASSERT_EQ(LARK_CRYPT_AsymEncrypt(sender, LARK_KEY_PUBLIC, In(bob.certificate), In("short"), shortKey), LARK_OK);
     const auto withBlock = [&](ByteView block) { return derReplace(message, {1, 0, 3}, tlv(0x04, {block})); };
     std::set<std::string> answers;
-    // Often enough for the padding to come out right under some of the random keys.
+    // Often enough for the padding to come out right under some of the decoys, which then open to garbage.
     for (u32 round = 0; round < 1000; ++round) {
         const ByteString probe = round % 2 ? withBlock(shortKey) : withBlock(noise(256, round));
-        ASSERT_EQ(open(bob, probe), LARK_ERR_DECRYPT);
+        const int status = open(bob, probe);
+        if (status == LARK_OK) {
+            EXPECT_NE(content, kSecret);
+            continue;
+        }
+        ASSERT_EQ(status, LARK_ERR_DECRYPT);
         ASSERT_TRUE(content.empty());
         answers.insert(receiver.error());
     }

@@ -177,6 +177,9 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
     const ByteString pfx = alicesPfx();
     EXPECT_EQ(Imported(pfx).key, TestPki::alice().key);
     EXPECT_EQ(Imported(pfx, "wrong").status, LARK_ERR_PFX_WRONG_PASSWORD);
+    const ByteString otherSafe =
+        derAt(plainPfx(ByteString::concat({bag("1", TestPki::bob().key, 1), certBag(1)})), {1});
+    EXPECT_EQ(Imported(derReplace(pfx, {1}, otherSafe)).status, LARK_ERR_PFX_WRONG_PASSWORD) << "the MAC";
 
     const ByteString safes = derContents(derAt(pfx, {1, 1, 0}));
     const ByteString keyBag = bag("1", TestPki::bob().key, 1);
@@ -184,8 +187,7 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
     for (u8 id = 1; id <= 11; ++id) elevenPairs += ByteString::concat({bag("1", TestPki::bob().key, id), certBag(id)});
     const std::pair<ByteString, const char*> cases[] = {
         {derReplace(pfx, {1}, tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {safes})})), "pAuthSafe(3)"},
-        {derReplace(pfx, {1}, derAt(plainPfx(ByteString::concat({keyBag, certBag(1)})), {1})), "this(36)"},
-        {derReplace(pfx, {2, 2}, derInteger(0x7FFFFFFF)), "verifyMac-this(1)"},
+        {derReplace(pfx, {2, 2}, derInteger(0x7FFFFFFF)), "The iteration count(2147483647) is out of range."},
         {derReplace(pfx, {0}, derInteger(4)), "pfx version must be 3."},
         {plainPfx(ByteString::concat({keyBag, certBag(2)})), "m_pPKCS12Key(34)"},
         {plainPfx(elevenPairs), "You can only set 10 certificates and keys."},

@@ -80,11 +80,18 @@ TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {
     EXPECT_EQ(echo, message.view().last(3));
 }
 
-TEST(CTCPComm, WaitsForEachByteAfresh) {
-    Conversation talk([](Connection& peer) { peer.trickle("patience", 200ms); }, kImpatient);
+TEST(CTCPComm, GivesAnAnswerItsTimeOutWholeHoweverSlowlyItComes) {
+    Conversation prompt([](Connection& peer) { peer.trickle("patience", 50ms); }, kImpatient);
     ByteString received;
-    EXPECT_EQ(talk.client.Recv(8, received), 0);
+    EXPECT_EQ(prompt.client.Recv(8, received), 0);
     EXPECT_EQ(received.text(), "patience");
+
+    // Each byte comes well within the time-out, the answer does not.
+    Conversation trickling([](Connection& peer) { peer.trickle("patience, patience", 200ms); }, kImpatient);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(trickling.client.Recv(18, received), CTCPComm::kTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_TRUE(received.empty());
 }
 
 TEST(CTCPComm, GivesUpOnAPeerThatStallsOrLeaves) {

@@ -5,6 +5,7 @@
 #include <openssl/ocsp.h>
 
 #include <ctime>
+#include <functional>
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
@@ -37,7 +38,18 @@ struct AnswerOrder {
     /// Of a kind that nobody knows.
     Extension extension = Extension::None;
     bool critical = false;
+    /// A second SingleResponse about the same certificate, with this V_OCSP_CERTSTATUS_*.
+    std::optional<int> second;
+    /// Who signs in place of the fixture's delegate.
+    const Identity* signer = nullptr;
 };
+
+constexpr long kDay = 24L * 60 * 60;
+
+/// For CertificateOrder and LARK_CERT_SetVerifyEnv2.
+std::string timeFromNow(long seconds) {
+    return utcTimeText(std::time(nullptr) + seconds, "%Y%m%d%H%M%SZ");
+}
 
 std::string crlAt(const std::string& url) {
     return "crlDistributionPoints = dp\n[dp]\nfullname = @names\n[names]\nURI.1 = " + url + "\n";
@@ -83,6 +95,27 @@ protected:
         return tlv(0x30, {tbs, derAt(crl, {1}), tlv(0x03, {hex("00"), signature})});
     }
 
+    /// A certificate of `ca` around another TBSCertificate, signed as the peer signs it.
+    ByteString resignedCertificate(ByteView tbs) const {
+        openssl.put("tbs", tbs);
+        const ByteString signature = openssl.bytes("dgst -sha256 -sign ca.key -binary tbs");
+        return tlv(0x30, {tbs, derAt(ca.certificate, {1}), tlv(0x03, {hex("00"), signature})});
+    }
+
+    /// The verdicts on a good and a revoked certificate that name `source`, through both exports.
+    void expectVerdicts(const std::string& source, int status, const char* detail = "") const {
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, source);
+            const int expected = status == LARK_OK && serial == kRevoked ? LARK_ERR_CERT_REVOKED : status;
+            EXPECT_EQ(verifier.verify(cert), expected) << serial << ": " << verifier.error();
+            EXPECT_THAT(verifier.error(), HasSubstr(detail));
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), status);
+            EXPECT_EQ(reason, expected == LARK_ERR_CERT_REVOKED ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+        }
+    }
+
     /// As `signer`, with the statuses of the OpenSSL CA database `index`.
     ByteString respond(ByteView request, const std::string& signer = "responder",
                        const std::string& index = "index") const {
@@ -103,6 +136,10 @@ protected:
             OCSP_basic_add1_status(basic.get(), id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate.get(),
                                    order.nextUpdate ? nextUpdate.get() : nullptr);
         requireLibcrypto(single != nullptr && OCSP_copy_nonce(basic.get(), request.get()) == 1);
+        if (order.second) {
+            requireLibcrypto(OCSP_basic_add1_status(basic.get(), id, *order.second, OCSP_REVOKED_STATUS_KEYCOMPROMISE,
+                                                    thisUpdate.get(), thisUpdate.get(), nullptr) != nullptr);
+        }
         if (order.extension != AnswerOrder::Extension::None) {
             const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj("1.3.6.1.4.1.32473.7", 1));
             const auto value = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
@@ -113,8 +150,9 @@ protected:
                                   ? OCSP_BASICRESP_add_ext(basic.get(), extension.get(), -1)
                                   : OCSP_SINGLERESP_add_ext(single, extension.get(), -1)) == 1);
         }
-        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(delegate.certificate).get(),
-                                         libcryptoPrivateKey(delegate.key).get(), EVP_sha256(), nullptr, 0) == 1);
+        const Identity& signer = order.signer ? *order.signer : delegate;
+        requireLibcrypto(OCSP_basic_sign(basic.get(), libcryptoCertificate(signer.certificate).get(),
+                                         libcryptoPrivateKey(signer.key).get(), EVP_sha256(), nullptr, 0) == 1);
         const auto response =
             own<OCSP_RESPONSE_free>(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()));
         return httpResponse(toDer<i2d_OCSP_RESPONSE>(response.get()));
@@ -216,6 +254,144 @@ TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
             EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), status);
             EXPECT_EQ(reason, LARK_NOT_REVOKED);
         }
+    }
+}
+
+// Only an entry in plain DER is passed over without decoding; in any other shape it is decoded in full, and one that
+// does not decode, or that hides a critical extension, bars the list.
+TEST_F(Hierarchy, AnEntryOutsideThePlainShapeIsDecodedInFull) {
+    constexpr size_t kRevokedList = 5;
+    const ByteString demanding =
+        derChildren(
+            derAt(issueCrl({.issuer = ca, .revoked = {{"1F", 1, "20210101000000Z", "1.2.3.4 = critical,DER:0500"}}}),
+                  {0, kRevokedList}))
+            .front();
+    const ByteString& extensions = derAt(demanding, {2});
+    const ByteString& demand = derAt(extensions, {1});
+    const ByteString tbs = derAt(crl, {0});
+    const ByteString entries = derContents(derAt(tbs, {kRevokedList}));
+    ByteView served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    const struct {
+        const char* name;
+        ByteString entry;
+        int status;
+        const char* detail;
+    } cases[] = {
+        {"as OpenSSL writes it", derReplace(demanding, {2, 1}, {}), LARK_OK, ""},
+        {"a critical flag of FALSE", derReplace(demanding, {2, 1, 1}, hex("010100")), LARK_OK, ""},
+        {"with a critical extension", demanding, LARK_ERR_BAD_CRL, "CRL Entry Extension(1 2 3 4, critical) is UNKNOWN"},
+        {"a critical BOOLEAN in constructed form", derReplace(demanding, {2, 1, 1}, hex("2103 0101FF")),
+         LARK_ERR_BAD_CRL, "parseCertList-extension(5"},
+        {"extensions under [0]", derReplace(demanding, {2}, tlv(0xA0, {extensions})), LARK_ERR_BAD_CRL,
+         "Component No(2) is none of the fields."},
+        {"extensions under [3]", derReplace(demanding, {2}, tlv(0xA3, {extensions})), LARK_ERR_BAD_CRL,
+         "Component No(2) is none of the fields."},
+        {"extensions under [APPLICATION 0]", derReplace(demanding, {2}, tlv(0x60, {extensions})), LARK_ERR_BAD_CRL,
+         "Component No(2) is none of the fields."},
+        {"without revocationDate", derReplace(demanding, {1}, {}), LARK_ERR_BAD_CRL, "parseCertList-revokedCert(51)"},
+        {"the critical flag last",
+         derReplace(demanding, {2, 1}, tlv(0x30, {derAt(demand, {0}), derAt(demand, {2}), derAt(demand, {1})})),
+         LARK_ERR_BAD_CRL, "parseCertList-extension(51)"},
+    };
+    for (const auto& [name, entry, status, detail] : cases) {
+        SCOPED_TRACE(name);
+        const ByteString list = resigned(derReplace(tbs, {kRevokedList}, tlv(0x30, {entry, entries})));
+        served = list;
+        expectVerdicts(crlAt(web.url()), status, detail);
+    }
+}
+
+// Leading zero octets do not make another number, on either side.
+TEST_F(Hierarchy, SerialNumbersCompareByValue) {
+    const ByteString tbs = derAt(crl, {0});
+    const ByteString padded = resigned(derReplace(tbs, {5, 0, 0}, tlv(0x02, {hex("0000"), hex(kRevoked)})));
+    const auto paddedCertificate = [&](ByteView serial) {
+        const ByteString cert = user(kRevoked, ldapCrl());
+        return resignedCertificate(derReplace(derAt(cert, {0}), {1}, tlv(0x02, {serial})));
+    };
+    const struct {
+        const char* name;
+        ByteString list;
+        ByteString cert;
+        int status;
+    } cases[] = {
+        {"as OpenSSL writes both", crl, user(kRevoked, ldapCrl()), LARK_ERR_CERT_REVOKED},
+        {"a padded entry", padded, user(kRevoked, ldapCrl()), LARK_ERR_CERT_REVOKED},
+        {"a padded certificate", crl, paddedCertificate(hex("00002002")), LARK_ERR_CERT_REVOKED},
+        {"both padded", padded, paddedCertificate(hex("002002")), LARK_ERR_CERT_REVOKED},
+        {"another number, padded", padded, paddedCertificate(hex("00002001")), LARK_OK},
+        {"a longer number", crl, paddedCertificate(hex("200200")), LARK_OK},
+    };
+    for (const auto& [name, list, cert, status] : cases) {
+        SCOPED_TRACE(name);
+        directory.publish(kCaDn, "certificateRevocationList", {list});
+        EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
+        char date[LARK_REVOCATION_DATE_SIZE] = "";
+        int reason = 0;
+        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK);
+        EXPECT_EQ(reason, status == LARK_OK ? LARK_NOT_REVOKED : LARK_REVOKED_KEY_COMPROMISE);
+    }
+}
+
+// RFC 5280, 5.2.5: each field in its place, once; nothing else.
+TEST_F(Hierarchy, AnIssuingDistributionPointIsReadFieldByField) {
+    const std::pair<const char*, int> cases[] = {
+        {"3003 8101FF", LARK_OK},                  // onlyContainsUserCerts
+        {"3006 8101FF 850100", LARK_OK},           // and onlyContainsAttributeCerts FALSE
+        {"3006 850100 8101FF", LARK_ERR_BAD_CRL},  // the same out of order
+        {"3006 850100 8201FF", LARK_ERR_BAD_CRL},  // onlyContainsCACerts behind another field
+        {"3006 820100 8201FF", LARK_ERR_BAD_CRL},  // twice, the second TRUE
+        {"3006 8101FF 8101FF", LARK_ERR_BAD_CRL},  // twice
+        {"3003 890100", LARK_ERR_BAD_CRL},         // unknown
+        {"3006 8101FF 890100", LARK_ERR_BAD_CRL},  // unknown, last
+    };
+    for (const auto& [value, status] : cases) {
+        SCOPED_TRACE(value);
+        const std::string line = "2.5.29.28 = critical,DER:" + std::string(toHex(hex(value)).text()) + "\n";
+        directory.publish(
+            kCaDn, "certificateRevocationList",
+            {issueCrl(
+                {.issuer = ca, .revoked = {{kRevoked, 1}}, .extensions = "authorityKeyIdentifier = keyid\n" + line})});
+        expectVerdicts(ldapCrl(), status, status == LARK_OK ? "" : "parseCertList-idp(37)");
+    }
+}
+
+// RFC 5280, 6.3.3 b 2 i: over HTTP the query names the partition, and one partition does not answer for another. In
+// an LDAP URL what follows '?' names the attribute, not the list.
+TEST_F(Hierarchy, APartitionAnswersOnlyForItsOwnCertificates) {
+    ByteView served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    const auto scopedTo = [&](const std::string& url) {
+        return issueCrl({.issuer = ca,
+                         .revoked = {{kRevoked, 1}},
+                         .extensions = "authorityKeyIdentifier = keyid\nissuingDistributionPoint = critical,@idp\n"
+                                       "[idp]\nfullname = @idpnames\n[idpnames]\nURI.1 = " +
+                                       url + "\n"});
+    };
+    const std::string second = web.url("/c.crl?part=2");
+    const struct {
+        const char* name;
+        std::string named;
+        std::string ofCertificate;
+        int status;
+    } cases[] = {
+        {"its own partition", second, second, LARK_OK},
+        {"another partition", web.url("/c.crl?part=1"), second, LARK_ERR_BAD_CRL},
+        {"the whole of the list", web.url("/c.crl"), second, LARK_ERR_BAD_CRL},
+        {"a partition of the whole", second, web.url("/c.crl"), LARK_ERR_BAD_CRL},
+        {"in the directory", directory.url(kCaDn), directory.url(kCaDn) + "?certificateRevocationList;binary", LARK_OK},
+        {"in the directory, the attribute named", directory.url(kCaDn) + "?certificateRevocationList",
+         directory.url(kCaDn), LARK_OK},
+        {"another entry of the directory", directory.url("cn=Other CA,c=KR"), directory.url(kCaDn), LARK_ERR_BAD_CRL},
+    };
+    for (const auto& [name, named, ofCertificate, status] : cases) {
+        SCOPED_TRACE(name);
+        const ByteString list = scopedTo(named);
+        served = list;
+        directory.publish(kCaDn, "certificateRevocationList", {list});
+        expectVerdicts(crlAt(ofCertificate), status,
+                       status == LARK_OK ? "" : "One of the names in the IDP does not match one of the names");
     }
 }
 
@@ -366,6 +542,9 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
         {"with a demand",
          {.extension = OfResponse, .critical = true},
          "Response Extension(1 3 6 1 4 1 32473 7, critical) is UNKNOWN"},
+        {"ending before it begins", {.thisUpdate = 240, .nextUpdate = 120}, "is earlier than its thisUpdate("},
+        {"twice alike", {.second = V_OCSP_CERTSTATUS_GOOD}, nullptr},
+        {"twice, once revoked", {.second = V_OCSP_CERTSTATUS_REVOKED}, "two statuses that disagree"},
         {"with a note on the status", {.extension = OfSingleResponse}, nullptr},
         {"with a demand on the status",
          {.extension = OfSingleResponse, .critical = true},
@@ -381,6 +560,104 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
         // The answer calls good what the CRL revoked, which decides once the answer gives no verdict.
         EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())),
                   refusal ? LARK_ERR_CERT_REVOKED : LARK_OK);
+    }
+}
+
+// The answer echoes our nonce, so it was made now: at a verification time 200 days back, a delegate that expired 100
+// days ago cannot sign, and today's can.
+TEST_F(Hierarchy, AnAnswerAndItsSignerAreJudgedByTheClock) {
+    const Identity expired = issueCertificate(
+        {.issuer = ca, .serial = "3001", .notAfter = timeFromNow(-100 * kDay), .extensions = responderExtensions()});
+    const Identity recent = issueCertificate(
+        {.issuer = ca, .serial = "3002", .notBefore = timeFromNow(-10 * kDay), .extensions = responderExtensions()});
+    openssl.putIdentity("recent", recent);
+    const struct {
+        const char* name;
+        std::function<ByteString(ByteView)> respond;
+        int alone;  ///< without the CRL
+    } cases[] = {
+        {"good, by the expired delegate, dated back",
+         [&](ByteView request) {
+             return answer(request, {.thisUpdate = -200 * kDay, .nextUpdate = -199 * kDay, .signer = &expired});
+         },
+         LARK_ERR_OCSP_BAD_RESPONSE},
+        {"good, by the expired delegate, dated now",
+         [&](ByteView request) { return answer(request, {.signer = &expired}); }, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"revoked, by the delegate", [&](ByteView request) { return respond(request); }, LARK_ERR_CERT_REVOKED},
+        {"revoked, by today's delegate", [&](ByteView request) { return respond(request, "recent"); },
+         LARK_ERR_CERT_REVOKED},
+    };
+    verifier.setTime(timeFromNow(-200 * kDay).c_str());
+    for (const auto& [name, respond, alone] : cases) {
+        SCOPED_TRACE(name);
+        const HttpServer server([&](const HttpRequest& request) { return respond(request.body); });
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), alone) << verifier.error();
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP | LARK_CHECK_CRL);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())), LARK_ERR_CERT_REVOKED);
+    }
+}
+
+// RFC 6960, 4.2.2.2.1, whatever the checks: each delegate here calls good what it is asked about.
+TEST_F(Hierarchy, ADelegateAnswersOnlyWhileItsOwnCrlClearsIt) {
+    const Identity* signer = nullptr;
+    const HttpServer server([&](const HttpRequest& request) { return answer(request.body, {.signer = signer}); });
+    const std::string dead = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort()));
+    const auto responderListing = [&](const char* serial, const std::string& more = {}) {
+        return issueCertificate({.issuer = ca, .serial = serial, .extensions = responderExtensions() + more});
+    };
+    const Identity revoked = responderListing("3003", ldapCrl());
+    const Identity exempt = responderListing("3004", "noCheck = ignored\n" + ldapCrl());
+    const Identity unreachable = responderListing("3005", dead);
+    const Identity cleared = responderListing("3006", ldapCrl());
+    // A revoked leaf with OCSPSigning, whose responder is itself.
+    const Identity self = responderListing("3007", ocspAt(server) + ldapCrl());
+    directory.publish(kCaDn, "certificateRevocationList",
+                      {issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}, {"3003", 1}, {"3004", 1}, {"3007", 1}}})});
+    const struct {
+        const char* name;
+        const Identity& signer;
+        ByteString target;
+        int status;  ///< without the CRL of the target
+    } cases[] = {
+        {"revoked", revoked, user(kRevoked, ocspAt(server) + ldapCrl()), LARK_ERR_OCSP_BAD_RESPONSE},
+        {"revoked, but exempt", exempt, user(kGood, ocspAt(server) + ldapCrl()), LARK_OK},
+        {"without its CRL", unreachable, user(kRevoked, ocspAt(server) + ldapCrl()), LARK_ERR_OCSP_BAD_RESPONSE},
+        {"cleared", cleared, user(kGood, ocspAt(server) + ldapCrl()), LARK_OK},
+        {"answering for itself", self, self.certificate, LARK_ERR_OCSP_BAD_RESPONSE},
+    };
+    for (const auto& [name, identity, target, status] : cases) {
+        SCOPED_TRACE(name);
+        signer = &identity;
+        for (const int checks : {+LARK_CHECK_OCSP, LARK_CHECK_OCSP | LARK_CHECK_ARL}) {
+            verifier.setRange(LARK_RANGE_FULL, checks);
+            EXPECT_EQ(verifier.verify(target), status) << verifier.error();
+        }
+        if (status != LARK_OK) {
+            EXPECT_THAT(verifier.error(), HasSubstr("OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다."));
+        }
+        // Then the target's own CRL decides.
+        verifier.setRange(LARK_RANGE_FULL, kEveryCheck);
+        EXPECT_EQ(verifier.verify(target), status == LARK_OK ? LARK_OK : LARK_ERR_CERT_REVOKED) << verifier.error();
+    }
+}
+
+TEST_F(Hierarchy, AnAnswerWhoseSignerFailsValidationIsNoAnswer) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"expired", "expired"},
+        {"for key agreement", "keyUsage = critical,keyAgreement\n"},
+        {"with an unknown critical extension", "1.2.3.4 = critical,DER:0500\n"},
+    };
+    for (const auto& [name, extensions] : cases) {
+        SCOPED_TRACE(name);
+        const bool isExpired = extensions == "expired";
+        const Identity signer = issueCertificate({.issuer = ca,
+                                                  .serial = "3008",
+                                                  .notAfter = isExpired ? "20250101000000Z" : "20491201000000Z",
+                                                  .extensions = responderExtensions() + (isExpired ? "" : extensions)});
+        const HttpServer server([&](const HttpRequest& request) { return answer(request.body, {.signer = &signer}); });
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), LARK_ERR_OCSP_BAD_RESPONSE) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())), LARK_ERR_CERT_REVOKED);
     }
 }
 

@@ -1,5 +1,7 @@
 // Paths and trust lists from a real directory.
 
+#include <gmock/gmock.h>
+
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "Util/Base64.h"
@@ -78,15 +80,34 @@ TEST_F(Directory, ATrustedRootVouchesForAnother) {
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
 }
 
+/// The issuer of an indirect CRL is sought in the directory under its Name, escaped so that no value adds an RDN.
+TEST_F(Directory, ACrlIssuerIsAskedForAsTheOneEntryItNames) {
+    slapd.publish(kRootDn, "cACertificate", {TestPki::root().certificate});
+    slapd.publish(kCaDn, "cACertificate", {TestPki::ca().certificate});
+    const std::string crafted = "cn=a,o=Injected,o=Larkspur,c=KR";
+    const std::string url = "\nDIR_URL=ldap://127.0.0.1:" + std::to_string(slapd.port());
+    verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=3\n[CA_INFO1]\nCA_DN=") + kRootDn + url +
+                       "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n[CA_INFO3]\nCA_DN=" + crafted + url + "\n");
+    verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    const std::string points =
+        "crlDistributionPoints = point\n[point]\nfullname = URI:" + std::string("ldap://127.0.0.1:") +
+        std::to_string(slapd.port()) + "/\nCRLissuer = dirName:issuer\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
+    const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+    EXPECT_NE(verifier.verify(user), LARK_OK);
+    EXPECT_THAT(slapd.searchBases(), testing::Contains("cn=a\\2Co\\3DInjected,o=Larkspur,c=KR")) << verifier.error();
+}
+
 /// A web server in place of the directory, which answers with the next of `lists` and then with the last; an empty one
 /// stands for a response cut short.
 class HttpTrustList : public testing::Test {
 protected:
-    HttpTrustList() {
-        verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=1\n[CA_INFO1]\nCA_DN=") + kRootDn +
-                           "\nDIR_URL=http://127.0.0.1:" + std::to_string(web.port()) + "\nCTL_DN=" + kRootDn + "\n");
-        verifier.setTime("20210601000000Z");
-        verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    HttpTrustList() { prepare(verifier); }
+
+    void prepare(const Verifier& handle) const {
+        handle.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=1\n[CA_INFO1]\nCA_DN=") + kRootDn +
+                         "\nDIR_URL=http://127.0.0.1:" + std::to_string(web.port()) + "\nCTL_DN=" + kRootDn + "\n");
+        handle.setTime("20210601000000Z");
+        handle.setCaPubs(caPubsOf({foreignRoot().certificate}));
     }
 
     int isTrusted(u8& answer) const {
@@ -143,6 +164,59 @@ TEST_F(HttpTrustList, IsAskedForOnceMoreAfterAnUnusableList) {
     web.stop();
     EXPECT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT);
     EXPECT_NE(isTrusted(answer), LARK_OK);
+}
+
+TEST_F(HttpTrustList, AListThatALaterOneReplacedIsNotTakenBack) {
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8});
+    const ByteString otherSigner = issueTrustList({.signer = foreignRoot(), .sequence = 1});
+    const std::pair<ByteString, int> served[] = {
+        {seventh, LARK_OK},
+        {eighth, LARK_ERR_UNTRUSTED_ROOT},
+        {seventh, LARK_ERR_CTL_REPLAYED},
+        {otherSigner, LARK_ERR_UNTRUSTED_ROOT},
+        {eighth, LARK_ERR_UNTRUSTED_ROOT},
+    };
+    for (const auto& [list, status] : served) {
+        lists = {list};
+        EXPECT_EQ(verifier.verify(user), status) << &list - &served[0].first << verifier.error();
+    }
+
+    // A new handle on that work directory remembers it too, and ignores a cached file that is no list of the root.
+    const std::string cached = "cache/TrustLists/" + listFiles(verifier.workDir.path("cache/TrustLists")).at(0);
+    for (const ByteString& kept : {ByteString(verifier.workDir.get(cached)), otherSigner, ByteString("junk")}) {
+        const Verifier later;
+        prepare(later);
+        later.workDir.put(cached, kept);
+        lists = {seventh};
+        EXPECT_EQ(later.verify(user), kept == otherSigner || kept == "junk" ? LARK_OK : LARK_ERR_CTL_REPLAYED)
+            << later.error();
+        lists = {eighth};
+        EXPECT_EQ(later.verify(user), LARK_ERR_UNTRUSTED_ROOT) << later.error();
+        EXPECT_EQ(later.workDir.get(cached), eighth);
+    }
+}
+
+TEST_F(HttpTrustList, ASignerOutsideItsValidityVouchesForNobody) {
+    const auto rootUntil = [](const char* notAfter) {
+        return issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Root CA",
+                                 .issuer = std::nullopt,
+                                 .key = TestPki::root().key,
+                                 .notAfter = notAfter,
+                                 .extensions = caExtensions()});
+    };
+    for (const auto& [notAfter, status] :
+         {std::pair<const char*, int>{"20210522000000Z", LARK_ERR_VALIDITY_PERIOD}, {"20220101000000Z", LARK_OK}}) {
+        const Identity root = rootUntil(notAfter);
+        const Verifier trusting(root.certificate);
+        prepare(trusting);
+        lists = {issueTrustList({.signer = root})};
+        EXPECT_EQ(trusting.verify(user), status) << notAfter << trusting.error();
+        trusting.setCaPubs(caPubsOf({root.certificate}));
+        EXPECT_EQ(trusting.verify(issueCertificate({.issuer = root, .notAfter = "20211115000000Z"}).certificate),
+                  status)
+            << "a path ending there";
+    }
 }
 
 }  // namespace

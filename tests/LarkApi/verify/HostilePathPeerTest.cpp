@@ -65,6 +65,46 @@ TEST_F(HostilePath, OnlyASoundCaCanIssue) {
     }
 }
 
+/// `cert` with one more extension, whose value is given octet for octet, signed again by `signer`.
+ByteString withExtension(const ByteString& cert, const char* oid, ByteView value, bool critical,
+                         const Identity& signer) {
+    const auto edited = libcryptoCertificate(cert);
+    const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj(oid, 1));
+    const auto octets = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
+    requireLibcrypto(ASN1_OCTET_STRING_set(octets.get(), value.data(), static_cast<int>(value.size())) == 1);
+    const auto extension =
+        own<X509_EXTENSION_free>(X509_EXTENSION_create_by_OBJ(nullptr, type.get(), critical ? 1 : 0, octets.get()));
+    requireLibcrypto(X509_add_ext(edited.get(), extension.get(), -1) == 1);
+    requireLibcrypto(X509_sign(edited.get(), libcryptoPrivateKey(signer.key).get(), EVP_sha256()) > 0);
+    return toDer<i2d_X509>(edited.get());
+}
+
+// RFC 5280, 4.2.1.10: each list holds at least one subtree, and one of them is there.
+TEST_F(HostilePath, ANameConstraintThatSaysNothingFailsTheCa) {
+    const struct {
+        const char* name;
+        ByteString value;
+        int status;
+    } cases[] = {
+        {"permitting a.com", hex("300B A009 3007 8205 612E636F6D"), LARK_OK},
+        {"empty", {}, LARK_ERR_PATH_INVALID},
+        {"not a NameConstraints", hex("0500"), LARK_ERR_PATH_INVALID},
+        {"an empty NameConstraints", hex("3000"), LARK_ERR_PATH_INVALID},
+        {"no permitted subtree", hex("3002 A000"), LARK_ERR_PATH_INVALID},
+        {"no excluded subtree", hex("3002 A100"), LARK_ERR_PATH_INVALID},
+        {"permitting a.com, excluding none", hex("300D A009 3007 8205 612E636F6D A100"), LARK_ERR_PATH_INVALID},
+    };
+    for (const auto& [name, value, status] : cases) {
+        for (const bool critical : {true, false}) {
+            startAgain();
+            addCa(caExtensions());
+            issuer.certificate = withExtension(issuer.certificate, "2.5.29.30", value, critical, TestPki::ca());
+            authorities.back() = issuer.certificate;
+            EXPECT_EQ(verify(user()), status) << name << verifier.error();
+        }
+    }
+}
+
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
     const ByteString plain = user();
     EXPECT_EQ(verify(plain, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_ERR_PATH_KEY_USAGE);
@@ -114,6 +154,30 @@ TEST_F(HostilePath, ANameMustSatisfyEveryCa) {
     addCa(caExtensions() + "nameConstraints = permitted;DNS:evil.org\n");
     for (const char* name : {"DNS:evil.org", "DNS:good.com", "DNS:other.net"}) {
         EXPECT_EQ(verify(user(std::string("subjectAltName = ") + name)), LARK_ERR_PATH_NAME_CONSTRAINTS) << name;
+    }
+}
+
+// A name that cannot be read as one of its form meets no constraint of that form, be it a permission or an exclusion.
+TEST_F(HostilePath, AMalformedNameMeetsNoConstraintOfItsForm) {
+    addCa(caExtensions() +
+          "nameConstraints = permitted;email:example.com, permitted;DNS:example.com, excluded;IP:0.0.0.0/0.0.0.0\n");
+    const std::pair<const char*, int> cases[] = {
+        {"email:kim@example.com", LARK_OK},
+        {"email:invalid@address@example.com", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"email:@example.com", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DER:30:06:81:04:6B:69:6D:40", LARK_ERR_PATH_NAME_CONSTRAINTS},  // "kim@"
+        {"DER:30:02:81:00", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DNS:www.example.com", LARK_OK},
+        {"DNS:.example.com", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DER:30:02:82:00", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"IP:::1", LARK_OK},
+        {"IP:10.0.0.1", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DER:30:02:87:00", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DER:30:07:87:05:0A:00:00:01:00", LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"DER:30:02:86:00", LARK_OK},  // an empty URI, which nothing constrains
+    };
+    for (const auto& [name, status] : cases) {
+        EXPECT_EQ(verify(user(std::string("subjectAltName = ") + name)), status) << name << verifier.error();
     }
 }
 

@@ -24,6 +24,7 @@ struct TrustListOrder {
     std::string digestOid = "1.3.14.3.2.26";
     std::string usage = "1.2.410.200004.8.1.1.1";
     u64 version = 1;
+    u64 sequence = 7;
     std::string options = "-econtent_type 1.3.6.1.4.1.311.10.1";
 };
 
@@ -32,8 +33,8 @@ inline ByteString issueTrustList(const TrustListOrder& order) {
     openssl.put("subject", order.subject);
     const ByteString hash = openssl.bytes("dgst -binary -" + order.digest + " subject");
     openssl.put("list", tlv(0x30, {derInteger(order.version), tlv(0x30, {derOid("1.2.3"), derOid(order.usage)}),
-                                   derInteger(7), tlv(0x17, {"210101000000Z"}), tlv(0x17, {"220101000000Z"}),
-                                   tlv(0x30, {derOid(order.digestOid)}),
+                                   derInteger(order.sequence), tlv(0x17, {"210101000000Z"}),
+                                   tlv(0x17, {"220101000000Z"}), tlv(0x30, {derOid(order.digestOid)}),
                                    tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})})}));
     openssl.putIdentity("signer", order.signer);
     return openssl.bytes("cms -sign -nodetach -binary -in list -signer signer.pem -inkey signer.key -outform DER " +

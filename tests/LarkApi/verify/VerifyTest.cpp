@@ -123,14 +123,14 @@ TEST(Verify, ACrlIssuerIsFoundByItsName) {
     const ApiCall call(ctx, "test");
     const std::string name = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
     ByteString found;
-    EXPECT_EQ(verifyCrlIssuer(call, "cn=Nobody,c=KR", found), LARK_ERR_PATH_BUILD);
-    ASSERT_EQ(verifyCrlIssuer(call, name, found), LARK_OK);
+    EXPECT_EQ(verifyCrlIssuer(call, "cn=Nobody,c=KR", {}, found), LARK_ERR_PATH_BUILD);
+    ASSERT_EQ(verifyCrlIssuer(call, name, {}, found), LARK_OK);
     EXPECT_EQ(found, TestPki::ca().certificate);
 
     for (const std::vector<std::string>& underWay :
          {std::vector{name}, std::vector<std::string>{"cn=1", "cn=2", "cn=3", "cn=4"}}) {
         ctx.pVerify->crlIssuersInProgress = underWay;
-        EXPECT_EQ(verifyCrlIssuer(call, name, found), LARK_ERR_BAD_CRL);
+        EXPECT_EQ(verifyCrlIssuer(call, name, {}, found), LARK_ERR_BAD_CRL);
     }
 }
 

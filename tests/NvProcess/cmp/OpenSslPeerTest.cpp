@@ -73,18 +73,23 @@ TEST_F(CmpPeer, ReadsAndVerifiesItsKup) {
     forEachTruncation(kup, [&](ByteView cut) { EXPECT_EQ(processor.processPKIMessage(cut, RPKIBody::kKup), 1); });
 }
 
-TEST_F(CmpPeer, ReadsItsRp) {
-    PRevocationResProcess processor(store);
-    ASSERT_EQ(processor.processRP(answerTo("rr -oldcert alice.pem")), 0) << errorChain(processor);
+TEST_F(CmpPeer, ReadsAndVerifiesItsRp) {
+    const ByteString rp = answerTo("rr -oldcert alice.pem");
+    const auto isBob = [](ByteView cert) { return cert == TestPki::bob().certificate; };
+    PRevocationResProcess processor(store, isBob, {TestPki::bob().certificate});
+    ASSERT_EQ(processor.processRP(rp), 0) << errorChain(processor);
     EXPECT_EQ(processor.m_nPKIStatus, 0);
+    EXPECT_EQ(processor.m_bsCaCert, TestPki::bob().certificate);
+    EXPECT_EQ(PRevocationResProcess(store, isBob).processRP(protectedPartOf(rp)), PRevocationResProcess::kUnprotected);
+    EXPECT_EQ(PRevocationResProcess(store).processRP(rp), PRevocationResProcess::kUnverified);
 }
 
 TEST_F(CmpPeer, ReadsItsGenpButCannotVerifyOneWithoutACertificate) {
     store.renew(true);
     const ByteString genp = answerTo("genm -infotype caProtEncCert");
     PGeneralResProcess processor(store);
-    EXPECT_EQ(processor.processGENP(genp), 7);
-    EXPECT_EQ(processor.processGENP(protectedPartOf(genp)), 0) << errorChain(processor);
+    EXPECT_EQ(processor.processGENP(genp), PGeneralResProcess::kUnverified);
+    EXPECT_EQ(processor.processGENP(protectedPartOf(genp)), PGeneralResProcess::kUnsigned) << errorChain(processor);
     EXPECT_THAT(store.m_bsRecipientName.c_str(), HasSubstr("Bob"));
 }
 

@@ -123,7 +123,8 @@ TEST(CmpGenp, IsAcceptedOnlyUnderTheProtectionOfItsExchange) {
         {"overlong", false, {.secret = {}, .iterations = "0100000000", .hashesOnce = false}, 7, "pbmParam(5)"},
         {"endless", false, {.iterations = "0186A1"}, 7, "pbmParam(5)"},
         {"signed", true, {.protection = Signature}, 0},
-        {"unsigned", true, {.protection = None}, 0},
+        {"unsigned", true, {.protection = None}, PGeneralResProcess::kUnsigned, "Protection does not exist."},
+        {"under a MAC", true, {}, PGeneralResProcess::kUnverified, "publicKey(12)"},
         {"public key as secret", true, {.secret = publicKey}, 7, "publicKey(12)"},
     };
     for (auto each : cases) {
@@ -283,11 +284,16 @@ TEST(CmpCertRep, GrantedWithModificationsIsARefusal) {
     EXPECT_TRUE(store.m_bsSignCert.empty());
 }
 
+/// Bob signs the answers and is the authority that the caller trusts.
+bool isBob(ByteView cert) {
+    return cert == TestPki::bob().certificate;
+}
+
 TEST(CmpRp, AnyRefusalInTheListCounts) {
     Store store;
-    PRevocationResProcess processor(store);
+    PRevocationResProcess processor(store, isBob, {TestPki::bob().certificate});
     const auto process = [&](std::initializer_list<ByteView> statuses) {
-        return processor.processRP(Answer{12, seq({seq(statuses)}), None}.der());
+        return processor.processRP(Answer{12, seq({seq(statuses)}), Signature}.der());
     };
     EXPECT_EQ(process({status(0), status(2), status(0)}), 0);
     EXPECT_EQ(processor.m_nPKIStatus, 2);
@@ -298,6 +304,40 @@ TEST(CmpRp, AnyRefusalInTheListCounts) {
     EXPECT_EQ(process({status(0), status(u64{1} << 32)}), 6);
     EXPECT_EQ(processor.processRP(Answer{.type = 12, .content = seq(), .recipNonce = "other"}.der()), 2);
     EXPECT_EQ(processor.processRP(Answer{1, issued()}.der()), 3);
+}
+
+TEST(CmpRp, AGrantCountsOnlyUnderATrustedSignature) {
+    const ByteString granted = seq({seq({status(0)})});
+    const ByteString bob = TestPki::bob().certificate;
+    const ByteString alice = TestPki::alice().certificate;
+    const struct {
+        const char* what;
+        Answer answer;
+        std::vector<ByteString> known;
+        int step;
+        bool carriesCerts = false;
+    } cases[] = {
+        {"signed by a known authority", {12, granted, Signature}, {alice, bob}, 0},
+        {"with its certificate among the extra ones", {12, granted, Signature}, {}, 0, true},
+        {"by an unknown key", {12, granted, Signature}, {alice}, PRevocationResProcess::kUnverified},
+        {"unprotected", {12, granted, None}, {bob}, PRevocationResProcess::kUnprotected},
+        {"under a MAC", {12, granted, Mac}, {bob}, PRevocationResProcess::kUnverified},
+        {"answering no rr", {.type = 12, .content = granted, .protection = Signature, .recipNonce = nullptr}, {bob}, 2},
+        {"a refusal, which deletes nothing", {12, seq({seq({status(2)})}), None}, {}, 0},
+    };
+    for (const auto& each : cases) {
+        Store store;
+        PRevocationResProcess processor(store, isBob, each.known);
+        ByteString der = each.answer.der();
+        // The extra certificates follow the protection.
+        if (each.carriesCerts) der = seq({derContents(der), tlv(0xA1, {seq({alice, bob})})});
+        EXPECT_EQ(processor.processRP(der), each.step) << each.what << errorChain(processor);
+        EXPECT_EQ(processor.m_bsCaCert, each.step == 0 && processor.m_nPKIStatus == 0 ? bob : ByteString())
+            << each.what;
+    }
+    Store store;
+    PRevocationResProcess distrustful(store, {}, {bob});
+    EXPECT_EQ(distrustful.processRP(Answer{12, granted, Signature}.der()), PRevocationResProcess::kUnverified);
 }
 
 TEST(CmpKrp, DeliversAKeyOnlyUnderTheMac) {

@@ -3,6 +3,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "support/Bytes.h"
+#include "support/Der.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Pkits.h"
 
@@ -134,6 +135,88 @@ TEST(CertList, AnEntryExtensionThatIsNotUnderstoodMustNotBeCritical) {
                 EXPECT_THAT(list.errorText().c_str(),
                             testing::HasSubstr("parseCertList-extension(52),CRL Entry Extension(1 2 3 4, critical) "
                                                "is UNKNOWN"));
+            }
+        }
+    }
+}
+
+/// The offsets of the identifier and first length octets of every element in `der`, those inside constructed ones
+/// included: the octets that the shape of an entry rests on.
+void collectHeaders(ByteView der, size_t offset, std::vector<size_t>& headers) {
+    while (!der.empty()) {
+        const ByteString content = derContents(der);
+        const size_t header = der[1] < 0x80 ? 2 : 2 + (der[1] & 0x7F);
+        headers.insert(headers.end(), {offset, offset + 1});
+        if ((der[0] & 0x20) != 0) collectHeaders(content, offset + header, headers);
+        const size_t whole = header + content.size();
+        offset += whole;
+        der = der.from(whole);
+    }
+}
+
+// The pass over the entries of a long list leaves plain entries undecoded: whatever the octets that it looks at,
+// it must decide as the full decode does.
+TEST(CertList, AnEntryPassedOverIsOneThatTheFullDecodeWouldLetThrough) {
+    const ByteString serial = tlv(0x02, {hex("2002")});
+    const ByteString date = tlv(0x17, {"210101000000Z"});
+    const auto extension = [](std::string_view oid, std::initializer_list<ByteView> middle, ByteView value) {
+        ByteString fields = derOid(oid);
+        for (const ByteView part : middle) fields = ByteString::concat({fields, part});
+        return tlv(0x30, {fields, tlv(0x04, {value})});
+    };
+    const ByteString reason = extension("2.5.29.21", {}, hex("0A0101"));
+    const ByteString note = extension("1.2.3.4", {}, hex("0500"));
+    const ByteString demand = extension("1.2.3.4", {hex("0101FF")}, hex("0500"));
+    const ByteString demandInConstructedForm = extension("1.2.3.4", {hex("2103 0101FF")}, hex("0500"));
+    const ByteString pair = tlv(0x30, {reason, demand});
+    const struct {
+        const char* name;
+        ByteString entry;
+        int verdict;  ///< of the full decode; -1 for any failure
+    } cases[] = {
+        {"plain", tlv(0x30, {serial, date}), 0},
+        {"plain, GeneralizedTime", tlv(0x30, {serial, tlv(0x18, {"20210101000000Z"})}), 0},
+        {"plain, with extensions", tlv(0x30, {serial, date, tlv(0x30, {reason, note})}), 0},
+        {"a critical flag of FALSE",
+         tlv(0x30, {serial, date, tlv(0x30, {extension("1.2.3.4", {hex("010100")}, hex("0500"))})}), 0},
+        {"a critical known extension",
+         tlv(0x30, {serial, date, tlv(0x30, {extension("2.5.29.21", {hex("0101FF")}, hex("0A0101"))})}), 0},
+        {"a long-form length", ByteString::concat({hex("3081 13"), serial, date}), 0},
+        {"a critical unknown extension", tlv(0x30, {serial, date, pair}), 52},
+        {"a critical BOOLEAN in constructed form", tlv(0x30, {serial, date, tlv(0x30, {demandInConstructedForm})}), -1},
+        {"extensions under [0]", tlv(0x30, {serial, date, tlv(0xA0, {pair})}), -1},
+        {"extensions under [3]", tlv(0x30, {serial, date, tlv(0xA3, {pair})}), -1},
+        {"extensions under [APPLICATION 0]", tlv(0x30, {serial, date, tlv(0x60, {pair})}), -1},
+        {"no revocationDate", tlv(0x30, {serial, pair}), -1},
+        {"no revocationDate, a note", tlv(0x30, {serial, tlv(0x30, {note})}), -1},
+        {"the critical flag last",
+         tlv(0x30,
+             {serial, date, tlv(0x30, {tlv(0x30, {derOid("1.2.3.4"), tlv(0x04, {hex("0500")}), hex("0101FF")})})}),
+         -1},
+        {"a fourth component", tlv(0x30, {serial, date, tlv(0x30, {note}), tlv(0x30, {demand})}), -1},
+    };
+    const auto full = [](ByteView entry) {
+        return PCertListProcess().checkEntry(entry, PCertListProcess::EntryReading::Full);
+    };
+    const auto usual = [](ByteView entry) {
+        return PCertListProcess().checkEntry(entry, PCertListProcess::EntryReading::Usual);
+    };
+    for (const auto& [name, entry, verdict] : cases) {
+        SCOPED_TRACE(name);
+        if (verdict < 0) {
+            EXPECT_NE(full(entry), 0);
+        } else {
+            EXPECT_EQ(full(entry), verdict);
+        }
+        EXPECT_EQ(usual(entry), full(entry));
+        // Every value of every octet of shape: the two roads part nowhere.
+        std::vector<size_t> headers;
+        collectHeaders(entry, 0, headers);
+        for (const size_t at : headers) {
+            ByteString changed = entry;
+            for (int value = 0; value < 256; ++value) {
+                changed[at] = static_cast<u8>(value);
+                ASSERT_EQ(usual(changed), full(changed)) << "octet " << at << " = " << value;
             }
         }
     }

@@ -62,6 +62,19 @@ void Slapd::change(const std::string& ldif) {
     runCommand("ldapmodify -a -x -D cn=admin -w secret -H " + url() + " -f " + shellQuote(m_folder.put("ldif", ldif)));
 }
 
+std::vector<std::string> Slapd::searchBases() const {
+    const std::string log = m_process.output();
+    constexpr std::string_view kBase = " SRCH base=\"";
+    std::vector<std::string> bases;
+    for (size_t at = 0; (at = log.find(kBase, at)) != std::string::npos;) {
+        at += kBase.size();
+        const size_t end = log.find("\" scope=", at);
+        if (end == std::string::npos) break;
+        bases.push_back(log.substr(at, end - at));
+    }
+    return bases;
+}
+
 int Slapd::searches() const {
     const std::string log = m_process.output();
     int count = 0;

@@ -31,6 +31,8 @@ public:
 
     /// How many searches it has been asked for.
     int searches() const;
+    /// The base of each search, as the server logged it.
+    std::vector<std::string> searchBases() const;
     void stop() { m_process.stop(); }
 
 private:

@@ -18,6 +18,8 @@ int RIssuingDistributionPoint::decode(ByteView der, Copy) {
     in.optional(kHasIndirectCrl, m_indirectCRL, "m_indirectCRL", tagged(4), {.decode = 12});
     in.optional(kHasOnlyAttributeCerts, m_onlyContainsAttributeCerts, "m_onlyContainsAttributeCerts", tagged(5),
                 {.decode = 14});
+    // A field out of its place, repeated or unknown would otherwise be passed over, and with it a scope.
+    in.nothingLeft(16);
     return in.result();
 }
 

@@ -14,7 +14,8 @@ namespace Halyard {
 ///     indirectCRL                 [4] IMPLICIT BOOLEAN DEFAULT FALSE,
 ///     onlyContainsAttributeCerts  [5] IMPLICIT BOOLEAN DEFAULT FALSE }
 ///
-/// The decoder always copies, and sets an absent BOOLEAN to FALSE.
+/// The decoder always copies, and sets an absent BOOLEAN to FALSE. A component that is none of the fields in its
+/// place fails it.
 class RIssuingDistributionPoint : public SETCodeBase {
 public:
     static constexpr unsigned kHasDistributionPoint = 0x01;

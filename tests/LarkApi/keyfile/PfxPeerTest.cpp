@@ -1,0 +1,345 @@
+// PKCS#12 files made by OpenSSL, whole or from its pieces (its PKCS#12 key derivation, triple DES and HMAC), in the
+// shapes that an attacker hands the library.
+
+#include <gmock/gmock.h>
+
+#include <set>
+#include <utility>
+
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char kSalt[] = "8 bytes!";
+constexpr size_t kBlock = 8;  // of triple DES
+
+std::string hexOf(ByteView bytes) {
+    return std::string(toHex(bytes).text());
+}
+
+ByteString dataInfo(ByteView content) {
+    return tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {content})})});
+}
+
+ByteString localKeyId() {
+    return tlv(0x31, {tlv(0x30, {derOid("1.2.840.113549.1.9.21"), tlv(0x31, {tlv(0x04, {hex("01")})})})});
+}
+
+ByteString keyBag(ByteView privateKeyInfo) {
+    return tlv(0x30, {derOid("1.2.840.113549.1.12.10.1.1"), tlv(0xA0, {privateKeyInfo}), localKeyId()});
+}
+
+ByteString certBag(ByteView cert) {
+    const ByteString value = tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {cert})})});
+    return tlv(0x30, {derOid("1.2.840.113549.1.12.10.1.3"), tlv(0xA0, {value}), localKeyId()});
+}
+
+/// An EncryptedData ContentInfo under pbeWithSHAAnd3-KeyTripleDES-CBC (RFC 7292, C) around `ciphertext`.
+ByteString encryptedInfo(ByteView ciphertext, ByteView iterations) {
+    const ByteString algorithm =
+        tlv(0x30, {derOid("1.2.840.113549.1.12.1.3"), tlv(0x30, {tlv(0x04, {kSalt}), iterations})});
+    const ByteString content = tlv(0x30, {derOid("1.2.840.113549.1.7.1"), algorithm, tlv(0x80, {ciphertext})});
+    return tlv(0x30, {derOid("1.2.840.113549.1.7.6"), tlv(0xA0, {tlv(0x30, {derInteger(0), content})})});
+}
+
+/// A negative INTEGER of one octet.
+ByteString derNegative(u8 twosComplement) {
+    return tlv(0x02, {ByteView(&twosComplement, 1)});
+}
+
+class PfxPeer : public ::testing::Test {
+protected:
+    PfxPeer() {
+        openssl.putIdentity("alice", alice);
+        openssl.putIdentity("bob", TestPki::bob());
+    }
+
+    /// RFC 7292, B.2 with SHA-1, by OpenSSL; the password as a NUL-terminated BMPString.
+    ByteString derive(int id, int length, ByteView salt, int iterations, const std::string& password = "secret") {
+        ByteString bmp = ByteString::zeros(2 * password.size() + 2);
+        for (size_t i = 0; i < password.size(); ++i) bmp[2 * i + 1] = static_cast<u8>(password[i]);
+        return openssl.bytes("kdf -binary -keylen " + std::to_string(length) +
+                             " -kdfopt digest:SHA1 -kdfopt hexpass:" + hexOf(bmp) + " -kdfopt hexsalt:" + hexOf(salt) +
+                             " -kdfopt iter:" + std::to_string(iterations) + " -kdfopt id:" + std::to_string(id) +
+                             " PKCS12KDF");
+    }
+
+    ByteString encrypt(ByteView plain, int iterations) {
+        openssl.put("plain", plain);
+        return openssl.bytes("enc -des-ede3-cbc -in plain -K " + hexOf(derive(1, 24, kSalt, iterations)) + " -iv " +
+                             hexOf(derive(2, 8, kSalt, iterations)));
+    }
+
+    /// A PFX around these ContentInfos, with a MAC by OpenSSL unless `iterations` is 0.
+    ByteString pfx(ByteView contentInfos, int iterations = 2048) {
+        const ByteString safes = tlv(0x30, {contentInfos});
+        const ByteString head = ByteString::concat({derInteger(3), dataInfo(safes)});
+        if (iterations == 0) return tlv(0x30, {head});
+        openssl.put("safes", safes);
+        const ByteString key = derive(3, 20, kSalt, iterations);
+        const ByteString mac =
+            openssl.bytes("mac -binary -digest SHA1 -macopt hexkey:" + hexOf(key) + " -in safes HMAC");
+        const ByteString digestInfo = tlv(0x30, {tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")}), tlv(0x04, {mac})});
+        return tlv(0x30, {head, tlv(0x30, {digestInfo, tlv(0x04, {kSalt}), derInteger(iterations)})});
+    }
+
+    /// A keyBag and a certBag in one EncryptedData, as RFC 7292 allows.
+    ByteString bothInOne(ByteView key, int iterations = 2048) {
+        const ByteString bags = tlv(0x30, {keyBag(key), certBag(alice.certificate)});
+        return encryptedInfo(encrypt(bags, iterations), derInteger(iterations));
+    }
+
+    ByteString exported(const std::string& options) {
+        return openssl.bytes("pkcs12 -export -in alice.pem -inkey alice.key -passout pass:secret " + options);
+    }
+
+    struct Outcome {
+        int status;
+        std::string error;
+        bool operator<(const Outcome& other) const {
+            return std::tie(status, error) < std::tie(other.status, other.error);
+        }
+    };
+
+    Outcome import(ByteView file, const char* password = "secret") {
+        Out cert, key, caPubs;
+        const int status = LARK_PFX_Import(handle, password, In(file), cert, key, caPubs);
+        if (status == LARK_OK) {
+            EXPECT_EQ(key, alice.key);
+        }
+        return {status, handle.error()};
+    }
+
+    const Identity& alice = TestPki::alice();
+    const OpenSsl openssl;
+    const Handle handle;
+};
+
+// The attack: keep the IV, put X || Ci in place of the content, and watch whether the padding of Ci came out right.
+TEST_F(PfxPeer, EveryChangedCiphertextAndWrongPasswordLooksTheSame) {
+    const ByteString honest = bothInOne(alice.key);
+    const ByteString ciphertext = derContents(derAt(honest, {1, 0, 1, 2}));
+    ASSERT_GE(ciphertext.size(), 4 * kBlock);
+    for (const int macIterations : {2048, 0}) {
+        SCOPED_TRACE(macIterations == 0 ? "without MacData" : "with MacData");
+        // A MAC, if any, stays as it was: without the password it cannot be made anew.
+        const ByteString file = pfx(honest, macIterations);
+        ASSERT_EQ(import(file).status, LARK_OK) << handle.error();
+        std::set<Outcome> outcomes;
+        for (const size_t block : {size_t{1}, size_t{3}}) {
+            const ByteView target = ciphertext.view().sub(block * kBlock, kBlock);
+            for (int guess = 0; guess < 256; ++guess) {
+                ByteString x(ciphertext.view().sub((block - 1) * kBlock, kBlock));
+                x[kBlock - 1] ^= static_cast<u8>(guess);
+                const ByteString changed = derReplace(honest, {1, 0, 1, 2}, tlv(0x80, {x, target}));
+                outcomes.insert(import(derReplace(file, {1}, dataInfo(tlv(0x30, {changed})))));
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            const std::string guess = "guess " + std::to_string(i);
+            outcomes.insert(import(file, guess.c_str()));
+        }
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes.begin()->status, LARK_ERR_PFX_WRONG_PASSWORD);
+    }
+}
+
+TEST_F(PfxPeer, AnImportSpendsAtMostThreeDerivationsAtTheCap) {
+    const ByteString tenMillion = derInteger(10'000'000);
+    const ByteString sixteen = [&] {
+        ByteString safes;
+        for (int i = 0; i < 16; ++i) safes += encryptedInfo(ByteString::zeros(4 * kBlock), tenMillion);
+        return safes;
+    }();
+    // Eight shrouded keys under one localKeyId, beside OpenSSL's certificate safe.
+    const ByteString plainSafes = derContents(derAt(exported("-legacy -nomac"), {1, 1, 0}));
+    const ByteString keyBags = derContents(derAt(derAt(plainSafes, {1}), {1, 0}));
+    const ByteString slowKey = derReplace(derAt(keyBags, {0}), {1, 0, 0, 1, 1}, tenMillion);
+    ByteString eight;
+    for (int i = 0; i < 8; ++i) eight += slowKey;
+
+    // The largest honest file: a MAC, a key and a certificate bag, each at the cap, as OpenSSL writes it.
+    const ByteString largest = exported("-legacy -iter 10000000 -maciter");
+    EXPECT_EQ(derAt(largest, {2, 2}), tenMillion);
+    EXPECT_EQ(import(largest).status, LARK_OK) << handle.error();
+    const ByteString safes = derContents(derAt(largest, {1, 1, 0}));
+    const ByteString oneMore =
+        ByteString::concat({derContents(safes), encryptedInfo(hex("0000000000000000"), hex("020101"))});
+
+    const ByteString refused[] = {
+        pfx(sixteen, 0),
+        pfx(ByteString::concat({derAt(plainSafes, {0}), dataInfo(tlv(0x30, {eight}))}), 0),
+        derReplace(largest, {1}, dataInfo(tlv(0x30, {oneMore}))),
+    };
+    for (const ByteString& file : refused) {
+        const Outcome outcome = import(file);
+        EXPECT_EQ(outcome.status, LARK_ERR_PFX_IMPORT);
+        EXPECT_THAT(outcome.error, HasSubstr("more than 30000000 iterations in all"));
+    }
+}
+
+/// `file` with `replacement` at `path` inside the SafeContents of its data ContentInfo `safe`.
+ByteString inPlainSafe(ByteView file, size_t safe, std::initializer_list<size_t> path, ByteView replacement) {
+    const ByteString safes = derContents(derAt(file, {1, 1, 0}));
+    const ByteString bags = derReplace(derContents(derAt(safes, {safe, 1, 0})), path, replacement);
+    return derReplace(file, {1}, dataInfo(derReplace(safes, {safe}, dataInfo(bags))));
+}
+
+ByteString inSafes(ByteView file, std::initializer_list<size_t> path, ByteView replacement) {
+    const ByteString safes = derContents(derAt(file, {1, 1, 0}));
+    return derReplace(file, {1}, dataInfo(derReplace(safes, path, replacement)));
+}
+
+TEST_F(PfxPeer, CountsBelowOneAndUnusableParametersAreRefused) {
+    const auto pkcs8 = [&](const std::string& scheme) {
+        return openssl.bytes("pkcs8 -topk8 -in alice.key -outform DER -passout pass:secret " + scheme);
+    };
+    const ByteString aes = pkcs8("-v2 aes-128-cbc");
+    const ByteString pbkdf2 = derAt(aes, {0, 1, 0, 1});
+    const auto withKeyLength = [&](u64 length) {
+        return derReplace(aes, {0, 1, 0, 1},
+                          tlv(0x30, {derAt(pbkdf2, {0}), derAt(pbkdf2, {1}), derInteger(length), derAt(pbkdf2, {2})}));
+    };
+    const std::pair<ByteString, const char*> keyFiles[] = {
+        {derReplace(pkcs8("-v1 PBE-SHA1-DES"), {0, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
+        {derReplace(pkcs8("-v1 PBE-MD5-DES"), {0, 1, 1}, derNegative(0xFB)),
+         "The iteration count(-5) is out of range."},
+        {derReplace(pkcs8("-v1 PBE-SHA1-3DES"), {0, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
+        {withKeyLength(5), "The key length(5) is not the cipher's."},
+        {withKeyLength(32), "The key length(32) is not the cipher's."},
+        {pkcs8("-v1 PBE-SHA1-RC2-64"), "RC2 with a 64-bit key is not supported."},
+        {pkcs8("-v1 PBE-MD5-RC2-64"), "RC2 with a 64-bit key is not supported."},
+    };
+    for (const auto& [file, reason] : keyFiles) {
+        for (const char* password : {"secret", "wrong"}) {
+            Out key;
+            EXPECT_EQ(LARK_PRIKEY_Decrypt(handle, password, In(file), key), LARK_ERR_BAD_ENCRYPTED_KEY) << reason;
+            EXPECT_THAT(handle.error(), HasSubstr(reason));
+        }
+    }
+    Out key;
+    ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", In(withKeyLength(16)), key), LARK_OK) << handle.error();
+    EXPECT_EQ(key, alice.key);
+
+    const ByteString withMac = exported("-legacy");
+    const ByteString withoutMac = exported("-legacy -nomac -certpbe PBE-SHA1-RC2-40");
+    const std::pair<ByteString, const char*> pfxFiles[] = {
+        {derReplace(withMac, {2, 2}, derInteger(0)), "The iteration count(0) is out of range."},
+        {derReplace(withMac, {2, 2}, derNegative(0xFF)), "The iteration count(-1) is out of range."},
+        {inPlainSafe(withoutMac, 1, {0, 1, 0, 0, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
+        {inPlainSafe(withMac, 1, {0, 1, 0, 0, 1, 1}, derNegative(0xF9)), "The iteration count(-7) is out of range."},
+        {inSafes(withoutMac, {0, 1, 0, 1, 1, 1, 1}, derInteger(0)), "The iteration count(0) is out of range."},
+        {inSafes(withMac, {0, 1, 0, 1, 1, 1, 1}, derNegative(0xFB)), "The iteration count(-5) is out of range."},
+    };
+    for (const auto& [file, reason] : pfxFiles) {
+        const Outcome outcome = import(file);
+        EXPECT_EQ(outcome.status, LARK_ERR_PFX_IMPORT) << reason;
+        EXPECT_THAT(outcome.error, HasSubstr(reason));
+    }
+    for (const char* digest : {"sha256", "md5"}) {
+        const Outcome outcome = import(exported(std::string("-legacy -macalg ") + digest));
+        EXPECT_EQ(outcome.status, LARK_ERR_UNSUPPORTED_MAC) << digest;
+        EXPECT_THAT(outcome.error, HasSubstr("is not supported"));
+    }
+    EXPECT_EQ(import(exported("-legacy -nomaciter")).status, LARK_OK) << "an absent count is 1";
+}
+
+TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
+    const ByteString& bobsKey = TestPki::bob().key;
+    Out file;
+    EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(bobsKey), file),
+              LARK_ERR_KEY_PAIR_MISMATCH);
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    const std::tuple<const Identity&, const ByteString&, int> pairs[] = {
+        {kcdsa, kcdsa.key, LARK_OK},
+        {kcdsa, TestPki::kcdsa1024().key, LARK_ERR_KEY_PAIR_MISMATCH},
+        {kcdsa, alice.key, LARK_ERR_KEY_PAIR_MISMATCH},
+        {alice, kcdsa.key, LARK_ERR_KEY_PAIR_MISMATCH},
+    };
+    for (const auto& [holder, key, status] : pairs) {
+        EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(holder.certificate), In(key), file), status);
+    }
+    const auto shrouded = [&](const char* holder, const char* password) {
+        return openssl.bytes(std::string("pkcs8 -topk8 -v1 PBE-SHA1-3DES -outform DER -in ") + holder +
+                             ".key -passout pass:" + password);
+    };
+    const auto seed = [&](const ByteString& key) {
+        Out encrypted;
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(key), encrypted), LARK_OK);
+        return encrypted.copy();
+    };
+    const std::tuple<ByteString, int> encryptedKeys[] = {
+        {shrouded("alice", "secret"), LARK_OK},
+        {seed(alice.key), LARK_OK},
+        {seed(bobsKey), LARK_ERR_KEY_PAIR_MISMATCH},
+        {shrouded("bob", "secret"), LARK_ERR_KEY_PAIR_MISMATCH},
+        {shrouded("alice", "other"), LARK_ERR_BAD_PRIVATE_KEY},
+    };
+    for (const auto& [key, status] : encryptedKeys) {
+        EXPECT_EQ(LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(alice.certificate), In(key), file),
+                  status);
+    }
+
+    const ByteString plain = exported("-keypbe NONE -certpbe NONE -nomac");
+    ASSERT_EQ(import(plain).status, LARK_OK) << handle.error();
+    const ByteString five = derInteger(5);
+    for (const ByteView key : {bobsKey.view(), five.view()}) {
+        const ByteString changed = inPlainSafe(plain, 1, {0, 1, 0}, key);
+        EXPECT_EQ(import(changed).status, LARK_ERR_KEY_PAIR_MISMATCH);
+        // Out of a decryption such a key fails as a wrong password does.
+        EXPECT_EQ(import(pfx(bothInOne(key))).status, LARK_ERR_PFX_WRONG_PASSWORD);
+        EXPECT_EQ(import(pfx(bothInOne(key), 0)).status, LARK_ERR_PFX_WRONG_PASSWORD);
+    }
+    // A key under PBES2 is passed on as it is, in both directions.
+    const ByteString seedKey = seed(alice.key);
+    Out passed, passedCerts, passedKeys, passedKey, none;
+    ASSERT_EQ(LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(alice.certificate), In(seedKey), passed),
+              LARK_OK);
+    ASSERT_EQ(
+        LARK_PFX_ImportMultiPair2(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", passed, passedCerts, passedKeys, none),
+        LARK_OK)
+        << handle.error();
+    ASSERT_EQ(LARK_UTIL_GetObject(handle, passedKeys, 0, passedKey), LARK_OK);
+    EXPECT_EQ(passedKey, seedKey);
+
+    // A shrouded key of another holder, opened for the check even when it is passed on encrypted.
+    const ByteString foreign = inPlainSafe(exported("-legacy -nomac"), 1, {0, 1, 0}, shrouded("bob", "secret"));
+    Out certs, keys, caPubs;
+    EXPECT_EQ(LARK_PFX_ImportMultiPair2(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(foreign), certs, keys, caPubs),
+              LARK_ERR_PFX_WRONG_PASSWORD);
+    EXPECT_EQ(import(foreign).status, LARK_ERR_PFX_WRONG_PASSWORD);
+    EXPECT_EQ(import(inPlainSafe(exported("-legacy -nomac"), 1, {0, 1, 0}, shrouded("alice", "secret"))).status,
+              LARK_OK);
+}
+
+// The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
+TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
+    const ByteString file =
+        openssl.bytes("pkcs8 -topk8 -v2 aes-128-cbc -in alice.key -outform DER -passout pass:secret");
+    const ByteString ciphertext = derContents(derAt(file, {1}));
+    ByteString iv = derContents(derAt(file, {0, 1, 1, 1}));
+    for (size_t i = 0; i < iv.size(); ++i) iv[i] ^= alice.key[i] ^ 0x10;
+    std::set<std::pair<int, std::string>> outcomes;
+    const auto open = [&](ByteView changed, const char* password = "secret") {
+        Out key;
+        outcomes.insert({LARK_PRIKEY_Decrypt(handle, password, In(changed), key), handle.error()});
+    };
+    open(derReplace(derReplace(file, {1}, tlv(0x04, {ciphertext.view().first(16)})), {0, 1, 1, 1}, tlv(0x04, {iv})));
+    for (int guess = 0; guess < 256; ++guess) {
+        ByteString x(ciphertext.view().sub(16, 16));
+        x[15] ^= static_cast<u8>(guess);
+        open(derReplace(file, {1}, tlv(0x04, {x, ciphertext.view().sub(32, 16)})));
+    }
+    open(file, "wrong");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes.begin()->first, LARK_ERR_WRONG_KEY_PASSWORD);
+}
+
+}  // namespace
+}  // namespace Halyard::test
