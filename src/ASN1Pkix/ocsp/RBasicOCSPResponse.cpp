@@ -11,7 +11,7 @@ int RBasicOCSPResponse::decode(ByteView der, Copy copy) {
     in.field(m_signatureAlgorithm, "m_signatureAlgorithm", Tag::Sequence, {.tag = 8, .decode = 7});
     in.field(m_signature, "m_signature", Tag::BitString, {.tag = 11, .decode = 10});
     m_certs.clear();
-    in.optional(kHasCerts, m_certs, "m_certs", tagged(0), {.decode = 13});
+    in.optional(kHasCerts, m_certs, "m_certs", explicitTag(0), {.decode = 13});
     return in.result();
 }
 

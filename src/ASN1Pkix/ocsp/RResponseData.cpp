@@ -8,11 +8,11 @@ namespace Halyard {
 int RResponseData::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.atLeast(3, {.what = "nCount"});
-    if (!in.optional(kHasVersion, m_version, "m_version", tagged(0), {.decode = 4})) m_version.setValue(0);
+    if (!in.optional(kHasVersion, m_version, "m_version", explicitTag(0), {.decode = 4})) m_version.setValue(0);
     in.field(m_responderID, "m_responderID", {.decode = 6});
     in.field(m_producedAt, "m_producedAt", Tag::GeneralizedTime, {.tag = 9, .decode = 8});
     in.field(m_responses, "m_responses", Tag::Sequence, {.tag = 12, .decode = 11});
-    in.optional(kHasResponseExtensions, m_responseExtensions, "m_responseExtensions", tagged(1), {.decode = 14});
+    in.optional(kHasResponseExtensions, m_responseExtensions, "m_responseExtensions", explicitTag(1), {.decode = 14});
     return in.result();
 }
 

@@ -10,8 +10,8 @@ int RSingleResponse::decode(ByteView der, Copy copy) {
     in.field(m_certID, "m_certID", Tag::Sequence, {.tag = 5, .decode = 4});
     in.field(m_certStatus, "m_certStatus", {.decode = 7});
     in.field(m_thisUpdate, "m_thisUpdate", Tag::GeneralizedTime, {.tag = 10, .decode = 9});
-    in.optional(kHasNextUpdate, m_nextUpdate, "m_nextUpdate", tagged(0), {.decode = 12});
-    in.optional(kHasSingleExtensions, m_singleExtensions, "m_singleExtensions", tagged(1), {.decode = 14});
+    in.optional(kHasNextUpdate, m_nextUpdate, "m_nextUpdate", explicitTag(0), {.decode = 12});
+    in.optional(kHasSingleExtensions, m_singleExtensions, "m_singleExtensions", explicitTag(1), {.decode = 14});
     return in.result();
 }
 

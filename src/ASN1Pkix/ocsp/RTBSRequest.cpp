@@ -21,7 +21,7 @@ int RTBSRequest::decode(ByteView der, Copy) {
     in.optional(kHasVersion, m_version, "m_version", tagged(0), {.decode = 4});
     in.optional(kHasRequestorName, m_requestorName, "m_requestorName", wrappedIn(1), {.decode = 8});
     in.field(m_requestList, "m_requestList", Tag::Sequence, {.tag = 11, .decode = 10});
-    in.optional(kHasRequestExtensions, m_requestExtensions, "m_requestExtensions", tagged(2), {.decode = 13});
+    in.optional(kHasRequestExtensions, m_requestExtensions, "m_requestExtensions", explicitTag(2), {.decode = 13});
     return in.result();
 }
 

@@ -8,7 +8,7 @@ namespace Halyard {
 int RTBSCertificate::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
     in.atLeast(6, {.what = "nCount"});
-    if (!in.optional(kHasVersion, m_version, "m_version", tagged(0), {.decode = 4})) setDefaultVersion();
+    if (!in.optional(kHasVersion, m_version, "m_version", explicitTag(0), {.decode = 4})) setDefaultVersion();
     in.field(m_serialNumber, "m_serialNumber", Tag::Integer, {.tag = 7, .decode = 6});
     in.field(m_signature, "m_signature", Tag::Sequence, {.tag = 10, .decode = 9});
     in.field(m_issuer, "m_issuer", Tag::Sequence, {.tag = 13, .decode = 12});

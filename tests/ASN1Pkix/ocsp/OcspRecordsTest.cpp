@@ -27,6 +27,22 @@ TEST(OcspRecords, EachFieldFailsAtItsOwnStep) {
     expectRefusals<RTBSRequest>({{tlv(0x30, {kVersion}), 11}});
 }
 
+// The module is one of EXPLICIT tags (RFC 6960, 4.2.1): each wrapper holds exactly one element, so that a second one,
+// such as a later nextUpdate or an unknown critical extension, is not passed over.
+TEST(OcspRecords, AnExplicitTagHoldsOneElement) {
+    const ByteString certId = tlv(0x30, {kAlgorithm, hex("0401aa 0401bb 020101")});
+    const ByteString extensions = tlv(0x30, {tlv(0x30, {derOid("1.2.3.4"), hex("0101ff 0400")})});
+    const auto single = [&](ByteView last) { return tlv(0x30, {certId, hex("8000"), kTime, last}); };
+    for (const ByteString& der : {single(tlv(0xA0, {kTime})), single(tlv(0xA1, {extensions}))}) {
+        RSingleResponse record;
+        EXPECT_EQ(record.fromASN1Object(der), 0) << toHex(der).c_str();
+    }
+    expectRefusals<RSingleResponse>({{single(tlv(0xA0, {kTime, kTime})), 12},
+                                     {single(tlv(0xA1, {extensions, extensions})), 14},
+                                     {single(tlv(0xA1, {tlv(0xA5, {extensions})})), 14}});
+    expectRefusals<RResponseData>({{tlv(0x30, {tlv(0xA0, {hex("020100 020100")}), kByKey, kTime, kEmpty}), 4}});
+}
+
 TEST(OcspRecords, AVersionThatWasSentIsWrittenBack) {
     const ByteString response = tlv(0x30, {kVersion, kByKey, kTime, kEmpty});
     EXPECT_EQ(Decoded<RResponseData>(response).toASN1Object(), response);
