@@ -20,11 +20,12 @@ LARK_EXPORT int LARK_MEDIA_Load(LarkApiContext* ctx, const char* LibPath);
 LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
 
 /*
- * Files. A write makes the missing directories, private to their owner, and replaces the file whole or not at all by a
- * new file of the caller with mode 0600 (on Windows, open to its owner alone); an existing file is never opened for
+ * Files. A write makes the missing directories (on Linux with mode 0700) and replaces the file whole or not at all by
+ * a new file of the caller with mode 0600 (on Windows, open to its owner alone); an existing file is never opened for
  * writing. Where the path ends in a symbolic link, it is followed only when the link and its folder belong to the
- * caller, else the write fails. A writer that is killed leaves no copy on Linux; elsewhere, and on file systems without
- * unnamed files, the next write or delete in the folder removes such copies once they are a minute old.
+ * caller, else the write fails; on Windows a path that ends in a link is refused. A writer that is killed leaves no
+ * copy on Linux; elsewhere, and on file systems without unnamed files, the next write or delete in the folder removes
+ * such copies once they are a minute old.
  */
 
 /** The largest key or certificate file that is read, refused before reading: every real one is far smaller. */

@@ -14,7 +14,8 @@ const char* pathSeparators();
 /// Whether a file or a directory of that name exists.
 bool fileExists(const char* path);
 bool removeFile(const char* path);
-/// Creates one directory that only its owner may enter, whatever the umask; false also when it exists already.
+/// Creates one directory, on Linux one that only its owner may enter whatever the umask (on Windows it takes the access
+/// list that its parent passes on); false also when it exists already.
 bool makeDirectory(const char* path);
 /// The system's error code for the file operation that has just failed in this thread.
 int lastFileError();
@@ -43,9 +44,9 @@ enum class WriteResult { Written, CannotCreate, CannotWrite };
 /// Gives the file the new contents whole, or leaves it as it was: they go to a new file, which then takes its name, so
 /// that no existing file is opened for writing. The new file belongs to the caller with mode 0600 on Linux, whatever
 /// the old one had; a file that is no regular one, or read-only, is refused. Where the name is a symbolic link, it is
-/// followed only when the link and its folder belong to the caller, and refused otherwise: another user of a shared
-/// folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so that a writer that
-/// is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
+/// followed only when the link and its folder belong to the caller, and refused otherwise (on Windows always): another
+/// user of a shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
+/// that a writer that is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
 WriteResult replaceFile(const char* path, ByteView contents);
 
 /// As replaceFile, for a file below `base`, which is taken as it is: the folders of `relative` are made when they are
