@@ -119,7 +119,7 @@ int PRFC3280_PathValidation::readRootExtensions() {
         if (id != oid::kCertificatePolicies) continue;
 
         RCertificatePolicies policies;
-        if (policies.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0) {
+        if (policies.fromWholeASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0) {
             return fail(7, "certPolicies", policies);
         }
         RPolicyInformation first;

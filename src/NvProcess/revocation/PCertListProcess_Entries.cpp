@@ -192,7 +192,7 @@ int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, boo
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(3, "extension", extension);
         if (extension.getExtensionID() != oid::kCertificateIssuer) continue;
         RGeneralNames names;
-        if (names.fromASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0)
+        if (names.fromWholeASN1Object(extension.m_extnValue.getValue(), Copy::No) != 0)
             return fail(3, "generalNames", names);
 
         std::optional<bool> isNamed;
@@ -240,19 +240,19 @@ int PCertListProcess::readEntryExtension(RExtension& extension, Entry& entry) {
     const ByteView value = extension.m_extnValue.getValue();
     if (id == oid::kReasonCode) {
         ASN1Enumerated reason;
-        if (reason.fromASN1Object(value, Copy::No) != 0) return fail(8, "asnEnum", reason);
+        if (reason.fromWholeASN1Object(value, Copy::No) != 0) return fail(8, "asnEnum", reason);
         entry.reasonCode = reason.fitsInt() ? reason.getIntValue() : -1;
         if (entry.reasonCode < 0 || entry.reasonCode > kLastReasonCode) {
             return fail(9, "nReasonCode", "Unknown Reason Code.");
         }
     } else if (id == oid::kHoldInstructionCode) {
         ASN1ObjectIdentifier instruction;
-        if (instruction.fromASN1Object(value, Copy::No) != 0) return fail(10, "asnOid", instruction);
+        if (instruction.fromWholeASN1Object(value, Copy::No) != 0) return fail(10, "asnOid", instruction);
         entry.holdInstructionCode = instruction.getOID();
         if (instruction.status() != 0) return fail(11, "asnOid", instruction);
     } else if (id == oid::kInvalidityDate) {
         RTime time;
-        if (time.fromASN1Object(value) != 0) return fail(12, "time", time);
+        if (time.fromWholeASN1Object(value) != 0) return fail(12, "time", time);
         entry.invalidityDate = time.m_time;
     } else if (id == oid::kCertificateIssuer) {
         return readCertificateIssuer(value, entry.certificateIssuer);
@@ -262,7 +262,7 @@ int PCertListProcess::readEntryExtension(RExtension& extension, Entry& entry) {
 
 int PCertListProcess::readCertificateIssuer(ByteView extnValue, ByteString& dnText) {
     RGeneralNames names;
-    if (names.fromASN1Object(extnValue, Copy::No) != 0) return fail(13, "generalNames", names);
+    if (names.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(13, "generalNames", names);
     const ByteView first = names.get(0);
     if (names.status() != 0) return fail(14, "generalNames", names);
     RGeneralName name;

@@ -334,6 +334,25 @@ TEST_F(Hierarchy, SerialNumbersCompareByValue) {
     }
 }
 
+// An entry extension's value is one element as well (RFC 5280, 4.1): nothing may follow the reason there unread.
+TEST_F(Hierarchy, AnEntryExtensionValueIsOneElement) {
+    const ByteString tbs = derAt(crl, {0});
+    const ByteString reason = derAt(tbs, {5, 0, 2, 0, 1});
+    const struct {
+        const char* name;
+        ByteString value;
+        int status;
+    } cases[] = {
+        {"as OpenSSL writes it", reason, LARK_ERR_CERT_REVOKED},
+        {"with a NULL after the reason", tlv(0x04, {derContents(reason), hex("0500")}), LARK_ERR_BAD_CRL},
+    };
+    for (const auto& [name, value, status] : cases) {
+        SCOPED_TRACE(name);
+        directory.publish(kCaDn, "certificateRevocationList", {resigned(derReplace(tbs, {5, 0, 2, 0, 1}, value))});
+        EXPECT_EQ(verifier.verify(user(kRevoked, ldapCrl())), status) << verifier.error();
+    }
+}
+
 // RFC 5280, 5.2.5: each field in its place, once; nothing else.
 TEST_F(Hierarchy, AnIssuingDistributionPointIsReadFieldByField) {
     const std::pair<const char*, int> cases[] = {
