@@ -78,15 +78,17 @@ int NvCryptoki::finish(const Operation& operation, ByteView input, ByteString& o
     // This refusal alone leaves the operation active, where it would block the next one (PKCS #11, 5.2).
     if (result == CKR_BUFFER_TOO_SMALL) attempt(input, input.size() + operation.capacity);
     if (result == CKR_OK && length > operation.capacity) result = CKR_BUFFER_TOO_SMALL;
-    if (result == CKR_OK) {
-        output = buffer.view().first(length);
-        return LARK_OK;
-    }
+    if (result == CKR_OK) output = buffer.view().first(length);
     // A failed decryption ends the operation, but some modules keep it after input that they call bad, and then refuse
     // every later one with CKR_OPERATION_ACTIVE. A byte that no decryption takes ends it there, and is refused with
-    // CKR_OPERATION_NOT_INITIALIZED where it has ended already.
-    if (operation.decrypts) attempt(kStrayByte, operation.capacity);
-    return setCkrError(operation.status, operation.finish.name, result);
+    // CKR_OPERATION_NOT_INITIALIZED where it has ended already. It follows a decryption that succeeded too, so that
+    // the token sees the same calls whether or not it refused the input (RFC 3218, 2.3.2).
+    if (operation.decrypts) {
+        ByteString stray = ByteString::zeros(operation.capacity);
+        CK_ULONG strayLength = lengthOf(stray);
+        invoke(operation.finish, m_hSession, kStrayByte, lengthOf(kStrayByte), stray.data(), &strayLength);
+    }
+    return result == CKR_OK ? LARK_OK : setCkrError(operation.status, operation.finish.name, result);
 }
 
 int NvCryptoki::makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo) {

@@ -174,6 +174,24 @@ TEST_F(Cryptoki, KeyUsageDecidesLabelsAndListing) {
     for (const int index : {-1, 2}) EXPECT_EQ(token.getCertInfo(index, info), LARK_ERR_INDEX_OUT_OF_RANGE);
 }
 
+// A block that the token refuses costs it the same calls as one that it opens: the key recovery of an envelope must not
+// tell them apart by the time it takes (RFC 3218, 2.3.2).
+TEST_F(Cryptoki, ARefusedBlockIsSentTheSameCallsAsAGoodOne) {
+    const ByteString id = import(TestPki::aliceKm());
+    ByteString good;
+    ASSERT_EQ(token.encrypt(id, "content key", good), LARK_OK);
+    ByteString refused = good;
+    refused[0] ^= 0x01;
+    std::vector<std::string> calls[2];
+    for (const int index : {0, 1}) {
+        device.calls.clear();
+        EXPECT_EQ(token.decrypt(id, index == 0 ? good : refused, out) == LARK_OK, index == 0);
+        calls[index] = device.calls;
+    }
+    EXPECT_THAT(calls[0], Contains("C_Decrypt").Times(2));
+    EXPECT_EQ(calls[0], calls[1]);
+}
+
 TEST_F(Cryptoki, ListsEveryCertificateThatItCanRead) {
     // Bob's certificate, with a subject long enough for a certificate to outgrow a few kilobytes.
     const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(4000, 'u')})})});
