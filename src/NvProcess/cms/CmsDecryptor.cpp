@@ -70,6 +70,11 @@ int CmsDecryptor::readKeyTransport(RKeyTransRecipientInfo& recipient, int firstS
 
 int CmsDecryptor::recoverKey(ByteView privateKey) {
     m_bsKey.clear();
+    // The engine's OAEP hashes the label and MGF1 with one function, so an envelope that names two is none that it can
+    // open. The names are public: refusing them says nothing of the block.
+    if (m_keyTransport.oaep && m_nMaskHash != m_keyTransport.hash) {
+        return fail(kTwoOaepHashes, "maskGenAlgorithm", "RSAES-OAEP whose MGF1 hash is not its hash is not supported.");
+    }
     if (m_bsEncryptedKey.empty()) return 0;
     PPrivateKey key;
     const int result = key.decryptBlock(privateKey, m_bsEncryptedKey, m_bsKey, m_keyTransport);

@@ -144,6 +144,12 @@ TEST_F(EnvelopePeer, OaepBothWays) {
         EXPECT_EQ(derAt(ours, {1, 0, 1, 0, 2}), tlv(0x30, {derOid("1.2.840.113549.1.1.7"), parameters}));
         expectWeOpen(bob, arguments);
     }
+    // The engine takes one hash for OAEP and its mask: another mask hash is refused for what it is, not as a bad block.
+    const ByteString mixed = theyEnvelope(
+        "-aes128 -recip bob.pem -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:sha256 "
+        "-keyopt rsa_mgf1_md:sha1");
+    EXPECT_EQ(open(bob, mixed), LARK_ERR_BAD_ENVELOPED_DATA);
+    EXPECT_THAT(receiver.error(), testing::HasSubstr("MGF1 hash is not its hash"));
 }
 
 TEST_F(EnvelopePeer, SeveralRecipientsBothWays) {

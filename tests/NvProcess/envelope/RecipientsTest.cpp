@@ -101,8 +101,14 @@ TEST(Recipients, TheKeyMayBeDecryptedElsewhere) {
     PEnvelopedDataProcess reader;
     ASSERT_EQ(reader.setRecipientIdentifier(TestPki::bob().certificate, {}), 0);
     ASSERT_EQ(reader.parseEnvelopedData(message), 0);
+    // Without a key the content goes on under the block's decoy: its padding fails, or about once in 256 passes on
+    // garbage.
     ByteString content;
-    EXPECT_EQ(reader.getContent(content), 2);
+    if (const int site = reader.getContent(content); site == 0) {
+        EXPECT_NE(content, "content");
+    } else {
+        EXPECT_EQ(site, 2);
+    }
     ASSERT_EQ(PPrivateKey().decrypt(TestPki::bob().key, reader.m_bsEncryptedKey, reader.m_bsKey), 0);
     EXPECT_EQ(reader.getContent(content), 0);
     EXPECT_EQ(content, "content");

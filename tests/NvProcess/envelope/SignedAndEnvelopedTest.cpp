@@ -78,12 +78,15 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         ByteString message;
         int site;
         const char* fault;
+        int decoySite = 0;
     } cases[] = {
         {derReplace(message, {0}, derInteger(2)), 7, "The version(2) is not supported."},
         {derReplace(message, {1}, tlv(0x31)), 9, "The certificate is not for recipient."},
         {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 9, "recInfo(3)"},
         {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "pRid(7)"},
-        {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)"},
+        // The refused block goes on under its decoy, so about once in 256 the garbage passes as padding and fails
+        // as a signer instead, as under a wrong key.
+        {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)", 13},
         {derReplace(message, {1}, tlv(0x31, {spoilt, mine})), 0, ""},
         {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "param(3)"},
         {derReplace(message, {3, 2}, {}), 10, "pEncContentInfo(5)"},
@@ -92,8 +95,10 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         {derReplace(message, {5, 0, 1}, hex("8001 01")), 13, "pSid(4)"},
         {derReplace(message, {5}, tlv(0x31, {signer, forged})), 13, "pubKey(14)"},
     };
-    for (const auto& [broken, site, fault] : cases) {
-        EXPECT_EQ(reader.parseSignedAndEnvelopedData(broken), site) << fault;
+    for (const auto& [broken, site, fault, decoySite] : cases) {
+        const int found = reader.parseSignedAndEnvelopedData(broken);
+        if (decoySite != 0 && found == decoySite) continue;
+        EXPECT_EQ(found, site) << fault;
         EXPECT_THAT(errorChain(reader), HasSubstr(fault));
     }
 }
@@ -104,9 +109,15 @@ TEST_F(SignedAndEnveloped, ABadRsaBlockLooksLikeBadContentPadding) {
     ciphertext[ciphertext.size() - 17] ^= 0x80;
     ASSERT_EQ(reader.parseSignedAndEnvelopedData(derReplace(message, {3, 2}, ciphertext)), 10);
     const ByteString answer = reader.errorText();
-    ASSERT_EQ(reader.parseSignedAndEnvelopedData(derReplace(message, {1, 0, 3}, tlv(0x04, {noise(256)}))), 10);
-    EXPECT_EQ(reader.errorText(), answer);
-    EXPECT_TRUE(reader.m_bsContent.empty());
+    // The refused block goes on under its decoy, as a wrong key does: the content's padding fails with the same text,
+    // or, about once in 256, it passes and the garbage fails as a signer.
+    const int site = reader.parseSignedAndEnvelopedData(derReplace(message, {1, 0, 3}, tlv(0x04, {noise(256)})));
+    if (site == 10) {
+        EXPECT_EQ(reader.errorText(), answer);
+    } else {
+        EXPECT_EQ(site, 13);
+    }
+    EXPECT_NE(reader.m_bsContent, kContent);
 }
 
 }  // namespace
