@@ -103,10 +103,12 @@ std::string sequenceFileOf(const std::string& key) {
 }
 
 /// The sequenceNumber of the list kept in the work directory. The file counts only when it is a list of that
-/// signer and identifier whose signature verifies; any other is ignored, and will be replaced.
-ByteString cachedSequence(const std::string& file, ByteView signer, ByteView listIdentifier) {
+/// signer and identifier whose signature verifies; any other, or one beyond kMaxCacheFileSize, is ignored, and will be
+/// replaced.
+ByteString cachedSequence(const std::string& workDir, const std::string& relative, ByteView signer,
+                          ByteView listIdentifier) {
     ByteString kept;
-    if (readWholeFile(file.c_str(), kept) != 0) return {};
+    if (readCacheFile(workDir, relative, kept) != 0) return {};
     PCertificateTrustListsProcess list;
     list.addSignerCert(signer);
     if (list.parseCTL(kept) != 0 || list.signerCert() != signer || list.listIdentifier() != listIdentifier) return {};
@@ -123,7 +125,7 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView c
     const std::string key = sequenceKey(signer, list.listIdentifier());
     const std::string file = sequenceFileOf(key);
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
-    const ByteString kept = cachedSequence(call.ctx.szWorkDir + "/" + file, signer, list.listIdentifier());
+    const ByteString kept = cachedSequence(call.ctx.szWorkDir, file, signer, list.listIdentifier());
     if (isLower(seen, kept)) seen = kept;
     if (isLower(number, seen)) {
         return call.fail(LARK_ERR_CTL_REPLAYED,
