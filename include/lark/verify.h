@@ -82,7 +82,8 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
  * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8).
  *
  * LARK_ERR_NO_TRUSTED_ROOTS, LARK_ERR_PATH_BUILD, LARK_ERR_UNTRUSTED_ROOT, LARK_ERR_VALIDITY_PERIOD, LARK_ERR_PATH_*,
- * LARK_ERR_CERT_REVOKED, LARK_ERR_CERT_ON_HOLD, LARK_ERR_CERT_STATUS_UNKNOWN, or a failure to obtain the evidence.
+ * LARK_ERR_CTL_REPLAYED for a trust list older than one already seen from its signer, LARK_ERR_CERT_REVOKED,
+ * LARK_ERR_CERT_ON_HOLD, LARK_ERR_CERT_STATUS_UNKNOWN, or a failure to obtain the evidence.
  */
 LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, int CertType, const char* CertPolicies,
                                  unsigned char SignOcspReq, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey);

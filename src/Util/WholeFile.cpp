@@ -69,4 +69,8 @@ int writeCacheFile(const std::string& workDir, std::string_view relative, ByteVi
     return result == WriteResult::CannotWrite ? 6 : 0;
 }
 
+int readCacheFile(const std::string& workDir, std::string_view relative, ByteString& out) {
+    return readWholeFile((workDir + '/' + std::string(relative)).c_str(), out, kMaxCacheFileSize);
+}
+
 }  // namespace Halyard

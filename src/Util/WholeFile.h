@@ -21,4 +21,12 @@ int writeWholeFile(const char* path, ByteView data);
 /// 6 writing failed.
 int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data);
 
+/// The largest cache file of a work directory that is read, refused before reading: the certificates of a CA path or
+/// of a service, and a trust list, are far smaller. A larger file is somebody else's and counts as missing.
+constexpr u64 kMaxCacheFileSize = u64{1} << 20;
+
+/// Reads a file of the work directory `workDir` at `relative`, which the library names, as readWholeFile does up to
+/// kMaxCacheFileSize.
+int readCacheFile(const std::string& workDir, std::string_view relative, ByteString& out);
+
 }  // namespace Halyard

@@ -1,6 +1,7 @@
 #include "LarkApi/directory/DirectoryAddress.h"
 
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "LarkApi/directory/LdapDn.h"
 #include "NvProcess/cert/PCRLDistPointsUtil.h"
 #include "Util/Deployment.h"
 #include "Util/Format.h"
@@ -86,13 +87,13 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
     return LARK_OK;
 }
 
-int resolveTrustListAddress(ApiCall call, ByteView rootDn, std::string& url) {
+int resolveTrustListAddress(ApiCall call, ByteView rootDn, ByteView rootName, std::string& address, DirectoryUrl& url) {
     const auto configured = consultConfiguration(call, rootDn);
     CaEntry entry = configured.value_or(CaEntry());
     if (!entry.directoryUrl.empty() && !entry.trustListDn.empty()) {
-        url = entry.directoryUrl + "/" + entry.trustListDn;
+        address = entry.directoryUrl + "/" + entry.trustListDn;
         call.exam().print("  +- CTL 획득 LDAP 주소 : %s", entry.directoryUrl.c_str());
-        return LARK_OK;
+        return splitDirectoryURL(call, address, url);
     }
     if (configured) logNotConfigured(call, rootDn);
 
@@ -101,13 +102,20 @@ int resolveTrustListAddress(ApiCall call, ByteView rootDn, std::string& url) {
     if (entry.directoryUrl.empty()) {
         entry.directoryUrl = isGovernment ? deployment::kGovernmentDirectoryUrl : deployment::kNationalDirectoryUrl;
     }
+    const bool isOwnEntry = entry.trustListDn.empty() && isGovernment;
     if (entry.trustListDn.empty()) entry.trustListDn = isGovernment ? rootDn.text() : deployment::kNationalCtlDn;
     if (entry.trustListDn.size() > kMaxAddressLength) return call.fail(LARK_ERR_BUFFER_TOO_SMALL);
 
     // An address without a host fails as an unreachable server does.
-    url = (entry.directoryUrl.empty() ? "ldap://" : entry.directoryUrl) + "/" + entry.trustListDn;
-    call.exam().print("  +- CTL 획득 LDAP 주소 : %s", url.c_str());
-    return LARK_OK;
+    const std::string directory = entry.directoryUrl.empty() ? "ldap://" : entry.directoryUrl;
+    address = directory + "/" + entry.trustListDn;
+    call.exam().print("  +- CTL 획득 LDAP 주소 : %s", address.c_str());
+    if (!isOwnEntry) return splitDirectoryURL(call, address, url);
+    if (const int status = splitDirectoryURL(call, directory, url)) return status;
+    if (url.scheme != DirectoryUrl::Scheme::Ldap) return splitDirectoryURL(call, address, url);
+    // The root's own entry is named by its Name as every lookup of a name is (RFC 4514), so that no value adds an RDN.
+    url.path = entry.trustListDn;
+    return ldapDnOf(rootName, url.baseDn) ? LARK_OK : call.fail(LARK_ERR_BAD_CERT);
 }
 
 }  // namespace Halyard

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/directory/DirectoryUrl.h"
 
 namespace Halyard {
 
@@ -20,8 +21,10 @@ struct DirectoryAddress {
 /// LARK_ERR_NO_DIRECTORY_URL, LARK_ERR_BAD_CERT; LARK_ERR_INDEX_OUT_OF_RANGE, with nothing stored, past the last point.
 int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributionPoints, DirectoryAddress& address);
 
-/// The URL of the entry that holds a root's trust lists: from the configuration file, with the deployment's defaults
-/// for what that leaves out.
-int resolveTrustListAddress(ApiCall call, ByteView rootDn, std::string& url);
+/// The entry that holds a root's trust lists: from the configuration file, with the deployment's defaults for what
+/// that leaves out. Where that is the root's own LDAP entry, its base is built from `rootName`, the DER of its Name.
+/// `address` is the URL as the log shows it. LARK_ERR_BUFFER_TOO_SMALL, LARK_ERR_BAD_CERT, or a status of
+/// splitDirectoryURL.
+int resolveTrustListAddress(ApiCall call, ByteView rootDn, ByteView rootName, std::string& address, DirectoryUrl& url);
 
 }  // namespace Halyard

@@ -64,9 +64,9 @@ int fetchFromDirectory(ApiCall& call, const std::string& url, const Role& role, 
 int fetchIVSCerts(ApiCall& call, const std::string& url, IvsCert kind, Caches caches, ByteString& cert) {
     const Role& role = kind == IvsCert::Signing ? kSigning : kKeyManagement;
     const std::string relative = std::string("cache/IVS/") + role.cacheFile;
-    const std::string file = call.ctx.szWorkDir + '/' + relative;
     // The cache may have been filled by a handle that had no roots to check against.
-    if (caches == Caches::Use && readWholeFile(file.c_str(), cert) == 0 && isTrustworthy(call, cert)) return LARK_OK;
+    if (caches == Caches::Use && readCacheFile(call.ctx.szWorkDir, relative, cert) == 0 && isTrustworthy(call, cert))
+        return LARK_OK;
 
     if (const int status = fetchFromDirectory(call, url, role, cert)) return status;
     if (writeCacheFile(call.ctx.szWorkDir, relative, cert) == 0) return LARK_OK;

@@ -18,16 +18,12 @@ bool isVerdict(int status) {
 /// The result of verifyCTL for the first list if that names the root or is the only one, else for the first of the
 /// others that is sound, else for the last.
 int askTrustLists(ApiCall& call, ByteView trustedRoot, ByteView root) {
-    PCertUtil2 reader;
-    const ByteView name = reader.getSubjectDN(trustedRoot);
-    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
-
     ByteString ctl;
     int count = kFirstTrustList;
-    if (const int status = fetchCTL(call, name, ctl, count)) return status;
+    if (const int status = fetchCTL(call, trustedRoot, ctl, count)) return status;
     int result = verifyCTL(call, ctl, root, trustedRoot);
     for (int index = 1; index < count && result != LARK_OK; ++index) {
-        if (const int status = fetchCTL(call, name, ctl, index)) return status;
+        if (const int status = fetchCTL(call, trustedRoot, ctl, index)) return status;
         result = verifyCTL(call, ctl, root, trustedRoot);
         if (isVerdict(result)) break;
     }

@@ -42,7 +42,7 @@ bool readCaches(const ApiCall& call, const std::string& relative, CaList& list) 
     }
     const std::string file = call.ctx.szWorkDir + '/' + relative;
     call.exam().print(" +- Cache에서 획득하기 (획득 위치 : %s)", file.c_str());
-    const bool isFound = readWholeFile(file.c_str(), list.certs) == 0;
+    const bool isFound = readCacheFile(call.ctx.szWorkDir, relative, list.certs) == 0;
     call.exam().print(isFound ? "  +- 성공 ..." : "  +- 실패 ...");
     if (isFound) list.source = CaList::Source::DiskCache;
     return isFound;

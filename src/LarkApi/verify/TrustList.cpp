@@ -103,10 +103,12 @@ std::string sequenceFileOf(const std::string& key) {
 }
 
 /// The sequenceNumber of the list kept in the work directory. The file counts only when it is a list of that
-/// signer and identifier whose signature verifies; any other is ignored, and will be replaced.
-ByteString cachedSequence(const std::string& file, ByteView signer, ByteView listIdentifier) {
+/// signer and identifier whose signature verifies; any other, or one beyond kMaxCacheFileSize, is ignored, and will be
+/// replaced.
+ByteString cachedSequence(const std::string& workDir, const std::string& relative, ByteView signer,
+                          ByteView listIdentifier) {
     ByteString kept;
-    if (readWholeFile(file.c_str(), kept) != 0) return {};
+    if (readCacheFile(workDir, relative, kept) != 0) return {};
     PCertificateTrustListsProcess list;
     list.addSignerCert(signer);
     if (list.parseCTL(kept) != 0 || list.signerCert() != signer || list.listIdentifier() != listIdentifier) return {};
@@ -123,7 +125,7 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView c
     const std::string key = sequenceKey(signer, list.listIdentifier());
     const std::string file = sequenceFileOf(key);
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
-    const ByteString kept = cachedSequence(call.ctx.szWorkDir + "/" + file, signer, list.listIdentifier());
+    const ByteString kept = cachedSequence(call.ctx.szWorkDir, file, signer, list.listIdentifier());
     if (isLower(seen, kept)) seen = kept;
     if (isLower(number, seen)) {
         return call.fail(LARK_ERR_CTL_REPLAYED,
@@ -135,8 +137,8 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView c
     return LARK_OK;
 }
 
-bool fetchTraced(const ApiCall& call, ByteView dn, ByteString& ctl, int& index) {
-    if (fetchCTL(call, dn, ctl, index) == LARK_OK) return true;
+bool fetchTraced(const ApiCall& call, ByteView root, ByteString& ctl, int& index) {
+    if (fetchCTL(call, root, ctl, index) == LARK_OK) return true;
     call.exam().print("    +- 실패 ... (원인 : %s)", call.ctx.pszLastMsg.c_str());
     return false;
 }
@@ -145,7 +147,6 @@ bool fetchTraced(const ApiCall& call, ByteView dn, ByteString& ctl, int& index) 
 struct Question {
     ByteView pathRoot;
     ByteView trustedRoot;
-    ByteView trustedName;
     bool isLastRoot;
 };
 
@@ -172,14 +173,14 @@ int verifyTraced(const ApiCall& call, ByteView ctl, const Question& question, bo
 int askTrustedRoot(const ApiCall& call, const Question& question) {
     ByteString ctl;
     int count = kFirstTrustList;
-    if (!fetchTraced(call, question.trustedName, ctl, count)) return LARK_ERR_UNTRUSTED_ROOT;
+    if (!fetchTraced(call, question.trustedRoot, ctl, count)) return LARK_ERR_UNTRUSTED_ROOT;
     const int first = verifyTraced(call, ctl, question, true);
     if (first == LARK_OK || first == LARK_ERR_UNTRUSTED_ROOT || count == 1) return first;
 
     const bool isCounted = count != kFirstTrustList;
     for (int value = 1; value < (isCounted ? count : 2); ++value) {
         int index = isCounted ? value : kFirstTrustList;
-        if (fetchTraced(call, question.trustedName, ctl, index)) {
+        if (fetchTraced(call, question.trustedRoot, ctl, index)) {
             const int status = verifyTraced(call, ctl, question, false);
             if (status != LARK_ERR_UNTRUSTED_ROOT && status != LARK_ERR_CTL_UNTRUSTED) return status;
         } else if (question.isLastRoot) {
@@ -201,14 +202,17 @@ int fetchLdapValue(const ApiCall& call, const DirectoryUrl& url, ByteString& ctl
 
 }  // namespace
 
-int fetchCTL(ApiCall call, ByteView dn, ByteString& ctl, int& index) {
+int fetchCTL(ApiCall call, ByteView root, ByteString& ctl, int& index) {
     call.exam().print("  +- CTL 획득");
     call.exam().print("   +- 환경파일을 이용하여 CTL 획득");
+    PCertUtil2 reader;
+    const ByteString dn = reader.getSubjectDN(root);
+    const ByteString name = reader.getSubject(root);
+    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
     std::string address;
-    if (const int status = resolveTrustListAddress(call, dn, address)) return status;
-    call.exam().print("    +- 획득할 CTL 위치 :%s?%s", address.c_str(), ldap_attribute::kTrustList);
     DirectoryUrl url;
-    if (const int status = splitDirectoryURL(call, address, url)) return status;
+    if (const int status = resolveTrustListAddress(call, dn, name, address, url)) return status;
+    call.exam().print("    +- 획득할 CTL 위치 :%s?%s", address.c_str(), ldap_attribute::kTrustList);
 
     const Stopwatch stopwatch;
     const bool isHttp = url.scheme == DirectoryUrl::Scheme::Http;
@@ -235,13 +239,13 @@ int findTrustByCTL(ApiCall call, ByteView pathRoot) {
     const std::vector<ByteString>& trustedRoots = call.ctx.pVerify->pTrustedCerts;
     for (const ByteString& root : trustedRoots) {
         PCertUtil2 reader;
-        const ByteView name = reader.getSubjectDN(root);
+        reader.getSubjectDN(root);
         if (reader.status() != 0) {
             return call.failCore(LARK_ERR_BAD_CERT_IN_SET,
                                  "지정된 신뢰하는 최상위 인증기관 인증서 중에 잘못된 형식의 인증서가 있습니다.",
                                  reader);
         }
-        const int status = askTrustedRoot(call, {pathRoot, root, name, &root == &trustedRoots.back()});
+        const int status = askTrustedRoot(call, {pathRoot, root, &root == &trustedRoots.back()});
         if (status != LARK_ERR_UNTRUSTED_ROOT) return status;
     }
     return LARK_ERR_UNTRUSTED_ROOT;

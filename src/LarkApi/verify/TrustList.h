@@ -9,10 +9,10 @@ namespace Halyard {
 /// The `index` of fetchCTL before it is known how many lists there are.
 inline constexpr int kFirstTrustList = -1;
 
-/// Fetches a list that the root of this name publishes. kFirstTrustList takes the first, and is replaced by the number
-/// of values of an LDAP entry; an HTTP address has one list, and leaves it. A status of the directory client on
-/// failure.
-int fetchCTL(ApiCall call, ByteView dn, ByteString& ctl, int& index);
+/// Fetches a list that this root certificate publishes. kFirstTrustList takes the first, and is replaced by the number
+/// of values of an LDAP entry; an HTTP address has one list, and leaves it. LARK_ERR_BAD_CERT, or a status of the
+/// directory client on failure.
+int fetchCTL(ApiCall call, ByteView root, ByteString& ctl, int& index);
 
 /// 0 when the list names `pathRoot`, is signed by `trustedRoot`, is meant for trusting roots, and it and its signer
 /// are valid at the verification time, and no later list of that signer and identifier has been seen.

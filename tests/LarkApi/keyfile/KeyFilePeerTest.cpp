@@ -4,6 +4,7 @@
 #include "Util/Deployment.h"
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/PeakMemory.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 
@@ -77,6 +78,21 @@ TEST_F(KeyFilePeer, WeOpenOpenSslsAndItOpensThemAfterAChangeOfPassword) {
             EXPECT_EQ(openedByOpenSsl(changed), alice.key);
         }
     }
+}
+
+/// 32 MiB of empty elements in one SEQUENCE: the index of its components stays within the size of its content.
+TEST_F(KeyFilePeer, ReadingAKeyOfEmptyElementsTakesAtMostTwiceItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    constexpr size_t kSize = size_t{32} << 20;
+    const ByteString file = tlv(0x30, {ByteString::zeros(kSize)});
+    Out key;
+    const PeakMemory peak;
+    EXPECT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", In(file), key), LARK_ERR_BAD_ENCRYPTED_KEY);
+    const double times = peak.timesOf(file.size());
+    EXPECT_LE(times, 2.0);
+    std::printf("peak %.2f times the key\n", times);
 }
 
 TEST_F(KeyFilePeer, TheNationalSchemesFromOpenSslsPieces) {

@@ -2,6 +2,7 @@
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
+#include "support/PeakMemory.h"
 #include "support/peers/Process.h"
 #include "support/peers/Slapd.h"
 
@@ -51,6 +52,23 @@ TEST_F(CacheFiles, APlantedLinkIsReplacedAndWhatItNamesStaysAsItWas) {
     ASSERT_EQ(handle->verify(user), LARK_OK) << handle->error();
     EXPECT_EQ(outside.get("_LARK_DO_LOG").text(), "[LOG_INFO]\nLOG_LEVEL=DEBUG\n");
     EXPECT_EQ(runCommand("stat -c '%F %a' " + shellQuote(file)), "regular file 600\n");
+    EXPECT_EQ(readFile(file), testCaPubs());
+}
+
+/// A sparse file of 256 MiB planted in the cache is not read: the path is fetched, and replaces it.
+TEST_F(CacheFiles, AnOversizedFileCountsAsMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    constexpr size_t kPlanted = size_t{256} << 20;
+    const auto handle = verifier();
+    const std::string file = cacheFile(*handle);
+    runCommand("mkdir -p cache/CaPubs && truncate -s " + std::to_string(kPlanted) + ' ' + shellQuote(file),
+               handle->workDir.path());
+
+    const PeakMemory peak;
+    ASSERT_EQ(handle->verify(user), LARK_OK) << handle->error();
+    EXPECT_LT(peak.timesOf(kPlanted), 0.1);
     EXPECT_EQ(readFile(file), testCaPubs());
 }
 

@@ -97,6 +97,23 @@ TEST_F(Directory, ACrlIssuerIsAskedForAsTheOneEntryItNames) {
     EXPECT_THAT(slapd.searchBases(), testing::Contains("cn=a\\2Co\\3DInjected,o=Larkspur,c=KR")) << verifier.error();
 }
 
+/// A government root's own entry holds its trust lists, sought under its Name escaped so that no value adds an RDN.
+TEST_F(Directory, AGovernmentRootIsAskedForItsListsAsTheOneEntryItNames) {
+    const ByteString root = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=govt/CN=a,o=Injected",
+                                              .issuer = std::nullopt,
+                                              .key = TestPki::alice().key,
+                                              .extensions = caExtensions()})
+                                .certificate;
+    const std::string text = "CN=a,o=Injected,OU=govt,O=Larkspur,C=KR";
+    verifier.configure("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=1\n[CA_INFO1]\nCA_DN=" + text +
+                       "\nDIR_URL=ldap://127.0.0.1:" + std::to_string(slapd.port()) + "\n");
+    u8 isTrusted = 9;
+    EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(root), In(TestPki::root().certificate), &isTrusted),
+              LARK_ERR_LDAP_SEARCH);
+    EXPECT_THAT(slapd.searchBases(), testing::ElementsAre("cn=a\\2Co\\3DInjected,ou=govt,o=Larkspur,c=KR"))
+        << verifier.error();
+}
+
 /// A web server in place of the directory, which answers with the next of `lists` and then with the last; an empty one
 /// stands for a response cut short.
 class HttpTrustList : public testing::Test {
