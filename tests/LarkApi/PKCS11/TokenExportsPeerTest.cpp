@@ -162,6 +162,7 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(badPadding), result), LARK_ERR_BAD_ENVELOPED_DATA);
     const std::string text = handle.error();
 
+    bool opened = false;
     for (const ByteString& forged :
          {badPadding, withKeyBlock(ByteString::concat({hex("01"), noise(255)})),
           withKeyBlock(openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in short"))}) {
@@ -169,14 +170,20 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
         for (LarkBinStr* out : {static_cast<LarkBinStr*>(result), static_cast<LarkBinStr*>(nullptr)}) {
             const int status = LARK_PKCS11_DecryptData(handle, keyId, In(forged), out);
             if (status == LARK_OK) {
-                EXPECT_NE(result, ByteView(kText));
+                opened = true;
+                if (out) {
+                    EXPECT_NE(result, ByteView(kText));
+                }
                 continue;
             }
             EXPECT_EQ(status, LARK_ERR_BAD_ENVELOPED_DATA);
             EXPECT_EQ(handle.error(), text);
         }
     }
-    EXPECT_EQ(LARK_CRYPT_Decrypt(handle, In(noise(16)), result), LARK_ERR_NO_SESSION_KEY);
+    // A message that failed leaves no key in the session; one that opened to garbage leaves its own, as a wrong key's.
+    if (!opened) {
+        EXPECT_EQ(LARK_CRYPT_Decrypt(handle, In(noise(16)), result), LARK_ERR_NO_SESSION_KEY);
+    }
 }
 
 TEST_F(SoftToken, WithoutContentEveryKeyBlockLoadsAKeyAlike) {
