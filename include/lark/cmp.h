@@ -5,10 +5,11 @@
  * Issue and recovery are authenticated by the authorisation code. A renewal and a revocation trust a CA certificate
  * only when its key verifies the certificate being renewed or revoked (the first one given), or when it is a CA
  * certificate under the name of that one's issuer which the handle trusts (LARK_CERT_AddTrustedCert) or which has a
- * valid path to a root that it trusts (with LARK_CERT_SetCaPubs or the directory for the path). Each answer must be
- * signed by the key of such a certificate, which comes in the genp, or for a revocation in the rp's extraCerts or
- * among the trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER, before any key or identity data leaves and
- * before any output or token object changes. After the authority's key changes, trust its new certificate (or the
+ * valid path to a root that it trusts (with LARK_CERT_SetCaPubs or the directory for the path). Each answer, a refusal
+ * too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or an error message in
+ * the answer's extraCerts or among the trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error
+ * frame as well), before any key or identity data leaves and before any output or token object changes; only a
+ * verified refusal gives LARK_ERR_CMP_REJECTED. After the authority's key changes, trust its new certificate (or the
  * root that issues it) first.
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key, else

@@ -65,7 +65,9 @@ int Exchange::open(Settings settings) {
     }
     if (const int status = ask(kGeneralRound, request, answer)) return status;
 
-    PGeneralResProcess reader(store);
+    // A refusal comes without the genp's certificate, so it is signed by one that the handle knows or that it carries.
+    PGeneralResProcess reader(
+        store, [&](ByteView cert) { return trusts(cert); }, trustedRoots());
     const int step = reader.processGENP(answer);
     if (m_vouchedCert && (step == PGeneralResProcess::kUnsigned || step == PGeneralResProcess::kUnverified)) {
         return refuseUntrusted(kGeneralRound, step != PGeneralResProcess::kUnsigned, reader);
@@ -105,14 +107,16 @@ const std::vector<ByteString>& Exchange::trustedRoots() const {
     return call.ctx.pVerify->pTrustedCerts;
 }
 
+std::string Exchange::untrustedText(const Round& round, bool isProtected) {
+    return isProtected ? formatText(
+                             "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
+                             "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
+                             round.answer)
+                       : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
+}
+
 int Exchange::refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader) {
-    const std::string message =
-        isProtected ? formatText(
-                          "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
-                          "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
-                          round.answer)
-                    : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
-    return call.failCore(LARK_ERR_CMP_UNTRUSTED_ANSWER, message, reader);
+    return call.failCore(LARK_ERR_CMP_UNTRUSTED_ANSWER, untrustedText(round, isProtected), reader);
 }
 
 int Exchange::ask(const Round& round, ByteView request, ByteString& answer) {
@@ -124,6 +128,9 @@ int Exchange::ask(const Round& round, ByteView request, ByteString& answer) {
         return call.fail(LARK_ERR_CMP_RECEIVE, formatText("%s 메시지 수신을 실패하였습니다. (%s)", round.answer,
                                                           m_client.errorText().c_str()));
     }
+    // An error frame is signed by no one: after requireIssuerOf it cannot speak for the authority.
+    if (type == kErrorFrame && m_vouchedCert)
+        return call.fail(LARK_ERR_CMP_UNTRUSTED_ANSWER, untrustedText(round, false));
     if (type == kErrorFrame) return refuse(round.request, answer.c_str());
     logMessage(round.answerLabel, answer);
     return LARK_OK;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "LarkApi/cmp/Exchanges.h"
 #include "LarkApi/net/CTCPComm.h"
@@ -35,8 +36,8 @@ public:
     /// For a credential on the token.
     int readCert(Credential& credential);
 
-    /// From now on every answer has to be signed by the key of a certificate that speaks for the authority that
-    /// issued `cert`: see trusts().
+    /// From now on every answer, a refusal too, has to be signed by the key of a certificate that speaks for the
+    /// authority that issued `cert`: see trusts().
     void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
     /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
     /// that certificate, or it is a CA certificate under that authority's name that the handle trusts or that has a
@@ -44,6 +45,8 @@ public:
     bool trusts(ByteView caCert);
     /// LARK_ERR_CMP_UNTRUSTED_ANSWER for an answer that has no protection, or one that no trusted key verifies.
     int refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader);
+    /// Its message.
+    static std::string untrustedText(const Round& round, bool isProtected);
     /// The certificates that the handle trusts as roots.
     const std::vector<ByteString>& trustedRoots() const;
 

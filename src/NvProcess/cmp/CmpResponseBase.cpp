@@ -3,6 +3,7 @@
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
+#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "Util/ByteBuilder.h"
@@ -55,6 +56,29 @@ int CmpResponseBase::requireProtection(RPKIMessage& message, const ProtectionKey
         return fail(missingStep, "pkiMessage", "Protection does not exist.", site);
     PPKIProtection protection;
     return protection.verifyPKIProtection(message, key) == 0 ? 0 : fail(wrongStep, "pkiProtection", protection, site);
+}
+
+int CmpResponseBase::requireTrustedSignature(RPKIMessage& message, const Trust& trust,
+                                             const std::vector<ByteString>& known, int missingStep, int wrongStep,
+                                             ByteString& signer, Site site) {
+    if (!message.has(RPKIMessage::kHasProtection))
+        return fail(missingStep, "pkiMessage", "Protection does not exist.", site);
+    std::vector<ByteString> candidates;
+    if (message.has(RPKIMessage::kHasExtraCerts)) {
+        for (const ByteView cert : message.m_extraCerts) candidates.emplace_back(cert);
+    }
+    candidates.insert(candidates.end(), known.begin(), known.end());
+    for (const ByteString& cert : candidates) {
+        PCertUtil2 reader;
+        const ByteString publicKeyInfo = reader.getSubjectPublicKeyInfo(cert);
+        if (reader.status() != 0) continue;
+        PPKIProtection protection;
+        if (protection.verifyPKIProtection(message, ProtectionKey::publicKeyInfo(publicKeyInfo)) != 0) continue;
+        if (!trust || !trust(cert)) continue;
+        signer = cert;
+        return 0;
+    }
+    return fail(wrongStep, "pkiProtection", "No trusted certificate of the authority verifies the protection.", site);
 }
 
 int CmpResponseBase::decryptKmKey(RCertifiedKeyPair& pair, ByteString& key, int missingStep, Site site) {

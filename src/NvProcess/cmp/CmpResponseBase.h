@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "NvProcess/cmp/PCMPCodeBase.h"
 
 namespace Halyard {
@@ -12,9 +15,13 @@ class RPKIMessage;
 class RPKIStatusInfo;
 
 /// What the response processors share. Each returns 0 for an answer that it could read, even a refusal: only with
-/// m_nPKIStatus 0 as well was the request granted. A refusal is never verified, and delivers nothing.
+/// m_nPKIStatus 0 as well was the request granted. A refusal delivers nothing; in a renewal and a revocation it is
+/// verified like a grant.
 class CmpResponseBase : public ProcessBase {
 public:
+    /// Whether a certificate speaks for the authority.
+    using Trust = std::function<bool(ByteView cert)>;
+
     int m_nPKIStatus = 0;
     /// Our own words, then for a refusal the authority's, in the encoding that it chose.
     ByteString m_bsStatusText;
@@ -37,6 +44,10 @@ protected:
     bool isRefusal(RPKIStatusInfo& status, ByteView introduction);
     int requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
                           Site site = {});
+    /// Requires protection under the key of a certificate that `trust` accepts, one of the message's extraCerts or of
+    /// `known`, and names it in `signer`.
+    int requireTrustedSignature(RPKIMessage& message, const Trust& trust, const std::vector<ByteString>& known,
+                                int missingStep, int wrongStep, ByteString& signer, Site site = {});
 
     /// Decrypts the KM key that the authority encrypted to our signing key. Fails at `missingStep` when there is none,
     /// and two steps on when it does not decrypt.

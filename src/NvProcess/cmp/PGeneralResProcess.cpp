@@ -28,7 +28,14 @@ int PGeneralResProcess::processGENP(ByteView der) {
     }
 
     const RPKIBody& body = message.m_body;
-    if (body.m_ucBitMask == RPKIBody::kError) return readError(body.m_content);
+    if (body.m_ucBitMask == RPKIBody::kError) {
+        if (const int step = readError(body.m_content)) return step;
+        // Under a MAC an error message is a refusal as it stands. In a key update one that anyone could send would
+        // tell the caller that the authority refused.
+        if (PPKIHeader::isAnonymous(m_store.m_bsSenderName)) return 0;
+        ByteString signer;
+        return requireTrustedSignature(message, m_trust, m_known, kUnsigned, kUnverified, signer);
+    }
     if (body.m_ucBitMask != RPKIBody::kGenp) {
         return fail(9, "pPKIBody", formatText("Type(%u) is unknown PKI Body type.", body.m_ucBitMask));
     }

@@ -46,11 +46,18 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     if (content.status() != 0) return fail(8, "certRepMessage", content);
     RCertResponse first;
     if (first.fromASN1Object(firstDer, Copy::No) != 0) return fail(9, "certResponse", first);
+    // An enrolment's refusal stands unverified. A key update's must be signed like its grant, or anyone could tell the
+    // caller that the authority refused.
+    const bool isUpdate = expectedBody == RPKIBody::kKup;
+    const ProtectionKey key =
+        isUpdate ? ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo) : ProtectionKey::secret(m_store.m_bsAuthCode);
+    if (isUpdate) {
+        if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
+    }
     if (isRefusal(first.m_status, "인증서 발급 요청이 다음 오류로 인해 거절되었습니다. : ")) return 0;
-
-    const ProtectionKey key = expectedBody == RPKIBody::kIp ? ProtectionKey::secret(m_store.m_bsAuthCode)
-                                                            : ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo);
-    if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
+    if (!isUpdate) {
+        if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
+    }
 
     if (content.has(RCertRepMessage::kHasCaPubs)) m_store.m_bsCaPubs = content.m_caPubs.takeASN1Object();
     if (const int step = storeResponse(first, expectedBody)) return step;

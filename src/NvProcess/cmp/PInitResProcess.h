@@ -17,7 +17,8 @@ public:
     explicit PInitResProcess(PCMPCodeBase& store) : CmpResponseBase("PInitResProcess", store) {}
 
     /// `expectedBody` is RPKIBody::kIp, which has to carry the MAC of the authorisation code, or RPKIBody::kKup, which
-    /// has to be signed by the certificate of the genp. The first response decides whether it is a refusal.
+    /// has to be signed by the certificate of the genp, even to refuse. The first response decides whether it is a
+    /// refusal.
     /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10: the protection is wrong, 11: missing; 16 on: a
     /// bad response.
     int processPKIMessage(ByteView der, unsigned expectedBody);

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -15,6 +17,7 @@
 namespace Halyard::test {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -45,9 +48,14 @@ constexpr Misdeed kAgainstRequests[] = {
 
 constexpr int kUntrusted = LARK_ERR_CMP_UNTRUSTED_ANSWER;
 
-/// A renewal's answers count only under the key of the certificate's issuer, or of one that a trusted root vouches for.
+/// A renewal's answers, its refusals too, count only under the key of the certificate's issuer, or of one that a
+/// trusted root vouches for.
 constexpr Misdeed kAgainstRenewals[] = {
     {"genm drop", LARK_ERR_CMP_RECEIVE},
+    {"genm refuse", LARK_ERR_CMP_REJECTED},
+    {"genm refuse strip", kUntrusted},
+    {"genm refuse impostor", kUntrusted},
+    {"genm error-frame", kUntrusted},
     {"genm other-protection", kUntrusted},
     {"genm strip", kUntrusted},
     {"genm forge", kUntrusted},
@@ -57,6 +65,9 @@ constexpr Misdeed kAgainstRenewals[] = {
     {"genm replay", LARK_ERR_CMP_BAD_GENP},
     {"kur drop", LARK_ERR_CMP_RECEIVE},
     {"kur refuse", LARK_ERR_CMP_REJECTED},
+    {"kur refuse strip", kUntrusted},
+    {"kur refuse impostor", kUntrusted},
+    {"kur error-frame", kUntrusted},
     {"kur strip", kUntrusted},
     {"kur forge", kUntrusted},
     {"kur impostor", kUntrusted},
@@ -70,6 +81,10 @@ constexpr Misdeed kAgainstRenewals[] = {
 
 /// And so do those of a revocation.
 constexpr Misdeed kAgainstRevocations[] = {
+    {"rr refuse", LARK_ERR_CMP_REJECTED},
+    {"rr refuse strip", kUntrusted},
+    {"rr refuse impostor", kUntrusted},
+    {"rr error-frame", kUntrusted},
     {"rr strip", kUntrusted},
     {"rr forge", kUntrusted},
     {"rr impostor", kUntrusted},
@@ -273,17 +288,27 @@ TEST_F(Cmp, FurtherCertificatesTravelInLists) {
 }
 
 TEST_F(Cmp, AHostileAuthorityChangesNothing) {
+    Out types, certs, keys;
+    ASSERT_EQ(LARK_CMP_CertRequest2(handle, kHost, port, kRef, kCode, nullptr, nullptr, types, certs, keys, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
     ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     journal();
-    const auto all = [&] { return ByteString::concat({signCert, signKey, kmCert, kmKey}); };
+    const auto all = [&] { return ByteString::concat({signCert, signKey, kmCert, kmKey, types, certs, keys}); };
     const ByteString before = all();
     for (const auto& [trick, status] : kAgainstRequests) {
         openssl.put("trick", trick);
         EXPECT_EQ(request(), status) << trick << handle.error();
     }
+    const auto renewInLists = [&](unsigned char newKeys) {
+        return LARK_CMP_CertUpdate2(handle, kHost, port, newKeys, nullptr, nullptr, types, certs, keys, caPubs);
+    };
     for (const auto& [trick, status] : kAgainstRenewals) {
         openssl.put("trick", trick);
-        EXPECT_EQ(renew(1), status) << trick << handle.error();
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renew(newKeys), status) << trick << ' ' << int{newKeys} << handle.error();
+            EXPECT_EQ(renewInLists(newKeys), status) << trick << " in lists " << int{newKeys} << handle.error();
+        }
     }
     EXPECT_EQ(journal(), "");
     EXPECT_EQ(all(), before);
@@ -317,6 +342,15 @@ TEST_F(Cmp, ARenewalTrustsOnlyTheIssuerOrWhatATrustedRootVouchesFor) {
     openssl.put("trick", "kur impostor");
     EXPECT_EQ(renew(1), kUntrusted);
     EXPECT_THAT(handle.error(), HasSubstr("KUP 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다."));
+    // A refusal that the authority did not sign is not passed off as its words.
+    for (const auto& [trick, complaint] : {std::pair{"genm refuse impostor", "GENP 메시지를 신뢰하는 CA 인증서로"},
+                                           {"genm refuse strip", "GENP 메시지가 서명되지 않았습니다."},
+                                           {"kur refuse impostor", "KUP 메시지를 신뢰하는 CA 인증서로"},
+                                           {"kur refuse strip", "KUP 메시지가 서명되지 않았습니다."}}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(renew(0), kUntrusted) << trick;
+        EXPECT_THAT(handle.error(), AllOf(HasSubstr(complaint), Not(HasSubstr("no way")))) << trick;
+    }
     EXPECT_EQ(outputs(), before);
     EXPECT_EQ(journal(), "");
 
@@ -343,6 +377,12 @@ TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
     openssl.put("trick", "rr strip");
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted);
     EXPECT_THAT(handle.error(), HasSubstr("RP 메시지가 서명되지 않았습니다."));
+    openssl.put("trick", "rr refuse impostor");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted);
+    EXPECT_THAT(handle.error(), AllOf(HasSubstr("RP 메시지를 신뢰하는 CA 인증서로"), Not(HasSubstr("no way"))));
+    openssl.put("trick", "rr refuse");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
+    EXPECT_THAT(handle.error(), HasSubstr("no way"));
     openssl.put("trick", "rr rollover");
     trustRoot();
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
@@ -354,18 +394,26 @@ TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
 // out or takes the place of the holder's.
 TEST_F(Cmp, AKeyThatIsNotTheCertificatesIsNeverDelivered) {
     openssl.put("settings", kCaMakesKmKey);
+    Out types, certs, keys;
+    ASSERT_EQ(LARK_CMP_CertRequest2(handle, kHost, port, kRef, kCode, nullptr, nullptr, types, certs, keys, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
     ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     journal();
-    const ByteString before = outputs();
-    const auto ask = [&](std::string_view name) {
-        if (name == "ir") return request();
-        return name == "kur" ? renew(1) : recover();
+    const auto all = [&] { return ByteString::concat({outputs(), types, certs, keys}); };
+    const ByteString before = all();
+    const std::pair<std::string, std::function<int()>> asks[] = {
+        {"ir", [&] { return request(); }},
+        {"kur", [&] { return renew(1); }},
+        {"kur",
+         [&] { return LARK_CMP_CertUpdate2(handle, kHost, port, 1, nullptr, nullptr, types, certs, keys, caPubs); }},
+        {"krr", [&] { return recover(); }},
     };
     for (const char* misdeed : kNotTheKey) {
-        for (const std::string name : {"ir", "kur", "krr"}) {
+        for (const auto& [name, ask] : asks) {
             openssl.put("trick", name + ' ' + misdeed);
-            EXPECT_EQ(ask(name), LARK_ERR_KEY_PAIR_MISMATCH) << name << ' ' << misdeed << handle.error();
-            EXPECT_EQ(outputs(), before) << name << ' ' << misdeed;
+            EXPECT_EQ(ask(), LARK_ERR_KEY_PAIR_MISMATCH) << name << ' ' << misdeed << handle.error();
+            EXPECT_EQ(all(), before) << name << ' ' << misdeed;
         }
     }
     EXPECT_EQ(journal(), "") << "none was confirmed";
@@ -536,17 +584,23 @@ TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
 }
 
 TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
     const size_t inForce = objects();
+    const ByteString before = outputs();
     for (const auto& [trick, status] : kAgainstRequests) {
         openssl.put("trick", trick);
         EXPECT_EQ(requestOnToken(), status) << trick << handle.error();
     }
     for (const auto& [trick, status] : kAgainstRenewals) {
         openssl.put("trick", trick);
-        EXPECT_EQ(renewOnToken(1), status) << trick << handle.error();
-        EXPECT_EQ(objects(), inForce) << trick;
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renewOnToken(newKeys), status) << trick << ' ' << int{newKeys} << handle.error();
+            EXPECT_EQ(move(newKeys, LARK_CMP_INTO_TOKEN, signKey), status) << trick << " moving in" << handle.error();
+            EXPECT_EQ(objects(), inForce) << trick;
+        }
     }
+    EXPECT_EQ(outputs(), before);
     openssl.put("trick", "");
     EXPECT_EQ(move(1, LARK_CMP_OUT_OF_TOKEN, nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(move(0, 0, signKey), LARK_ERR_BAD_ARGUMENT);

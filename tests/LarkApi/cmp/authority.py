@@ -2,7 +2,8 @@
 
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
 signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
-text of its genp, and the file `trick`, "<request> <misdeed>"; "any <misdeed>" applies to every answer. Besides its own
+text of its genp, and the file `trick`, "<request> <misdeed>...", whose misdeeds it combines; "any <misdeed>..." applies
+to every answer. Besides its own
 key it has an impostor's, under its own name in a certificate that signs itself, and a rolled-over one, whose
 certificate a root of its own issues: it leaves those two certificates and the root in impostor.der, rolled.der and
 root.der. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
@@ -240,13 +241,13 @@ class Conversation:
         """The type and body of the frame to send, or None to hang up."""
         header, body, protection = children(message)[:3]
         name = BODIES[body[0] & 31]
-        self.misdeed = self.trick[1] if self.trick[:1] in ([name], ["any"]) else None
+        self.misdeeds = self.trick[1:] if self.trick[:1] in ([name], ["any"]) else []
         self.authenticate(by_tag(children(header)[3:]), seq(header, body), content(protection), name)
         if name == "conf":
             journal.append("confirmed")
-        if name == "conf" or self.misdeed == "drop":
+        if name == "conf" or "drop" in self.misdeeds:
             return None
-        if self.misdeed == "error-frame":
+        if "error-frame" in self.misdeeds:
             return ERROR_FRAME, b"not today"
         return 0, self.protect(*getattr(self, name)(content(body)))
 
@@ -275,36 +276,37 @@ class Conversation:
 
     def signer(self):
         """The certificate and key that sign the answer."""
-        return SIGNERS.get(self.misdeed, (CA, CA_KEY))
+        return next((SIGNERS[misdeed] for misdeed in self.misdeeds if misdeed in SIGNERS), (CA, CA_KEY))
 
     def km_key(self):
         """The KM key that it sends: its own, or another key, or bytes that are no key."""
-        return {"km-stranger": STRANGER_DER, "km-random": os.urandom(len(KM_KEY_DER)),
-                "km-not-a-key": CA.public_bytes(DER)}.get(self.misdeed, KM_KEY_DER)
+        keys = {"km-stranger": STRANGER_DER, "km-random": os.urandom(len(KM_KEY_DER)),
+                "km-not-a-key": CA.public_bytes(DER)}
+        return next((keys[misdeed] for misdeed in self.misdeeds if misdeed in keys), KM_KEY_DER)
 
     def protect(self, number, body, text=b""):
         signer_cert, signer_key = self.signer()
-        signed = self.signed != (self.misdeed == "other-protection")
+        signed = self.signed != ("other-protection" in self.misdeeds)
         algorithm = seq(SHA256_RSA, tlv(5)) if signed else OWN_MAC
-        repeated = os.urandom(128) if self.misdeed == "replay" else self.their_nonce
+        repeated = os.urandom(128) if "replay" in self.misdeeds else self.their_nonce
         header = seq(integer(1), tlv(0xA4, CA.subject.public_bytes()), tlv(0xA4, seq()), tlv(0xA1, algorithm),
                      tlv(0xA5, tlv(4, self.nonce)),
-                     b"" if self.misdeed == "unanswered" else tlv(0xA6, tlv(4, repeated)),
+                     b"" if "unanswered" in self.misdeeds else tlv(0xA6, tlv(4, repeated)),
                      tlv(0xA7, seq(tlv(12, text))) if text else b"")
         body = tlv(0xA0 + number, body)
-        data = seq(header, body) + (b"!" if self.misdeed == "forge" else b"")
+        data = seq(header, body) + (b"!" if "forge" in self.misdeeds else b"")
         # Against a signed exchange, the MAC is made with what anyone knows.
         secret = CA.public_key().public_bytes(DER, serialization.PublicFormat.SubjectPublicKeyInfo) if self.signed else CODE
         value = signer_key.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
-        # An rp carries the certificate that signs it, since the exchange has no genp.
-        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER))) if number == 12 else b""
-        return seq(header, body, b"" if self.misdeed == "strip" else tlv(0xA0, tlv(3, b"\0", value)), extra)
+        # An rp and an error message carry the certificate that signs them, since neither follows a genp that does.
+        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER))) if number in (12, 23) else b""
+        return seq(header, body, b"" if "strip" in self.misdeeds else tlv(0xA0, tlv(3, b"\0", value)), extra)
 
     def status(self):
-        return seq(integer(2), seq(tlv(12, b"no way"))) if self.misdeed == "refuse" else seq(integer(0))
+        return seq(integer(2), seq(tlv(12, b"no way"))) if "refuse" in self.misdeeds else seq(integer(0))
 
     def genm(self, _):
-        if self.misdeed == "refuse":
+        if "refuse" in self.misdeeds:
             return 23, seq(seq(integer(0), seq(tlv(12, self.settings))))
         # The certificate that the identity data go to is the authority's own, whichever key signs.
         items = [seq(oid("1.3.6.1.5.5.7.4.1"), self.signer()[0].public_bytes(DER)),
@@ -368,7 +370,7 @@ class Conversation:
             assert is_proven or number == 1, "no proof of possession"
             if number == 0:
                 signing_key = key
-            cert = issue(KM_KEY.public_key() if key is None or self.misdeed == "other-key" else key, number == 1)
+            cert = issue(KM_KEY.public_key() if key is None or "other-key" in self.misdeeds else key, number == 1)
             pair = tlv(0xA0, cert)
             if key is None:
                 pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
@@ -376,11 +378,11 @@ class Conversation:
                 value, cert_key = encrypted_value(key, cert, seed=True)
                 pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
             responses.append(seq(integer(number), self.status(), seq(pair)))
-        if self.misdeed == "sign-only":
+        if "sign-only" in self.misdeeds:
             del responses[1:]
-        if self.misdeed == "nothing":
+        if "nothing" in self.misdeeds:
             responses = [seq(integer(50), self.status())]
-        if self.misdeed == "other-body":
+        if "other-body" in self.misdeeds:
             answer = 9 - answer
         return answer, seq(tlv(0xA1, seq(CA.public_bytes(DER))), seq(*responses))
 

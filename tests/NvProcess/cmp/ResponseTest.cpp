@@ -95,6 +95,11 @@ ByteString caCertInfo() {
     return seq({seq({derOid("1.3.6.1.5.5.7.4.1"), TestPki::bob().certificate})});
 }
 
+/// Bob signs the answers and is the authority that the caller trusts.
+bool isBob(ByteView cert) {
+    return cert == TestPki::bob().certificate;
+}
+
 ByteString keyForAlice(ByteView key) {
     return tlv(0xA0, {encryptedTo(TestPki::alice(), key)});
 }
@@ -159,6 +164,18 @@ TEST(CmpGenp, AnErrorIsARefusalWhateverItsStatus) {
     EXPECT_EQ(processor.m_bsFreeText, "one");
     EXPECT_EQ(processor.processGENP(Answer{23, seq({status(u64{1} << 32)}), None}.der()), 8);
     EXPECT_EQ(processor.processGENP(Answer{1, issued()}.der()), 9);
+
+    // In a key update only the key of a certificate that the caller trusts makes it one.
+    Store update;
+    update.renew(true);
+    const ByteString refused = seq({status(2)});
+    PGeneralResProcess renewal(update, isBob, {TestPki::bob().certificate});
+    EXPECT_EQ(renewal.processGENP(Answer{23, refused, None}.der()), PGeneralResProcess::kUnsigned);
+    EXPECT_EQ(renewal.processGENP(Answer{23, refused, Mac}.der()), PGeneralResProcess::kUnverified);
+    EXPECT_EQ(PGeneralResProcess(update).processGENP(Answer{23, refused, Signature}.der()),
+              PGeneralResProcess::kUnverified);
+    ASSERT_EQ(renewal.processGENP(Answer{23, refused, Signature}.der()), 0) << errorChain(renewal);
+    EXPECT_EQ(renewal.m_nPKIStatus, 2);
 }
 
 TEST(CmpGenp, ReadsTheSettings) {
@@ -282,11 +299,17 @@ TEST(CmpCertRep, GrantedWithModificationsIsARefusal) {
     EXPECT_EQ(processor.m_nPKIStatus, 1);
     EXPECT_EQ(processor.m_bsStatusText, "인증서 발급 요청이 다음 오류로 인해 거절되었습니다. : onetwo");
     EXPECT_TRUE(store.m_bsSignCert.empty());
-}
 
-/// Bob signs the answers and is the authority that the caller trusts.
-bool isBob(ByteView cert) {
-    return cert == TestPki::bob().certificate;
+    // A key update's refusal counts only under the genp's key, as its grant does.
+    Store update;
+    update.renew(true);
+    update.m_bsCaPubKeyInfo = TestPki::bob().publicKey();
+    PInitResProcess renewal(update);
+    EXPECT_EQ(renewal.processPKIMessage(Answer{8, content, None}.der(), 8), PInitResProcess::kUnprotected);
+    EXPECT_EQ(renewal.processPKIMessage(Answer{8, content, Mac}.der(), 8), PInitResProcess::kUnverified);
+    ASSERT_EQ(renewal.processPKIMessage(Answer{8, content, Signature}.der(), 8), 0) << errorChain(renewal);
+    EXPECT_EQ(renewal.m_nPKIStatus, 1);
+    EXPECT_TRUE(update.m_bsSignCert.empty());
 }
 
 TEST(CmpRp, AnyRefusalInTheListCounts) {
@@ -306,7 +329,7 @@ TEST(CmpRp, AnyRefusalInTheListCounts) {
     EXPECT_EQ(processor.processRP(Answer{1, issued()}.der()), 3);
 }
 
-TEST(CmpRp, AGrantCountsOnlyUnderATrustedSignature) {
+TEST(CmpRp, AGrantOrARefusalCountsOnlyUnderATrustedSignature) {
     const ByteString granted = seq({seq({status(0)})});
     const ByteString bob = TestPki::bob().certificate;
     const ByteString alice = TestPki::alice().certificate;
@@ -323,7 +346,12 @@ TEST(CmpRp, AGrantCountsOnlyUnderATrustedSignature) {
         {"unprotected", {12, granted, None}, {bob}, PRevocationResProcess::kUnprotected},
         {"under a MAC", {12, granted, Mac}, {bob}, PRevocationResProcess::kUnverified},
         {"answering no rr", {.type = 12, .content = granted, .protection = Signature, .recipNonce = nullptr}, {bob}, 2},
-        {"a refusal, which deletes nothing", {12, seq({seq({status(2)})}), None}, {}, 0},
+        {"a refusal", {12, seq({seq({status(2)})}), Signature}, {bob}, 0},
+        {"an unprotected refusal", {12, seq({seq({status(2)})}), None}, {bob}, PRevocationResProcess::kUnprotected},
+        {"a refusal by an unknown key",
+         {12, seq({seq({status(2)})}), Signature},
+         {alice},
+         PRevocationResProcess::kUnverified},
     };
     for (const auto& each : cases) {
         Store store;
@@ -332,8 +360,7 @@ TEST(CmpRp, AGrantCountsOnlyUnderATrustedSignature) {
         // The extra certificates follow the protection.
         if (each.carriesCerts) der = seq({derContents(der), tlv(0xA1, {seq({alice, bob})})});
         EXPECT_EQ(processor.processRP(der), each.step) << each.what << errorChain(processor);
-        EXPECT_EQ(processor.m_bsCaCert, each.step == 0 && processor.m_nPKIStatus == 0 ? bob : ByteString())
-            << each.what;
+        EXPECT_EQ(processor.m_bsCaCert, each.step == 0 ? bob : ByteString()) << each.what;
     }
     Store store;
     PRevocationResProcess distrustful(store, {}, {bob});
