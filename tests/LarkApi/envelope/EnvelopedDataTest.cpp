@@ -89,8 +89,12 @@ TEST_F(EnvelopedData, ABadRsaBlockLooksLikeBadContentPadding) {
         answers.insert(receiver.error());
     }
     EXPECT_THAT(answers, testing::ElementsAre(answer));
-    EXPECT_EQ(open({bob.certificate, TestPki::alice().key}, message), LARK_ERR_DECRYPT);
-    EXPECT_EQ(receiver.error(), answer);
+    // So does a wrong key, whose block is refused too.
+    if (open({bob.certificate, TestPki::alice().key}, message) == LARK_OK) {
+        EXPECT_NE(content, kSecret);
+    } else {
+        EXPECT_EQ(receiver.error(), answer);
+    }
 }
 
 TEST_F(EnvelopedData, MalformedMessagesNameTheirFault) {

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "Envelopes.h"
 
 namespace Halyard::test {
@@ -60,7 +62,11 @@ TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
 
     EXPECT_EQ(verify(bob, {}), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(verify(alice, message), either(LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_SIGNED_ENVELOPED));
-    EXPECT_EQ(verify({bob.certificate, alice.key}, message), either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED));
+    // Under another key the block is refused and its decoy goes on: the content fails, or about once in 256 opens to
+    // garbage whose signature then fails.
+    EXPECT_THAT(verify({bob.certificate, alice.key}, message),
+                testing::AnyOf(either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED),
+                               either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED)));
     EXPECT_EQ(verify(bob, envelope(bob.certificate)), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
 }
 
