@@ -49,17 +49,19 @@ int PPrivateKey::encrypt(ByteView privateKeyInfo, ByteView data, ByteString& out
     return 0;
 }
 
-int PPrivateKey::decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme) {
-    enter();
+int PPrivateKey::decryptionKey(ByteView privateKeyInfo, ByteView ciphertext, EncryptionScheme scheme, EngineKey& key) {
     if (ciphertext.empty()) return fail(1, "bsData", "Data length error");
     RPrivateKeyInfo info;
     KeyFields fields;
     if (const int site = readKey(privateKeyInfo, info, fields, 3)) return site;
-
-    EngineKey key;
     if (GetPrivateKeyAlgorithm(fields, 0, {}, key) != 0) return fail(4, "this", *this);
-    if (const int site = selectRsaPadding(scheme, key)) return site;
+    return selectRsaPadding(scheme, key);
+}
 
+int PPrivateKey::decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme) {
+    enter();
+    EngineKey key;
+    if (const int site = decryptionKey(privateKeyInfo, ciphertext, scheme, key)) return site;
     NvEncrypt cipher;
     if (cipher.DecryptData_Asym(key.code, mode::kPrivateKey, key.der, ciphertext, plaintext) != 0) {
         return fail(kDecryptionFailed, "encrypt", cipher);
@@ -70,14 +72,8 @@ int PPrivateKey::decrypt(ByteView privateKeyInfo, ByteView ciphertext, ByteStrin
 int PPrivateKey::decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext,
                               EncryptionScheme scheme) {
     enter();
-    if (ciphertext.empty()) return fail(1, "bsData", "Data length error");
-    RPrivateKeyInfo info;
-    KeyFields fields;
-    if (const int site = readKey(privateKeyInfo, info, fields, 3)) return site;
-
     EngineKey key;
-    if (GetPrivateKeyAlgorithm(fields, 0, {}, key) != 0) return fail(4, "this", *this);
-    if (const int site = selectRsaPadding(scheme, key)) return site;
+    if (const int site = decryptionKey(privateKeyInfo, ciphertext, scheme, key)) return site;
     NvEncrypt cipher;
     return cipher.DecryptBlock_Asym(key.code, key.der, ciphertext, plaintext) == 0 ? 0 : fail(4, "encrypt", cipher);
 }

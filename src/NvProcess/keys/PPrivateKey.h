@@ -47,6 +47,8 @@ public:
 
 private:
     int readKey(ByteView der, RPrivateKeyInfo& info, KeyFields& fields, int algorithmSite);
+    /// The engine's key for decrypting `ciphertext` under `scheme`, with the failing sites of decrypt.
+    int decryptionKey(ByteView privateKeyInfo, ByteView ciphertext, EncryptionScheme scheme, EngineKey& key);
     int readPublicValue(const std::optional<PublicKeySource>& source, ByteString& value);
     int mapRsaKey(ByteView privateKey, EngineKey& key);
     int mapKcdsaKey(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);
