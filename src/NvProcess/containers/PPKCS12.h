@@ -11,6 +11,7 @@ namespace Halyard {
 class RAlgorithmIdentifier;
 class RContentInfo;
 class RMacData;
+class REncryptedData;
 class RPBEParameter;
 class REncryptedPrivateKeyInfo;
 class RSafeBag;
@@ -98,6 +99,8 @@ private:
 
     // The reader.
     struct BagSteps;
+    int unwrapSafe(ByteView der, bool& isEncrypted, ByteView& content);
+    int readEncryptedData(ByteView der, REncryptedData& data, ByteView& algorithm, RPBEParameter& parameters);
     int planContentInfo(ByteView der);
     int planMac(RMacData& macData);
     int planShroudedKey(ByteView encrypted);

@@ -81,34 +81,49 @@ int PPKCS12::planMac(RMacData& macData) {
     return spend(macIterationsOf(macData));
 }
 
-/// Checks a ContentInfo of the AuthenticatedSafe as far as it is in the clear, and counts the work it asks for.
-int PPKCS12::planContentInfo(ByteView der) {
+/// A ContentInfo of the AuthenticatedSafe: whether it is encryptedData, and its content, which for data is the
+/// SafeContents itself.
+int PPKCS12::unwrapSafe(ByteView der, bool& isEncrypted, ByteView& content) {
     RContentInfo info;
     if (info.fromASN1Object(der, Copy::No) != 0) return fail(8, "subAuthenticatedSafe", info);
     const ByteString& type = info.getContentType();
     if (info.status() != 0) return fail(8, "subAuthenticatedSafe", info);
-
-    ByteView content = info.getContent();
-    if (type == oid::kEncryptedData) {
-        REncryptedData data;
-        if (data.fromASN1Object(content, Copy::No) != 0) return fail(21, "encryptedData", data);
-        REncryptedContentInfo& encrypted = data.m_encryptedContentInfo;
-        RAlgorithmIdentifier& algorithm = encrypted.m_contentEncryptionAlgorithm;
-        const ByteString& name = algorithm.getAlgorithm();
-        if (algorithm.status() != 0) return fail(22, "pAlgorithmId", algorithm);
-        RPBEParameter parameters;
-        if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0)
-            return fail(23, "pbeParam", parameters);
-        if (encrypted.getContentType().empty()) return fail(24, "pEncryptedContentInfo", encrypted);
-        if (!encrypted.has(REncryptedContentInfo::kHasEncryptedContent))
-            return fail(25, "pEncryptedContentInfo", encrypted);
-        return planPbe(name, parameters);
-    }
+    content = info.getContent();
+    isEncrypted = type == oid::kEncryptedData;
+    if (isEncrypted) return 0;
     if (type != oid::kData) {
         return fail(33, "bsSafeContentsType",
                     ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
     }
-    if (info.skipTagLength(content) != 0) return fail(10, "pAuthSafe", info);
+    return info.skipTagLength(content) != 0 ? fail(10, "pAuthSafe", info) : 0;
+}
+
+/// An EncryptedData as far as it is in the clear: its algorithm, which `algorithm` then names, and its PBE
+/// parameters, over content that is there.
+int PPKCS12::readEncryptedData(ByteView der, REncryptedData& data, ByteView& algorithm, RPBEParameter& parameters) {
+    if (data.fromASN1Object(der, Copy::No) != 0) return fail(21, "encryptedData", data);
+    REncryptedContentInfo& content = data.m_encryptedContentInfo;
+    RAlgorithmIdentifier& identifier = content.m_contentEncryptionAlgorithm;
+    algorithm = identifier.getAlgorithm();
+    if (identifier.status() != 0) return fail(22, "pAlgorithmId", identifier);
+    if (parameters.fromASN1Object(identifier.getParameters(), Copy::No) != 0) return fail(23, "pbeParam", parameters);
+    if (content.getContentType().empty()) return fail(24, "pEncryptedContentInfo", content);
+    if (!content.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(25, "pEncryptedContentInfo", content);
+    return 0;
+}
+
+/// Checks a ContentInfo of the AuthenticatedSafe as far as it is in the clear, and counts the work it asks for.
+int PPKCS12::planContentInfo(ByteView der) {
+    bool isEncrypted = false;
+    ByteView content;
+    if (const int result = unwrapSafe(der, isEncrypted, content)) return result;
+    if (isEncrypted) {
+        REncryptedData data;
+        ByteView algorithm;
+        RPBEParameter parameters;
+        if (const int result = readEncryptedData(content, data, algorithm, parameters)) return result;
+        return planPbe(algorithm, parameters);
+    }
     RSafeContents bags;
     if (bags.fromASN1Object(content, Copy::No) != 0) return fail(11, "safeContents", bags);
     for (const ByteView encoded : bags) {
@@ -133,18 +148,10 @@ int PPKCS12::spend(int iterations) {
 }
 
 int PPKCS12::readContentInfo(ByteView der) {
-    RContentInfo info;
-    if (info.fromASN1Object(der, Copy::No) != 0) return fail(8, "subAuthenticatedSafe", info);
-    const ByteString& type = info.getContentType();
-    if (info.status() != 0) return fail(8, "subAuthenticatedSafe", info);
-
-    ByteView content = info.getContent();
-    if (type == oid::kEncryptedData) return readEncryptedContent(content);
-    if (type != oid::kData) {
-        return fail(33, "bsSafeContentsType",
-                    ByteString::concat({"bsSafeContentsType(", type, ") is unknown safe content type."}));
-    }
-    if (info.skipTagLength(content) != 0) return fail(10, "pAuthSafe", info);
+    bool isEncrypted = false;
+    ByteView content;
+    if (const int result = unwrapSafe(der, isEncrypted, content)) return result;
+    if (isEncrypted) return readEncryptedContent(content);
     constexpr BagSteps kPlain{.contents = 11,
                               .bag = 13,
                               .bagType = 14,
@@ -158,15 +165,10 @@ int PPKCS12::readContentInfo(ByteView der) {
 
 int PPKCS12::readEncryptedContent(ByteView der) {
     REncryptedData data;
-    if (data.fromASN1Object(der, Copy::No) != 0) return fail(21, "encryptedData", data);
-    REncryptedContentInfo& content = data.m_encryptedContentInfo;
-    RAlgorithmIdentifier& algorithm = content.m_contentEncryptionAlgorithm;
-    const ByteString& name = algorithm.getAlgorithm();
-    if (algorithm.status() != 0) return fail(22, "pAlgorithmId", algorithm);
+    ByteView name;
     RPBEParameter parameters;
-    if (parameters.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return fail(23, "pbeParam", parameters);
-    if (content.getContentType().empty()) return fail(24, "pEncryptedContentInfo", content);
-    if (!content.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(25, "pEncryptedContentInfo", content);
+    if (const int result = readEncryptedData(der, data, name, parameters)) return result;
+    REncryptedContentInfo& content = data.m_encryptedContentInfo;
 
     ByteString plain;
     const int result = decrypt(name, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
