@@ -30,16 +30,17 @@ ByteView ASN1BitString::getBitString() {
 
 int ASN1BitString::decode(ByteView der, Copy copy) {
     if (const int step = ASN1Object::decode(der, copy)) return step;
+    // The content of the constructed form is segments (X.690 8.6.3), which are left as they stand.
     const ByteView content = getValue();
-    if (content.empty()) return 0;
+    if (content.empty() || m_ucConstructed) return 0;
     const u8 unused = content.front();
-    if (unused > kMaxUnusedBits || (unused != 0 && content.size() == 1)) {
+    if (unused > kMaxUnusedBits) {
         m_bsValue.clear();
-        return fail(1, "m_bsValue", formatText("The unused bits count(%d) of a BIT STRING is wrong.", unused));
+        return fail(1, "m_bsValue", formatText("The unused bits count(%d) of a BIT STRING is over 7.", unused));
     }
     // X.690 8.6.2.3 leaves the unused bits to the sender; DER (11.2.1) has them zero, so a copy is made only then.
     const u8 padding = static_cast<u8>((1U << unused) - 1);
-    if ((content.back() & padding) != 0) {
+    if (content.size() > 1 && (content.back() & padding) != 0) {
         ByteString cleared(content);
         cleared.data()[cleared.size() - 1] &= static_cast<u8>(~padding);
         m_bsValue.assign(std::move(cleared));

@@ -5,8 +5,8 @@
 namespace Halyard {
 
 /// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost. The decoder refuses a
-/// count above 7, or any count without bits (X.690 8.6.2.2, 8.6.2.3), and clears the unused bits that BER lets a sender
-/// set: a named bit there is no bit at all, so that whoever reads the bits sees only those that the count admits.
+/// count above 7 (X.690 8.6.2.2) and clears the unused bits that BER lets a sender set: a named bit there is no bit at
+/// all, so that whoever reads the bits sees only those that the count admits.
 class ASN1BitString : public ASN1Object {
 public:
     ASN1BitString() : ASN1Object(kType) {}

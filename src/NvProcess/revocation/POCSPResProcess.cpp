@@ -99,13 +99,14 @@ int POCSPResProcess::checkSignature(RBasicOCSPResponse& response) {
 
     const ByteView signature = response.getSignature();
     if (response.status() != 0) return fail(10, "basicOCSPRes", response);
+    if (response.m_signature.unusedBits() != 0) return fail(10, "m_signature", "The signature has unused bits.");
     PAlgorithmUtil algorithms;
-    int hash = 0;
-    if (algorithms.getHashAlgFromSignAlg(response.m_signatureAlgorithm, hash) != 0) {
+    SignatureScheme scheme;
+    if (algorithms.getSignatureScheme(response.m_signatureAlgorithm, scheme) != 0) {
         return fail(11, "algUtil", algorithms);
     }
     PPublicKey key;
-    return key.verifySignatureWithCert(m_bsResponderCert, signedOctets, signature, {hash}) == 0
+    return key.verifySignatureWithCert(m_bsResponderCert, signedOctets, signature, scheme) == 0
                ? 0
                : fail(13, "publicKey", key);
 }
