@@ -802,6 +802,41 @@ TEST_F(Hierarchy, ADelegateAnswersOnlyWhileItsOwnCrlClearsIt) {
     }
 }
 
+// So too a responder certificate that the caller verifies: no responder is asked about it, so where OCSP is selected the
+// CRL that it names decides, unless it carries id-pkix-ocsp-nocheck; one that names no CRL passes, as any certificate.
+TEST_F(Hierarchy, AResponderCertificateIsCheckedAgainstItsOwnCrl) {
+    const std::string dead = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort()));
+    const auto responderListing = [&](const char* serial, const std::string& more) {
+        return issueCertificate({.issuer = ca, .serial = serial, .extensions = responderExtensions() + more})
+            .certificate;
+    };
+    directory.publish(
+        kCaDn, "certificateRevocationList",
+        {issueCrl({.issuer = ca, .revoked = {{"3003", 1}, {"3004", 1}, {"3005", 1}, {"3007", 1}}})});
+    const struct {
+        const char* name;
+        ByteString cert;
+        int byOcsp;  ///< with OCSP selected and the CRL not
+        int byCrl;   ///< with the CRL selected
+    } cases[] = {
+        {"revoked", responderListing("3003", ldapCrl()), LARK_ERR_CERT_REVOKED, LARK_ERR_CERT_REVOKED},
+        {"revoked, but exempt", responderListing("3004", "noCheck = ignored\n" + ldapCrl()), LARK_OK,
+         LARK_ERR_CERT_REVOKED},
+        {"without its CRL", responderListing("3005", dead), LARK_ERR_CRL_FETCH, LARK_ERR_CRL_FETCH},
+        {"cleared", responderListing("3006", ldapCrl()), LARK_OK, LARK_OK},
+        {"revoked, naming a responder alone", responderListing("3007", ocspAt(responder)), LARK_OK, LARK_OK},
+    };
+    for (const auto& [name, cert, byOcsp, byCrl] : cases) {
+        SCOPED_TRACE(name);
+        for (const int checks : {+LARK_CHECK_OCSP, LARK_CHECK_OCSP | LARK_CHECK_ARL, +LARK_CHECK_CRL, kEveryCheck}) {
+            verifier.setRange(LARK_RANGE_FULL, checks);
+            EXPECT_EQ(verifier.verify(cert, LARK_CERT_TYPE_OCSP_RESPONDER), (checks & LARK_CHECK_CRL) ? byCrl : byOcsp)
+                << checks << ": " << verifier.error();
+        }
+    }
+    EXPECT_TRUE(responder.requests().empty());
+}
+
 TEST_F(Hierarchy, AnAnswerWhoseSignerFailsValidationIsNoAnswer) {
     const std::pair<const char*, std::string> cases[] = {
         {"expired", "expired"},
