@@ -106,10 +106,9 @@ TEST(ASN1BitString, TheCountDecidesWhichBitsThereAre) {
     const struct {
         const char *ber, *bits;  ///< null: refused
     } cases[] = {
-        {"03 02 00 ff", "ff"},       {"03 02 02 04", "04"},       {"03 02 02 06", "04"},
-        {"03 02 07 86", "80"},       {"03 03 07 7f ff", "7f 80"}, {"03 01 00", ""},
-        {"03 02 08 00", nullptr},    {"03 03 08 7f 80", nullptr}, {"03 02 ff 80", nullptr},
-        {"03 01 08", nullptr},       {"83 02 02 06", "04"},
+        {"03 02 00 ff", "ff"},       {"03 02 02 04", "04"}, {"03 02 02 06", "04"},    {"03 02 07 86", "80"},
+        {"03 03 07 7f ff", "7f 80"}, {"03 01 00", ""},      {"03 02 08 00", nullptr}, {"03 03 08 7f 80", nullptr},
+        {"03 02 ff 80", nullptr},    {"03 01 08", nullptr}, {"83 02 02 06", "04"},
     };
     for (const auto& [ber, bits] : cases) {
         SCOPED_TRACE(ber);

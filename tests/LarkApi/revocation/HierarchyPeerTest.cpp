@@ -116,9 +116,8 @@ protected:
                               ByteView algorithm = {}, u8 unusedBits = 0) const {
         const ByteString response = answerDer(request, {});
         const ByteString basic = derContents(derAt(response, {1, 0, 1}));
-        const ByteString signedPart =
-            signedBy("responder", edit(derAt(basic, {0})), algorithm.empty() ? derAt(basic, {1}) : algorithm,
-                     unusedBits);
+        const ByteString signedPart = signedBy("responder", edit(derAt(basic, {0})),
+                                               algorithm.empty() ? derAt(basic, {1}) : algorithm, unusedBits);
         const ByteString resignedBasic = tlv(0x30, {derContents(signedPart), derAt(basic, {3})});
         return httpResponse(derReplace(response, {1, 0, 1}, tlv(0x04, {resignedBasic})));
     }
@@ -241,7 +240,7 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
         {{.issuer = ca, .nextUpdate = "20211231235959Z"}, LARK_ERR_CRL_EXPIRED},
         {{.issuer = ca, .extensions = "2.5.29.27 = critical,DER:020101\n"}, LARK_ERR_BAD_CRL},
         {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:300483020640\n"}, LARK_ERR_BAD_CRL},  // some reasons
-        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303077F80\n"}, LARK_OK},  // every reason
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303077F80\n"}, LARK_OK},         // every reason
         // The same bits, all of them unused.
         {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303087F80\n"}, LARK_ERR_BAD_CRL},
         {{.issuer = impostor}, LARK_ERR_BAD_CRL},
@@ -292,12 +291,12 @@ TEST_F(Hierarchy, OnlyAnIssuerWithCrlSignSignsTheCrl) {
     };
     for (const auto& [usage, status] : cases) {
         SCOPED_TRACE(usage);
-        const Identity issuer = issueCertificate({.subject = kCaName,
-                                                  .issuer = root,
-                                                  .key = TestPki::ca().key,
-                                                  .serial = "02",
-                                                  .extensions = caExtensions() + "keyUsage = critical,DER:" + usage +
-                                                                "\n" + crlAt(directory.url(kRootDn))});
+        const Identity issuer = issueCertificate(
+            {.subject = kCaName,
+             .issuer = root,
+             .key = TestPki::ca().key,
+             .serial = "02",
+             .extensions = caExtensions() + "keyUsage = critical,DER:" + usage + "\n" + crlAt(directory.url(kRootDn))});
         directory.publish(kCaDn, "cACertificate", {issuer.certificate});
         // Without the CA certificate that an earlier case cached.
         const Verifier fresh;
@@ -706,8 +705,7 @@ TEST_F(Hierarchy, AnAnswerOutsideItsGrammarIsNoAnswer) {
         {"unknown with content", withStatus(hex("820100")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
         {"another nonce first", anotherNonceFirst, {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
         {"beside ecdsa-with-SHA256", unchanged, algorithmId("1.2.840.10045.4.3.2", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
-        {"beside KCDSA with SHA-256", unchanged, algorithmId("1.2.410.200004.1.38", ""), 0,
-         LARK_ERR_OCSP_BAD_RESPONSE},
+        {"beside KCDSA with SHA-256", unchanged, algorithmId("1.2.410.200004.1.38", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
         {"with an unused bit", unchanged, {}, 1, LARK_ERR_OCSP_BAD_RESPONSE},
     };
     for (const auto& [name, edit, algorithm, unusedBits, alone] : cases) {
@@ -802,17 +800,17 @@ TEST_F(Hierarchy, ADelegateAnswersOnlyWhileItsOwnCrlClearsIt) {
     }
 }
 
-// So too a responder certificate that the caller verifies: no responder is asked about it, so where OCSP is selected the
-// CRL that it names decides, unless it carries id-pkix-ocsp-nocheck; one that names no CRL passes, as any certificate.
+// So too a responder certificate that the caller verifies: no responder is asked about it, so where OCSP is selected
+// the CRL that it names decides, unless it carries id-pkix-ocsp-nocheck; one that names no CRL passes, as any
+// certificate.
 TEST_F(Hierarchy, AResponderCertificateIsCheckedAgainstItsOwnCrl) {
     const std::string dead = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort()));
     const auto responderListing = [&](const char* serial, const std::string& more) {
         return issueCertificate({.issuer = ca, .serial = serial, .extensions = responderExtensions() + more})
             .certificate;
     };
-    directory.publish(
-        kCaDn, "certificateRevocationList",
-        {issueCrl({.issuer = ca, .revoked = {{"3003", 1}, {"3004", 1}, {"3005", 1}, {"3007", 1}}})});
+    directory.publish(kCaDn, "certificateRevocationList",
+                      {issueCrl({.issuer = ca, .revoked = {{"3003", 1}, {"3004", 1}, {"3005", 1}, {"3007", 1}}})});
     const struct {
         const char* name;
         ByteString cert;
