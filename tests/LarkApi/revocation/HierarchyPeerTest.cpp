@@ -282,6 +282,22 @@ TEST_F(Hierarchy, AListIsSignedAsItsSignedPartSays) {
     }
 }
 
+// An RSA signature is no other: the algorithm that a certificate names, in its TBSCertificate and beside it alike, is
+// of the type of its issuer's key.
+TEST_F(Hierarchy, ACertificateIsSignedWithTheTypeOfKeyThatItNames) {
+    constexpr size_t kSignatureField = 2;
+    const std::pair<ByteString, int> cases[] = {
+        {kSha256WithRsa, LARK_OK},
+        {algorithmId("1.2.840.10045.4.3.2", ""), LARK_ERR_PATH_INVALID},  // ecdsa-with-SHA256
+        {algorithmId("1.2.410.200004.1.38", ""), LARK_ERR_PATH_INVALID},  // KCDSA with SHA-256
+    };
+    for (const auto& [algorithm, status] : cases) {
+        const ByteString tbs = derReplace(derAt(user(kGood, ldapCrl()), {0}), {kSignatureField}, algorithm);
+        const ByteString cert = signedBy("ca", tbs, algorithm);
+        EXPECT_EQ(verifier.verify(cert), status) << toHex(algorithm).c_str() << verifier.error();
+    }
+}
+
 // X.690 8.6.2.2: a key usage named in the unused bits of the BIT STRING is not there, so it grants nothing.
 TEST_F(Hierarchy, OnlyAnIssuerWithCrlSignSignsTheCrl) {
     const std::pair<const char*, int> cases[] = {
