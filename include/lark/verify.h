@@ -76,7 +76,8 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
 /**
  * 0 when the certificate has a valid path (RFC 3280, 6) to a root that is trusted, or on the trust list of one that is,
  * and the selected checks find no revocation. A certificate that names neither an OCSP responder nor a CRL passes
- * LARK_CHECK_CRL.
+ * LARK_CHECK_CRL. OCSP is never asked about a certificate of LARK_CERT_TYPE_OCSP_RESPONDER: where LARK_CHECK_OCSP is
+ * selected, it is checked against the CRL that it names instead, unless it carries id-pkix-ocsp-nocheck.
  *
  * CertType is a LarkCertType. CertPolicies lists the acceptable policies as dotted identifiers between ';' or '|';
  * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8).

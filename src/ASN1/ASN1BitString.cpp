@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "Util/Format.h"
+
 namespace Halyard {
 
 void ASN1BitString::setBitString(ByteView bits) {
@@ -24,6 +26,26 @@ ByteView ASN1BitString::getBitString() {
         failStatus(1, m_bsValue.borrowed() ? "m_pValuePtr" : "m_bsValue", "ASN1BitString Format Error(Length = 0)");
     }
     return getValue().from(1);
+}
+
+int ASN1BitString::decode(ByteView der, Copy copy) {
+    if (const int step = ASN1Object::decode(der, copy)) return step;
+    // The content of the constructed form is segments (X.690 8.6.3), which are left as they stand.
+    const ByteView content = getValue();
+    if (content.empty() || m_ucConstructed) return 0;
+    const u8 unused = content.front();
+    if (unused > kMaxUnusedBits) {
+        m_bsValue.clear();
+        return fail(1, "m_bsValue", formatText("The unused bits count(%d) of a BIT STRING is over 7.", unused));
+    }
+    // X.690 8.6.2.3 leaves the unused bits to the sender; DER (11.2.1) has them zero, so a copy is made only then.
+    const u8 padding = static_cast<u8>((1U << unused) - 1);
+    if (content.size() > 1 && (content.back() & padding) != 0) {
+        ByteString cleared(content);
+        cleared.data()[cleared.size() - 1] &= static_cast<u8>(~padding);
+        m_bsValue.assign(std::move(cleared));
+    }
+    return 0;
 }
 
 void ASN1BitString::store(u8 unused, ByteView bits) {

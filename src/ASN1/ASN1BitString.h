@@ -4,7 +4,9 @@
 
 namespace Halyard {
 
-/// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost.
+/// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost. The decoder refuses a
+/// count above 7 (X.690 8.6.2.2) and clears the unused bits that BER lets a sender set: a named bit there is no bit at
+/// all, so that whoever reads the bits sees only those that the count admits.
 class ASN1BitString : public ASN1Object {
 public:
     ASN1BitString() : ASN1Object(kType) {}
@@ -14,11 +16,15 @@ public:
     /// A named bit list, whose trailing zero bits DER drops (X.690, 11.2.2). 1 when there are bits but none is set.
     int setNamedBits(ByteView bits);
 
-    /// The octets after the count, unused bits unmasked. An empty content gives status 1.
+    /// The octets after the count, the unused bits clear once decoded. An empty content gives status 1.
     ByteView getBitString();
     int unusedBits() const { return getValue().empty() ? 0 : getValue().front(); }
 
+protected:
+    int decode(ByteView der, Copy copy) override;
+
 private:
+    static constexpr u8 kMaxUnusedBits = 7;
     static constexpr ASN1Type kType{Tag::BitString, "ASN1BitString", "TagType(%d) is not ASN1_TAG_BITSTRING"};
 
     void store(u8 unused, ByteView bits);

@@ -101,6 +101,28 @@ TEST(ASN1BitString, NamedBitsLoseTheirTrailingZeros) {
     EXPECT_EQ(bits.toASN1Object(), hex("03 03 000600"));
 }
 
+// X.690 8.6.2: a count of 0 to 7; what lies in the unused positions is read as clear.
+TEST(ASN1BitString, TheCountDecidesWhichBitsThereAre) {
+    const struct {
+        const char *ber, *bits;  ///< null: refused
+    } cases[] = {
+        {"03 02 00 ff", "ff"},       {"03 02 02 04", "04"}, {"03 02 02 06", "04"},    {"03 02 07 86", "80"},
+        {"03 03 07 7f ff", "7f 80"}, {"03 01 00", ""},      {"03 02 08 00", nullptr}, {"03 03 08 7f 80", nullptr},
+        {"03 02 ff 80", nullptr},    {"03 01 08", nullptr}, {"83 02 02 06", "04"},
+    };
+    for (const auto& [ber, bits] : cases) {
+        SCOPED_TRACE(ber);
+        ASN1BitString value;
+        if (std::string_view(ber).starts_with("83")) value.setImplicitTag(3);
+        ASSERT_EQ(value.fromASN1Object(hex(ber)), bits ? 0 : 1);
+        if (bits) {
+            EXPECT_EQ(value.getBitString(), hex(bits));
+        } else {
+            EXPECT_TRUE(value.getValue().empty());
+        }
+    }
+}
+
 TEST(ASN1OctetString, JoinsSegmentsIntoAPrimitiveValue) {
     const struct {
         const char *ber, *der;

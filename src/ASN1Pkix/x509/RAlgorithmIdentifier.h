@@ -23,6 +23,12 @@ public:
     /// No bytes when absent.
     ByteView getParameters() const { return has(kHasParameters) ? m_parameters.view() : ByteView(); }
 
+    /// What a signed part's signature field and the signatureAlgorithm beside it must share (RFC 5280, 4.1.1.2 and
+    /// 5.1.1.2): the algorithm. The parameters are not compared, so that NULL and absent ones stay alike.
+    bool namesSameAlgorithm(const RAlgorithmIdentifier& other) const {
+        return m_algorithm.getValue() == other.m_algorithm.getValue();
+    }
+
     ASN1ObjectIdentifier m_algorithm;
     ByteString m_parameters;
 

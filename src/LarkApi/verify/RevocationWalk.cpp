@@ -97,10 +97,11 @@ int VerificationPass::vouchForAnswer(int verdict, ByteView responder) {
     return verdict;
 }
 
-/// RFC 6960, 4.2.2.2.1: a delegated responder is checked against the CRL that it names, unless its issuer says that it
-/// need not be.
+/// RFC 6960, 4.2.2.2.1: no responder is asked about a responder, so where OCSP is selected a responder's certificate is
+/// checked against the CRL that it names, unless its issuer says that it need not be: the delegate that signed an
+/// answer, and a responder certificate that the caller verifies, alike. One that names no CRL has none to consult.
 bool VerificationPass::mustCheckOwnCrl() const {
-    if (!m_request.isAnswerSigner) return false;
+    if (!isResponder() || (m_state.nCertCheck & LARK_CHECK_OCSP) == 0) return false;
     PCertUtil2 reader;
     reader.getExtensionValue(m_request.cert, oid::kOcspNoCheck);
     return reader.status() != 0;

@@ -84,7 +84,7 @@ int verifyAnswerSigner(ApiCall call, ByteView responder) {
     kResponderRule.frame(call, {"OCSP 서버 인증서 검증"});
     call.clearLastError();
     const AtTheClock scope(*call.ctx.pVerify);
-    const VerifyRequest request{.cert = responder, .certType = LARK_CERT_TYPE_OCSP_RESPONDER, .isAnswerSigner = true};
+    const VerifyRequest request{.cert = responder, .certType = LARK_CERT_TYPE_OCSP_RESPONDER};
     if (const int status = verify(call, request).status) return status;
     call.exam().print("OCSP 서버 인증서 검증 성공!!");
     kResponderRule.draw(call);

@@ -16,11 +16,10 @@ struct VerifyRequest {
     /// Who signs OCSP requests; no bytes for unsigned ones.
     ByteView requesterCert = {};
     ByteView requesterKey = {};
-    /// When false the path alone is verified, whatever the handle's settings.
+    /// When false the path alone is verified, whatever the handle's settings. A certificate of
+    /// LARK_CERT_TYPE_OCSP_RESPONDER is, where OCSP is selected, checked against its own CRL in place of OCSP, unless
+    /// it carries id-pkix-ocsp-nocheck (RFC 6960, 4.2.2.2.1).
     bool checkRevocation = true;
-    /// For the signer of an OCSP answer: it is checked against its own CRL whatever the checks, unless it carries
-    /// id-pkix-ocsp-nocheck (RFC 6960, 4.2.2.2.1).
-    bool isAnswerSigner = false;
 };
 
 /// Verifies a certificate by the handle's settings, the OCSP responder that spoke for it included. The statuses are

@@ -6,6 +6,7 @@
 #include "ASN1Pkix/keys/RRC2_CBC_Parameter.h"
 #include "ASN1Pkix/keys/RRSASSA_PSS_params.h"
 #include "NvProcess/cert/AlgorithmTables.h"
+#include "NvProcess/keys/KeyTypes.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -110,6 +111,12 @@ int PAlgorithmUtil::getHashAlgFromSignAlg(RAlgorithmIdentifier& signature, int& 
     if (!row) return fail(2, "bsSignature", formatText("The %s signature algorithm is not supported.", id.c_str()));
     hash = row->hash;
     return 0;
+}
+
+int PAlgorithmUtil::getSignatureScheme(RAlgorithmIdentifier& signature, SignatureScheme& scheme) {
+    const int result = getHashAlgFromSignAlg(signature, scheme.hash);
+    if (result == 0) scheme.namedKey = findOid(kSignatures, signature.getAlgorithm().text())->keyOid;
+    return result;
 }
 
 int PAlgorithmUtil::parseHashAlgID(RAlgorithmIdentifier& digest, int& hash) {

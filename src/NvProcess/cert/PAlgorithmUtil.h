@@ -6,6 +6,8 @@
 
 namespace Halyard {
 
+struct SignatureScheme;
+
 /// Translates between the toolkit's algorithm codes and object identifiers, and builds AlgorithmIdentifiers.
 /// A code is written only on success.
 class PAlgorithmUtil : public ProcessBase {
@@ -21,6 +23,8 @@ public:
     int oid2code(ByteView oid, int& algorithm, int* cipherMode = nullptr, int rc2Version = 0);
     /// Not for RSASSA-PSS, whose hash lies in its parameters.
     int getHashAlgFromSignAlg(RAlgorithmIdentifier& signature, int& hash);
+    /// The hash, and the type of key that the identifier names, for a signature to verify; fails as the above.
+    int getSignatureScheme(RAlgorithmIdentifier& signature, SignatureScheme& scheme);
     int parseHashAlgID(RAlgorithmIdentifier& digest, int& hash);
     /// The signature code for alg::kRsa1024 or alg::kRsa2048 with a hash.
     int makeRSASignAlg(int key, int hash, bool pss, int& signature);

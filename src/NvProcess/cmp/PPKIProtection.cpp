@@ -120,7 +120,7 @@ int PPKIProtection::verifyMac(RPKIMessage& message, ByteView protectedBytes, Byt
 int PPKIProtection::verifySignature(RPKIMessage& message, ByteView protectedBytes, ByteView publicKeyInfo) {
     PAlgorithmUtil algUtil;
     SignatureScheme scheme;
-    if (algUtil.getHashAlgFromSignAlg(message.m_header.m_protectionAlg, scheme.hash) != 0) {
+    if (algUtil.getSignatureScheme(message.m_header.m_protectionAlg, scheme) != 0) {
         return fail(11, "algUtil", algUtil);
     }
     PPublicKey publicKey;

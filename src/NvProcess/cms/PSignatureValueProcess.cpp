@@ -30,8 +30,7 @@ int PSignatureValueProcess::check(RSignatureValue& list, ByteView signatureValue
 
     PAlgorithmUtil algorithms;
     SignatureScheme scheme;
-    if (algorithms.getHashAlgFromSignAlg(list.m_signatureAlgorithm, scheme.hash) != 0)
-        return fail(10, "algUtil", algorithms);
+    if (algorithms.getSignatureScheme(list.m_signatureAlgorithm, scheme) != 0) return fail(10, "algUtil", algorithms);
     PPublicKey key;
     if (key.verifySignatureWithCert(signerCert, list.m_toBeSigned.toASN1Object(), list.m_signature.getValue(),
                                     scheme) != 0) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "NvCrypto/AlgorithmCodes.h"
 #include "Util/ByteString.h"
 
@@ -13,6 +16,9 @@ inline constexpr u8 kWtlsCertificateStart = 0x01;
 struct SignatureScheme {
     int hash = alg::kSha1;
     bool pss = false;  ///< RSASSA-PSS in place of PKCS#1 v1.5; means nothing to KCDSA
+    /// The type of key that the signature's AlgorithmIdentifier names, which the signer's key must be: an RSA
+    /// signature is no ECDSA one. An empty text names a type that no key here has; none at all lets any key verify.
+    std::optional<std::string_view> namedKey = std::nullopt;
 };
 
 /// How RSA encryption pads.

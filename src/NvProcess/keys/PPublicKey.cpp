@@ -30,8 +30,13 @@ bool signedPartNames(ByteView signedPart, const RAlgorithmIdentifier& outer) {
     while (index < fields.count() && !fields.componentIs(index, Tag::Sequence)) ++index;
 
     RAlgorithmIdentifier inner;
-    return inner.fromASN1Object(fields[index], Copy::No) == 0 &&
-           inner.m_algorithm.getValue() == outer.m_algorithm.getValue();
+    return inner.fromASN1Object(fields[index], Copy::No) == 0 && inner.namesSameAlgorithm(outer);
+}
+
+/// RSA, or KCDSA under either of its identifiers.
+bool isSameKeyType(std::string_view named, ByteView key) {
+    if (named.empty()) return false;
+    return named == key.text() || (isKcdsaKey(ByteView(named)) && isKcdsaKey(key));
 }
 
 }  // namespace
@@ -86,6 +91,10 @@ int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView 
     RSubjectPublicKeyInfo info;
     KeyFields fields;
     if (const int site = readKey(publicKeyInfo, info, fields)) return site;
+    if (scheme.namedKey && !isSameKeyType(*scheme.namedKey, fields.algorithm)) {
+        return fail(5, "scheme",
+                    ByteString::concat({"The signature names a key of another type than ", fields.algorithm, "."}));
+    }
 
     if (scheme.hash == 0) scheme.hash = alg::kSha1;
     EngineKey key;
@@ -114,7 +123,7 @@ int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
     processLog(LogLevel::Info).dump(" +- 원본", signedPart);
 
     SignatureScheme scheme;
-    if (const int site = readSignatureHash(parts, scheme.hash)) return site;
+    if (const int site = readSignatureScheme(parts, scheme)) return site;
 
     ASN1BitString value;
     if (value.fromASN1Object(parts[2], Copy::No) != 0) return fail(7, "cert", kWrongCertificate);
@@ -167,13 +176,13 @@ int PPublicKey::readEncryptionKey(ByteView der, EngineKey& key) {
     return GetPublicKeyAlgorithm(fields, alg::kSha1, key) == 0 ? 0 : fail(5, "this", *this);
 }
 
-int PPublicKey::readSignatureHash(const ASN1Sequence& cert, int& hash) {
+int PPublicKey::readSignatureScheme(const ASN1Sequence& cert, SignatureScheme& scheme) {
     RAlgorithmIdentifier algorithm;
     if (algorithm.fromASN1Object(cert[1], Copy::No) != 0 || !signedPartNames(cert[0], algorithm)) {
         return fail(4, "cert", kWrongCertificate);
     }
     PAlgorithmUtil algUtil;
-    if (algUtil.getHashAlgFromSignAlg(algorithm, hash) != 0) return fail(5, "algUtil", algUtil);
+    if (algUtil.getSignatureScheme(algorithm, scheme) != 0) return fail(5, "algUtil", algUtil);
     if (const LogLine line = processLog(LogLevel::Info, "isIssuerCert")) {
         line.print(" +- 서명 알고리즘 : %s", algorithm.getAlgorithm().c_str());
     }

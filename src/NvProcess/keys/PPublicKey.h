@@ -41,7 +41,7 @@ public:
 private:
     int readKey(ByteView der, RSubjectPublicKeyInfo& info, KeyFields& fields);
     int readEncryptionKey(ByteView der, EngineKey& key);
-    int readSignatureHash(const ASN1Sequence& cert, int& hash);
+    int readSignatureScheme(const ASN1Sequence& cert, SignatureScheme& scheme);
     int mapRsaKey(ByteView publicKey, EngineKey& key);
     int mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key);
 };

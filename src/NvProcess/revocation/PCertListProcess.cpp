@@ -47,6 +47,10 @@ int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuer
     m_bsSignatureAlgorithm = tbs().m_signature.getAlgorithm();
     m_certList.getSignature();
     if (m_certList.status() != 0) return fail(18, "certList", m_certList);
+    // As in a certificate, the unsigned identifier says what the signed one says (RFC 5280, 5.1.1.2).
+    if (!tbs().m_signature.namesSameAlgorithm(m_certList.m_signatureAlgorithm)) {
+        return fail(19, "m_signatureAlgorithm", "The signatureAlgorithm of the CRL is not its TBSCertList signature.");
+    }
     if (const int code = issuerCert ? checkIssuer(*issuerCert) : 0) return code;
 
     m_tThisUpdate = tbs().m_thisUpdate.m_time;
@@ -137,8 +141,8 @@ int PCertListProcess::checkIssuer(ByteView der) {
 
 int PCertListProcess::checkSignature() {
     PAlgorithmUtil algorithms;
-    int hash = 0;
-    if (algorithms.getHashAlgFromSignAlg(tbs().m_signature, hash) != 0) return fail(19, "algUtil", algorithms);
+    SignatureScheme scheme;
+    if (algorithms.getSignatureScheme(tbs().m_signature, scheme) != 0) return fail(19, "algUtil", algorithms);
     RSubjectPublicKeyInfo& keyInfo = m_issuer->cert.m_tbsCertificate.m_subjectPublicKeyInfo;
     const ByteView key = keyInfo.toASN1Object();
     if (keyInfo.status() != 0) return fail(20, "pPubKeyInfo", keyInfo);
@@ -148,9 +152,13 @@ int PCertListProcess::checkSignature() {
     processLog(LogLevel::Info, kParse).dump("+- 원본", m_certList.signedOctets());
     processLog(LogLevel::Info, kParse).print("    +- 서명 알고리즘 : %s", m_bsSignatureAlgorithm.c_str());
     processLog(LogLevel::Info, kParse).dump("    +- 서명값", signature);
+    // As in a certificate, a signature is whole octets.
+    const bool isWhole = m_certList.m_signature.unusedBits() == 0;
     PPublicKey publicKey;
-    const bool isSigned = publicKey.verifySignature(key, m_certList.signedOctets(), signature, {hash}) == 0;
-    return traceVerdict(isSigned) ? 0 : fail(21, "publicKey", publicKey);
+    const bool isSigned = isWhole && publicKey.verifySignature(key, m_certList.signedOctets(), signature, scheme) == 0;
+    if (traceVerdict(isSigned)) return 0;
+    return isWhole ? fail(21, "publicKey", publicKey)
+                   : fail(21, "m_signature", "The signature BIT STRING of the CRL has unused bits.");
 }
 
 int PCertListProcess::readIssuerExtension(RExtension& extension) {

@@ -1,5 +1,7 @@
 #include "NvProcess/revocation/POCSPResProcess.h"
 
+#include <utility>
+
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/ocsp/RBasicOCSPResponse.h"
@@ -64,11 +66,14 @@ int POCSPResProcess::parseBasicOCSPResponse(ByteView der) {
     if (const int code = checkSignature(response)) return code;
     if (const int code = readResponses(data)) return code;
 
+    bool hasNonce = false;
     for (const ByteView element : data.m_responseExtensions) {
         RExtension extension;
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(19, "extension", extension);
         const ByteString& id = extension.getExtensionID();
         if (id == oid::kOcspNonce) {
+            // RFC 5280, 4.2: an extension appears once, so no second nonce can stand in for the one that was sent.
+            if (std::exchange(hasNonce, true)) return fail(23, "extension", "The Nonce extension appears twice.");
             m_bsNonce = extension.m_extnValue.getValue();
         } else if (extension.isCritical()) {
             return fail(22, "extension", formatText("Response Extension(%s, critical) is UNKNOWN", id.c_str()));
@@ -99,13 +104,14 @@ int POCSPResProcess::checkSignature(RBasicOCSPResponse& response) {
 
     const ByteView signature = response.getSignature();
     if (response.status() != 0) return fail(10, "basicOCSPRes", response);
+    if (response.m_signature.unusedBits() != 0) return fail(10, "m_signature", "The signature has unused bits.");
     PAlgorithmUtil algorithms;
-    int hash = 0;
-    if (algorithms.getHashAlgFromSignAlg(response.m_signatureAlgorithm, hash) != 0) {
+    SignatureScheme scheme;
+    if (algorithms.getSignatureScheme(response.m_signatureAlgorithm, scheme) != 0) {
         return fail(11, "algUtil", algorithms);
     }
     PPublicKey key;
-    return key.verifySignatureWithCert(m_bsResponderCert, signedOctets, signature, {hash}) == 0
+    return key.verifySignatureWithCert(m_bsResponderCert, signedOctets, signature, scheme) == 0
                ? 0
                : fail(13, "publicKey", key);
 }

@@ -113,8 +113,10 @@ TEST(ProofOfPossession, AnyClassOfTagChoosesByItsNumber) {
         int proofStep, privateKeyStep;
     } cases[] = {
         {"0000", 0, 0, 2, 2},   {"0101ff", 1, 1, 3, 3},       {"020100", 2, 2, 5, 4}, {"0300", 3, 3, 7, 5},
-        {"3000", 16, 16, 8, 5}, {"e2 03 810100", 2, 2, 0, 0}, {"6300", 3, 3, 7, 5},
+        {"3000", 16, 16, 8, 5}, {"e2 03 810100", 2, 2, 0, 4}, {"6300", 3, 3, 7, 5},
     };
+    // In the last but one, a POPOPrivKey reads `81 01 00` as the content of its dhMAC BIT STRING, whose unused-bits
+    // count of 0x81 no BIT STRING has; as the keyEncipherment of a ProofOfPossession it is a subsequentMessage.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.der);
         RProofOfPossession proof;

@@ -43,6 +43,32 @@ TEST(OcspRecords, AnExplicitTagHoldsOneElement) {
     expectRefusals<RResponseData>({{tlv(0x30, {tlv(0xA0, {hex("020100 020100")}), kByKey, kTime, kEmpty}), 4}});
 }
 
+// RFC 6960, 4.2.1: good is `80 00`, unknown `82 00` and revoked a constructed [1]. What else carries tag 0 or 2 is no
+// answer at all, least of all good.
+TEST(OcspRecords, ACertStatusIsOneOfItsThreeShapes) {
+    const ByteString revokedInfo = tlv(0x30, {tlv(0x18, {"20210101000000Z"})});
+    const std::pair<ByteString, unsigned> accepted[] = {
+        {hex("8000"), RCertStatus::kGood},
+        {hex("808100"), RCertStatus::kGood},
+        {hex("8200"), RCertStatus::kUnknown},
+        {tlv(0xA1, {derContents(revokedInfo)}), RCertStatus::kRevoked},
+    };
+    for (const auto& [der, choice] : accepted) {
+        EXPECT_EQ(Decoded<RCertStatus>(der).m_ucBitMask, choice) << toHex(der).c_str();
+    }
+    expectRefusals<RCertStatus>({
+        {tlv(0xA0, {derContents(revokedInfo)}), 3, "CHOICE error."},
+        {hex("800100"), 3},
+        {hex("a000"), 3},
+        {hex("4000"), 3},
+        {hex("c000"), 3},
+        {hex("820100"), 3},
+        {hex("a200"), 3},
+        {tlv(0x81, {derContents(revokedInfo)}), 3},
+        {hex("9f0000"), 3},
+    });
+}
+
 TEST(OcspRecords, AVersionThatWasSentIsWrittenBack) {
     const ByteString response = tlv(0x30, {kVersion, kByKey, kTime, kEmpty});
     EXPECT_EQ(Decoded<RResponseData>(response).toASN1Object(), response);

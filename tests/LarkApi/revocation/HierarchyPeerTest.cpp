@@ -46,6 +46,13 @@ struct AnswerOrder {
 
 constexpr long kDay = 24L * 60 * 60;
 
+/// An AlgorithmIdentifier of a dotted OID and parameters in hex.
+ByteString algorithmId(const char* oid, const char* parameters = "0500") {
+    return tlv(0x30, {derOid(oid), hex(parameters)});
+}
+
+const ByteString kSha256WithRsa = algorithmId("1.2.840.113549.1.1.11");
+
 /// For CertificateOrder and LARK_CERT_SetVerifyEnv2.
 std::string timeFromNow(long seconds) {
     return utcTimeText(std::time(nullptr) + seconds, "%Y%m%d%H%M%SZ");
@@ -68,9 +75,13 @@ protected:
                     "V\t491201000000Z\t\t2001\tunknown\t/CN=1\n"
                     "R\t491201000000Z\t210101000000Z,keyCompromise\t2002\tunknown\t/CN=2\n"
                     "R\t491201000000Z\t210101000000Z,certificateHold\t2003\tunknown\t/CN=3\n");
+        prepare(verifier);
+    }
+
+    void prepare(const Verifier& handle) const {
         // The responder's certificate names no directory.
-        verifier.configure(configuration(kCaDn) + "[CA_INFO2]\nCA_DN = " + kRootDn + "\nDIR_URL = " + directory.url());
-        verifier.setRange(LARK_RANGE_FULL, kEveryCheck);
+        handle.configure(configuration(kCaDn) + "[CA_INFO2]\nCA_DN = " + kRootDn + "\nDIR_URL = " + directory.url());
+        handle.setRange(LARK_RANGE_FULL, kEveryCheck);
     }
 
     std::string configuration(const std::string& caDn) const {
@@ -89,10 +100,26 @@ protected:
     }
 
     /// A CRL of `ca` around another TBSCertList, signed as the peer signs it.
-    ByteString resigned(ByteView tbs) const {
+    ByteString resigned(ByteView tbs) const { return signedBy("ca", tbs, derAt(crl, {1})); }
+
+    /// `tbs` signed with SHA-256 by the key of an identity put in `openssl`, beside `algorithm`; the signature's
+    /// BIT STRING starts with `unusedBits`.
+    ByteString signedBy(const std::string& signer, ByteView tbs, ByteView algorithm, u8 unusedBits = 0) const {
         openssl.put("tbs", tbs);
-        const ByteString signature = openssl.bytes("dgst -sha256 -sign ca.key -binary tbs");
-        return tlv(0x30, {tbs, derAt(crl, {1}), tlv(0x03, {hex("00"), signature})});
+        const ByteString signature = openssl.bytes("dgst -sha256 -sign " + signer + ".key -binary tbs");
+        return tlv(0x30, {tbs, algorithm, tlv(0x03, {ByteView(&unusedBits, 1), signature})});
+    }
+
+    /// A good answer of the delegate's about what `request` asks, with its tbsResponseData edited and signed again
+    /// beside another algorithm and with a signature whose BIT STRING starts with `unusedBits`.
+    ByteString reworkedAnswer(ByteView request, const std::function<ByteString(ByteView)>& edit,
+                              ByteView algorithm = {}, u8 unusedBits = 0) const {
+        const ByteString response = answerDer(request, {});
+        const ByteString basic = derContents(derAt(response, {1, 0, 1}));
+        const ByteString signedPart = signedBy("responder", edit(derAt(basic, {0})),
+                                               algorithm.empty() ? derAt(basic, {1}) : algorithm, unusedBits);
+        const ByteString resignedBasic = tlv(0x30, {derContents(signedPart), derAt(basic, {3})});
+        return httpResponse(derReplace(response, {1, 0, 1}, tlv(0x04, {resignedBasic})));
     }
 
     /// A certificate of `ca` around another TBSCertificate, signed as the peer signs it.
@@ -104,14 +131,18 @@ protected:
 
     /// The verdicts on a good and a revoked certificate that name `source`, through both exports.
     void expectVerdicts(const std::string& source, int status, const char* detail = "") const {
+        expectVerdicts(verifier, source, status, detail);
+    }
+
+    void expectVerdicts(const Verifier& handle, const std::string& source, int status, const char* detail = "") const {
         for (const char* serial : {kGood, kRevoked}) {
             const ByteString cert = user(serial, source);
             const int expected = status == LARK_OK && serial == kRevoked ? LARK_ERR_CERT_REVOKED : status;
-            EXPECT_EQ(verifier.verify(cert), expected) << serial << ": " << verifier.error();
-            EXPECT_THAT(verifier.error(), HasSubstr(detail));
+            EXPECT_EQ(handle.verify(cert), expected) << serial << ": " << handle.error();
+            EXPECT_THAT(handle.error(), HasSubstr(detail));
             char date[LARK_REVOCATION_DATE_SIZE] = "";
             int reason = 0;
-            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), status);
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(handle, In(cert), date, &reason), status);
             EXPECT_EQ(reason, expected == LARK_ERR_CERT_REVOKED ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
         }
     }
@@ -126,6 +157,10 @@ protected:
     }
 
     ByteString answer(ByteView requestDer, const AnswerOrder& order) const {
+        return httpResponse(answerDer(requestDer, order));
+    }
+
+    ByteString answerDer(ByteView requestDer, const AnswerOrder& order) const {
         const auto request = fromDer<d2i_OCSP_REQUEST, OCSP_REQUEST_free>(requestDer);
         OCSP_CERTID* id = OCSP_onereq_get0_id(OCSP_request_onereq_get0(request.get(), 0));
         const std::time_t now = std::time(nullptr);
@@ -155,7 +190,7 @@ protected:
                                          libcryptoPrivateKey(signer.key).get(), EVP_sha256(), nullptr, 0) == 1);
         const auto response =
             own<OCSP_RESPONSE_free>(OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic.get()));
-        return httpResponse(toDer<i2d_OCSP_RESPONSE>(response.get()));
+        return toDer<i2d_OCSP_RESPONSE>(response.get());
     }
 
     Slapd directory;
@@ -205,6 +240,9 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
         {{.issuer = ca, .nextUpdate = "20211231235959Z"}, LARK_ERR_CRL_EXPIRED},
         {{.issuer = ca, .extensions = "2.5.29.27 = critical,DER:020101\n"}, LARK_ERR_BAD_CRL},
         {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:300483020640\n"}, LARK_ERR_BAD_CRL},  // some reasons
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303077F80\n"}, LARK_OK},         // every reason
+        // The same bits, all of them unused.
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303087F80\n"}, LARK_ERR_BAD_CRL},
         {{.issuer = impostor}, LARK_ERR_BAD_CRL},
     };
     verifier.setTime("20220101000000Z");
@@ -212,6 +250,74 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
     for (const auto& [order, status] : cases) {
         directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
         EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
+    }
+}
+
+// RFC 5280, 5.1.1.2 and 5.1.1.3: the signatureAlgorithm beside the signed part is the one in it, and the signature is
+// whole octets; in the root's ARL as in the CA's CRL.
+TEST_F(Hierarchy, AListIsSignedAsItsSignedPartSays) {
+    openssl.putIdentity("root", root);
+    const struct {
+        const char* name;
+        ByteString algorithm;
+        u8 unusedBits;
+        int status;
+    } cases[] = {
+        {"as signed", kSha256WithRsa, 0, LARK_OK},
+        {"sha1RSA beside it", algorithmId("1.2.840.113549.1.1.5"), 0, LARK_ERR_BAD_CRL},
+        {"md5RSA beside it", algorithmId("1.2.840.113549.1.1.4"), 0, LARK_ERR_BAD_CRL},
+        {"an unknown algorithm beside it", algorithmId("1.2.3.4", ""), 0, LARK_ERR_BAD_CRL},
+        {"PSS beside it", algorithmId("1.2.840.113549.1.1.10", "3000"), 0, LARK_ERR_BAD_CRL},
+        {"a signature with an unused bit", kSha256WithRsa, 1, LARK_ERR_BAD_CRL},
+    };
+    for (const auto& [name, algorithm, unusedBits, status] : cases) {
+        SCOPED_TRACE(name);
+        directory.publish(kCaDn, "certificateRevocationList", {signedBy("ca", derAt(crl, {0}), algorithm, unusedBits)});
+        expectVerdicts(ldapCrl(), status);
+        directory.publish(kCaDn, "certificateRevocationList", {crl});
+        directory.publish(kRootDn, "authorityRevocationList",
+                          {signedBy("root", derAt(TestPki::rootCrl(), {0}), algorithm, unusedBits)});
+        EXPECT_EQ(verifier.verify(user(kGood, ldapCrl())), status) << verifier.error();
+        directory.publish(kRootDn, "authorityRevocationList", {TestPki::rootCrl()});
+    }
+}
+
+// An RSA signature is no other: the algorithm that a certificate names, in its TBSCertificate and beside it alike, is
+// of the type of its issuer's key.
+TEST_F(Hierarchy, ACertificateIsSignedWithTheTypeOfKeyThatItNames) {
+    constexpr size_t kSignatureField = 2;
+    const std::pair<ByteString, int> cases[] = {
+        {kSha256WithRsa, LARK_OK},
+        {algorithmId("1.2.840.10045.4.3.2", ""), LARK_ERR_PATH_INVALID},  // ecdsa-with-SHA256
+        {algorithmId("1.2.410.200004.1.38", ""), LARK_ERR_PATH_INVALID},  // KCDSA with SHA-256
+    };
+    for (const auto& [algorithm, status] : cases) {
+        const ByteString tbs = derReplace(derAt(user(kGood, ldapCrl()), {0}), {kSignatureField}, algorithm);
+        const ByteString cert = signedBy("ca", tbs, algorithm);
+        EXPECT_EQ(verifier.verify(cert), status) << toHex(algorithm).c_str() << verifier.error();
+    }
+}
+
+// X.690 8.6.2.2: a key usage named in the unused bits of the BIT STRING is not there, so it grants nothing.
+TEST_F(Hierarchy, OnlyAnIssuerWithCrlSignSignsTheCrl) {
+    const std::pair<const char*, int> cases[] = {
+        {"03:02:01:06", LARK_OK},           // keyCertSign, cRLSign
+        {"03:02:02:04", LARK_ERR_BAD_CRL},  // keyCertSign
+        {"03:02:02:06", LARK_ERR_BAD_CRL},  // keyCertSign, and cRLSign in an unused bit
+    };
+    for (const auto& [usage, status] : cases) {
+        SCOPED_TRACE(usage);
+        const Identity issuer = issueCertificate(
+            {.subject = kCaName,
+             .issuer = root,
+             .key = TestPki::ca().key,
+             .serial = "02",
+             .extensions = caExtensions() + "keyUsage = critical,DER:" + usage + "\n" + crlAt(directory.url(kRootDn))});
+        directory.publish(kCaDn, "cACertificate", {issuer.certificate});
+        // Without the CA certificate that an earlier case cached.
+        const Verifier fresh;
+        prepare(fresh);
+        expectVerdicts(fresh, ldapCrl(), status);
     }
 }
 
@@ -582,6 +688,55 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
     }
 }
 
+// RFC 6960, 4.2.1 and 4.4.1: a status outside its three shapes, a second nonce before ours, or a signature beside an
+// algorithm of another key type or with unused bits leaves no answer; the CRL then decides where it is selected.
+TEST_F(Hierarchy, AnAnswerOutsideItsGrammarIsNoAnswer) {
+    constexpr size_t kResponses = 2;  // in a tbsResponseData without a version
+    constexpr size_t kExtensions = 3;
+    const ByteString revokedInfo = tlv(0x30, {tlv(0x18, {"20210101000000Z"})});
+    using Edit = std::function<ByteString(ByteView)>;
+    const auto withStatus = [&](ByteView status) -> Edit {
+        return [status = ByteString(status)](ByteView tbs) { return derReplace(tbs, {kResponses, 0, 1}, status); };
+    };
+    const Edit unchanged = [](ByteView tbs) { return ByteString(tbs); };
+    const Edit anotherNonceFirst = [](ByteView tbs) {
+        const ByteString ours = derAt(tbs, {kExtensions, 0, 0});
+        const ByteString other = tlv(0x30, {derOid("1.3.6.1.5.5.7.48.1.2"), tlv(0x04, {tlv(0x04, {noise(16)})})});
+        return derReplace(tbs, {kExtensions}, tlv(0xA1, {tlv(0x30, {other, ours})}));
+    };
+    const struct {
+        const char* name;
+        Edit edit;
+        ByteString algorithm;
+        u8 unusedBits;
+        int alone;  ///< without the CRL
+    } cases[] = {
+        {"good", unchanged, {}, 0, LARK_OK},
+        {"revoked", withStatus(tlv(0xA1, {derContents(revokedInfo)})), {}, 0, LARK_ERR_CERT_REVOKED},
+        {"good with content", withStatus(hex("800100")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"good, constructed", withStatus(hex("a000")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"revoked under [0]", withStatus(tlv(0xA0, {derContents(revokedInfo)})), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"good as [APPLICATION 0]", withStatus(hex("4000")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"good as [PRIVATE 0]", withStatus(hex("c000")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"unknown with content", withStatus(hex("820100")), {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"another nonce first", anotherNonceFirst, {}, 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"beside ecdsa-with-SHA256", unchanged, algorithmId("1.2.840.10045.4.3.2", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"beside KCDSA with SHA-256", unchanged, algorithmId("1.2.410.200004.1.38", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"with an unused bit", unchanged, {}, 1, LARK_ERR_OCSP_BAD_RESPONSE},
+    };
+    for (const auto& [name, edit, algorithm, unusedBits, alone] : cases) {
+        SCOPED_TRACE(name);
+        const HttpServer server(
+            [&](const HttpRequest& request) { return reworkedAnswer(request.body, edit, algorithm, unusedBits); });
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server))), alone) << verifier.error();
+        verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_OCSP | LARK_CHECK_CRL);
+        EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(server) + ldapCrl())),
+                  alone == LARK_ERR_OCSP_BAD_RESPONSE ? LARK_ERR_CERT_REVOKED : alone)
+            << verifier.error();
+    }
+}
+
 // The answer echoes our nonce, so it was made now: at a verification time 200 days back, a delegate that expired 100
 // days ago cannot sign, and today's can.
 TEST_F(Hierarchy, AnAnswerAndItsSignerAreJudgedByTheClock) {
@@ -659,6 +814,41 @@ TEST_F(Hierarchy, ADelegateAnswersOnlyWhileItsOwnCrlClearsIt) {
         verifier.setRange(LARK_RANGE_FULL, kEveryCheck);
         EXPECT_EQ(verifier.verify(target), status == LARK_OK ? LARK_OK : LARK_ERR_CERT_REVOKED) << verifier.error();
     }
+}
+
+// So too a responder certificate that the caller verifies: no responder is asked about it, so where OCSP is selected
+// the CRL that it names decides, unless it carries id-pkix-ocsp-nocheck; one that names no CRL passes, as any
+// certificate.
+TEST_F(Hierarchy, AResponderCertificateIsCheckedAgainstItsOwnCrl) {
+    const std::string dead = crlAt("ldap://127.0.0.1:" + std::to_string(unusedPort()));
+    const auto responderListing = [&](const char* serial, const std::string& more) {
+        return issueCertificate({.issuer = ca, .serial = serial, .extensions = responderExtensions() + more})
+            .certificate;
+    };
+    directory.publish(kCaDn, "certificateRevocationList",
+                      {issueCrl({.issuer = ca, .revoked = {{"3003", 1}, {"3004", 1}, {"3005", 1}, {"3007", 1}}})});
+    const struct {
+        const char* name;
+        ByteString cert;
+        int byOcsp;  ///< with OCSP selected and the CRL not
+        int byCrl;   ///< with the CRL selected
+    } cases[] = {
+        {"revoked", responderListing("3003", ldapCrl()), LARK_ERR_CERT_REVOKED, LARK_ERR_CERT_REVOKED},
+        {"revoked, but exempt", responderListing("3004", "noCheck = ignored\n" + ldapCrl()), LARK_OK,
+         LARK_ERR_CERT_REVOKED},
+        {"without its CRL", responderListing("3005", dead), LARK_ERR_CRL_FETCH, LARK_ERR_CRL_FETCH},
+        {"cleared", responderListing("3006", ldapCrl()), LARK_OK, LARK_OK},
+        {"revoked, naming a responder alone", responderListing("3007", ocspAt(responder)), LARK_OK, LARK_OK},
+    };
+    for (const auto& [name, cert, byOcsp, byCrl] : cases) {
+        SCOPED_TRACE(name);
+        for (const int checks : {+LARK_CHECK_OCSP, LARK_CHECK_OCSP | LARK_CHECK_ARL, +LARK_CHECK_CRL, kEveryCheck}) {
+            verifier.setRange(LARK_RANGE_FULL, checks);
+            EXPECT_EQ(verifier.verify(cert, LARK_CERT_TYPE_OCSP_RESPONDER), (checks & LARK_CHECK_CRL) ? byCrl : byOcsp)
+                << checks << ": " << verifier.error();
+        }
+    }
+    EXPECT_TRUE(responder.requests().empty());
 }
 
 TEST_F(Hierarchy, AnAnswerWhoseSignerFailsValidationIsNoAnswer) {

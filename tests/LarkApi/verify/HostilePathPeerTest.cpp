@@ -50,6 +50,11 @@ TEST_F(HostilePath, OnlyASoundCaCanIssue) {
         {"basicConstraints = CA:FALSE\n", LARK_ERR_PATH_BASIC_CONSTRAINTS},
         {"basicConstraints = DER:30:06:01:01:FF:02:01:FF\n", LARK_ERR_PATH_BASIC_CONSTRAINTS},
         {"keyUsage = digitalSignature, cRLSign\n", LARK_ERR_PATH_KEY_USAGE},
+        // keyCertSign and cRLSign set where the count says that no bit is.
+        {"keyUsage = critical,DER:03:02:07:86\n", LARK_ERR_PATH_KEY_USAGE},
+        {"keyUsage = critical,DER:03:02:06:06\n", LARK_ERR_PATH_KEY_USAGE},
+        {"keyUsage = critical,DER:03:02:01:07\n", LARK_OK},
+        {"keyUsage = critical,DER:03:02:08:06\n", LARK_ERR_PATH_KEY_USAGE},
         {"extendedKeyUsage = serverAuth\n", LARK_ERR_PATH_KEY_USAGE},
         {"policyConstraints = DER:30:03:80:01:FF\n", LARK_ERR_PATH_INVALID},
         {"policyConstraints = DER:30:03:81:01:FE\n", LARK_ERR_PATH_INVALID},
