@@ -43,7 +43,9 @@ constexpr Misdeed kAgainstRequests[] = {
     {"ir strip", LARK_ERR_CMP_BAD_IP},      {"ir forge", LARK_ERR_CMP_BAD_IP},
     {"ir replay", LARK_ERR_CMP_BAD_IP},     {"ir other-protection", LARK_ERR_CMP_BAD_IP},
     {"ir other-body", LARK_ERR_CMP_BAD_IP}, {"ir other-key", LARK_ERR_CMP_BAD_IP},
-    {"ir nothing", LARK_ERR_CMP_BAD_IP},
+    {"ir nothing", LARK_ERR_CMP_BAD_IP},    {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
+    {"ir other-issuer", LARK_ERR_CMP_BAD_IP}, {"ir other-subject", LARK_ERR_CMP_BAD_IP},
+    {"ir error-message", LARK_ERR_CMP_REJECTED},
 };
 
 constexpr int kUntrusted = LARK_ERR_CMP_UNTRUSTED_ANSWER;
@@ -63,6 +65,8 @@ constexpr Misdeed kAgainstRenewals[] = {
     {"any impostor", kUntrusted},
     {"any rollover", kUntrusted},
     {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
+    {"any namesake", kUntrusted},
     {"kur drop", LARK_ERR_CMP_RECEIVE},
     {"kur refuse", LARK_ERR_CMP_REJECTED},
     {"kur refuse strip", kUntrusted},
@@ -77,6 +81,11 @@ constexpr Misdeed kAgainstRenewals[] = {
     {"kur other-body", LARK_ERR_CMP_BAD_KUP},
     {"kur other-key", LARK_ERR_CMP_BAD_KUP},
     {"kur nothing", LARK_ERR_CMP_BAD_KUP},
+    {"kur error-message", LARK_ERR_CMP_REJECTED},
+    {"kur error-message impostor", kUntrusted},
+    {"kur error-message strip", kUntrusted},
+    {"kur other-issuer", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-subject", LARK_ERR_CMP_BAD_KUP},
 };
 
 /// And so do those of a revocation.
@@ -92,6 +101,18 @@ constexpr Misdeed kAgainstRevocations[] = {
     {"rr other-protection", kUntrusted},
     {"rr replay", LARK_ERR_CMP_BAD_RP},
     {"rr unanswered", LARK_ERR_CMP_BAD_RP},
+    {"rr namesake", kUntrusted},
+    {"rr error-message", LARK_ERR_CMP_REJECTED},
+    {"rr error-message impostor", kUntrusted},
+    {"rr one-status", LARK_ERR_CMP_BAD_RP},
+    {"rr extra-status", LARK_ERR_CMP_BAD_RP},
+};
+
+/// What a namesake CA under the trusted root, whose path is valid, may answer in place of the authority.
+constexpr Misdeed kAgainstTrustingHolders[] = {
+    {"any namesake", kUntrusted},
+    {"kur namesake", kUntrusted},
+    {"genm refuse namesake", kUntrusted},
 };
 
 /// What the authority may send in place of the KM key that its certificate is for.
@@ -107,6 +128,8 @@ protected:
 
     std::string startCommand() const {
         openssl.putIdentity("ca", TestPki::ca());
+        openssl.putIdentity("root", TestPki::root());
+        openssl.put("aia", issuers.url("/"));
         openssl.put("settings", kBoth);
         openssl.put("trick", "");
         return "/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/authority.py")) + ' ' + std::to_string(port);
@@ -147,11 +170,22 @@ protected:
         return LARK_CMP_CertRevoke(handle, kHost, port, reason, signCert, signKey, kmCert, kmKey);
     }
     ByteString outputs() const { return ByteString::concat({signCert, signKey, kmCert, kmKey, caPubs, result}); }
-    /// Has the handle trust the root that issues the authority's rolled-over certificate, and find it on a path.
-    void trustRoot() const {
-        const ByteString root = openssl.get("root.der");
-        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(root)), LARK_OK);
-        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {root}))), LARK_OK);
+    /// Has the handle trust the root that issues the authority's certificate, old and rolled over, and know both with
+    /// `others` for paths.
+    void trustRoot(std::initializer_list<ByteView> others = {}) const {
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        ByteString known = ByteString::concat({TestPki::root().certificate, TestPki::ca().certificate});
+        for (const ByteView other : others) known = ByteString::concat({known, other});
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {known}))), LARK_OK);
+    }
+    /// The same with no caPubs: paths are found through the addresses of the certificates (RFC 5280, 4.2.2.1).
+    void trustRootAlone() const {
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        ASSERT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
+    }
+    /// Whether the handle finds a valid path for the certificate that the authority left in this file.
+    int verifyLeft(const char* file) const {
+        return LARK_CERT_Verify(handle, In(openssl.get(file)), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
     }
 
     /// What the authority finds in identity data that carries the holder's number and this random.
@@ -178,6 +212,11 @@ protected:
 
     const OpenSsl openssl;
     const int port = unusedPort();
+    /// Serves the issuers that the namesake's and its peer's certificates name.
+    const HttpServer issuers{[&](const HttpRequest& request) {
+        if (request.path == "/namesake-issuer.der") return httpResponse(openssl.get("peer.der"));
+        return httpResponse(TestPki::root().certificate);
+    }};
     BackgroundProcess authority{startCommand(), openssl.path()};
     const SoftHsm hsm;
     const Handle handle{"DEBUG"};
@@ -428,26 +467,74 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
     EXPECT_EQ(request(), LARK_ERR_CMP_RECEIVE);
     EXPECT_THAT(journal(), HasSubstr("identity data for another certificate"));
 
-    const HttpServer web([&](const HttpRequest&) { return httpResponse(named.certificate); });
-    Slapd directory;
-    directory.publish("cn=VID,c=KR", "userCertificate", {named.certificate});
+    // The caller's own file names any certificate.
     const std::string file = handle.workDir.put("vid.der", named.certificate);
-    std::string shouted = web.url("/vid.der");
-    shouted.replace(0, 4, "HTTP");
-    for (const std::string& location : {file, shouted, directory.url("cn=VID,c=KR?cACertificate")}) {
-        SCOPED_TRACE(location);
-        ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
-                                       kmCert, kmKey, caPubs),
-                  LARK_OK)
-            << handle.error() << journal();
-        EXPECT_EQ(opened(), identityOf(signKey));
-        ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
-                                      caPubs),
-                  LARK_OK)
-            << handle.error() << journal();
-        EXPECT_EQ(opened(), identityOf(signKey));
+    ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, file.c_str(), signCert, signKey, kmCert,
+                                   kmKey, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey));
+    ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, file.c_str(), signCert, signKey, kmCert, kmKey, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey));
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
+
+    // What a web server or a directory hands out may come from whoever is on the way: it serves only when it is the
+    // authority's, by the rule of its renewals, or in an enrolment under its name, for encryption and on a valid path.
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    Slapd directory;
+    int published = 0;
+    const auto locations = [&] {
+        const std::string entry = "cn=VID" + std::to_string(++published) + ",c=KR";
+        directory.publish(entry, "userCertificate", {served});
+        std::string shouted = web.url("/vid.der");
+        shouted.replace(0, 4, "HTTP");
+        return std::vector<std::string>{shouted, directory.url(entry + "?cACertificate")};
+    };
+    const ByteString authorityOwn = openssl.get("vidca.der");
+    const ByteString namesake = openssl.get("namesake.der");
+    openssl.put("vid.pem", openssl.bytes("x509 -inform DER -in vidca.der"));
+    openssl.put("vid.key", openssl.get("vidca.key"));
+    const ByteString before = outputs();
+    const struct {
+        const char* what;
+        ByteView cert;
+        bool trustsRoot;
+        int enrolment;
+        int renewal;
+    } cases[] = {
+        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"another holder's", named.certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"a namesake's", namesake, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        {"the authority's", authorityOwn, true, LARK_OK, LARK_OK},
+    };
+    for (const auto& [what, cert, trustsRoot, enrolment, renewal] : cases) {
+        served = cert;
+        if (trustsRoot) trustRoot({openssl.get("peer.der")});
+        for (const std::string& location : locations()) {
+            SCOPED_TRACE(std::string(what) + " at " + location);
+            const ByteString held = outputs();
+            EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
+                                           kmCert, kmKey, caPubs),
+                      enrolment)
+                << handle.error() << journal();
+            EXPECT_EQ(opened(), enrolment == LARK_OK ? identityOf(signKey) : "");
+            EXPECT_EQ(outputs() == held, enrolment != LARK_OK);
+            if (served == TestPki::ca().certificate) continue;  // the authority opens only with its key for encryption
+            EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert,
+                                          kmKey, caPubs),
+                      renewal)
+                << handle.error() << journal();
+            EXPECT_EQ(opened(), renewal == LARK_OK ? identityOf(signKey) : "");
+        }
     }
-    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+    EXPECT_NE(outputs(), before);
+    EXPECT_THAT(journal(), Not(HasSubstr("Traceback")));
 
     const std::string missing = handle.workDir.path("missing.der");
     EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, missing.c_str(), signCert, signKey, kmCert,

@@ -96,7 +96,7 @@ ByteString caCertInfo() {
 }
 
 /// Bob signs the answers and is the authority that the caller trusts.
-bool isBob(ByteView cert) {
+bool isBob(ByteView cert, const std::vector<ByteString>& /*offered*/) {
     return cert == TestPki::bob().certificate;
 }
 
@@ -118,7 +118,7 @@ TEST(CmpGenp, IsAcceptedOnlyUnderTheProtectionOfItsExchange) {
         const char* complaint = "";
     } cases[] = {
         {"good", false, {}, 0},
-        {"no recipNonce", false, {.recipNonce = nullptr}, 0},
+        {"no recipNonce", false, {.recipNonce = nullptr}, 3, "The RecipNonce does not exist."},
         {"replayed", false, {.recipNonce = "ours!"}, 3},
         {"stripped", false, {.protection = None}, 7, "Protection does not exist."},
         {"guessed", false, {.secret = ByteString("guess")}, 7, "mac(10)"},
@@ -128,6 +128,7 @@ TEST(CmpGenp, IsAcceptedOnlyUnderTheProtectionOfItsExchange) {
         {"overlong", false, {.secret = {}, .iterations = "0100000000", .hashesOnce = false}, 7, "pbmParam(5)"},
         {"endless", false, {.iterations = "0186A1"}, 7, "pbmParam(5)"},
         {"signed", true, {.protection = Signature}, 0},
+        {"signed without recipNonce", true, {.protection = Signature, .recipNonce = nullptr}, 3},
         {"unsigned", true, {.protection = None}, PGeneralResProcess::kUnsigned, "Protection does not exist."},
         {"under a MAC", true, {}, PGeneralResProcess::kUnverified, "publicKey(12)"},
         {"public key as secret", true, {.secret = publicKey}, 7, "publicKey(12)"},
