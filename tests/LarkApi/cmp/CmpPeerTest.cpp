@@ -204,10 +204,17 @@ protected:
         return openssl.bytes("pkey -inform DER -in key -pubout -outform DER");
     }
     void expectPair(ByteView cert, ByteView key) const { EXPECT_EQ(derAt(cert, {0, 6}), publicKeyOf(key)); }
+    /// Under one key of the authority: its own, or one that it rolled over to, which share its name.
     void expectVerifies(ByteView message) const {
         openssl.put("message", message);
-        EXPECT_EQ(openssl.run("cms -verify -inform DER -in message -CAfile ca.pem -partial_chain -purpose any"),
-                  "text");
+        bool verifies = false;
+        for (const ByteString& cert : {TestPki::ca().certificate, openssl.get("rolled.der"), openssl.get("newwithold.der")}) {
+            openssl.put("issuer.pem", toPem("CERTIFICATE", cert));
+            const CommandResult run =
+                openssl.tryRun("cms -verify -inform DER -in message -CAfile issuer.pem -partial_chain -purpose any");
+            verifies = verifies || (run.status == 0 && run.output == "text");
+        }
+        EXPECT_TRUE(verifies);
     }
 
     const OpenSsl openssl;
@@ -405,6 +412,50 @@ TEST_F(Cmp, ARenewalTrustsOnlyTheIssuerOrWhatATrustedRootVouchesFor) {
         expectPair(kmCert, kmKey);
     }
     EXPECT_EQ(journal(), "confirmed;confirmed;");
+}
+
+// A peer CA that the trusted root certifies gives a key of its own the authority's name: its certificate has a valid
+// path, whether the holder's caPubs or the certificates' addresses lead to the peer, and still speaks for nobody. The
+// KM key that the authority is to keep and the identity data never reach it.
+TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    const ByteString before = outputs();
+    for (const bool throughAddresses : {false, true}) {
+        SCOPED_TRACE(throughAddresses ? "through addresses" : "through caPubs");
+        if (throughAddresses) {
+            trustRootAlone();
+        } else {
+            trustRoot({openssl.get("peer.der")});
+        }
+        ASSERT_EQ(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, 0, 0, nullptr), LARK_OK);
+        ASSERT_EQ(verifyLeft("namesake.der"), LARK_OK) << handle.error();
+        for (const auto& [trick, status] : kAgainstTrustingHolders) {
+            openssl.put("trick", trick);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(renew(newKeys), status) << trick << ' ' << int{newKeys} << handle.error();
+                // A kur goes to the authority of the genp, and so what it carries.
+                EXPECT_EQ(opened().empty(), !std::string_view(trick).starts_with("kur")) << trick;
+            }
+        }
+        openssl.put("trick", "rr namesake");
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "revoked 0308;revoked 0308;revoked 0308;revoked 0308;") << "and nothing confirmed";
+
+    // The authority's own rollovers go on: a newWithOld certificate, and one that its root certifies.
+    openssl.put("settings", kBoth);
+    for (const char* trick : {"any newwithold", "any rollover"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            ASSERT_EQ(renew(newKeys), LARK_OK) << trick << handle.error() << journal();
+            expectPair(signCert, signKey);
+        }
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
+    }
 }
 
 TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
@@ -716,6 +767,46 @@ TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
         expectTokenWorks();
     }
     EXPECT_EQ(journal(), "confirmed;confirmed;");
+}
+
+// Neither a namesake nor an rp that answers the two certificates with one status deletes a pair.
+TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
+    const ByteString before = ByteString::concat({signId, kmId});
+    for (const bool throughAddresses : {false, true}) {
+        SCOPED_TRACE(throughAddresses ? "through addresses" : "through caPubs");
+        if (throughAddresses) {
+            trustRootAlone();
+        } else {
+            trustRoot({openssl.get("peer.der")});
+        }
+        for (const auto& [trick, status] : kAgainstTrustingHolders) {
+            openssl.put("trick", trick);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(renewOnToken(newKeys), status) << trick << handle.error();
+                EXPECT_EQ(objects(), inForce) << trick;
+            }
+        }
+        for (const char* trick : {"rr namesake", "rr one-status", "rr extra-status", "rr error-message"}) {
+            openssl.put("trick", trick);
+            EXPECT_NE(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick;
+            EXPECT_EQ(objects(), inForce) << trick;
+        }
+    }
+    EXPECT_EQ(ByteString::concat({signId, kmId}), before);
+    expectTokenWorks();
+    std::string revokedByTheAuthority = "confirmed;";
+    for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
+    EXPECT_EQ(journal(), revokedByTheAuthority) << "the rr reaches the authority, which revokes, though no answer but its error message is believed";
+
+    openssl.put("trick", "any newwithold");
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+    }
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+    EXPECT_EQ(privateKeys(), 0U);
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {
