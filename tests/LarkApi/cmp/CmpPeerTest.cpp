@@ -270,6 +270,7 @@ TEST_F(Cmp, AKeyThatTheAuthorityMadeIsKeptAndRecovered) {
     for (const auto& [trick, status] : {Misdeed{"krr strip", LARK_ERR_CMP_BAD_KRP},
                                         {"krr other-protection", LARK_ERR_CMP_BAD_KRP},
                                         {"krr drop", LARK_ERR_CMP_RECEIVE},
+                                        {"krr other-subject", LARK_ERR_CMP_BAD_KRP},
                                         {"krr refuse", LARK_ERR_CMP_REJECTED}}) {
         openssl.put("trick", trick);
         EXPECT_EQ(recover(), status) << trick;
@@ -358,6 +359,16 @@ TEST_F(Cmp, AHostileAuthorityChangesNothing) {
     }
     EXPECT_EQ(journal(), "");
     EXPECT_EQ(all(), before);
+    // Those certificates are refused for what they are, and an error message of the authority is its refusal.
+    for (const auto& [trick, complaint] : {std::pair{"ir other-issuer", "not issued by the key of the CA certificate"},
+                                           {"kur other-issuer", "not issued by the key of the CA certificate"},
+                                           {"ir other-subject", "names another subject"},
+                                           {"kur other-subject", "names another subject"},
+                                           {"kur error-message", "no way"}}) {
+        openssl.put("trick", trick);
+        EXPECT_NE(std::string_view(trick).starts_with("ir") ? request() : renew(1), LARK_OK);
+        EXPECT_THAT(handle.error(), HasSubstr(complaint)) << trick;
+    }
 
     authority.stop();
     EXPECT_EQ(request(), LARK_ERR_CMP_CONNECT);
@@ -473,6 +484,14 @@ TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
     openssl.put("trick", "rr refuse");
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
     EXPECT_THAT(handle.error(), HasSubstr("no way"));
+    openssl.put("trick", "rr error-message");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
+    EXPECT_THAT(handle.error(), HasSubstr("no way"));
+    for (const char* trick : {"rr one-status", "rr extra-status"}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_BAD_RP);
+        EXPECT_THAT(handle.error(), HasSubstr("폐지를 요청한 인증서 수(2)와 다릅니다.")) << trick;
+    }
     openssl.put("trick", "rr rollover");
     trustRoot();
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
