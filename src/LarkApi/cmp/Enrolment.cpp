@@ -13,7 +13,6 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
-#include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
 #include "Util/Text.h"
 #include "Util/WholeFile.h"
@@ -241,8 +240,7 @@ int Enrolment::checkIssuedBy(ByteView cert) {
     PCertUtil authority;
     const ByteString issuer = issued.getIssuerDN(cert);
     if (issued.status() == 0 && authority.parseCertificate(store().m_bsCaCert) == 0 &&
-        authority.getSubjectDN() == issuer && authority.status() == 0 &&
-        PPublicKey().isIssuerCert(PublicKeySource::certificate(store().m_bsCaCert), cert) == 0) {
+        authority.getSubjectDN() == issuer && authority.status() == 0 && certifies(store().m_bsCaCert, cert)) {
         return LARK_OK;
     }
     return call().failCore(m_wording.badAnswer, "The certificate is not issued by the key of the CA certificate.");

@@ -26,11 +26,6 @@ constexpr u8 kErrorFrame = 6;
 
 constexpr Round kGeneralRound{"GENM", "GENP", "GENP Message"};
 
-/// Whether the key of `issuerCert` verifies the signature of `cert`.
-bool certifies(ByteView issuerCert, ByteView cert) {
-    return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuerCert), cert) == 0;
-}
-
 const char* nameOfStatus(int pkiStatus) {
     switch (pkiStatus) {
         case 2: return "Rejection";
@@ -43,6 +38,10 @@ const char* nameOfStatus(int pkiStatus) {
 }
 
 }  // namespace
+
+bool certifies(ByteView issuerCert, ByteView cert) {
+    return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuerCert), cert) == 0;
+}
 
 void logAuthority(const ApiCall& call, Authority authority) {
     call.info().print("(IN) CA IP = %s, Port = %d", authority.address, static_cast<int>(authority.port));
@@ -123,7 +122,9 @@ bool Exchange::isRolledOverUnderSameIssuer(ByteView caCert, const std::vector<By
     for (const ByteString& old : oldCaCerts) {
         PCertUtil2 oldReader;
         if (oldReader.getIssuerDN(old) != issuer || oldReader.status() != 0) continue;
-        const auto certifiesBoth = [&](const ByteString& cert) { return certifies(cert, old) && certifies(cert, caCert); };
+        const auto certifiesBoth = [&](const ByteString& cert) {
+            return certifies(cert, old) && certifies(cert, caCert);
+        };
         if (std::ranges::any_of(known, certifiesBoth)) return true;
     }
     return false;

@@ -121,5 +121,7 @@ private:
 };
 
 void logAuthority(const ApiCall& call, Authority authority);
+/// Whether the key of `issuerCert` verifies the signature of `cert`.
+bool certifies(ByteView issuerCert, ByteView cert);
 
 }  // namespace Halyard

@@ -36,15 +36,15 @@ struct Misdeed {
 };
 
 constexpr Misdeed kAgainstRequests[] = {
-    {"genm drop", LARK_ERR_CMP_RECEIVE},    {"genm error-frame", LARK_ERR_CMP_REJECTED},
-    {"genm refuse", LARK_ERR_CMP_REJECTED}, {"genm strip", LARK_ERR_CMP_BAD_GENP},
-    {"genm forge", LARK_ERR_CMP_BAD_GENP},  {"genm replay", LARK_ERR_CMP_BAD_GENP},
-    {"ir drop", LARK_ERR_CMP_RECEIVE},      {"ir refuse", LARK_ERR_CMP_REJECTED},
-    {"ir strip", LARK_ERR_CMP_BAD_IP},      {"ir forge", LARK_ERR_CMP_BAD_IP},
-    {"ir replay", LARK_ERR_CMP_BAD_IP},     {"ir other-protection", LARK_ERR_CMP_BAD_IP},
-    {"ir other-body", LARK_ERR_CMP_BAD_IP}, {"ir other-key", LARK_ERR_CMP_BAD_IP},
-    {"ir nothing", LARK_ERR_CMP_BAD_IP},    {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
-    {"ir other-issuer", LARK_ERR_CMP_BAD_IP}, {"ir other-subject", LARK_ERR_CMP_BAD_IP},
+    {"genm drop", LARK_ERR_CMP_RECEIVE},         {"genm error-frame", LARK_ERR_CMP_REJECTED},
+    {"genm refuse", LARK_ERR_CMP_REJECTED},      {"genm strip", LARK_ERR_CMP_BAD_GENP},
+    {"genm forge", LARK_ERR_CMP_BAD_GENP},       {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"ir drop", LARK_ERR_CMP_RECEIVE},           {"ir refuse", LARK_ERR_CMP_REJECTED},
+    {"ir strip", LARK_ERR_CMP_BAD_IP},           {"ir forge", LARK_ERR_CMP_BAD_IP},
+    {"ir replay", LARK_ERR_CMP_BAD_IP},          {"ir other-protection", LARK_ERR_CMP_BAD_IP},
+    {"ir other-body", LARK_ERR_CMP_BAD_IP},      {"ir other-key", LARK_ERR_CMP_BAD_IP},
+    {"ir nothing", LARK_ERR_CMP_BAD_IP},         {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
+    {"ir other-issuer", LARK_ERR_CMP_BAD_IP},    {"ir other-subject", LARK_ERR_CMP_BAD_IP},
     {"ir error-message", LARK_ERR_CMP_REJECTED},
 };
 
@@ -208,7 +208,8 @@ protected:
     void expectVerifies(ByteView message) const {
         openssl.put("message", message);
         bool verifies = false;
-        for (const ByteString& cert : {TestPki::ca().certificate, openssl.get("rolled.der"), openssl.get("newwithold.der")}) {
+        for (const ByteString& cert :
+             {TestPki::ca().certificate, openssl.get("rolled.der"), openssl.get("newwithold.der")}) {
             openssl.put("issuer.pem", toPem("CERTIFICATE", cert));
             const CommandResult run =
                 openssl.tryRun("cms -verify -inform DER -in message -CAfile issuer.pem -partial_chain -purpose any");
@@ -579,8 +580,7 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
         {"another holder's", named.certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
          LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
-        {"a namesake's", namesake, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
-         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        {"a namesake's", namesake, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's", authorityOwn, true, LARK_OK, LARK_OK},
     };
     for (const auto& [what, cert, trustsRoot, enrolment, renewal] : cases) {
@@ -817,7 +817,7 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     expectTokenWorks();
     std::string revokedByTheAuthority = "confirmed;";
     for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
-    EXPECT_EQ(journal(), revokedByTheAuthority) << "the rr reaches the authority, which revokes, though no answer but its error message is believed";
+    EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
 
     openssl.put("trick", "any newwithold");
     for (const unsigned char newKeys : {0, 1}) {
