@@ -1,5 +1,7 @@
 #include "LarkApi/cmp/Enrolment.h"
 
+#include <algorithm>
+
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/crypt/DomainParams.h"
@@ -7,6 +9,7 @@
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
 #include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -30,9 +33,13 @@ const char* identificationNumberFor(int caCode, const char* given) {
     }
 }
 
-int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) {
+bool isRemote(const char* location) {
     const std::string scheme = asciiLower(std::string_view(location).substr(0, 4));
-    if (scheme != "http" && scheme != "ldap") {
+    return scheme == "http" || scheme == "ldap";
+}
+
+int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) {
+    if (!isRemote(location)) {
         if (readWholeFile(location, cert, LARK_DISK_MAX_KEY_OR_CERT_SIZE) == 0) return LARK_OK;
         return call.fail(LARK_ERR_FILE_READ, formatText(msg::kFileReadFormat, location));
     }
@@ -58,6 +65,12 @@ int checkKeyPair(ApiCall& call, const Credential& credential) {
         formatText("CA가 보낸 %s 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", credential.type.c_str()), pair);
 }
 
+ByteString subjectOf(ByteView cert) {
+    PCertUtil2 reader;
+    ByteString subject = reader.getSubjectDN(cert);
+    return reader.status() == 0 ? subject : ByteString();
+}
+
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {
     call.info().print("(IN) IDN = %s, CaCert = %s", isAbsent(inputs.idn) ? "NULL" : kMask,
                       isAbsent(inputs.caCertLocation) ? "NULL" : inputs.caCertLocation);
@@ -74,8 +87,14 @@ int Enrolment::prepareIdentityData(IdentityInputs inputs) {
     if (!isAbsent(idn)) store().m_bsIDN = idn;
     if (store().m_bsIDN.empty()) return LARK_OK;
     if (!isAbsent(inputs.caCertLocation)) {
-        if (const int status = loadCaEncryptionCert(call(), inputs.caCertLocation, store().m_bsCaEncCert))
-            return status;
+        ByteString cert;
+        if (const int status = loadCaEncryptionCert(call(), inputs.caCertLocation, cert)) return status;
+        // The caller's own file is the caller's choice; what a directory or a web server hands out may come from
+        // anyone on the way, and takes the place of the certificate that the authority's answer vouches for.
+        if (isRemote(inputs.caCertLocation)) {
+            if (const int status = m_exchange.checkIdentityCert(cert)) return status;
+        }
+        store().m_bsCaEncCert = std::move(cert);
     }
     NvRandom random;
     if (random.GenerateRandom(alg::kRandom, kVidRandomLength, store().m_bsRandomNum) != 0) {
@@ -171,6 +190,7 @@ int Enrolment::collect(Credentials& credentials) {
     const auto add = [&](Credential credential, ByteView requested, const auto& getKey) -> int {
         if (credential.cert.empty()) return LARK_OK;
         if (const int status = checkPublicKey(credential.cert, requested)) return status;
+        if (const int status = checkIssuedBy(credential.cert)) return status;
         if (getKey(credential.key) != 0)
             return call().failCore(requested.empty() ? m_wording.badAnswer : LARK_ERR_DECRYPT, keys);
         if (credential.key.empty() && credential.keyId.empty()) {
@@ -201,6 +221,7 @@ int Enrolment::collect(Credentials& credentials) {
     }
     if (status != LARK_OK) return status;
     if (credentials.empty()) return call().failCore(m_wording.badAnswer, "The certificate does not exist.");
+    if (const int checked = checkSubjects(credentials)) return checked;
     return joinRandom(credentials.front());
 }
 
@@ -210,6 +231,35 @@ int Enrolment::joinRandom(Credential& first) {
     if (!first.isSign() || first.key.empty() || random.empty()) return LARK_OK;
     PPrivateKey holder;
     return holder.setRandomNumber(first.key, random) == 0 ? LARK_OK : call().failCore(LARK_ERR_BAD_PRIVATE_KEY, holder);
+}
+
+// The certificate that the genp carried, trusted by now, is the authority's: what it issues is signed by its key and
+// names it as the issuer.
+int Enrolment::checkIssuedBy(ByteView cert) {
+    PCertUtil2 issued;
+    PCertUtil authority;
+    const ByteString issuer = issued.getIssuerDN(cert);
+    if (issued.status() == 0 && authority.parseCertificate(store().m_bsCaCert) == 0 &&
+        authority.getSubjectDN() == issuer && authority.status() == 0 && certifies(store().m_bsCaCert, cert)) {
+        return LARK_OK;
+    }
+    return call().failCore(m_wording.badAnswer, "The certificate is not issued by the key of the CA certificate.");
+}
+
+// A renewal keeps the subject of the certificate renewed; an enrolment's request names none, so the certificate for key
+// management names that of the one for signing.
+int Enrolment::checkSubjects(const Credentials& credentials) {
+    const ByteString* renewed = m_exchange.vouchedCert();
+    const auto signing = std::ranges::find_if(credentials, &Credential::isSign);
+    if (!renewed && signing == credentials.end()) return LARK_OK;
+    const ByteString expected = subjectOf(renewed ? *renewed : signing->cert);
+    for (const Credential& credential : credentials) {
+        if (!renewed && !credential.isKm()) continue;
+        if (expected.empty() || subjectOf(credential.cert) != expected) {
+            return call().failCore(m_wording.badAnswer, "The certificate names another subject.");
+        }
+    }
+    return LARK_OK;
 }
 
 // The key itself is compared, since an authority may spell its algorithm otherwise.

@@ -50,6 +50,8 @@ private:
     int collect(Credentials& credentials);
     int joinRandom(Credential& first);
     int checkPublicKey(ByteView cert, ByteView requested);
+    int checkIssuedBy(ByteView cert);
+    int checkSubjects(const Credentials& credentials);
     int writeToToken(Credential& credential);
     void logIssued(const Credential& credential) const;
 
@@ -63,6 +65,8 @@ private:
 };
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs);
+/// The text of the certificate's subject; empty when it cannot be read.
+ByteString subjectOf(ByteView cert);
 /// LARK_ERR_KEY_PAIR_MISMATCH unless the credential's key, if it has one, is the private half of its certificate's.
 int checkKeyPair(ApiCall& call, const Credential& credential);
 

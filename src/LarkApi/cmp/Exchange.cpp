@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ASN1Pkix/x509/RPCaPubs.h"
+#include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/verify/Verification.h"
@@ -37,6 +39,10 @@ const char* nameOfStatus(int pkiStatus) {
 
 }  // namespace
 
+bool certifies(ByteView issuerCert, ByteView cert) {
+    return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuerCert), cert) == 0;
+}
+
 void logAuthority(const ApiCall& call, Authority authority) {
     call.info().print("(IN) CA IP = %s, Port = %d", authority.address, static_cast<int>(authority.port));
 }
@@ -67,7 +73,8 @@ int Exchange::open(Settings settings) {
 
     // A refusal comes without the genp's certificate, so it is signed by one that the handle knows or that it carries.
     PGeneralResProcess reader(
-        store, [&](ByteView cert) { return trusts(cert); }, trustedRoots());
+        store, [&](ByteView cert, const std::vector<ByteString>& offered) { return trusts(cert, offered); },
+        trustedRoots());
     const int step = reader.processGENP(answer);
     if (m_vouchedCert && (step == PGeneralResProcess::kUnsigned || step == PGeneralResProcess::kUnverified)) {
         return refuseUntrusted(kGeneralRound, step != PGeneralResProcess::kUnsigned, reader);
@@ -75,23 +82,76 @@ int Exchange::open(Settings settings) {
     if (step != 0) return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsFreeText.c_str());
     // Its settings say where keys and identity data go: nothing of it is used before its signer is trusted.
+    m_offered = reader.m_extraCerts;
     if (m_vouchedCert && !trusts(store.m_bsCaCert)) return refuseUntrusted(kGeneralRound, true, reader);
     if (settings == Settings::Apply && reader.parseCaEnvInfo() != 0)
         return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     return LARK_OK;
 }
 
-bool Exchange::trusts(ByteView caCert) {
+bool Exchange::trusts(ByteView caCert, const std::vector<ByteString>& offered) {
     if (!m_vouchedCert || caCert.empty()) return false;
-    if (PPublicKey().isIssuerCert(PublicKeySource::certificate(caCert), *m_vouchedCert) == 0) return true;
-    // A new key of the authority, which the holder has been given by other means than this answer. Any holder's
-    // certificate has a path to the root as well, and so has another authority's.
+    if (certifies(caCert, *m_vouchedCert)) return true;
+    // A new key of the authority. Any holder's certificate has a path to the root as well, and so has another
+    // authority's, even one that it names as this one: a path alone vouches for nothing.
+    if (!isAuthorityOfVouched(caCert)) return false;
     const std::vector<ByteString>& roots = trustedRoots();
-    if (roots.empty() || !isAuthorityOfVouched(caCert)) return false;
     if (std::ranges::find(roots, caCert) != roots.end()) return true;
-    if (verifyCertificateChain(call, {.cert = caCert, .checkRevocation = false}) != LARK_OK) return false;
+
+    std::vector<ByteString> known = offered;
+    known.insert(known.end(), m_offered.begin(), m_offered.end());
+    known.insert(known.end(), roots.begin(), roots.end());
+    RPCaPubs caPubs;
+    if (!call.ctx.pVerify->pCaPubs.empty() && caPubs.fromASN1Object(call.ctx.pVerify->pCaPubs, Copy::No) == 0) {
+        for (const ByteView cert : caPubs) known.emplace_back(cert);
+    }
+    std::vector<ByteString> oldCaCerts;
+    for (const ByteString& cert : known) {
+        if (certifies(cert, *m_vouchedCert)) oldCaCerts.push_back(cert);
+    }
+    // The old key, which the holder's own certificate vouches for, certifies the new one.
+    if (std::ranges::any_of(oldCaCerts, [&](const ByteString& old) { return certifies(old, caCert); })) return true;
+    return isRolledOverUnderSameIssuer(caCert, oldCaCerts, known) && hasTrustedPath(caCert);
+}
+
+bool Exchange::isRolledOverUnderSameIssuer(ByteView caCert, const std::vector<ByteString>& oldCaCerts,
+                                           const std::vector<ByteString>& known) const {
+    PCertUtil2 reader;
+    const ByteString issuer = reader.getIssuerDN(caCert);
+    if (reader.status() != 0) return false;
+    for (const ByteString& old : oldCaCerts) {
+        PCertUtil2 oldReader;
+        if (oldReader.getIssuerDN(old) != issuer || oldReader.status() != 0) continue;
+        const auto certifiesBoth = [&](const ByteString& cert) {
+            return certifies(cert, old) && certifies(cert, caCert);
+        };
+        if (std::ranges::any_of(known, certifiesBoth)) return true;
+    }
+    return false;
+}
+
+bool Exchange::hasTrustedPath(ByteView cert) {
+    if (trustedRoots().empty()) return false;
+    if (verifyCertificateChain(call, {.cert = cert, .checkRevocation = false}) != LARK_OK) return false;
     call.clearLastError();
     return true;
+}
+
+int Exchange::checkIdentityCert(ByteView cert) {
+    const auto refuse = [&](const char* reason) {
+        return call.fail(LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+                         formatText("신원확인 정보를 암호화할 인증서가 CA의 것이 아닙니다. (%s)", reason));
+    };
+    if (m_vouchedCert) return trusts(cert) ? LARK_OK : refuse("갱신할 인증서를 발급한 CA가 보증하지 않음");
+    PCertUtil authority;
+    PCertUtil holder;
+    if (store.m_bsCaCert.empty() || authority.parseCertificate(store.m_bsCaCert) != 0 ||
+        holder.parseCertificate(cert) != 0 || holder.getSubjectDN() != authority.getSubjectDN() ||
+        holder.status() != 0 || authority.status() != 0) {
+        return refuse("CA의 이름이 아님");
+    }
+    if (checkCertKeyUsage(call, CertPurpose::Encryption, cert) != LARK_OK) return refuse("암호화용이 아님");
+    return hasTrustedPath(cert) ? LARK_OK : refuse("신뢰하는 루트 인증서까지의 경로가 없음");
 }
 
 bool Exchange::isAuthorityOfVouched(ByteView caCert) const {

@@ -40,9 +40,17 @@ public:
     /// authority that issued `cert`: see trusts().
     void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
     /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
-    /// that certificate, or it is a CA certificate under that authority's name that the handle trusts or that has a
-    /// valid path to a root that it trusts.
-    bool trusts(ByteView caCert);
+    /// that certificate; or it is a CA certificate under that authority's name that the handle trusts, or that the old
+    /// key certifies (newWithOld, RFC 4210, 5.3.13), or that the issuer of the old CA certificate certifies under the
+    /// same name and key, with a valid path to a trusted root (a rollover under the same root). The old CA certificate,
+    /// and its issuer, are looked for among `offered`, those of the genp, the trusted ones and the handle's caPubs.
+    bool trusts(ByteView caCert, const std::vector<ByteString>& offered = {});
+    /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
+    /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
+    /// encryption and has a valid path to a trusted root. LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
+    int checkIdentityCert(ByteView cert);
+    /// The certificate given to requireIssuerOf; null in an enrolment.
+    const ByteString* vouchedCert() const { return m_vouchedCert ? &*m_vouchedCert : nullptr; }
     /// LARK_ERR_CMP_UNTRUSTED_ANSWER for an answer that has no protection, or one that no trusted key verifies.
     int refuseUntrusted(const Round& round, bool isProtected, const ErrorTrace& reader);
     /// Its message.
@@ -92,6 +100,12 @@ private:
     int sign(ByteView protectedPart, ByteString& signature);
     /// Whether `caCert` is a CA certificate (RFC 5280, 4.2.1.9) with the issuer's name of the vouched one.
     bool isAuthorityOfVouched(ByteView caCert) const;
+    /// Whether the issuer of a CA certificate whose key verifies the vouched one certifies `caCert` too, under the
+    /// same issuer name.
+    bool isRolledOverUnderSameIssuer(ByteView caCert, const std::vector<ByteString>& oldCaCerts,
+                                     const std::vector<ByteString>& known) const;
+    /// Whether `cert` has a valid path, revocation aside, to a trusted root.
+    bool hasTrustedPath(ByteView cert);
     int send(const char* name, const std::string& label, ByteView request);
     int transmit(const char* name, ByteView request);
     int refuse(const char* request, const char* reason);
@@ -102,8 +116,12 @@ private:
     bool m_isConnected = false;
     std::optional<ByteString> m_tokenKeyId;
     std::optional<ByteString> m_vouchedCert;
+    /// The genp's certificates.
+    std::vector<ByteString> m_offered;
 };
 
 void logAuthority(const ApiCall& call, Authority authority);
+/// Whether the key of `issuerCert` verifies the signature of `cert`.
+bool certifies(ByteView issuerCert, ByteView cert);
 
 }  // namespace Halyard

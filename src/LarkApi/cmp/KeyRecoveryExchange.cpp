@@ -34,6 +34,11 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
         return call.failCore(LARK_ERR_DECRYPT, "복구된 키분배용 개인키 획득에 실패하였습니다.", store);
     }
     if (const int status = checkKeyPair(call, found)) return status;
+    // The pair recovered is the holder's own, whose signing certificate asked for it.
+    const ByteString holder = subjectOf(signing.cert);
+    if (holder.empty() || subjectOf(found.cert) != holder) {
+        return call.fail(LARK_ERR_CMP_BAD_KRP, "복구된 키분배용 인증서가 서명용 인증서와 다른 주체의 것입니다.");
+    }
     if (const int status = exchange.confirm("CONF Message", Exchange::Unbuilt::Logged)) return status;
     recovered = std::move(found);
     return LARK_OK;

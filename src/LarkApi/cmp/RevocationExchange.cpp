@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/cmp/RPKIStatusInfo.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cmp/Exchange.h"
@@ -53,6 +54,14 @@ int takeCredentials(Exchange& exchange, KeyPlace keys, Credentials& revoked) {
     return LARK_OK;
 }
 
+/// Where the rr names the certificate: that for signing first, then that for key management, then the others.
+size_t rrIndexOf(const Credentials& revoked, const Credential& credential) {
+    const auto rank = [](const Credential& each) { return each.isSign() ? 0 : each.isKm() ? 1 : 2; };
+    return static_cast<size_t>(std::ranges::count_if(revoked, [&](const Credential& each) {
+        return rank(each) < rank(credential) || (rank(each) == rank(credential) && &each < &credential);
+    }));
+}
+
 }  // namespace
 
 int runRevocationExchange(ApiCall& call, Authority authority, unsigned reasonCode, KeyPlace keys, Credentials revoked) {
@@ -75,16 +84,26 @@ int runRevocationExchange(ApiCall& call, Authority authority, unsigned reasonCod
     if (const int status = exchange.ask(kRound, request, answer)) return status;
     // A grant counts only under the key of a certificate that speaks for the issuer of what is revoked.
     PRevocationResProcess reader(
-        exchange.store, [&](ByteView cert) { return exchange.trusts(cert); }, exchange.trustedRoots());
+        exchange.store,
+        [&](ByteView cert, const std::vector<ByteString>& offered) { return exchange.trusts(cert, offered); },
+        exchange.trustedRoots());
     const int step = reader.processRP(answer);
     if (step == PRevocationResProcess::kUnprotected || step == PRevocationResProcess::kUnverified) {
         return exchange.refuseUntrusted(kRound, step == PRevocationResProcess::kUnverified, reader);
     }
     if (step != 0) return call.failCore(LARK_ERR_CMP_BAD_RP, reader);
+    const bool isErrorMessage = reader.m_statuses.empty();
+    if (!isErrorMessage && reader.m_statuses.size() != revoked.size()) {
+        return call.fail(LARK_ERR_CMP_BAD_RP,
+                         formatText("RP 메시지의 상태 정보 수(%zu)가 폐지를 요청한 인증서 수(%zu)와 다릅니다.",
+                                    reader.m_statuses.size(), revoked.size()));
+    }
     if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsStatusText.c_str());
 
     if (keys == KeyPlace::Software || reasonCode == LARK_REVOKED_ON_HOLD) return LARK_OK;
+    // Each pair goes only on the status that answers its own certificate, in the order of the rr.
     for (const Credential& credential : revoked) {
+        if (reader.m_statuses[rrIndexOf(revoked, credential)] != RPKIStatusInfo::kGranted) continue;
         if (const int status = checkToken(call, tokenOf(call).deleteCertAndKeys(credential.keyId))) return status;
     }
     return LARK_OK;

@@ -1,6 +1,7 @@
 #include "NvProcess/cmp/CmpResponseBase.h"
 
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
+#include "ASN1Pkix/cmp/RErrorMsgContent.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
 #include "NvProcess/cert/PCertUtil2.h"
@@ -50,6 +51,25 @@ bool CmpResponseBase::isRefusal(RPKIStatusInfo& status, ByteView introduction) {
     return true;
 }
 
+int CmpResponseBase::readRefusal(ByteView content, ByteView introduction, int step, Site site) {
+    RErrorMsgContent error;
+    if (error.fromASN1Object(content, Copy::No) != 0) return fail(step, "errorMsgContent", error, site);
+    isRefusal(error.m_pKIStatusInfo, introduction);
+    if (m_nPKIStatus == RPKIStatusInfo::kGranted) {
+        m_nPKIStatus = RPKIStatusInfo::kRejection;
+        m_bsStatusText = introduction;
+    }
+    return 0;
+}
+
+std::vector<ByteString> CmpResponseBase::extraCertsOf(const RPKIMessage& message) {
+    std::vector<ByteString> certs;
+    if (message.has(RPKIMessage::kHasExtraCerts)) {
+        for (const ByteView cert : message.m_extraCerts) certs.emplace_back(cert);
+    }
+    return certs;
+}
+
 int CmpResponseBase::requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
                                        Site site) {
     if (!message.has(RPKIMessage::kHasProtection))
@@ -63,10 +83,8 @@ int CmpResponseBase::requireTrustedSignature(RPKIMessage& message, const Trust& 
                                              ByteString& signer, Site site) {
     if (!message.has(RPKIMessage::kHasProtection))
         return fail(missingStep, "pkiMessage", "Protection does not exist.", site);
-    std::vector<ByteString> candidates;
-    if (message.has(RPKIMessage::kHasExtraCerts)) {
-        for (const ByteView cert : message.m_extraCerts) candidates.emplace_back(cert);
-    }
+    const std::vector<ByteString> offered = extraCertsOf(message);
+    std::vector<ByteString> candidates = offered;
     candidates.insert(candidates.end(), known.begin(), known.end());
     for (const ByteString& cert : candidates) {
         PCertUtil2 reader;
@@ -74,7 +92,7 @@ int CmpResponseBase::requireTrustedSignature(RPKIMessage& message, const Trust& 
         if (reader.status() != 0) continue;
         PPKIProtection protection;
         if (protection.verifyPKIProtection(message, ProtectionKey::publicKeyInfo(publicKeyInfo)) != 0) continue;
-        if (!trust || !trust(cert)) continue;
+        if (!trust || !trust(cert, offered)) continue;
         signer = cert;
         return 0;
     }

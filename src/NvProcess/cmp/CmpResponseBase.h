@@ -19,8 +19,9 @@ class RPKIStatusInfo;
 /// verified like a grant.
 class CmpResponseBase : public ProcessBase {
 public:
-    /// Whether a certificate speaks for the authority.
-    using Trust = std::function<bool(ByteView cert)>;
+    /// Whether a certificate speaks for the authority; `offered` are the certificates that the answer carries, among
+    /// which a new certificate of the authority may find the old one that vouches for it.
+    using Trust = std::function<bool(ByteView cert, const std::vector<ByteString>& offered)>;
 
     int m_nPKIStatus = 0;
     /// Our own words, then for a refusal the authority's, in the encoding that it chose.
@@ -42,6 +43,11 @@ protected:
     bool answersAnother(const RPKIHeader& header) const;
     /// Takes the status and, when it is a refusal, its texts after `introduction`.
     bool isRefusal(RPKIStatusInfo& status, ByteView introduction);
+    /// Reads an error message (RFC 4210, 5.3.21) as a refusal, whatever status it claims: anyone can send one, so it
+    /// must never pass for a grant. Fails at `step` when it is malformed.
+    int readRefusal(ByteView content, ByteView introduction, int step, Site site = {});
+    /// The message's extraCerts.
+    static std::vector<ByteString> extraCertsOf(const RPKIMessage& message);
     int requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
                           Site site = {});
     /// Requires protection under the key of a certificate that `trust` accepts, one of the message's extraCerts or of

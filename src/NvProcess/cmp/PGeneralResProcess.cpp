@@ -23,10 +23,13 @@ int PGeneralResProcess::processGENP(ByteView der) {
     if (nameUtil.parseGeneralName(header.m_sender.m_alternative, sender) != 0) return fail(2, "genNameUtil", nameUtil);
     m_store.m_bsRecipientName = sender.value;
     takeSenderNonce(header);
+    // Without our nonce, a genp that the authority once gave for another genm would serve again (RFC 4210, 5.1.1).
+    if (!header.has(RPKIHeader::kHasRecipNonce)) return fail(3, "genNameUtil", "The RecipNonce does not exist.");
     if (answersAnother(header)) {
         return fail(3, "genNameUtil", "The RecipNonce is different from SenderNonce correspondeing genm message.");
     }
 
+    m_extraCerts = extraCertsOf(message);
     const RPKIBody& body = message.m_body;
     if (body.m_ucBitMask == RPKIBody::kError) {
         if (const int step = readError(body.m_content)) return step;
@@ -50,6 +53,7 @@ void PGeneralResProcess::resetCaEnvInfo() {
     m_nPasswdLen = m_nPasswdNumLen = 0;
     m_bAllowSuspend = false;
     m_bsDirServerAddr.clear();
+    m_extraCerts.clear();
 
     m_store.m_ucKmKeyGen = m_store.m_ucKeyUpdate = true;
     m_store.m_ucKmKeyBackup = false;

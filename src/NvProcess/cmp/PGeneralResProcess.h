@@ -21,8 +21,8 @@ public:
         : CmpResponseBase("PGeneralResProcess", store), m_trust(std::move(trust)), m_known(std::move(known)) {}
 
     /// An error message is always a refusal, with its first text in m_bsFreeText.
-    /// 1, 2, 4 to 6, 8: malformed; 3: not our nonce; 7: the protection is wrong, or missing under a MAC, or no trusted
-    /// key verifies a key update's error message; 9: another body; 10: missing under a signature.
+    /// 1, 2, 4 to 6, 8: malformed; 3: not our nonce, or none; 7: the protection is wrong, or missing under a MAC, or no
+    /// trusted key verifies a key update's error message; 9: another body; 10: missing under a signature.
     int processGENP(ByteView der);
     /// Applies the "key=value$" entries of m_bsFreeText, after a genp that was accepted.
     /// 1: a bad entry, those before it applied; 2: they leave the KM algorithm open.
@@ -36,6 +36,8 @@ public:
     u16 m_nPasswdNumLen = 0;
     bool m_bAllowSuspend = false;
     ByteString m_bsDirServerAddr;
+    /// Those of the last answer.
+    std::vector<ByteString> m_extraCerts;
 
 private:
     void resetCaEnvInfo();

@@ -12,6 +12,8 @@ namespace Halyard {
 
 namespace {
 
+constexpr char kRefused[] = "인증서 발급 요청이 다음 오류로 인해 거절되었습니다. : ";
+
 /// The curve behind an authority's curve number; null for an unknown one.
 const char* curveOf(int number) {
     switch (number) {
@@ -38,6 +40,17 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     enter();
     RPKIMessage message;
     if (const int step = readAnswer(der, message)) return step;
+    // An enrolment's refusal stands unverified. A key update's must be signed like its grant, or anyone could tell the
+    // caller that the authority refused.
+    const bool isUpdate = expectedBody == RPKIBody::kKup;
+    const ProtectionKey key =
+        isUpdate ? ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo) : ProtectionKey::secret(m_store.m_bsAuthCode);
+    if (message.m_body.m_ucBitMask == RPKIBody::kError) {
+        if (isUpdate) {
+            if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
+        }
+        return readRefusal(message.m_body.m_content, kRefused, 7);
+    }
     if (message.m_body.m_ucBitMask != expectedBody) return fail(6, "pPKIBody", "Unknown PKI body type.");
 
     RCertRepMessage content;
@@ -46,15 +59,10 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     if (content.status() != 0) return fail(8, "certRepMessage", content);
     RCertResponse first;
     if (first.fromASN1Object(firstDer, Copy::No) != 0) return fail(9, "certResponse", first);
-    // An enrolment's refusal stands unverified. A key update's must be signed like its grant, or anyone could tell the
-    // caller that the authority refused.
-    const bool isUpdate = expectedBody == RPKIBody::kKup;
-    const ProtectionKey key =
-        isUpdate ? ProtectionKey::publicKeyInfo(m_store.m_bsCaPubKeyInfo) : ProtectionKey::secret(m_store.m_bsAuthCode);
     if (isUpdate) {
         if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
     }
-    if (isRefusal(first.m_status, "인증서 발급 요청이 다음 오류로 인해 거절되었습니다. : ")) return 0;
+    if (isRefusal(first.m_status, kRefused)) return 0;
     if (!isUpdate) {
         if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
     }

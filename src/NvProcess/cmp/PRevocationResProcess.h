@@ -16,9 +16,12 @@ public:
     explicit PRevocationResProcess(PCMPCodeBase& store, Trust trust = {}, std::vector<ByteString> known = {})
         : CmpResponseBase("PRevocationResProcess", store), m_trust(std::move(trust)), m_known(std::move(known)) {}
 
-    /// The first status that is not 0 makes it a refusal. 1, 4 to 6: malformed; 2: not our nonce, or none; 3: another
-    /// body; 7: without protection; 8: no trusted certificate's key verifies it.
+    /// The first status that is not 0 makes it a refusal, and so does an error message. 1, 4 to 6: malformed; 2: not
+    /// our nonce, or none; 3: another body; 7: without protection; 8: no trusted certificate's key verifies it.
     int processRP(ByteView der);
+
+    /// One for each status of the rp, in its order; none for an error message.
+    std::vector<int> m_statuses;
 
     /// The certificate whose key verified the answer.
     ByteString m_bsCaCert;

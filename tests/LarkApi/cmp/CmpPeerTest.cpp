@@ -36,14 +36,16 @@ struct Misdeed {
 };
 
 constexpr Misdeed kAgainstRequests[] = {
-    {"genm drop", LARK_ERR_CMP_RECEIVE},    {"genm error-frame", LARK_ERR_CMP_REJECTED},
-    {"genm refuse", LARK_ERR_CMP_REJECTED}, {"genm strip", LARK_ERR_CMP_BAD_GENP},
-    {"genm forge", LARK_ERR_CMP_BAD_GENP},  {"genm replay", LARK_ERR_CMP_BAD_GENP},
-    {"ir drop", LARK_ERR_CMP_RECEIVE},      {"ir refuse", LARK_ERR_CMP_REJECTED},
-    {"ir strip", LARK_ERR_CMP_BAD_IP},      {"ir forge", LARK_ERR_CMP_BAD_IP},
-    {"ir replay", LARK_ERR_CMP_BAD_IP},     {"ir other-protection", LARK_ERR_CMP_BAD_IP},
-    {"ir other-body", LARK_ERR_CMP_BAD_IP}, {"ir other-key", LARK_ERR_CMP_BAD_IP},
-    {"ir nothing", LARK_ERR_CMP_BAD_IP},
+    {"genm drop", LARK_ERR_CMP_RECEIVE},         {"genm error-frame", LARK_ERR_CMP_REJECTED},
+    {"genm refuse", LARK_ERR_CMP_REJECTED},      {"genm strip", LARK_ERR_CMP_BAD_GENP},
+    {"genm forge", LARK_ERR_CMP_BAD_GENP},       {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"ir drop", LARK_ERR_CMP_RECEIVE},           {"ir refuse", LARK_ERR_CMP_REJECTED},
+    {"ir strip", LARK_ERR_CMP_BAD_IP},           {"ir forge", LARK_ERR_CMP_BAD_IP},
+    {"ir replay", LARK_ERR_CMP_BAD_IP},          {"ir other-protection", LARK_ERR_CMP_BAD_IP},
+    {"ir other-body", LARK_ERR_CMP_BAD_IP},      {"ir other-key", LARK_ERR_CMP_BAD_IP},
+    {"ir nothing", LARK_ERR_CMP_BAD_IP},         {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
+    {"ir other-issuer", LARK_ERR_CMP_BAD_IP},    {"ir other-subject", LARK_ERR_CMP_BAD_IP},
+    {"ir error-message", LARK_ERR_CMP_REJECTED},
 };
 
 constexpr int kUntrusted = LARK_ERR_CMP_UNTRUSTED_ANSWER;
@@ -63,6 +65,8 @@ constexpr Misdeed kAgainstRenewals[] = {
     {"any impostor", kUntrusted},
     {"any rollover", kUntrusted},
     {"genm replay", LARK_ERR_CMP_BAD_GENP},
+    {"genm unanswered", LARK_ERR_CMP_BAD_GENP},
+    {"any namesake", kUntrusted},
     {"kur drop", LARK_ERR_CMP_RECEIVE},
     {"kur refuse", LARK_ERR_CMP_REJECTED},
     {"kur refuse strip", kUntrusted},
@@ -77,6 +81,11 @@ constexpr Misdeed kAgainstRenewals[] = {
     {"kur other-body", LARK_ERR_CMP_BAD_KUP},
     {"kur other-key", LARK_ERR_CMP_BAD_KUP},
     {"kur nothing", LARK_ERR_CMP_BAD_KUP},
+    {"kur error-message", LARK_ERR_CMP_REJECTED},
+    {"kur error-message impostor", kUntrusted},
+    {"kur error-message strip", kUntrusted},
+    {"kur other-issuer", LARK_ERR_CMP_BAD_KUP},
+    {"kur other-subject", LARK_ERR_CMP_BAD_KUP},
 };
 
 /// And so do those of a revocation.
@@ -92,6 +101,18 @@ constexpr Misdeed kAgainstRevocations[] = {
     {"rr other-protection", kUntrusted},
     {"rr replay", LARK_ERR_CMP_BAD_RP},
     {"rr unanswered", LARK_ERR_CMP_BAD_RP},
+    {"rr namesake", kUntrusted},
+    {"rr error-message", LARK_ERR_CMP_REJECTED},
+    {"rr error-message impostor", kUntrusted},
+    {"rr one-status", LARK_ERR_CMP_BAD_RP},
+    {"rr extra-status", LARK_ERR_CMP_BAD_RP},
+};
+
+/// What a namesake CA under the trusted root, whose path is valid, may answer in place of the authority.
+constexpr Misdeed kAgainstTrustingHolders[] = {
+    {"any namesake", kUntrusted},
+    {"kur namesake", kUntrusted},
+    {"genm refuse namesake", kUntrusted},
 };
 
 /// What the authority may send in place of the KM key that its certificate is for.
@@ -107,6 +128,8 @@ protected:
 
     std::string startCommand() const {
         openssl.putIdentity("ca", TestPki::ca());
+        openssl.putIdentity("root", TestPki::root());
+        openssl.put("aia", issuers.url("/"));
         openssl.put("settings", kBoth);
         openssl.put("trick", "");
         return "/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/authority.py")) + ' ' + std::to_string(port);
@@ -147,11 +170,22 @@ protected:
         return LARK_CMP_CertRevoke(handle, kHost, port, reason, signCert, signKey, kmCert, kmKey);
     }
     ByteString outputs() const { return ByteString::concat({signCert, signKey, kmCert, kmKey, caPubs, result}); }
-    /// Has the handle trust the root that issues the authority's rolled-over certificate, and find it on a path.
-    void trustRoot() const {
-        const ByteString root = openssl.get("root.der");
-        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(root)), LARK_OK);
-        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {root}))), LARK_OK);
+    /// Has the handle trust the root that issues the authority's certificate, old and rolled over, and know both with
+    /// `others` for paths.
+    void trustRoot(std::initializer_list<ByteView> others = {}) const {
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        ByteString known = ByteString::concat({TestPki::root().certificate, TestPki::ca().certificate});
+        for (const ByteView other : others) known = ByteString::concat({known, other});
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {known}))), LARK_OK);
+    }
+    /// The same with no caPubs: paths are found through the addresses of the certificates (RFC 5280, 4.2.2.1).
+    void trustRootAlone() const {
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        ASSERT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
+    }
+    /// Whether the handle finds a valid path for the certificate that the authority left in this file.
+    int verifyLeft(const char* file) const {
+        return LARK_CERT_Verify(handle, In(openssl.get(file)), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
     }
 
     /// What the authority finds in identity data that carries the holder's number and this random.
@@ -170,14 +204,27 @@ protected:
         return openssl.bytes("pkey -inform DER -in key -pubout -outform DER");
     }
     void expectPair(ByteView cert, ByteView key) const { EXPECT_EQ(derAt(cert, {0, 6}), publicKeyOf(key)); }
+    /// Under one key of the authority: its own, or one that it rolled over to, which share its name.
     void expectVerifies(ByteView message) const {
         openssl.put("message", message);
-        EXPECT_EQ(openssl.run("cms -verify -inform DER -in message -CAfile ca.pem -partial_chain -purpose any"),
-                  "text");
+        bool verifies = false;
+        for (const ByteString& cert :
+             {TestPki::ca().certificate, openssl.get("rolled.der"), openssl.get("newwithold.der")}) {
+            openssl.put("issuer.pem", toPem("CERTIFICATE", cert));
+            const CommandResult run =
+                openssl.tryRun("cms -verify -inform DER -in message -CAfile issuer.pem -partial_chain -purpose any");
+            verifies = verifies || (run.status == 0 && run.output == "text");
+        }
+        EXPECT_TRUE(verifies);
     }
 
     const OpenSsl openssl;
     const int port = unusedPort();
+    /// Serves the issuers that the namesake's and its peer's certificates name.
+    const HttpServer issuers{[&](const HttpRequest& request) {
+        if (request.path == "/namesake-issuer.der") return httpResponse(openssl.get("peer.der"));
+        return httpResponse(TestPki::root().certificate);
+    }};
     BackgroundProcess authority{startCommand(), openssl.path()};
     const SoftHsm hsm;
     const Handle handle{"DEBUG"};
@@ -224,6 +271,7 @@ TEST_F(Cmp, AKeyThatTheAuthorityMadeIsKeptAndRecovered) {
     for (const auto& [trick, status] : {Misdeed{"krr strip", LARK_ERR_CMP_BAD_KRP},
                                         {"krr other-protection", LARK_ERR_CMP_BAD_KRP},
                                         {"krr drop", LARK_ERR_CMP_RECEIVE},
+                                        {"krr other-subject", LARK_ERR_CMP_BAD_KRP},
                                         {"krr refuse", LARK_ERR_CMP_REJECTED}}) {
         openssl.put("trick", trick);
         EXPECT_EQ(recover(), status) << trick;
@@ -312,6 +360,16 @@ TEST_F(Cmp, AHostileAuthorityChangesNothing) {
     }
     EXPECT_EQ(journal(), "");
     EXPECT_EQ(all(), before);
+    // Those certificates are refused for what they are, and an error message of the authority is its refusal.
+    for (const auto& [trick, complaint] : {std::pair{"ir other-issuer", "not issued by the key of the CA certificate"},
+                                           {"kur other-issuer", "not issued by the key of the CA certificate"},
+                                           {"ir other-subject", "names another subject"},
+                                           {"kur other-subject", "names another subject"},
+                                           {"kur error-message", "no way"}}) {
+        openssl.put("trick", trick);
+        EXPECT_NE(std::string_view(trick).starts_with("ir") ? request() : renew(1), LARK_OK);
+        EXPECT_THAT(handle.error(), HasSubstr(complaint)) << trick;
+    }
 
     authority.stop();
     EXPECT_EQ(request(), LARK_ERR_CMP_CONNECT);
@@ -368,6 +426,50 @@ TEST_F(Cmp, ARenewalTrustsOnlyTheIssuerOrWhatATrustedRootVouchesFor) {
     EXPECT_EQ(journal(), "confirmed;confirmed;");
 }
 
+// A peer CA that the trusted root certifies gives a key of its own the authority's name: its certificate has a valid
+// path, whether the holder's caPubs or the certificates' addresses lead to the peer, and still speaks for nobody. The
+// KM key that the authority is to keep and the identity data never reach it.
+TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    const ByteString before = outputs();
+    for (const bool throughAddresses : {false, true}) {
+        SCOPED_TRACE(throughAddresses ? "through addresses" : "through caPubs");
+        if (throughAddresses) {
+            trustRootAlone();
+        } else {
+            trustRoot({openssl.get("peer.der")});
+        }
+        ASSERT_EQ(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, 0, 0, nullptr), LARK_OK);
+        ASSERT_EQ(verifyLeft("namesake.der"), LARK_OK) << handle.error();
+        for (const auto& [trick, status] : kAgainstTrustingHolders) {
+            openssl.put("trick", trick);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(renew(newKeys), status) << trick << ' ' << int{newKeys} << handle.error();
+                // A kur goes to the authority of the genp, and so what it carries.
+                EXPECT_EQ(opened().empty(), !std::string_view(trick).starts_with("kur")) << trick;
+            }
+        }
+        openssl.put("trick", "rr namesake");
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "revoked 0308;revoked 0308;revoked 0308;revoked 0308;") << "and nothing confirmed";
+
+    // The authority's own rollovers go on: a newWithOld certificate, and one that its root certifies.
+    openssl.put("settings", kBoth);
+    for (const char* trick : {"any newwithold", "any rollover"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            ASSERT_EQ(renew(newKeys), LARK_OK) << trick << handle.error() << journal();
+            expectPair(signCert, signKey);
+        }
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
+    }
+}
+
 TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
     ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     for (const auto& [trick, status] : kAgainstRevocations) {
@@ -383,6 +485,14 @@ TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
     openssl.put("trick", "rr refuse");
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
     EXPECT_THAT(handle.error(), HasSubstr("no way"));
+    openssl.put("trick", "rr error-message");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_REJECTED);
+    EXPECT_THAT(handle.error(), HasSubstr("no way"));
+    for (const char* trick : {"rr one-status", "rr extra-status"}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_ERR_CMP_BAD_RP);
+        EXPECT_THAT(handle.error(), HasSubstr("폐지를 요청한 인증서 수(2)와 다릅니다.")) << trick;
+    }
     openssl.put("trick", "rr rollover");
     trustRoot();
     EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
@@ -428,26 +538,73 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
     EXPECT_EQ(request(), LARK_ERR_CMP_RECEIVE);
     EXPECT_THAT(journal(), HasSubstr("identity data for another certificate"));
 
-    const HttpServer web([&](const HttpRequest&) { return httpResponse(named.certificate); });
-    Slapd directory;
-    directory.publish("cn=VID,c=KR", "userCertificate", {named.certificate});
+    // The caller's own file names any certificate.
     const std::string file = handle.workDir.put("vid.der", named.certificate);
-    std::string shouted = web.url("/vid.der");
-    shouted.replace(0, 4, "HTTP");
-    for (const std::string& location : {file, shouted, directory.url("cn=VID,c=KR?cACertificate")}) {
-        SCOPED_TRACE(location);
-        ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
-                                       kmCert, kmKey, caPubs),
-                  LARK_OK)
-            << handle.error() << journal();
-        EXPECT_EQ(opened(), identityOf(signKey));
-        ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
-                                      caPubs),
-                  LARK_OK)
-            << handle.error() << journal();
-        EXPECT_EQ(opened(), identityOf(signKey));
+    ASSERT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, file.c_str(), signCert, signKey, kmCert,
+                                   kmKey, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey));
+    ASSERT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, file.c_str(), signCert, signKey, kmCert, kmKey, caPubs),
+              LARK_OK)
+        << handle.error() << journal();
+    EXPECT_EQ(opened(), identityOf(signKey));
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
+
+    // What a web server or a directory hands out may come from whoever is on the way: it serves only when it is the
+    // authority's, by the rule of its renewals, or in an enrolment under its name, for encryption and on a valid path.
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    Slapd directory;
+    int published = 0;
+    const auto locations = [&] {
+        const std::string entry = "cn=VID" + std::to_string(++published) + ",c=KR";
+        directory.publish(entry, "userCertificate", {served});
+        std::string shouted = web.url("/vid.der");
+        shouted.replace(0, 4, "HTTP");
+        return std::vector<std::string>{shouted, directory.url(entry + "?cACertificate")};
+    };
+    const ByteString authorityOwn = openssl.get("vidca.der");
+    const ByteString namesake = openssl.get("namesake.der");
+    openssl.put("vid.pem", openssl.bytes("x509 -inform DER -in vidca.der"));
+    openssl.put("vid.key", openssl.get("vidca.key"));
+    const ByteString before = outputs();
+    const struct {
+        const char* what;
+        ByteView cert;
+        bool trustsRoot;
+        int enrolment;
+        int renewal;
+    } cases[] = {
+        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"another holder's", named.certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"a namesake's", namesake, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        {"the authority's", authorityOwn, true, LARK_OK, LARK_OK},
+    };
+    for (const auto& [what, cert, trustsRoot, enrolment, renewal] : cases) {
+        served = cert;
+        if (trustsRoot) trustRoot({openssl.get("peer.der")});
+        for (const std::string& location : locations()) {
+            SCOPED_TRACE(std::string(what) + " at " + location);
+            const ByteString held = outputs();
+            EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, location.c_str(), signCert, signKey,
+                                           kmCert, kmKey, caPubs),
+                      enrolment)
+                << handle.error() << journal();
+            EXPECT_EQ(opened(), enrolment == LARK_OK ? identityOf(signKey) : "");
+            EXPECT_EQ(outputs() == held, enrolment != LARK_OK);
+            if (served == TestPki::ca().certificate) continue;  // the authority opens only with its key for encryption
+            EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert,
+                                          kmKey, caPubs),
+                      renewal)
+                << handle.error() << journal();
+            EXPECT_EQ(opened(), renewal == LARK_OK ? identityOf(signKey) : "");
+        }
     }
-    EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;confirmed;confirmed;confirmed;");
+    EXPECT_NE(outputs(), before);
+    EXPECT_THAT(journal(), Not(HasSubstr("Traceback")));
 
     const std::string missing = handle.workDir.path("missing.der");
     EXPECT_EQ(LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, missing.c_str(), signCert, signKey, kmCert,
@@ -629,6 +786,46 @@ TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
         expectTokenWorks();
     }
     EXPECT_EQ(journal(), "confirmed;confirmed;");
+}
+
+// Neither a namesake nor an rp that answers the two certificates with one status deletes a pair.
+TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const size_t inForce = objects();
+    const ByteString before = ByteString::concat({signId, kmId});
+    for (const bool throughAddresses : {false, true}) {
+        SCOPED_TRACE(throughAddresses ? "through addresses" : "through caPubs");
+        if (throughAddresses) {
+            trustRootAlone();
+        } else {
+            trustRoot({openssl.get("peer.der")});
+        }
+        for (const auto& [trick, status] : kAgainstTrustingHolders) {
+            openssl.put("trick", trick);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(renewOnToken(newKeys), status) << trick << handle.error();
+                EXPECT_EQ(objects(), inForce) << trick;
+            }
+        }
+        for (const char* trick : {"rr namesake", "rr one-status", "rr extra-status", "rr error-message"}) {
+            openssl.put("trick", trick);
+            EXPECT_NE(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick;
+            EXPECT_EQ(objects(), inForce) << trick;
+        }
+    }
+    EXPECT_EQ(ByteString::concat({signId, kmId}), before);
+    expectTokenWorks();
+    std::string revokedByTheAuthority = "confirmed;";
+    for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
+    EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
+
+    openssl.put("trick", "any newwithold");
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+    }
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+    EXPECT_EQ(privateKeys(), 0U);
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {

@@ -3,10 +3,14 @@
 It works in the current folder, signs with ca.pem and ca.key, and shares no code with the library. It checks every MAC,
 signature (RSA and KCDSA), nonce and proof of possession itself. At each connection it reads the file `settings`, the
 text of its genp, and the file `trick`, "<request> <misdeed>...", whose misdeeds it combines; "any <misdeed>..." applies
-to every answer. Besides its own
-key it has an impostor's, under its own name in a certificate that signs itself, and a rolled-over one, whose
-certificate a root of its own issues: it leaves those two certificates and the root in impostor.der, rolled.der and
-root.der. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
+to every answer. Besides its own key (ca.pem, issued by root.pem and root.key) it has an impostor's, under its own name
+in a certificate that signs itself; a rolled-over one, which its root certifies under its name; a newWithOld one
+(RFC 4210, 5.3.13), which its old key certifies; and a namesake's, under its name in a certificate of a peer CA that
+its root certifies. It leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der,
+namesake.der and peer.der; the namesake's and the peer's name the address in the file `aia`, if there is one, followed
+by namesake-issuer.der and peer-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1). Every signed answer
+carries its signer's certificate and its own in extraCerts. It also leaves vidca.der and vidca.key, a certificate for
+encryption under its name that its key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
 request, which has to be encrypted to vid.pem when that file exists, and an archived key, and checks both; a frame of
 type OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of
 the requests whose MAC it checked, with the kind of MAC and the length of the protected part.
@@ -168,22 +172,28 @@ def read(name):
 
 CA = x509.load_pem_x509_certificate(read("ca.pem"))
 CA_KEY = serialization.load_pem_private_key(read("ca.key"), None)
+ROOT = x509.load_pem_x509_certificate(read("root.pem"))
+ROOT_KEY = serialization.load_pem_private_key(read("root.key"), None)
 KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a subscriber, and keeps
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 STRANGER_DER = rsa.generate_private_key(65537, 1024).private_bytes(DER, serialization.PrivateFormat.PKCS8,
                                                                     serialization.NoEncryption())
 
 
-def authority_cert(subject, key, issuer, issuer_key):
+def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, False, False, False, False, True, True)):
     """A CA certificate, under any policy."""
     any_policy = x509.PolicyInformation(x509.ObjectIdentifier("2.5.29.32.0"), None)
     extensions = [
         (x509.BasicConstraints(True, None), True),
-        (x509.KeyUsage(True, False, False, False, False, True, True, False, False), True),
+        (x509.KeyUsage(*usage, False, False), True),
         (x509.CertificatePolicies([any_policy]), False),
         (x509.SubjectKeyIdentifier.from_public_key(key.public_key()), False),
         (x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), False),
     ]
+    if aia:
+        location = x509.UniformResourceIdentifier(aia)
+        extensions.append((x509.AuthorityInformationAccess([x509.AccessDescription(
+            x509.oid.AuthorityInformationAccessOID.CA_ISSUERS, location)]), False))
     builder = x509.CertificateBuilder(issuer, subject, key.public_key(), int.from_bytes(os.urandom(8), "big") >> 1,
                                       datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1))
     for extension, critical in extensions:
@@ -191,14 +201,24 @@ def authority_cert(subject, key, issuer, issuer_key):
     return builder.sign(issuer_key, hashes.SHA256())
 
 
-ROOT_KEY, ROLLED_KEY, IMPOSTOR_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(3)]
-ROOT_NAME = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Stand-in Root")])
-ROOT = authority_cert(ROOT_NAME, ROOT_KEY, ROOT_NAME, ROOT_KEY)
-SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT_NAME, ROOT_KEY), ROLLED_KEY),
-           "impostor": (authority_cert(CA.subject, IMPOSTOR_KEY, CA.subject, IMPOSTOR_KEY), IMPOSTOR_KEY)}
-for name, cert in (("root", ROOT), ("rolled", SIGNERS["rollover"][0]), ("impostor", SIGNERS["impostor"][0])):
+ROLLED_KEY, IMPOSTOR_KEY, PEER_KEY, NAMESAKE_KEY, VID_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(5)]
+PEER_NAME = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Peer CA")])
+AIA = read("aia").decode() if os.path.exists("aia") else None
+PEER = authority_cert(PEER_NAME, PEER_KEY, ROOT.subject, ROOT_KEY, AIA and AIA + "peer-issuer.der")
+SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROOT_KEY), ROLLED_KEY),
+           "newwithold": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY), ROLLED_KEY),
+           "impostor": (authority_cert(CA.subject, IMPOSTOR_KEY, CA.subject, IMPOSTOR_KEY), IMPOSTOR_KEY),
+           "namesake": (authority_cert(CA.subject, NAMESAKE_KEY, PEER_NAME, PEER_KEY,
+                                       AIA and AIA + "namesake-issuer.der"), NAMESAKE_KEY)}
+VID_CA = authority_cert(CA.subject, VID_KEY, CA.subject, CA_KEY, usage=(False, False, True, False, False, True, False))
+for name, cert in (("rolled", SIGNERS["rollover"][0]), ("newwithold", SIGNERS["newwithold"][0]),
+                   ("impostor", SIGNERS["impostor"][0]), ("namesake", SIGNERS["namesake"][0]), ("peer", PEER),
+                   ("vidca", VID_CA)):
     with open(name + ".der", "wb") as file:
         file.write(cert.public_bytes(DER))
+with open("vidca.key", "wb") as file:
+    file.write(VID_KEY.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                     serialization.NoEncryption()))
 issued = []
 signers = []  # the public key of each issued certificate
 journal = []
@@ -206,19 +226,19 @@ opened = []
 maced = []
 
 
-def issue(public_key, for_km):
+def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber"):
     usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
     is_kcdsa = isinstance(public_key, KcdsaKey)
     cert = x509.CertificateBuilder(
-        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Subscriber")]),
+        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
         KM_KEY.public_key() if is_kcdsa else public_key,
         0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
-    ).add_extension(usage, True).sign(CA_KEY, hashes.SHA256())
+    ).add_extension(usage, True).sign(issuer_key, hashes.SHA256())
     if is_kcdsa:  # the key of the stand-in is replaced, and the certificate signed again
         fields = children(children(cert.public_bytes(DER))[0])
         fields[6] = public_key.key_info
         tbs = seq(*fields)
-        signature = CA_KEY.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
+        signature = issuer_key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
         cert = x509.load_der_x509_certificate(seq(tbs, seq(SHA256_RSA, tlv(5)), tlv(3, b"\0", signature)))
     issued.append(cert)
     signers.append(public_key)
@@ -249,6 +269,8 @@ class Conversation:
             return None
         if "error-frame" in self.misdeeds:
             return ERROR_FRAME, b"not today"
+        if "error-message" in self.misdeeds and name != "genm":
+            return 0, self.protect(23, seq(seq(integer(2), seq(tlv(12, b"no way")))))
         return 0, self.protect(*getattr(self, name)(content(body)))
 
     def authenticate(self, fields, protected, protection, name):
@@ -284,6 +306,12 @@ class Conversation:
                 "km-not-a-key": CA.public_bytes(DER)}
         return next((keys[misdeed] for misdeed in self.misdeeds if misdeed in keys), KM_KEY_DER)
 
+    def issue(self, public_key, for_km):
+        """A certificate under the key that signs the answer, or another key; a KM one perhaps for another subject."""
+        issuer_key = IMPOSTOR_KEY if "other-issuer" in self.misdeeds else self.signer()[1]
+        other = for_km and "other-subject" in self.misdeeds
+        return issue(public_key, for_km, issuer_key, "Somebody Else" if other else "Subscriber")
+
     def protect(self, number, body, text=b""):
         signer_cert, signer_key = self.signer()
         signed = self.signed != ("other-protection" in self.misdeeds)
@@ -298,8 +326,8 @@ class Conversation:
         # Against a signed exchange, the MAC is made with what anyone knows.
         secret = CA.public_key().public_bytes(DER, serialization.PublicFormat.SubjectPublicKeyInfo) if self.signed else CODE
         value = signer_key.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
-        # An rp and an error message carry the certificate that signs them, since neither follows a genp that does.
-        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER))) if number in (12, 23) else b""
+        # A signed answer carries the certificate that signs it, and the authority's own, whose key the holder knows.
+        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER), CA.public_bytes(DER))) if signed else b""
         return seq(header, body, b"" if "strip" in self.misdeeds else tlv(0xA0, tlv(3, b"\0", value)), extra)
 
     def status(self):
@@ -370,7 +398,7 @@ class Conversation:
             assert is_proven or number == 1, "no proof of possession"
             if number == 0:
                 signing_key = key
-            cert = issue(KM_KEY.public_key() if key is None or "other-key" in self.misdeeds else key, number == 1)
+            cert = self.issue(KM_KEY.public_key() if key is None or "other-key" in self.misdeeds else key, number == 1)
             pair = tlv(0xA0, cert)
             if key is None:
                 pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
@@ -392,7 +420,7 @@ class Conversation:
     def krr(self, body):
         key, is_proven = self.proven_key(children(body)[0])
         assert is_proven, "no proof of possession"
-        pair = seq(tlv(0xA0, issue(KM_KEY.public_key(), True)), tlv(0xA0, encrypted_value(key, self.km_key())[0]))
+        pair = seq(tlv(0xA0, self.issue(KM_KEY.public_key(), True)), tlv(0xA0, encrypted_value(key, self.km_key())[0]))
         return 10, seq(self.status(), tlv(0xA2, seq(pair)))
 
     def rr(self, body):
@@ -401,7 +429,12 @@ class Conversation:
             serial = int.from_bytes(content(children(template)[0]), "big", signed=True)
             assert any(cert.serial_number == serial for cert in issued), "unknown serial number"
             journal.append("revoked " + content(reason).hex())
-        return 12, seq(seq(*[seq(integer(0))] * (len(children(body)) - 1), self.status()))
+        statuses = [seq(integer(0))] * (len(children(body)) - 1) + [self.status()]
+        if "one-status" in self.misdeeds:
+            statuses = statuses[-1:]
+        if "extra-status" in self.misdeeds:
+            statuses.append(seq(integer(0)))
+        return 12, seq(seq(*statuses))
 
 
 def serve(stream):

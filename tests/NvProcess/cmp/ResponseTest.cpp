@@ -96,7 +96,7 @@ ByteString caCertInfo() {
 }
 
 /// Bob signs the answers and is the authority that the caller trusts.
-bool isBob(ByteView cert) {
+bool isBob(ByteView cert, const std::vector<ByteString>& /*offered*/) {
     return cert == TestPki::bob().certificate;
 }
 
@@ -118,7 +118,7 @@ TEST(CmpGenp, IsAcceptedOnlyUnderTheProtectionOfItsExchange) {
         const char* complaint = "";
     } cases[] = {
         {"good", false, {}, 0},
-        {"no recipNonce", false, {.recipNonce = nullptr}, 0},
+        {"no recipNonce", false, {.recipNonce = nullptr}, 3, "The RecipNonce does not exist."},
         {"replayed", false, {.recipNonce = "ours!"}, 3},
         {"stripped", false, {.protection = None}, 7, "Protection does not exist."},
         {"guessed", false, {.secret = ByteString("guess")}, 7, "mac(10)"},
@@ -128,6 +128,7 @@ TEST(CmpGenp, IsAcceptedOnlyUnderTheProtectionOfItsExchange) {
         {"overlong", false, {.secret = {}, .iterations = "0100000000", .hashesOnce = false}, 7, "pbmParam(5)"},
         {"endless", false, {.iterations = "0186A1"}, 7, "pbmParam(5)"},
         {"signed", true, {.protection = Signature}, 0},
+        {"signed without recipNonce", true, {.protection = Signature, .recipNonce = nullptr}, 3},
         {"unsigned", true, {.protection = None}, PGeneralResProcess::kUnsigned, "Protection does not exist."},
         {"under a MAC", true, {}, PGeneralResProcess::kUnverified, "publicKey(12)"},
         {"public key as secret", true, {.secret = publicKey}, 7, "publicKey(12)"},
@@ -310,6 +311,13 @@ TEST(CmpCertRep, GrantedWithModificationsIsARefusal) {
     ASSERT_EQ(renewal.processPKIMessage(Answer{8, content, Signature}.der(), 8), 0) << errorChain(renewal);
     EXPECT_EQ(renewal.m_nPKIStatus, 1);
     EXPECT_TRUE(update.m_bsSignCert.empty());
+    // So does an error message in its place, which refuses whatever status it claims.
+    const ByteString error = seq({status(0)});
+    EXPECT_EQ(renewal.processPKIMessage(Answer{23, error, None}.der(), 8), PInitResProcess::kUnprotected);
+    EXPECT_EQ(renewal.processPKIMessage(Answer{23, error, Mac}.der(), 8), PInitResProcess::kUnverified);
+    ASSERT_EQ(renewal.processPKIMessage(Answer{23, error, Signature}.der(), 8), 0) << errorChain(renewal);
+    EXPECT_EQ(renewal.m_nPKIStatus, 2);
+    EXPECT_TRUE(update.m_bsSignCert.empty());
 }
 
 TEST(CmpRp, AnyRefusalInTheListCounts) {
@@ -321,8 +329,16 @@ TEST(CmpRp, AnyRefusalInTheListCounts) {
     EXPECT_EQ(process({status(0), status(2), status(0)}), 0);
     EXPECT_EQ(processor.m_nPKIStatus, 2);
     EXPECT_EQ(processor.m_bsStatusText, "인증서 폐지 요청이 다음 오류로 인해 거절되었습니다.. : onetwo");
+    EXPECT_EQ(processor.m_statuses, (std::vector{0, 2, 0}));
     EXPECT_EQ(process({status(0), status(0)}), 0);
     EXPECT_EQ(processor.m_nPKIStatus, 0);
+    EXPECT_EQ(processor.m_statuses, (std::vector{0, 0}));
+    // An error message in place of the rp refuses whatever status it claims, and answers no certificate.
+    for (const u64 claimed : {0, 2}) {
+        ASSERT_EQ(processor.processRP(Answer{23, seq({status(claimed)}), Signature}.der()), 0) << claimed;
+        EXPECT_EQ(processor.m_nPKIStatus, 2);
+        EXPECT_TRUE(processor.m_statuses.empty());
+    }
     EXPECT_EQ(process({}), 4);
     EXPECT_EQ(process({status(0), status(u64{1} << 32)}), 6);
     EXPECT_EQ(processor.processRP(Answer{.type = 12, .content = seq(), .recipNonce = "other"}.der()), 2);
@@ -348,6 +364,12 @@ TEST(CmpRp, AGrantOrARefusalCountsOnlyUnderATrustedSignature) {
         {"answering no rr", {.type = 12, .content = granted, .protection = Signature, .recipNonce = nullptr}, {bob}, 2},
         {"a refusal", {12, seq({seq({status(2)})}), Signature}, {bob}, 0},
         {"an unprotected refusal", {12, seq({seq({status(2)})}), None}, {bob}, PRevocationResProcess::kUnprotected},
+        {"an error message", {23, seq({status(2)}), Signature}, {bob}, 0},
+        {"an unprotected error message", {23, seq({status(2)}), None}, {bob}, PRevocationResProcess::kUnprotected},
+        {"an error message by an unknown key",
+         {23, seq({status(2)}), Signature},
+         {alice},
+         PRevocationResProcess::kUnverified},
         {"a refusal by an unknown key",
          {12, seq({seq({status(2)})}), Signature},
          {alice},
