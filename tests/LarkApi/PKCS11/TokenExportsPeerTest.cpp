@@ -333,23 +333,25 @@ TEST_F(SoftToken, AKeyBlockOfNoLengthOrTooLongIsRefusedHere) {
     }
 }
 
-// RSAES-OAEP blocks go to the token as OAEP, under the envelope's hash; a PKCS#1 v1.5 block under the OAEP identifier
-// is refused, and loads a decoy. SoftHSM takes OAEP over SHA-1 alone, and refuses the mechanism for SHA-256 whatever
-// the block.
+// RSAES-OAEP blocks are opened under the envelope's hashes; a PKCS#1 v1.5 block under the OAEP identifier is refused,
+// and loads a decoy. SoftHSM offers raw RSA, so the decoding is the library's own, and takes SHA-256 and a mask hash
+// of its own, which SoftHSM's OAEP refuses (see Relayed.WithoutRawRsaTheTokensOwnPaddingDecides).
 TEST_F(SoftToken, ItOpensOaepEnvelopesAsOaep) {
     useDecryptionKey();
-    const auto envelope = [&](const std::string& hash) {
+    const auto envelope = [&](const std::string& hash, const std::string& maskHash) {
         return openssl.bytes(
             "cms -encrypt -binary -aes128 -in text -outform DER -recip alice.pem -keyopt rsa_padding_mode:oaep "
             "-keyopt rsa_oaep_md:" +
-            hash);
+            hash + " -keyopt rsa_mgf1_md:" + maskHash);
     };
-    const ByteString message = envelope("sha1");
-    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
-    EXPECT_EQ(result, ByteView(kText));
-    const ByteString key = sessionOf(handle).key;
-    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(message, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
-    EXPECT_EQ(sessionOf(handle).key, key);
+    const ByteString message = envelope("sha1", "sha1");
+    for (const ByteString& each : {message, envelope("sha256", "sha256"), envelope("sha256", "sha1")}) {
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(each), result), LARK_OK) << handle.error();
+        EXPECT_EQ(result, ByteView(kText));
+        const ByteString key = sessionOf(handle).key;
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(each, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
+        EXPECT_EQ(sessionOf(handle).key, key);
+    }
 
     const ByteString plain = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
     const ByteString relabelled = derReplace(plain, {1, 0, 1, 0, 2}, derAt(message, {1, 0, 1, 0, 2}));
@@ -360,10 +362,6 @@ TEST_F(SoftToken, ItOpensOaepEnvelopesAsOaep) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(plain), result), LARK_OK);
     EXPECT_EQ(decoy.size(), 16U);
     EXPECT_NE(decoy, sessionOf(handle).key);
-
-    EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope("sha256")), result), LARK_ERR_DECRYPT);
-    EXPECT_THAT(handle.error(), HasSubstr("fnc=C_DecryptInit"));
-    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
 }
 
 TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {
