@@ -105,8 +105,8 @@ void measure(Road road, size_t perClass) {
     require(LARK_PKCS11_GetCertInfo(handle, 0, &type, subject, keyId) == LARK_OK, "LARK_PKCS11_GetCertInfo");
 
     Out message;
-    require(LARK_CMS_MakeEnvelopedData(handle, LARK_CMS_CONTENT_INFO, In(alice.certificate), In("content"), LARK_CIPHER_AES128,
-                                       message) == LARK_OK,
+    require(LARK_CMS_MakeEnvelopedData(handle, LARK_CMS_CONTENT_INFO, In(alice.certificate), In("content"),
+                                       LARK_CIPHER_AES128, message) == LARK_OK,
             "LARK_CMS_MakeEnvelopedData");
     const ByteString detached = derReplace(message.view(), {1, 0, 2, 2}, {});
     const size_t modulusLength = derContents(derAt(message.view(), {1, 0, 1, 0, 3})).size();

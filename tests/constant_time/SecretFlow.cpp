@@ -173,8 +173,8 @@ TEST_F(SecretRsa, DecodesATokensRawBlockWithoutBranchingOnIt) {
     for (const auto& [block, pkcs1, expected] : cases) {
         ByteString secret = block;
         markSecret(secret.data(), secret.size());
-        const std::optional<ByteString> opened = published(
-            pkcs1 ? zephRsaPkcs1Unpad(secret) : zephRsaOaepDecode(HashType::Sha1, HashType::Sha1, secret));
+        const std::optional<ByteString> opened =
+            published(pkcs1 ? zephRsaPkcs1Unpad(secret) : zephRsaOaepDecode(HashType::Sha1, HashType::Sha1, secret));
         ASSERT_EQ(opened.has_value(), expected.has_value());
         if (opened) {
             EXPECT_EQ(opened->view(), *expected);

@@ -261,8 +261,7 @@ int NvCryptoki::openKeyBlock(ByteView keyID, const KeyBlock& request, ByteString
     std::optional<NvEncrypt::OaepHashes> oaep;
     if (request.oaep) oaep = NvEncrypt::OaepHashes{request.oaep->hash, request.oaep->maskHash};
     NvEncrypt decoder;
-    return decoder.DecodeBlock_Asym(encoded, out, oaep) == 0 ? LARK_OK
-                                                             : failCore(LARK_ERR_UNSUPPORTED_HASH, decoder);
+    return decoder.DecodeBlock_Asym(encoded, out, oaep) == 0 ? LARK_OK : failCore(LARK_ERR_UNSUPPORTED_HASH, decoder);
 }
 
 ByteView NvCryptoki::decoySecret(ByteView keyID) {

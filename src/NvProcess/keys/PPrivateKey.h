@@ -37,8 +37,8 @@ public:
     int decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme);
     /// What the decoy keys of refused key blocks are derived under (RFC 3218, 2.3.2): a secret that only the holder
     /// of the key has, the same for every copy of the key, in every handle and process. HMAC-SHA-256 of a fixed label,
-    /// keyed with the SHA-256 of the private exponent. It is never logged. kBadPrivateKey; 1: a bad algorithm identifier;
-    /// 2: not an RSA key.
+    /// keyed with the SHA-256 of the private exponent. It is never logged. kBadPrivateKey; 1: a bad algorithm
+    /// identifier; 2: not an RSA key.
     int decoySecret(ByteView privateKeyInfo, ByteString& secret);
 
     /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.

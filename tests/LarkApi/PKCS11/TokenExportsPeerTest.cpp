@@ -434,9 +434,8 @@ TEST_F(Relayed, EveryClassOfBlockIsSentTheSameCalls) {
         for (const ByteString& block : blocks) {
             relay->calls.clear();
             mechanisms.clear();
-            const int status =
-                LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block}))),
-                                        result);
+            const int status = LARK_PKCS11_DecryptData(
+                handle, keyId, In(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block}))), result);
             EXPECT_TRUE(status == LARK_OK || status == LARK_ERR_BAD_ENVELOPED_DATA) << handle.error();
             if (first.empty()) first = relay->calls;
             EXPECT_EQ(relay->calls, first);
