@@ -8,6 +8,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
+#include "NvProcess/keys/PPrivateKey.h"
 
 namespace Halyard {
 
@@ -266,7 +267,6 @@ int NvCryptoki::openKeyBlock(ByteView keyID, const KeyBlock& request, ByteString
 
 ByteView NvCryptoki::decoySecret(ByteView keyID) {
     static constexpr char kSignedLabel[] = "Larkspur: the key that opens these key blocks";
-    static constexpr char kLabel[] = "Larkspur decoy keys for refused key blocks";
     const std::string name(keyID.text());
     if (const auto found = m_decoySecrets.find(name); found != m_decoySecrets.end()) return found->second;
 
@@ -279,7 +279,7 @@ ByteView NvCryptoki::decoySecret(ByteView keyID) {
                        complete(kSign, ByteView(kSignedLabel), signature) == CKR_OK && !signature.empty();
     constexpr int kSecretLength = 32;
     ByteString secret;
-    if (!signs || NvMac().GenerateMAC(alg::kHmacSha256, signature, ByteView(kLabel), secret) != 0) {
+    if (!signs || NvMac().GenerateMAC(alg::kHmacSha256, signature, ByteView(PPrivateKey::kDecoyLabel), secret) != 0) {
         NvRandom().GenerateRandom(alg::kRandom, kSecretLength, secret);
     }
     return m_decoySecrets.emplace(name, std::move(secret)).first->second;

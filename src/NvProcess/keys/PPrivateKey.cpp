@@ -81,7 +81,6 @@ int PPrivateKey::decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, Byte
 }
 
 int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
-    static constexpr char kLabel[] = "Larkspur decoy keys for refused key blocks";
     enter();
     RPrivateKeyInfo info;
     KeyFields fields;
@@ -93,7 +92,7 @@ int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
     // Both are of fixed length for a key, so the time tells nothing of the exponent.
     ByteString exponentHash;
     if (NvHash().DigestData(alg::kSha256, rsa.m_privateExponent.getValue(), exponentHash) != 0 ||
-        NvMac().GenerateMAC(alg::kHmacSha256, exponentHash, ByteView(kLabel), secret) != 0) {
+        NvMac().GenerateMAC(alg::kHmacSha256, exponentHash, ByteView(kDecoyLabel), secret) != 0) {
         return fail(2, "rsaPrivateKey", "The secret could not be derived.");
     }
     return 0;

@@ -40,6 +40,8 @@ public:
     /// keyed with the SHA-256 of the private exponent. It is never logged. kBadPrivateKey; 1: a bad algorithm
     /// identifier; 2: not an RSA key.
     int decoySecret(ByteView privateKeyInfo, ByteString& secret);
+    /// What that HMAC covers, here and where a token's key gives the secret.
+    static constexpr char kDecoyLabel[] = "Larkspur decoy keys for refused key blocks";
 
     /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.
     int GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);
