@@ -54,10 +54,9 @@ protected:
     /// Keeps the key block and its scheme. Fails at `firstSite` and the next for OAEP's parameters and hash.
     int readKeyTransport(RKeyTransRecipientInfo& recipient, int firstSite);
     /// After readKeyTransport. Leaves the key empty, and succeeds, when the block is refused, an empty one too; the
-    /// decoy secret is then the key's own (PPrivateKey::decoySecret), so that a block loads one key wherever it is
-    /// opened. Fails
-    /// as PPrivateKey::decryptBlock does for a private key that cannot be used, and at kTwoOaepHashes for RSAES-OAEP
-    /// whose MGF1 hash is another than its hash, which a token may open but the engine does not.
+    /// decoy secret is the key's own (PPrivateKey::decoySecret), so that a block loads one key wherever it is opened.
+    /// Fails as PPrivateKey::decryptBlock does for a private key that cannot be used, and at kTwoOaepHashes for
+    /// RSAES-OAEP whose MGF1 hash is another than its hash, which a token may open but the engine does not.
     int recoverKey(ByteView privateKey);
     static constexpr int kTwoOaepHashes = 5;
     /// Without a key of the cipher's length, goes on under the block's decoy, as under any recovered key: the content
