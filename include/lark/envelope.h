@@ -32,8 +32,8 @@ LARK_EXPORT int LARK_CMS_EncryptDataWithMultiReps(LarkApiContext* ctx, unsigned 
 /**
  * Decrypts an EnvelopedData. LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA; LARK_ERR_DECRYPT alike for a wrong
  * private key and for a damaged content. A key block that the private key refuses gives a decoy key, derived from the
- * block under the handle's secret, that decrypts the content as a wrong key would, so that the answer tells an
- * attacker nothing (RFC 3218, 2.3.2).
+ * block under a secret of the private key's own, that decrypts the content as a wrong key would, so that the answer
+ * tells an attacker nothing, on this handle or another (RFC 3218, 2.3.2).
  */
 LARK_EXPORT int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
                                               const LarkBinStr* EnvData, LarkBinStr* pData);

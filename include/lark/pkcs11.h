@@ -128,11 +128,13 @@ LARK_EXPORT int LARK_PKCS11_Decrypt(LarkApiContext* ctx, const LarkBinStr* pKeyI
                                     LarkBinStr* pPlainText);
 
 /**
- * Opens a CMS EnvelopedData, whose key becomes the session key; an RSAES-OAEP block goes to the token as OAEP, over
- * SHA-1 or SHA-256. pPlainText may be null; a message without content then loads its key alone. A key block that the
- * token refuses, or that is empty or longer than the modulus, gives a decoy key derived from the block under the
- * handle's secret, with content or without: the call does not tell them apart, and one block always loads one key
- * (RFC 3218, 2.3.2). LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA.
+ * Opens a CMS EnvelopedData, whose key becomes the session key. Where the token offers raw RSA (CKM_RSA_X_509) for
+ * the key, the block is opened so and unpadded here in constant time, PKCS#1 v1.5 or RSAES-OAEP over SHA-1 or SHA-256
+ * (its mask's hash too); elsewhere it goes to the token as CKM_RSA_PKCS or CKM_RSA_PKCS_OAEP. pPlainText may be null;
+ * a message without content then loads its key alone. A key block that is refused, by us or by any failure of
+ * C_Decrypt, or that is empty or longer than the modulus, gives a decoy key derived from the block under a secret that
+ * only the token's key gives, with content or without: the call does not tell them apart, and one block loads one key
+ * on every handle (RFC 3218, 2.3.2). LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA.
  */
 LARK_EXPORT int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pEnvelopedData,
                                         LarkBinStr* pPlainText);

@@ -75,9 +75,6 @@ struct LarkApiContext {
     Halyard::ByteString pChangedKey;
     Halyard::ByteString pChangedIv;
 
-    /// What the envelope openers derive a decoy key under, for a key block that they refuse; drawn at the first.
-    Halyard::ByteString decoySecret;
-
     /// Null until LARK_CMS_GetEnvDataRecipCnt has succeeded.
     std::unique_ptr<Halyard::RecipientList> pRecipInfos;
 

@@ -2,6 +2,8 @@
 
 #include "CryptoCore/Engine.h"
 #include "CryptoCore/cipher/Cipher.h"
+#include "CryptoCore/rsa/RsaOaepPss.h"
+#include "CryptoCore/rsa/RsaPkcs1.h"
 #include "NvCrypto/ScratchBuffer.h"
 #include "Util/Format.h"
 
@@ -141,6 +143,25 @@ int NvEncrypt::DecryptBlock_Asym(int code, ByteView privateKey, ByteView input, 
     PublicKeyResultBuffer made;
     const bool refused = kDecryption.rsa(privateKey, cipher.id, cipher.mode, made, input) != 0;
     output = made.view().first(refused ? 0 : made.view().size());
+    return 0;
+}
+
+int NvEncrypt::DecodeBlock_Asym(ByteView block, ByteString& output, std::optional<OaepHashes> oaep) {
+    std::optional<NumberBytes> message;
+    if (oaep) {
+        const auto typeOf = [](int code) {
+            const std::optional<AlgorithmId> id = findAlgorithm(code);
+            const std::optional<HashType> type = id ? hashTypeOf(*id) : std::nullopt;
+            return type == HashType::Md5 || type == HashType::Has160 ? std::nullopt : type;
+        };
+        const std::optional<HashType> hash = typeOf(oaep->hash);
+        const std::optional<HashType> maskHash = typeOf(oaep->maskHash);
+        if (!hash || !maskHash) return fail(1, "OaepHashes", "RSAES-OAEP takes SHA-1, SHA-256 or SHA-512.");
+        message = zephRsaOaepDecode(*hash, *maskHash, block);
+    } else {
+        message = zephRsaPkcs1Unpad(block);
+    }
+    output = message ? message->view() : ByteView();
     return 0;
 }
 

@@ -35,6 +35,16 @@ public:
     /// leaves `output` empty, so that it costs what a success does (RFC 3218, 2.3.2). 1: unknown code.
     int DecryptBlock_Asym(int code, ByteView privateKey, ByteView input, ByteString& output);
 
+    /// The hashes of RSAES-OAEP and of its mask function, in the toolkit's codes.
+    struct OaepHashes {
+        int hash;
+        int maskHash;
+    };
+    /// The unpadding of DecryptBlock_Asym alone, for a block as long as the modulus that a token's raw RSA gave: PKCS#1
+    /// v1.5, or RSAES-OAEP with an empty label under `oaep`. A refused block leaves `output` empty and writes no text,
+    /// in the time that a good one takes. 1: a hash that is not SHA-1, SHA-256 or SHA-512.
+    int DecodeBlock_Asym(ByteView block, ByteString& output, std::optional<OaepHashes> oaep = std::nullopt);
+
     /// The key state for the two methods below. 1: unknown code; 2: the engine refused.
     int GenerateKey(int code, ByteView key, ByteString& keyState);
     /// On success `keyState` and `iv` are ready to continue the chain; on failure they are unchanged.

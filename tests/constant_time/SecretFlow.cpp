@@ -156,6 +156,32 @@ TEST_F(SecretRsa, DecryptsAndChecksPaddingWithoutBranchingOnTheBlock) {
     });
 }
 
+// A token's raw RSA gives the block itself, which is as secret as the key: its decoding may not branch on it either.
+TEST_F(SecretRsa, DecodesATokensRawBlockWithoutBranchingOnIt) {
+    const ByteString message(ByteView("a secret message"));
+    const struct {
+        ByteString block;
+        bool pkcs1;
+        std::optional<ByteView> opened;
+    } cases[] = {
+        {pkcs1Block(message), true, message},
+        {pkcs1Block(message, std::pair(1, 1)), true, {}},
+        {pkcs1Block(message, std::pair(kLength - message.size() - 1, 0x5A)), true, {}},
+        {oaepBlock(message), false, message},
+        {oaepBlock(message, 0x02), false, {}},
+    };
+    for (const auto& [block, pkcs1, expected] : cases) {
+        ByteString secret = block;
+        markSecret(secret.data(), secret.size());
+        const std::optional<ByteString> opened =
+            published(pkcs1 ? zephRsaPkcs1Unpad(secret) : zephRsaOaepDecode(HashType::Sha1, HashType::Sha1, secret));
+        ASSERT_EQ(opened.has_value(), expected.has_value());
+        if (opened) {
+            EXPECT_EQ(opened->view(), *expected);
+        }
+    }
+}
+
 TEST_F(SecretRsa, SignsWithoutBranchingOnTheKey) {
     const Digest digest = Hash::digest(HashType::Sha256, "signed");
     onEveryCpuPath([&] {

@@ -25,7 +25,11 @@ Word ForwardingModule::dispatch(const char* function, const Word* arguments) {
     self.calls.emplace_back(function);
     if (self.refusedCalls.contains(index)) return self.refusedCalls[index];
     if (self.refusals.contains(function)) return self.refusals[function];
-    const Word result = self.m_bodies.at(function)(arguments);
+    // CKR_FUNCTION_NOT_SUPPORTED, as a module says of a function that it has but does not do.
+    constexpr Word kNotSupported = 0x54;
+    const auto body = self.m_bodies.find(function);
+    if (body == self.m_bodies.end()) return kNotSupported;
+    const Word result = body->second(arguments);
     if (self.tamper) self.tamper(function, arguments);
     return result;
 }

@@ -46,6 +46,9 @@ protected:
         };
     }
 
+    /// The same for a body that takes the arguments as they came.
+    void answerWords(const char* name, std::function<Word(const Word*)> body) { m_bodies[name] = std::move(body); }
+
     template <class T>
     static T argument(Word word) {
         if constexpr (std::is_pointer_v<T>) {

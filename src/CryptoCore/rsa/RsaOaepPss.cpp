@@ -90,15 +90,20 @@ std::optional<NumberBytes> zephRsaOaepEncrypt(const ZephRsaKey& key, HashType ha
 
 std::optional<NumberBytes> zephRsaOaepDecrypt(const ZephRsaKey& key, HashType hash, ByteView ciphertext) {
     if (key.length() < OaepBlock::overhead(hash)) return std::nullopt;
-    std::optional<NumberBytes> block = key.applyPrivate(ciphertext);
-    if (!block) return std::nullopt;
-    const auto [seed, db] = OaepBlock(block->span(), hash);
-    zephMgf1(hash, seed, db);
-    zephMgf1(hash, db, seed);
+    const std::optional<NumberBytes> block = key.applyPrivate(ciphertext);
+    return block ? zephRsaOaepDecode(hash, hash, block->view()) : std::nullopt;
+}
+
+std::optional<NumberBytes> zephRsaOaepDecode(HashType hash, HashType maskHash, ByteView encoded) {
+    if (encoded.size() < OaepBlock::overhead(hash) || encoded.size() > ZephBigNum::kMaxBytes) return std::nullopt;
+    NumberBytes block = NumberBytes::copyOf(encoded);
+    const auto [seed, db] = OaepBlock(block.span(), hash);
+    zephMgf1(maskHash, seed, db);
+    zephMgf1(maskHash, db, seed);
 
     // Look at every byte and decide once: telling the faults apart is all that Manger's attack needs.
     const Digest labelHash = Hash::digest(hash, {});
-    Limb good = maskIfZero(block->view().front());
+    Limb good = maskIfZero(block.view().front());
     for (size_t i = 0; i < labelHash.size(); ++i) good &= maskIfEqual(db[i], labelHash[i]);
     Limb inPadding = ~Limb{0};
     Limb messageStart = 0;

@@ -12,6 +12,9 @@ namespace Halyard {
 std::optional<NumberBytes> zephRsaOaepEncrypt(const ZephRsaKey& key, HashType hash, ByteView message);
 /// Takes the same time for every fault of the padding.
 std::optional<NumberBytes> zephRsaOaepDecrypt(const ZephRsaKey& key, HashType hash, ByteView ciphertext);
+/// Its decoding alone, for a block as long as the modulus that the private-key operation gave elsewhere (a token's raw
+/// RSA), in the same time for every fault (RFC 8017, 7.1.2, step 3). Here MGF1 may hash with another function.
+std::optional<NumberBytes> zephRsaOaepDecode(HashType hash, HashType maskHash, ByteView block);
 
 std::optional<NumberBytes> zephRsaPssSign(const ZephRsaKey& key, HashType hash, ByteView digest);
 bool zephRsaPssVerify(const ZephRsaKey& key, HashType hash, ByteView digest, ByteView signature);

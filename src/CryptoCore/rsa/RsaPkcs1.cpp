@@ -94,6 +94,10 @@ std::optional<NumberBytes> zephRsaPkcs1Decrypt(const ZephRsaKey& key, ByteView c
     return block ? unpad(BlockType::Encryption, *block) : std::nullopt;
 }
 
+std::optional<NumberBytes> zephRsaPkcs1Unpad(ByteView block) {
+    return unpad(BlockType::Encryption, block);
+}
+
 std::optional<NumberBytes> zephRsaPkcs1PrivateEncrypt(const ZephRsaKey& key, ByteView message) {
     const std::optional<NumberBytes> block = pad(BlockType::Signature, message, key.length());
     return block ? key.applyPrivate(*block) : std::nullopt;

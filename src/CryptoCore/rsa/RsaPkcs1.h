@@ -11,6 +11,9 @@ namespace Halyard {
 std::optional<NumberBytes> zephRsaPkcs1Encrypt(const ZephRsaKey& key, ByteView message);
 /// Takes the same time for every fault of the padding.
 std::optional<NumberBytes> zephRsaPkcs1Decrypt(const ZephRsaKey& key, ByteView ciphertext);
+/// Its second step alone, for a block that the private-key operation gave elsewhere (a token's raw RSA): the message
+/// of an encryption block as long as the modulus, in the same time for every fault (RFC 8017, 7.2.2, step 3).
+std::optional<NumberBytes> zephRsaPkcs1Unpad(ByteView block);
 
 /// Block type 1: a signature from which the message can be recovered.
 std::optional<NumberBytes> zephRsaPkcs1PrivateEncrypt(const ZephRsaKey& key, ByteView message);

@@ -37,6 +37,12 @@ struct CK_RSA_PKCS_OAEP_PARAMS {
     CK_ULONG ulSourceDataLen;
 };
 
+struct CK_MECHANISM_INFO {
+    CK_ULONG ulMinKeySize;
+    CK_ULONG ulMaxKeySize;
+    CK_ULONG flags;
+};
+
 struct CK_C_INITIALIZE_ARGS {
     void (*mutexFunctions[4])();
     CK_ULONG flags;
@@ -67,6 +73,8 @@ inline constexpr CK_ULONG CK_INVALID_HANDLE = 0;
 
 inline constexpr CK_ULONG CKF_RW_SESSION = 0x2;
 inline constexpr CK_ULONG CKF_SERIAL_SESSION = 0x4;
+
+inline constexpr CK_ULONG CKF_DECRYPT = 0x200;
 
 inline constexpr CK_ULONG CKU_SO = 0;
 inline constexpr CK_ULONG CKU_USER = 1;
@@ -120,6 +128,7 @@ inline constexpr CK_ULONG CKA_MODIFIABLE = 0x170;
 
 inline constexpr CK_ULONG CKM_RSA_PKCS_KEY_PAIR_GEN = 0x000;
 inline constexpr CK_ULONG CKM_RSA_PKCS = 0x001;
+inline constexpr CK_ULONG CKM_RSA_X_509 = 0x003;
 inline constexpr CK_ULONG CKM_RSA_PKCS_OAEP = 0x009;
 inline constexpr CK_ULONG CKM_SHA_1 = 0x220;
 inline constexpr CK_ULONG CKM_SHA256 = 0x250;
@@ -141,6 +150,7 @@ inline constexpr CK_ULONG CKM_VENDOR_KCDSA_SHA256 = 0x81000006;
 inline constexpr CK_RV CKR_OK = 0x000;
 inline constexpr CK_RV CKR_GENERAL_ERROR = 0x005;
 inline constexpr CK_RV CKR_ENCRYPTED_DATA_INVALID = 0x040;
+inline constexpr CK_RV CKR_MECHANISM_INVALID = 0x070;
 inline constexpr CK_RV CKR_ENCRYPTED_DATA_LEN_RANGE = 0x041;
 inline constexpr CK_RV CKR_PIN_INCORRECT = 0x0A0;
 inline constexpr CK_RV CKR_USER_ALREADY_LOGGED_IN = 0x100;
@@ -167,6 +177,7 @@ inline constexpr Function<CK_C_INITIALIZE_ARGS*> C_Initialize{"C_Initialize"};
 inline constexpr Function<void*> C_Finalize{"C_Finalize"};
 inline constexpr Function<u8, CK_SLOT_ID*, CK_ULONG*> C_GetSlotList{"C_GetSlotList"};
 inline constexpr Function<CK_SLOT_ID, CK_TOKEN_INFO*> C_GetTokenInfo{"C_GetTokenInfo"};
+inline constexpr Function<CK_SLOT_ID, CK_ULONG, CK_MECHANISM_INFO*> C_GetMechanismInfo{"C_GetMechanismInfo"};
 inline constexpr Function<CK_SLOT_ID, const u8*, CK_ULONG, const u8*> C_InitToken{"C_InitToken"};
 inline constexpr Function<CK_SESSION_HANDLE, const u8*, CK_ULONG> C_InitPIN{"C_InitPIN"};
 inline constexpr Function<CK_SESSION_HANDLE, const u8*, CK_ULONG, const u8*, CK_ULONG> C_SetPIN{"C_SetPIN"};

@@ -34,10 +34,11 @@ size_t modulusLengthOf(ByteView cert) {
 }
 
 /// A block that the token refuses gives an empty key and no failure, so that the message then goes on under the decoy
-/// exactly as under a wrong key (RFC 3218, 2.3.2). An empty block, or one longer than the modulus, is refused here: the
-/// token is not asked. Some modules, SoftHSM among them, call bad padding a general error.
+/// exactly as under a wrong key (RFC 3218, 2.3.2); the decoy's secret is the key's own, so that one block loads one key
+/// on every handle. An empty block, or one longer than the modulus, is refused here: the token is not asked.
 int recoverContentKey(ApiCall& call, ByteView keyId, ByteView cert, CmsDecryptor& reader) {
-    reader.setDecoySecret(decoySecretOf(call.ctx));
+    NvCryptoki& token = tokenOf(call);
+    reader.setDecoySecret(token.decoySecret(keyId));
     reader.m_bsKey.clear();
     const ByteView block = reader.m_bsEncryptedKey;
     const size_t modulusLength = modulusLengthOf(cert);
@@ -45,12 +46,7 @@ int recoverContentKey(ApiCall& call, ByteView keyId, ByteView cert, CmsDecryptor
 
     std::optional<NvCryptoki::OaepHashes> oaep;
     if (reader.m_keyTransport.oaep) oaep = NvCryptoki::OaepHashes{reader.m_keyTransport.hash, reader.m_nMaskHash};
-    const int status = tokenOf(call).decrypt(keyId, block, reader.m_bsKey, oaep);
-    const ck::CK_RV result = tokenOf(call).lastResult();
-    const bool isRefused =
-        status == LARK_ERR_DECRYPT && (result == ck::CKR_ENCRYPTED_DATA_INVALID ||
-                                       result == ck::CKR_ENCRYPTED_DATA_LEN_RANGE || result == ck::CKR_GENERAL_ERROR);
-    return isRefused ? LARK_OK : checkToken(call, status);
+    return checkToken(call, token.openKeyBlock(keyId, {block, modulusLength, oaep}, reader.m_bsKey));
 }
 
 /// A SignedAndEnvelopedData under the session's key, around a signature that the token makes.

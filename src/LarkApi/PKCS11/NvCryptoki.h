@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 
@@ -132,6 +133,25 @@ public:
     };
     /// PKCS#1 v1.5, or OAEP over SHA-1 or SHA-256 with an empty label. LARK_ERR_UNSUPPORTED_HASH.
     int decrypt(ByteView keyID, ByteView data, ByteString& out, std::optional<OaepHashes> oaep = std::nullopt);
+
+    /// A key block of a message, which anyone may have made.
+    struct KeyBlock {
+        ByteView block;
+        size_t modulusLength;  ///< of the key, in bytes; 0 when not known
+        std::optional<OaepHashes> oaep;
+    };
+    /// Opens a key block so that nothing tells a refused block from a conformant one (RFC 3218, 2.3.2). Where the
+    /// token offers raw RSA (CKM_RSA_X_509) for the key, it is asked for that, and the unpadding is the library's own,
+    /// in constant time; else for CKM_RSA_PKCS or CKM_RSA_PKCS_OAEP, whose timing is then the token's. A block shorter
+    /// than the modulus goes as an integer of the modulus's length (RFC 8017, 4.2). Once C_DecryptInit has taken the
+    /// key, any failure of C_Decrypt is a refusal: LARK_OK with `out` empty, and no text. The failures before that
+    /// (session, key, mechanism) are reported as decrypt reports them. LARK_ERR_UNSUPPORTED_HASH.
+    int openKeyBlock(ByteView keyID, const KeyBlock& request, ByteString& out);
+    /// What the decoy keys of refused blocks under this key are derived under: a value that only the key can give,
+    /// the same on every handle and in every process. It is HMAC-SHA-256 of a fixed label keyed with the key's PKCS#1
+    /// v1.5 signature of another, which no signature of this library's exports is (they sign a DigestInfo), made once
+    /// per key and handle. A key that cannot sign has a random one of its own for the handle's lifetime.
+    ByteView decoySecret(ByteView keyID);
     /// Triple DES, SEED or ARIA-128, for results of up to 2,048 bytes. The key is a session object for the call.
     int encryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
     int decryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);
@@ -247,6 +267,13 @@ private:
 
     int run(const Operation& operation, ck::CK_MECHANISM mechanism, Handle key, ByteView input, ByteString& output);
     int finish(const Operation& operation, ByteView input, ByteString& output);
+    /// The same, with the module's result and no text.
+    ck::CK_RV complete(const Operation& operation, ByteView input, ByteString& output);
+    /// Whether the slot offers raw RSA for decryption; asked once a session.
+    bool offersRawRsa();
+    /// CKM_RSA_PKCS, or CKM_RSA_PKCS_OAEP with `parameters`. LARK_ERR_UNSUPPORTED_HASH.
+    int choosePadding(std::optional<OaepHashes> oaep, ck::CK_RSA_PKCS_OAEP_PARAMS& parameters,
+                      ck::CK_MECHANISM& mechanism);
     int runCipher(const Operation& operation, const Cipher& cipher, ByteView input, ByteString& output);
     static ByteString padded(ByteView data, size_t blockSize, int paddingType);
     int findPublicKey(ByteView keyID, const char* name, Handle& key);
@@ -261,6 +288,9 @@ private:
     u64 m_initArgs = 0;
     /// What getCertCount found; emptied by every change of certificates or of the session.
     std::vector<Handle> m_hCertObjects;
+    std::optional<bool> m_rawRsa;  ///< offersRawRsa's answer for the session
+    /// decoySecret's, by key ID.
+    std::map<std::string, ByteString, std::less<>> m_decoySecrets;
 };
 
 }  // namespace Halyard

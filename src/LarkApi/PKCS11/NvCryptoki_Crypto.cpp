@@ -4,7 +4,11 @@
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "LarkApi/media/ModuleKind.h"
 #include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvHash.h"
+#include "NvCrypto/NvMac.h"
+#include "NvCrypto/NvRandom.h"
+#include "NvProcess/keys/PPrivateKey.h"
 
 namespace Halyard {
 
@@ -67,6 +71,11 @@ int NvCryptoki::run(const Operation& operation, CK_MECHANISM mechanism, Handle k
 }
 
 int NvCryptoki::finish(const Operation& operation, ByteView input, ByteString& output) {
+    const CK_RV result = complete(operation, input, output);
+    return result == CKR_OK ? LARK_OK : setCkrError(operation.status, operation.finish.name, result);
+}
+
+CK_RV NvCryptoki::complete(const Operation& operation, ByteView input, ByteString& output) {
     ByteString buffer;
     CK_ULONG length = 0;
     const auto attempt = [&](ByteView data, size_t capacity) {
@@ -88,7 +97,7 @@ int NvCryptoki::finish(const Operation& operation, ByteView input, ByteString& o
         CK_ULONG strayLength = lengthOf(stray);
         invoke(operation.finish, m_hSession, kStrayByte, lengthOf(kStrayByte), stray.data(), &strayLength);
     }
-    return result == CKR_OK ? LARK_OK : setCkrError(operation.status, operation.finish.name, result);
+    return result;
 }
 
 int NvCryptoki::makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo) {
@@ -193,18 +202,87 @@ int NvCryptoki::encrypt(ByteView keyID, ByteView data, ByteString& out) {
 
 int NvCryptoki::decrypt(ByteView keyID, ByteView data, ByteString& out, std::optional<OaepHashes> oaep) {
     if (const int status = require(C_DecryptInit, C_Decrypt)) return status;
-    CK_MECHANISM mechanism{CKM_RSA_PKCS};
     CK_RSA_PKCS_OAEP_PARAMS parameters{};
-    if (oaep) {
-        const std::optional<OaepHash> hash = oaepHashOf(oaep->hash);
-        const std::optional<OaepHash> mask = oaepHashOf(oaep->maskHash);
-        if (!hash || !mask) return fail(LARK_ERR_UNSUPPORTED_HASH);
-        parameters = {hash->digest, mask->mask, CKZ_DATA_SPECIFIED, nullptr, 0};
-        mechanism = {CKM_RSA_PKCS_OAEP, &parameters, sizeof parameters};
-    }
+    CK_MECHANISM mechanism{};
+    if (const int status = choosePadding(oaep, parameters, mechanism)) return status;
     Handle key = CK_INVALID_HANDLE;
     if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
     return run(kRsaDecrypt, mechanism, key, data, out);
+}
+
+int NvCryptoki::choosePadding(std::optional<OaepHashes> oaep, CK_RSA_PKCS_OAEP_PARAMS& parameters,
+                              CK_MECHANISM& mechanism) {
+    mechanism = {CKM_RSA_PKCS};
+    if (!oaep) return LARK_OK;
+    const std::optional<OaepHash> hash = oaepHashOf(oaep->hash);
+    const std::optional<OaepHash> mask = oaepHashOf(oaep->maskHash);
+    if (!hash || !mask) return fail(LARK_ERR_UNSUPPORTED_HASH);
+    parameters = {hash->digest, mask->mask, CKZ_DATA_SPECIFIED, nullptr, 0};
+    mechanism = {CKM_RSA_PKCS_OAEP, &parameters, sizeof parameters};
+    return LARK_OK;
+}
+
+bool NvCryptoki::offersRawRsa() {
+    if (!m_rawRsa) {
+        CK_MECHANISM_INFO info{};
+        m_rawRsa = invoke(C_GetMechanismInfo, static_cast<CK_SLOT_ID>(m_slot), CKM_RSA_X_509, &info) == CKR_OK &&
+                   (info.flags & CKF_DECRYPT) != 0;
+    }
+    return *m_rawRsa;
+}
+
+int NvCryptoki::openKeyBlock(ByteView keyID, const KeyBlock& request, ByteString& out) {
+    if (const int status = require(C_DecryptInit, C_Decrypt)) return status;
+    CK_RSA_PKCS_OAEP_PARAMS parameters{};
+    CK_MECHANISM padding{};
+    if (const int status = choosePadding(request.oaep, parameters, padding)) return status;
+    Handle key = CK_INVALID_HANDLE;
+    if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
+
+    // Its length is public: only what the token makes of it may not show.
+    const size_t length = std::max(request.modulusLength, request.block.size());
+    const ByteString block =
+        ByteString::concat({ByteString::zeros(length - request.block.size()).view(), request.block});
+    // A key that the token keeps from raw RSA (CKA_ALLOWED_MECHANISMS) is refused here, whatever the block.
+    CK_MECHANISM raw{CKM_RSA_X_509};
+    const bool isRaw = offersRawRsa() && invoke(C_DecryptInit, m_hSession, &raw, key) == CKR_OK;
+    if (!isRaw) {
+        if (const int status = call(LARK_ERR_DECRYPT, C_DecryptInit, m_hSession, &padding, key)) return status;
+    }
+    ByteString opened;
+    out.clear();
+    if (complete(kRsaDecrypt, block, opened) != CKR_OK) return LARK_OK;
+    if (!isRaw) {
+        out = std::move(opened);
+        return LARK_OK;
+    }
+    // Some tokens give raw RSA without its leading zeros.
+    if (opened.size() > length) return LARK_OK;
+    const ByteString encoded = ByteString::concat({ByteString::zeros(length - opened.size()).view(), opened.view()});
+    std::optional<NvEncrypt::OaepHashes> oaep;
+    if (request.oaep) oaep = NvEncrypt::OaepHashes{request.oaep->hash, request.oaep->maskHash};
+    NvEncrypt decoder;
+    return decoder.DecodeBlock_Asym(encoded, out, oaep) == 0 ? LARK_OK : failCore(LARK_ERR_UNSUPPORTED_HASH, decoder);
+}
+
+ByteView NvCryptoki::decoySecret(ByteView keyID) {
+    static constexpr char kSignedLabel[] = "Larkspur: the key that opens these key blocks";
+    const std::string name(keyID.text());
+    if (const auto found = m_decoySecrets.find(name); found != m_decoySecrets.end()) return found->second;
+
+    ByteString signature;
+    Handle key = CK_INVALID_HANDLE;
+    CK_MECHANISM mechanism{CKM_RSA_PKCS};
+    const bool signs = require(C_SignInit, C_Sign) == LARK_OK &&
+                       findObject(TokenObjectKind::PrivateKey, keyID, key) == LARK_OK && key != CK_INVALID_HANDLE &&
+                       invoke(C_SignInit, m_hSession, &mechanism, key) == CKR_OK &&
+                       complete(kSign, ByteView(kSignedLabel), signature) == CKR_OK && !signature.empty();
+    constexpr int kSecretLength = 32;
+    ByteString secret;
+    if (!signs || NvMac().GenerateMAC(alg::kHmacSha256, signature, ByteView(PPrivateKey::kDecoyLabel), secret) != 0) {
+        NvRandom().GenerateRandom(alg::kRandom, kSecretLength, secret);
+    }
+    return m_decoySecrets.emplace(name, std::move(secret)).first->second;
 }
 
 ByteString NvCryptoki::padded(ByteView data, size_t blockSize, int paddingType) {

@@ -135,6 +135,7 @@ int NvCryptoki::openSession(u32 slot) {
     m_hSession = session;
     m_slot = slot;
     m_hCertObjects.clear();
+    m_rawRsa.reset();
     return LARK_OK;
 }
 

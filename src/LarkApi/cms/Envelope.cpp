@@ -4,7 +4,6 @@
 #include "LarkApi/crypt/ApiCipher.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/Session.h"
-#include "NvCrypto/NvRandom.h"
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cms/PEnvelopedData.h"
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
@@ -55,12 +54,6 @@ void keepAsSession(ApiCall& call, const ContentCipher& cipher) {
     setSessionKey(call, cipher.m_nSymmetricAlg, cipher.m_nEncryptionMode, cipher.m_bsKey, cipher.m_bsIV);
 }
 
-ByteView decoySecretOf(LarkApiContext& ctx) {
-    constexpr int kSecretLength = 32;
-    if (ctx.decoySecret.empty()) NvRandom().GenerateRandom(alg::kRandom, kSecretLength, ctx.decoySecret);
-    return ctx.decoySecret;
-}
-
 int chooseKeyTransport(ApiCall& call, ByteView cert, EncryptionScheme& scheme) {
     scheme.oaep = usesOaep(call.ctx);
     return scheme.oaep ? chooseHash(call, cert, scheme.hash) : LARK_OK;
@@ -93,7 +86,6 @@ int buildEnvelopedData(ApiCall& call, const EnvelopeRequest& request, ByteString
 }
 
 int parseEnvelopedData(ApiCall& call, PEnvelopedDataProcess& reader, ByteView message) {
-    reader.setDecoySecret(decoySecretOf(call.ctx));
     const int result = reader.parseEnvelopedData(message);
     if (result == PEnvelopedDataProcess::kNotARecipient) return call.fail(LARK_ERR_NOT_A_RECIPIENT);
     return result == 0 ? LARK_OK : call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);

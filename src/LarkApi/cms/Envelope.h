@@ -23,10 +23,6 @@ int takeSession(ApiCall& call, ContentCipher& cipher);
 /// Makes the cipher of a message the handle's session.
 void keepAsSession(ApiCall& call, const ContentCipher& cipher);
 
-/// The handle's secret for the decoy keys of the openers (CmsDecryptor::setDecoySecret): drawn once, so that one key
-/// block always loads one key.
-ByteView decoySecretOf(LarkApiContext& ctx);
-
 /// PKCS#1 v1.5, or OAEP with the hash of chooseHash.
 int chooseKeyTransport(ApiCall& call, ByteView cert, EncryptionScheme& scheme);
 

@@ -113,7 +113,6 @@ int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& op
 
     PSignedAndEnvelopedDataProcess reader;
     reader.setReceiverInfo(receiver.cert, receiver.privateKey);
-    reader.setDecoySecret(decoySecretOf(call.ctx));
     if (reader.parseSignedAndEnvelopedData(message) != 0) return call.failCore(LARK_ERR_BAD_SIGNED_ENVELOPED, reader);
     if (reader.getSignerCert(0, opened.signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
     opened.content = std::move(reader.m_bsContent);

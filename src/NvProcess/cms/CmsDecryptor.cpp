@@ -75,6 +75,7 @@ int CmsDecryptor::recoverKey(ByteView privateKey) {
     if (m_keyTransport.oaep && m_nMaskHash != m_keyTransport.hash) {
         return fail(kTwoOaepHashes, "maskGenAlgorithm", "RSAES-OAEP whose MGF1 hash is not its hash is not supported.");
     }
+    if (PPrivateKey().decoySecret(privateKey, m_decoySecret) != 0) m_decoySecret.clear();
     if (m_bsEncryptedKey.empty()) return 0;
     PPrivateKey key;
     const int result = key.decryptBlock(privateKey, m_bsEncryptedKey, m_bsKey, m_keyTransport);
@@ -84,12 +85,9 @@ int CmsDecryptor::recoverKey(ByteView privateKey) {
 ByteString CmsDecryptor::decoyKey() {
     constexpr int kSecretLength = 32;
     constexpr size_t kAnyLength = 16;  // for a cipher that takes a key of any length
-    if (m_decoySecret.empty() && m_ownDecoySecret.empty()) {
-        NvRandom().GenerateRandom(alg::kRandom, kSecretLength, m_ownDecoySecret);
-    }
+    if (m_decoySecret.empty()) NvRandom().GenerateRandom(alg::kRandom, kSecretLength, m_decoySecret);
     ByteString mac;
-    NvMac().GenerateMAC(alg::kHmacSha256, m_decoySecret.empty() ? m_ownDecoySecret.view() : m_decoySecret,
-                        m_bsEncryptedKey, mac);
+    NvMac().GenerateMAC(alg::kHmacSha256, m_decoySecret, m_bsEncryptedKey, mac);
     const size_t length = NvEncrypt::keyLength(m_nSymmetricAlg);
     return ByteString(mac.view().first(std::min(mac.size(), length == 0 ? kAnyLength : length)));
 }

@@ -20,7 +20,8 @@ public:
     EncryptionScheme m_keyTransport;
     int m_nMaskHash = alg::kSha1;
 
-    /// The secret that decoy keys are derived under. Without one, the reader draws its own once.
+    /// The secret that decoy keys are derived under, for a key that is not in software (a token's). recoverKey
+    /// derives it from the private key; without either, the reader draws its own once.
     void setDecoySecret(ByteView secret) { m_decoySecret = secret; }
 
     /// For a key that is kept without content to test it: one that is not of the cipher's length, which a refused block
@@ -52,9 +53,10 @@ protected:
 
     /// Keeps the key block and its scheme. Fails at `firstSite` and the next for OAEP's parameters and hash.
     int readKeyTransport(RKeyTransRecipientInfo& recipient, int firstSite);
-    /// After readKeyTransport. Leaves the key empty, and succeeds, when the block is refused, an empty one too. Fails
-    /// as PPrivateKey::decryptBlock does for a private key that cannot be used, and at kTwoOaepHashes for RSAES-OAEP
-    /// whose MGF1 hash is another than its hash, which a token may open but the engine does not.
+    /// After readKeyTransport. Leaves the key empty, and succeeds, when the block is refused, an empty one too; the
+    /// decoy secret is the key's own (PPrivateKey::decoySecret), so that a block loads one key wherever it is opened.
+    /// Fails as PPrivateKey::decryptBlock does for a private key that cannot be used, and at kTwoOaepHashes for
+    /// RSAES-OAEP whose MGF1 hash is another than its hash, which a token may open but the engine does not.
     int recoverKey(ByteView privateKey);
     static constexpr int kTwoOaepHashes = 5;
     /// Without a key of the cipher's length, goes on under the block's decoy, as under any recovered key: the content
@@ -66,8 +68,7 @@ private:
     ByteString decoyKey();
     int keepIv(ByteView iv, int site, const char* what);
 
-    ByteView m_decoySecret;
-    ByteString m_ownDecoySecret;
+    ByteString m_decoySecret;
 };
 
 }  // namespace Halyard

@@ -6,6 +6,8 @@
 #include "ASN1Pkix/keys/RRSAPrivateKey.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvEncrypt.h"
+#include "NvCrypto/NvHash.h"
+#include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvSign.h"
 #include "Util/Format.h"
 
@@ -76,6 +78,24 @@ int PPrivateKey::decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, Byte
     if (const int site = decryptionKey(privateKeyInfo, ciphertext, scheme, key)) return site;
     NvEncrypt cipher;
     return cipher.DecryptBlock_Asym(key.code, key.der, ciphertext, plaintext) == 0 ? 0 : fail(4, "encrypt", cipher);
+}
+
+int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
+    enter();
+    RPrivateKeyInfo info;
+    KeyFields fields;
+    if (const int site = readKey(privateKeyInfo, info, fields, 1)) return site;
+    RRSAPrivateKey rsa;
+    if (fields.algorithm != oid::kRsaEncryption || rsa.fromASN1Object(fields.key, Copy::No) != 0) {
+        return fail(2, "rsaPrivateKey", "Only an RSA key opens key blocks.");
+    }
+    // Both are of fixed length for a key, so the time tells nothing of the exponent.
+    ByteString exponentHash;
+    if (NvHash().DigestData(alg::kSha256, rsa.m_privateExponent.getValue(), exponentHash) != 0 ||
+        NvMac().GenerateMAC(alg::kHmacSha256, exponentHash, ByteView(kDecoyLabel), secret) != 0) {
+        return fail(2, "rsaPrivateKey", "The secret could not be derived.");
+    }
+    return 0;
 }
 
 int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue,

@@ -192,6 +192,47 @@ TEST_F(Cryptoki, ARefusedBlockIsSentTheSameCallsAsAGoodOne) {
     EXPECT_EQ(calls[0], calls[1]);
 }
 
+// Once C_DecryptInit has taken the key, whatever C_Decrypt answers a key block with is a refusal, which leaves no key
+// and no text; a failure before that stays one. A block shorter than the modulus goes as an integer of the modulus's
+// length (RFC 8017, 4.2), as some encoders drop a leading zero.
+TEST_F(Cryptoki, AKeyBlockIsRefusedOnlyOnceTheTokenHasTheKey) {
+    const ByteString id = import(TestPki::aliceKm());
+    ByteString good;
+    for (int tries = 0; tries < 4096 && (good.empty() || good[0] != 0); ++tries) {
+        ASSERT_EQ(token.encrypt(id, "content key", good), LARK_OK);
+    }
+    ASSERT_EQ(good[0], 0);
+    const ByteString shortened(good.view().from(1));
+    std::vector<Word> lengths;
+    device.tamper = [&](const std::string& function, const Word* arguments) {
+        if (function == "C_Decrypt") lengths.push_back(arguments[2]);
+    };
+    ASSERT_EQ(token.openKeyBlock(id, {shortened, good.size(), std::nullopt}, out), LARK_OK) << error();
+    EXPECT_EQ(out, ByteView("content key"));
+    EXPECT_THAT(lengths, ElementsAre(good.size(), 1));
+
+    EXPECT_EQ(token.decrypt(id, noise(good.size()), out), LARK_ERR_DECRYPT);
+    const std::string text = error();
+    // The token refuses the block itself; the byte after it ends the operation as ever.
+    device.calls.clear();
+    ASSERT_EQ(token.openKeyBlock(id, {good, good.size(), std::nullopt}, out), LARK_OK);
+    const auto block = std::ranges::find(device.calls, "C_Decrypt");
+    ASSERT_NE(block, device.calls.end());
+    const size_t index = static_cast<size_t>(block - device.calls.begin());
+    for (const CK_RV code : {CKR_GENERAL_ERROR, CK_RV{0x06}, CK_RV{0x20}, kDeviceError, CKR_ENCRYPTED_DATA_INVALID}) {
+        device.calls.clear();
+        device.refusedCalls = {{index, code}};
+        out = "earlier";
+        EXPECT_EQ(token.openKeyBlock(id, {good, good.size(), std::nullopt}, out), LARK_OK) << code;
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(error(), text);
+    }
+    device.refusedCalls.clear();
+    device.refusals = {{"C_DecryptInit", kDeviceError}};
+    EXPECT_EQ(token.openKeyBlock(id, {good, good.size(), std::nullopt}, out), LARK_ERR_DECRYPT);
+    EXPECT_THAT(error(), testing::HasSubstr("fnc=C_DecryptInit"));
+}
+
 TEST_F(Cryptoki, ListsEveryCertificateThatItCanRead) {
     // Bob's certificate, with a subject long enough for a certificate to outgrow a few kilobytes.
     const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(4000, 'u')})})});

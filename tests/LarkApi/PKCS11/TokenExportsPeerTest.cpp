@@ -5,16 +5,20 @@
 #include <functional>
 #include <regex>
 
+#include "LarkApi/PKCS11/Cryptoki.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
 #include "support/Der.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 #include "support/peers/SoftHsm.h"
+#include "support/peers/SoftHsmRelay.h"
 
 namespace Halyard::test {
 namespace {
 
+using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr char kText[] = "Pay Bob 100 won, and tell nobody.";
@@ -46,7 +50,7 @@ SessionCipher sessionOf(const Handle& handle) {
 class SoftToken : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_Load(handle, relay ? relay->path() : SoftHsm::kModule), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_InitToken(handle, SoftHsm::kSoPin, SoftHsm::kPin), LARK_OK) << handle.error();
         ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
         ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.keyWithRandom(random))), LARK_OK)
@@ -88,12 +92,36 @@ protected:
 
     const SoftHsm hsm{SoftHsm::Token::Blank};
     const OpenSsl openssl;
+    /// When set before SetUp, the handle reaches SoftHSM through it.
+    std::unique_ptr<SoftHsmRelay> relay;
     const Handle handle{"DEBUG"};
     const Identity& bob = TestPki::bob();
     const ByteString random = noise(20);
     Out keyId;
     Out result;
 };
+
+/// SoftToken, with the test module between the handle and SoftHSM.
+class Relayed : public SoftToken {
+protected:
+    Relayed() { relay = std::make_unique<SoftHsmRelay>(); }
+
+    /// The mechanism of each C_DecryptInit from now on.
+    std::vector<ck::CK_ULONG>& watchMechanisms() {
+        relay->tamper = [this](const std::string& function, const Word* arguments) {
+            if (function == "C_DecryptInit") {
+                m_mechanisms.push_back(reinterpret_cast<const ck::CK_MECHANISM*>(arguments[1])->mechanism);
+            }
+        };
+        return m_mechanisms;
+    }
+
+private:
+    std::vector<ck::CK_ULONG> m_mechanisms;
+};
+
+/// A block of the modulus's length that is above the modulus, which raw RSA refuses too.
+const ByteString kAboveModulus(std::string(256, '\xFF'));
 
 TEST_F(SoftToken, ObjectsComeAndGo) {
     ASSERT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK);
@@ -333,23 +361,25 @@ TEST_F(SoftToken, AKeyBlockOfNoLengthOrTooLongIsRefusedHere) {
     }
 }
 
-// RSAES-OAEP blocks go to the token as OAEP, under the envelope's hash; a PKCS#1 v1.5 block under the OAEP identifier
-// is refused, and loads a decoy. SoftHSM takes OAEP over SHA-1 alone, and refuses the mechanism for SHA-256 whatever
-// the block.
+// RSAES-OAEP blocks are opened under the envelope's hashes; a PKCS#1 v1.5 block under the OAEP identifier is refused,
+// and loads a decoy. SoftHSM offers raw RSA, so the decoding is the library's own, and takes SHA-256 and a mask hash
+// of its own, which SoftHSM's OAEP refuses (see Relayed.WithoutRawRsaTheTokensOwnPaddingDecides).
 TEST_F(SoftToken, ItOpensOaepEnvelopesAsOaep) {
     useDecryptionKey();
-    const auto envelope = [&](const std::string& hash) {
+    const auto envelope = [&](const std::string& hash, const std::string& maskHash) {
         return openssl.bytes(
             "cms -encrypt -binary -aes128 -in text -outform DER -recip alice.pem -keyopt rsa_padding_mode:oaep "
             "-keyopt rsa_oaep_md:" +
-            hash);
+            hash + " -keyopt rsa_mgf1_md:" + maskHash);
     };
-    const ByteString message = envelope("sha1");
-    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
-    EXPECT_EQ(result, ByteView(kText));
-    const ByteString key = sessionOf(handle).key;
-    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(message, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
-    EXPECT_EQ(sessionOf(handle).key, key);
+    const ByteString message = envelope("sha1", "sha1");
+    for (const ByteString& each : {message, envelope("sha256", "sha256"), envelope("sha256", "sha1")}) {
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(each), result), LARK_OK) << handle.error();
+        EXPECT_EQ(result, ByteView(kText));
+        const ByteString key = sessionOf(handle).key;
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(derReplace(each, {1, 0, 2, 2}, {})), nullptr), LARK_OK);
+        EXPECT_EQ(sessionOf(handle).key, key);
+    }
 
     const ByteString plain = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
     const ByteString relabelled = derReplace(plain, {1, 0, 1, 0, 2}, derAt(message, {1, 0, 1, 0, 2}));
@@ -360,7 +390,114 @@ TEST_F(SoftToken, ItOpensOaepEnvelopesAsOaep) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(plain), result), LARK_OK);
     EXPECT_EQ(decoy.size(), 16U);
     EXPECT_NE(decoy, sessionOf(handle).key);
+}
 
+// The decoy's secret is the key's own, so a block loads one key on every handle that opens it: a refused block as
+// surely as a conformant one under a wrong key (RFC 3218, 2.3.2).
+TEST_F(SoftToken, ABlockLoadsOneKeyOnEveryHandle) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    openssl.put("sixteen", "sixteen bytes!!!");
+    std::vector<ByteString> blocks = forgedKeyBlocks();
+    blocks.push_back(openssl.bytes("pkeyutl -encrypt -certin -inkey alice.pem -in sixteen"));
+    blocks.push_back(kAboveModulus);
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, SoftHsm::kPin), LARK_OK) << second.error();
+    for (const ByteString& block : blocks) {
+        const ByteString detached =
+            derReplace(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})), {1, 0, 2, 2}, {});
+        ByteString loaded[2];
+        for (const Handle* each : {&handle, &second}) {
+            ASSERT_EQ(LARK_PKCS11_DecryptData(*each, keyId, In(detached), nullptr), LARK_OK) << each->error();
+            loaded[each == &second] = sessionOf(*each).key;
+        }
+        ASSERT_EQ(loaded[0].size(), 16U);
+        EXPECT_EQ(loaded[0], loaded[1]) << toHex(block).c_str();
+    }
+}
+
+// Whatever a block holds, the token is sent the same calls under the same mechanism: raw RSA where it offers it, its
+// own padding where not (RFC 3218, 2.3.2).
+TEST_F(Relayed, EveryClassOfBlockIsSentTheSameCalls) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    std::vector<ByteString> blocks = forgedKeyBlocks();
+    blocks.insert(blocks.begin(), derContents(derAt(message, {1, 0, 1, 0, 3})));
+    blocks.push_back(kAboveModulus);
+    std::vector<ck::CK_ULONG>& mechanisms = watchMechanisms();
+    for (const bool raw : {true, false}) {
+        relay->showsRawRsa = raw;
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+        ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+        std::vector<std::string> first;
+        for (const ByteString& block : blocks) {
+            relay->calls.clear();
+            mechanisms.clear();
+            const int status = LARK_PKCS11_DecryptData(
+                handle, keyId, In(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block}))), result);
+            EXPECT_TRUE(status == LARK_OK || status == LARK_ERR_BAD_ENVELOPED_DATA) << handle.error();
+            if (first.empty()) first = relay->calls;
+            EXPECT_EQ(relay->calls, first);
+            EXPECT_THAT(mechanisms, ElementsAre(raw ? ck::CKM_RSA_X_509 : ck::CKM_RSA_PKCS));
+        }
+        EXPECT_THAT(first, Contains("C_Decrypt").Times(2));
+    }
+}
+
+// Once the token has taken the key, whatever it answers a block with is a refusal, and the message goes on under the
+// decoy: a module that calls bad padding a failure of the function, of the data or of the device says no more.
+// Failures before that stay failures.
+TEST_F(Relayed, AnyAnswerToABlockIsARefusal) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    const auto withBlock = [&](ByteView block) { return derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})); };
+    const std::vector<ByteString> forged = forgedKeyBlocks();
+    constexpr ck::CK_RV kFunctionFailed = 0x06;
+    constexpr ck::CK_RV kDataInvalid = 0x20;
+    constexpr ck::CK_RV kDeviceError = 0x30;
+    for (const bool raw : {true, false}) {
+        for (const ck::CK_RV code : {ck::CKR_OK, kFunctionFailed, kDataInvalid, kDeviceError}) {
+            relay->showsRawRsa = raw;
+            relay->decryptRefusal = code;
+            ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+            // A conformant block under a wrong key, for the answer that every refused block must give.
+            int status = LARK_PKCS11_DecryptData(handle, keyId, In(withBlock(forged[1])), result);
+            if (status == LARK_OK) continue;  // opened to garbage: the next round takes another
+            ASSERT_EQ(status, LARK_ERR_BAD_ENVELOPED_DATA) << handle.error();
+            const std::string text = handle.error();
+            for (const ByteString& block : {forged[0], kAboveModulus}) {
+                status = LARK_PKCS11_DecryptData(handle, keyId, In(withBlock(block)), result);
+                if (status == LARK_OK) {
+                    EXPECT_NE(result, ByteView(kText));
+                    continue;
+                }
+                EXPECT_EQ(status, LARK_ERR_BAD_ENVELOPED_DATA) << raw << ", " << code;
+                EXPECT_EQ(handle.error(), text);
+            }
+        }
+    }
+    relay->refusals["C_DecryptInit"] = kDeviceError;
+    EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_ERR_DECRYPT);
+    EXPECT_THAT(handle.error(), HasSubstr("fnc=C_DecryptInit"));
+}
+
+// Without raw RSA the token's own OAEP opens the block, under the envelope's hashes; SoftHSM's takes SHA-1 alone, and
+// refuses the mechanism for SHA-256 whatever the block.
+TEST_F(Relayed, WithoutRawRsaTheTokensOwnPaddingDecides) {
+    useDecryptionKey();
+    relay->showsRawRsa = false;
+    std::vector<ck::CK_ULONG>& mechanisms = watchMechanisms();
+    const auto envelope = [&](const std::string& hash) {
+        return openssl.bytes(
+            "cms -encrypt -binary -aes128 -in text -outform DER -recip alice.pem -keyopt rsa_padding_mode:oaep "
+            "-keyopt rsa_oaep_md:" +
+            hash);
+    };
+    const ByteString message = envelope("sha1");
+    ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, ByteView(kText));
+    EXPECT_THAT(mechanisms, ElementsAre(ck::CKM_RSA_PKCS_OAEP));
     EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope("sha256")), result), LARK_ERR_DECRYPT);
     EXPECT_THAT(handle.error(), HasSubstr("fnc=C_DecryptInit"));
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();

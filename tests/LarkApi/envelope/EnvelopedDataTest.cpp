@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
 
 #include "Envelopes.h"
@@ -94,6 +95,42 @@ TEST_F(EnvelopedData, ABadRsaBlockLooksLikeBadContentPadding) {
         EXPECT_NE(content, kSecret);
     } else {
         EXPECT_EQ(receiver.error(), answer);
+    }
+}
+
+// The decoy's secret is the key's own, however the key is wrapped: a refused block that opens to garbage on one handle
+// opens to the same on another, as a conformant block under a wrong key does (RFC 3218, 2.3.2).
+TEST_F(EnvelopedData, ABlockOpensAlikeOnEveryHandle) {
+    const ByteString message = envelope(bob.certificate);
+    const auto withBlock = [&](ByteView block) { return derReplace(message, {1, 0, 3}, tlv(0x04, {block})); };
+    const auto wrongKey = [&](u32 seed) {
+        Out block;
+        EXPECT_EQ(LARK_CRYPT_AsymEncrypt(sender, LARK_KEY_PUBLIC, In(bob.certificate), In(noise(16, seed)), block),
+                  LARK_OK);
+        return block.copy();
+    };
+    const std::pair<const char*, std::function<ByteString(u32)>> classes[] = {
+        {"refused", [](u32 seed) { return noise(256, seed); }},
+        {"conformant, of a wrong key", wrongKey},
+    };
+    const Handle second;
+    const ByteString rewrapped = bob.keyWithRandom("another wrapping of the same key");
+    for (const auto& [name, blockOf] : classes) {
+        constexpr u32 kTries = 4096;
+        ByteString probe;
+        u32 seed = 0;
+        for (; seed < kTries; ++seed) {
+            probe = withBlock(blockOf(seed));
+            if (open(bob, probe) == LARK_OK) break;
+        }
+        ASSERT_LT(seed, kTries) << name;
+        const ByteString garbage = content.copy();
+        EXPECT_NE(garbage, ByteView(kSecret));
+        Out reopened;
+        ASSERT_EQ(LARK_CMS_DecryptData(second, In(bob.certificate), In(rewrapped), In(probe), reopened), LARK_OK)
+            << name << ": " << second.error();
+        EXPECT_EQ(reopened, garbage) << name;
+        EXPECT_EQ(sessionOf(second), sessionOf(receiver)) << name;
     }
 }
 

@@ -149,6 +149,24 @@ TEST(KeyOperations, EncryptionIsForRsaAndTheOaepHashesOfItsSize) {
     EXPECT_EQ(out, kMessage);
 }
 
+// The secret of the decoys is the key's: any wrapping of one key gives the same, another key another, and only an RSA
+// key one at all.
+TEST(KeyOperations, TheDecoySecretIsTheKeysOwn) {
+    const Identity& bob = TestPki::bob();
+    ByteString secrets[3];
+    ASSERT_EQ(PPrivateKey().decoySecret(bob.key, secrets[0]), 0);
+    ASSERT_EQ(PPrivateKey().decoySecret(bob.keyWithRandom("a wrapping with an attribute"), secrets[1]), 0);
+    ASSERT_EQ(PPrivateKey().decoySecret(TestPki::aliceKm().key, secrets[2]), 0);
+    EXPECT_EQ(secrets[0].size(), 32U);
+    EXPECT_EQ(secrets[0], secrets[1]);
+    EXPECT_NE(secrets[0], secrets[2]);
+
+    ByteString none;
+    EXPECT_EQ(PPrivateKey().decoySecret(TestPki::kcdsa1024().key, none), 2);
+    EXPECT_EQ(PPrivateKey().decoySecret(hex("30 00"), none), PPrivateKey::kBadPrivateKey);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(KeyOperations, AnIssuerIsKnownByItsSignature) {
     const ByteString& cert = TestPki::kcdsa2048().certificate;
     const ByteString caKey = TestPki::ca().publicKey();

@@ -22,6 +22,10 @@ MODULE_EXPORT Word C_GetTokenInfo(Word a, Word b) {
     return forward(__func__, {a, b});
 }
 
+MODULE_EXPORT Word C_GetMechanismInfo(Word a, Word b, Word c) {
+    return forward(__func__, {a, b, c});
+}
+
 MODULE_EXPORT Word C_InitToken(Word a, Word b, Word c, Word d) {
     return forward(__func__, {a, b, c, d});
 }

@@ -1,0 +1,83 @@
+#include "support/peers/SoftHsmRelay.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "LarkApi/PKCS11/Cryptoki.h"
+#include "support/peers/SoftHsm.h"
+
+namespace Halyard::test {
+namespace {
+
+/// Each function of the test module, with the number of its arguments, all of which fit a word.
+constexpr std::pair<const char*, size_t> kFunctions[] = {
+    {"C_Initialize", 1},
+    {"C_Finalize", 1},
+    {"C_GetSlotList", 3},
+    {"C_GetTokenInfo", 2},
+    {"C_GetMechanismInfo", 3},
+    {"C_InitToken", 4},
+    {"C_InitPIN", 3},
+    {"C_SetPIN", 5},
+    {"C_OpenSession", 5},
+    {"C_CloseSession", 1},
+    {"C_Login", 4},
+    {"C_Logout", 1},
+    {"C_CreateObject", 4},
+    {"C_DestroyObject", 2},
+    {"C_GetAttributeValue", 4},
+    {"C_SetAttributeValue", 4},
+    {"C_FindObjectsInit", 3},
+    {"C_FindObjects", 4},
+    {"C_FindObjectsFinal", 1},
+    {"C_GenerateKey", 5},
+    {"C_GenerateKeyPair", 8},
+    {"C_UnwrapKey", 8},
+    {"C_EncryptInit", 3},
+    {"C_Encrypt", 5},
+    {"C_DecryptInit", 3},
+    {"C_Decrypt", 5},
+    {"C_SignInit", 3},
+    {"C_Sign", 5},
+    {"C_VerifyInit", 3},
+    {"C_Verify", 5},
+};
+
+using AnyFunction = void (*)();
+
+template <size_t... I>
+Word callWith(AnyFunction function, const Word* arguments, std::index_sequence<I...>) {
+    using Pointer = Word (*)(decltype(I, Word())...);
+    return reinterpret_cast<Pointer>(function)(arguments[I]...);
+}
+
+Word callWith(AnyFunction function, size_t count, const Word* arguments) {
+    switch (count) {
+        case 1: return callWith(function, arguments, std::make_index_sequence<1>());
+        case 2: return callWith(function, arguments, std::make_index_sequence<2>());
+        case 3: return callWith(function, arguments, std::make_index_sequence<3>());
+        case 4: return callWith(function, arguments, std::make_index_sequence<4>());
+        case 5: return callWith(function, arguments, std::make_index_sequence<5>());
+        default: return callWith(function, arguments, std::make_index_sequence<8>());
+    }
+}
+
+}  // namespace
+
+SoftHsmRelay::SoftHsmRelay() : ForwardingModule(LARK_TOKEN_MODULE) {
+    if (!m_softHsm.load(SoftHsm::kModule)) throw std::runtime_error(std::string("cannot load ") + SoftHsm::kModule);
+    for (const auto& [name, count] : kFunctions) {
+        const auto function = m_softHsm.symbol<AnyFunction>(name);
+        if (!function) throw std::runtime_error(std::string("SoftHSM lacks ") + name);
+        const std::string_view which = name;
+        answerWords(name, [this, function, count, which](const Word* arguments) -> Word {
+            if (which == "C_GetMechanismInfo" && arguments[1] == ck::CKM_RSA_X_509 && !showsRawRsa) {
+                return ck::CKR_MECHANISM_INVALID;
+            }
+            const Word result = callWith(function, count, arguments);
+            return which == "C_Decrypt" && result != ck::CKR_OK && decryptRefusal != 0 ? decryptRefusal : result;
+        });
+    }
+}
+
+}  // namespace Halyard::test
