@@ -48,7 +48,8 @@ TEST(RIssuerAndSerialNumber, DecodesANameOrNullAndThenANumber) {
         bool hasIssuer;
     } cases[] = {
         {"3005 3000 020101", 0, true},
-        {"3008 0500 020101 020102", 0, false},
+        {"3005 0500 020101", 0, false},
+        {"3008 0500 020101 020102", 8, false},
         {"3006 300131 020101", 3, false},
         {"3003 020101", 4, false},
         {"3000", 4, false},
