@@ -120,14 +120,14 @@ TEST_F(HostilePath, AConstraintOutOfItsShapeFailsTheCa) {
          LARK_ERR_PATH_NAME_CONSTRAINTS},
         {"excluded before permitted",
          "nameConstraints = "
-         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A0:09:30:07:82:05:61:2E:63:6F:6D\n", outside,
-         LARK_ERR_PATH_INVALID},
+         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A0:09:30:07:82:05:61:2E:63:6F:6D\n",
+         outside, LARK_ERR_PATH_INVALID},
         {"excluding c.com", "nameConstraints = DER:30:0B:A1:09:30:07:82:05:63:2E:63:6F:6D\n", excluded,
          LARK_ERR_PATH_NAME_CONSTRAINTS},
         {"two excluded lists",
          "nameConstraints = "
-         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A1:09:30:07:82:05:63:2E:63:6F:6D\n", excluded,
-         LARK_ERR_PATH_INVALID},
+         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A1:09:30:07:82:05:63:2E:63:6F:6D\n",
+         excluded, LARK_ERR_PATH_INVALID},
     };
     for (const auto& [name, constraint, userName, status] : cases) {
         startAgain();
