@@ -127,8 +127,13 @@ TEST(ExtensionSyntax, PolicyMappings) {
     const struct {
         const char* pair;
         int step;
-    } cases[] = {
-        {"", 1}, {"0500", 2}, {"3000", 5}, {"3006 060180 06012A", 4}, {"3003 06012A", 8}, {"3005 06012A 0600", 7}};
+    } cases[] = {{"", 1},
+                 {"0500", 2},
+                 {"3000", 5},
+                 {"3006 060180 06012A", 4},
+                 {"3003 06012A", 8},
+                 {"3005 06012A 0600", 7},
+                 {"3009 06012A 06012A 06012A", 9}};
     for (const auto& [pair, step] : cases) {
         EXPECT_EQ(Decoded<RPolicyMappings>(tlv(0x30, {hex(pair)})).getPolicyMapping(0, issuer, subject), step) << pair;
     }
