@@ -26,6 +26,16 @@ void ASN1Integer::setUnsignedValue(ByteView magnitude) {
     m_bsValue.assign(ByteString::concat({needsSign ? ByteView(kPlus) : ByteView(), magnitude}));
 }
 
+int ASN1Integer::decode(ByteView der, Copy copy) {
+    if (const int step = ASN1Object::decode(der, copy)) return step;
+    if (!isMinimal(getValue())) return fail(1, "m_bsValue", "The INTEGER is empty or not in its shortest form.");
+    return 0;
+}
+
+bool ASN1Integer::isMinimal(ByteView content) {
+    return !content.empty() && !hasRedundantSign(content);
+}
+
 int ASN1Integer::getIntValue() const {
     if (!fitsInt()) return 0;
     u32 bits = isNegative() ? ~u32{0} : 0;

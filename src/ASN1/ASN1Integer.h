@@ -22,8 +22,16 @@ public:
     ByteView getMagnitude() const;
     bool isNegative() const { return !getValue().empty() && getValue().front() >= 0x80; }
 
+    /// Whether INTEGER content is as X.690 8.3.1 and 8.3.2 have it, for BER as for DER: one octet at least, and none
+    /// that only repeats the sign of the next. A value then has one encoding, so that two INTEGERs are equal when
+    /// their contents are, and two serial numbers when their magnitudes are.
+    static bool isMinimal(ByteView content);
+
 protected:
     using ASN1Object::ASN1Object;
+
+    /// Refuses content that is not isMinimal.
+    int decode(ByteView der, Copy copy) override;
 
 private:
     static constexpr ASN1Type kType{Tag::Integer, "ASN1Integer", "TagType(%d)is not ASN1_TAG_INTEGER"};

@@ -57,6 +57,7 @@ SequenceReader::SequenceReader(SETCodeBase& record, ByteView der, Copy copy, Sit
 }
 
 void SequenceReader::exactly(int count, CountStep failure, Site site) {
+    saw(failure.step);
     m_spare = m_sequence.count() - count;
     if (m_spare == 0) return;
     const std::string usual = formatText("The number of components is not %d.", count);
@@ -64,6 +65,7 @@ void SequenceReader::exactly(int count, CountStep failure, Site site) {
 }
 
 void SequenceReader::atLeast(int count, CountStep failure, Site site) {
+    saw(failure.step);
     m_spare = m_sequence.count() - count;
     if (m_spare >= 0) return;
     const std::string usual =
@@ -78,6 +80,7 @@ ByteView SequenceReader::take(const char* name, FieldTag tag, const FieldSteps& 
 void SequenceReader::fail(int step, const char* what, Cause cause, Site site) {
     // A field list that lacks the step must not turn a failure into success.
     constexpr int kUnnumberedStep = 99;
+    saw(step);
     if (ok()) m_result = m_record.fail(step != 0 ? step : kUnnumberedStep, what, cause, site);
 }
 
@@ -95,6 +98,7 @@ bool SequenceReader::nextHas(FieldTag tag) const {
 }
 
 bool SequenceReader::require(const char* name, FieldTag tag, const FieldSteps& steps, Site site) {
+    saw(steps);
     if (!ok() || nextHas(tag)) return ok();
     if (tag.kind == FieldTag::Kind::Any) {
         m_sequence.getComponent(m_next);

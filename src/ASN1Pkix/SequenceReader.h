@@ -63,8 +63,10 @@ struct CountStep {
 ///     in.optional(kHasCrls, m_crls, "m_crls", implicitTag(1), {.decode = 7});
 ///     return in.result();
 ///
-/// The first failure writes the record's error frame and turns the remaining calls into no-ops. Components after the
-/// last field are ignored, unless the record ends with `nothingLeft`.
+/// The first failure writes the record's error frame and turns the remaining calls into no-ops. A record is read to
+/// its end: `result` refuses a component that no field took, whether it follows the last field, repeats an optional
+/// one or stands out of the grammar's order (an optional field is looked for only in its own place). A record whose
+/// module has an extension marker says so with `restMayFollow`.
 class SequenceReader {
 public:
     /// Clears the record's presence bits, splits the SEQUENCE (step 1) and gives the record the tagging found.
@@ -88,12 +90,14 @@ public:
     template <class Member>
     bool optional(unsigned presenceBit, Member& member, const char* name, FieldTag tag, const FieldSteps& steps = {},
                   Site site = {}) {
+        saw(steps);
         return nextIs(tag) && trailing(presenceBit, member, name, tag, steps, site);
     }
     /// An OPTIONAL field that a spare component must be: another tag there fails at `steps.tag`.
     template <class Member>
     bool trailing(unsigned presenceBit, Member& member, const char* name, FieldTag tag, const FieldSteps& steps,
                   Site site = {}) {
+        saw(steps);
         if (!hasSpare()) return false;
         --m_spare;
         field(member, name, tag, steps, site);
@@ -117,9 +121,18 @@ public:
     /// Fails at `step` when a component is left that no field took: one in a place or under a tag that the record
     /// does not know, which it must not read as an absent field.
     void nothingLeft(int step, Site site = {});
+    /// For a SEQUENCE whose module ends it with an extension marker (X.680 52): the components after the last field
+    /// are those of a later version, which X.690 has a decoder pass over.
+    void restMayFollow() { m_restMayFollow = true; }
 
-    /// 0, or the step of the first failure.
-    [[nodiscard]] int result() const { return m_result; }
+    /// 0, or the step of the first failure so far.
+    int status() const { return m_result; }
+    /// Ends the decode: 0, or the step of the first failure. A component that is left fails at the step after the
+    /// highest that the record gave the reader, unless the record has called `nothingLeft` with its own.
+    [[nodiscard]] int result(Site site = {}) {
+        if (!m_restMayFollow) nothingLeft(m_lastStep + 1, site);
+        return m_result;
+    }
 
 private:
     bool require(const char* name, FieldTag tag, const FieldSteps& steps, Site site);
@@ -128,12 +141,20 @@ private:
     void read(ByteString& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);
     void read(Octets& member, const char* name, FieldTag tag, const FieldSteps& steps, Site site);
 
+    /// Keeps the highest step that the record gave: a leftover component fails at the one after it.
+    void saw(int step) { m_lastStep = step > m_lastStep ? step : m_lastStep; }
+    void saw(const FieldSteps& steps) {
+        for (const int step : {steps.tag, steps.fetch, steps.decode}) saw(step);
+    }
+
     SETCodeBase& m_record;
     ASN1Sequence m_sequence;
     Copy m_copy;
     int m_next = 0;
     int m_spare = 0;
     int m_result = 0;
+    int m_lastStep = 1;
+    bool m_restMayFollow = false;
 };
 
 }  // namespace Halyard

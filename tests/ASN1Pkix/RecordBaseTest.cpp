@@ -91,6 +91,9 @@ TEST(Record, TheFirstFailureIsTheOneReported) {
         {"3002 0500", 6, "asnSeq(6)", "serial component is not ASN1_TAG_INTEGER."},
         {"300b 020108 020109 a103020501", 7, "m_numbers(7),RNumbers::fromASN1Object-m_set(1),ASN1Set::", "Error"},
         {"3008 020108 020109 a300", 8, "asnSeq(8)", "extra option number is not 2."},
+        // What no field takes fails at the step after the highest that the record names.
+        {"300e 020108 020109 a2040402aabb 0500", 9, "asnSeq(9)", "Component No(3) is none of the fields."},
+        {"3011 020108 020109 a2040402aabb a103020101", 9, "asnSeq(9)", "Component No(3) is none of the fields."},
     };
     for (const auto& c : cases) {
         RSample sample;

@@ -21,10 +21,12 @@ int RCertOrEncCert::decode(ByteView der, Copy copy) {
 }
 
 int RCertOrEncCert::decodeCertificate(ByteView der, Copy copy) {
-    // Splitting the wrapper tells where the certificate ends, whatever follows it there.
+    // Splitting the wrapper tells where the certificate ends.
     ASN1Sequence wrapper;
     wrapper.m_ucImplicit = true;
     if (const int step = decodeMember(wrapper, "m_certificate", der, Copy::No, 3)) return step;
+    // [0] EXPLICIT CMPCertificate holds the certificate alone (X.690, 8.14.2).
+    if (wrapper.count() != 1) return fail(3, "m_certificate", "The EXPLICIT tag does not hold exactly one element.");
     m_received.assign(wrapper[0], copy);
     return decodeMember(m_certificate, "m_certificate", der, copy, 3);
 }

@@ -16,11 +16,11 @@ int RPOPOSigningKeyInput::decode(ByteView der, Copy) {
     in.exactly(2);
     if (in.nextHas(Tag::Sequence)) {
         in.field(m_publicKeyMAC, "m_publicKeyMAC", {.decode = 7});
-        choose(kPublicKeyMAC, in.result());
+        choose(kPublicKeyMAC, in.status());
     } else {
         in.field(m_sender, "m_sender", wrappedIn(0),
                  {.tag = 8, .decode = 5, .message = "Unknown component is chosen in authInfo component."});
-        choose(kSender, in.result());
+        choose(kSender, in.status());
     }
     in.field(m_publicKey, "m_publicKey", Tag::Sequence, {.tag = 11, .decode = 10});
     return in.result();

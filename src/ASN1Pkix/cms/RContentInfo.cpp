@@ -31,7 +31,7 @@ int RContentInfo::decode(ByteView der, Copy copy) {
     if (const int step = decodeMember(content, "asnSeqContent", wrapper, Copy::No, 7)) return step;
     if (content.count() != 1) return fail(8, "asnSeqContent", "asnSeqContent does not have 1 component.");
     setContent(content[0], copy);
-    return 0;
+    return in.result();
 }
 
 int RContentInfo::encode(DerBuilder& der) {

@@ -21,8 +21,13 @@ int REncryptedContentInfo::decode(ByteView der, Copy copy) {
     if (!in.nextIs(tagged(0))) return in.result();
 
     const ByteView content = in.take("m_encryptedContent", tagged(0), {});
-    if ((content.front() & ber::kConstructed) != 0) return joinSegments(content);
-    return markPresent(kHasEncryptedContent, decodeMember(m_encryptedContent, "m_encryptedContent", content, copy, 12));
+    const int step = (content.front() & ber::kConstructed) != 0
+                         ? joinSegments(content)
+                         : markPresent(kHasEncryptedContent,
+                                       decodeMember(m_encryptedContent, "m_encryptedContent", content, copy, 12));
+    if (step != 0) return step;
+    in.nothingLeft(13);
+    return in.result();
 }
 
 int REncryptedContentInfo::joinSegments(ByteView der) {

@@ -25,6 +25,9 @@ int RPrivateKeyInfo::decode(ByteView der, Copy copy) {
     in.field(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", Tag::Sequence, {.tag = 8, .decode = 7});
     in.field(m_privateKey, "m_privateKey", Tag::OctetString, {.tag = 11, .decode = 10});
     in.optional(kHasAttributes, m_attributes, "m_attributes", implicitTag(0), {.decode = 13});
+    // OneAsymmetricKey (RFC 5958, 2) has an extension marker after the attributes, where a version 2 key puts its
+    // publicKey [1]: what follows there belongs to a later version and is passed over.
+    in.restMayFollow();
     return in.result();
 }
 

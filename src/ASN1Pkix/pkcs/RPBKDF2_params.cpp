@@ -22,11 +22,11 @@ int RPBKDF2_params::decode(ByteView der, Copy copy) {
     in.atLeast(2);
     if (in.nextHas(Tag::OctetString)) {
         in.field(m_specified, "m_specified", {.decode = 4});
-        markPresent(kHasSpecified, in.result());
+        markPresent(kHasSpecified, in.status());
     } else {
         in.field(m_otherSource, "m_otherSource", Tag::Sequence,
                  {.tag = 7, .decode = 6, .message = "Any component does not choesen(salt component)."});
-        markPresent(kHasOtherSource, in.result());
+        markPresent(kHasOtherSource, in.status());
     }
     in.field(m_iterationCount, "m_iterationCount", Tag::Integer, {.tag = 10, .decode = 9});
     in.optional(kHasKeyLength, m_keyLength, "m_keyLength", Tag::Integer, {.decode = 12});

@@ -2,8 +2,16 @@
 
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
+#include "Util/Format.h"
 
 namespace Halyard {
+namespace {
+
+// Version ::= INTEGER { v1(0), v2(1), v3(2) }  (RFC 5280, 4.1)
+constexpr int kVersion2 = 1;
+constexpr int kVersion3 = 2;
+
+}  // namespace
 
 int RTBSCertificate::decode(ByteView der, Copy copy) {
     SequenceReader in(*this, der, copy);
@@ -19,6 +27,15 @@ int RTBSCertificate::decode(ByteView der, Copy copy) {
     in.optional(kHasSubjectUniqueID, m_subjectUniqueID, "m_subjectUniqueID", tagged(2), {.decode = 26});
     if (!in.optional(kHasExtensions, m_extensions, "m_extensions", explicitTag(3), {.decode = 28}))
         m_extensions.clear();
+    // After subjectPublicKeyInfo only [1], [2] and [3] may stand, in that order, each once.
+    in.nothingLeft(29);
+    // RFC 5280, 4.1.2.8 and 4.1.2.9: unique identifiers come with v2 or v3, extensions with v3 alone. An earlier
+    // version must not carry a basicConstraints or a key usage that a reader would honour.
+    const int version = m_version.getIntValue();
+    if (has(kHasExtensions) && version < kVersion3)
+        in.fail(30, "m_extensions", formatText("Extensions are present in a version %d certificate.", version + 1));
+    if ((has(kHasIssuerUniqueID) || has(kHasSubjectUniqueID)) && version < kVersion2)
+        in.fail(31, "m_issuerUniqueID", "Unique identifiers are present in a version 1 certificate.");
     return in.result();
 }
 

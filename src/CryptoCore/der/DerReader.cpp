@@ -118,10 +118,11 @@ DerReader DerReader::sequence() {
 
 ZephBigNum DerReader::integer() {
     ByteView contents = take(DerTag::Integer);
-    // X.690, 8.3.1: one content octet at least.
+    // X.690, 8.3.1: one content octet at least; 8.3.2: a leading zero only where the next octet would read as a sign.
     require(!contents.empty());
     if (!m_ok) return 0;
     require(contents.front() < kTopBit);
+    require(contents.size() == 1 || contents[0] != 0 || contents[1] >= kTopBit);
     if (contents.front() == 0) contents = contents.from(1);
     require(contents.size() <= ZephBigNum::kMaxBytes);
     return m_ok ? ZephBigNum::fromBoundedBytes(contents) : 0;

@@ -20,7 +20,7 @@ public:
 
     /// A reader for the components; a failed one if no SEQUENCE comes next.
     DerReader sequence();
-    /// An empty or negative INTEGER is a failure.
+    /// An empty, negative or not minimal INTEGER is a failure.
     ZephBigNum integer();
     /// The unused bits come back as zeros.
     NumberBytes bitString();

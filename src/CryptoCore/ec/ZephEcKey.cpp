@@ -24,7 +24,7 @@ std::optional<ZephEcKey> ZephEcKey::decodePublic(CurveId curve, ByteView der) {
     DerReader in(der);
     ZephEcKey key(curve);
     key.m_encodedQ = in.bitString();
-    if (!in.ok()) return std::nullopt;
+    if (!in.finished()) return std::nullopt;
     return key;
 }
 
@@ -32,7 +32,7 @@ std::optional<ZephEcKey> ZephEcKey::decodePrivate(CurveId curve, ByteView der) {
     DerReader in(der);
     ZephEcKey key(curve);
     key.m_d = in.octetString().number();
-    if (!in.ok() || !isScalar(key.m_d, *key.m_curve)) return std::nullopt;
+    if (!in.finished() || !isScalar(key.m_d, *key.m_curve)) return std::nullopt;
     return key;
 }
 

@@ -1,6 +1,7 @@
 // The entries of a CRL.
 
 #include "ASN1/ASN1Enumerated.h"
+#include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RExtension.h"
@@ -76,7 +77,7 @@ bool isPlainEntry(ByteView entry) {
     ByteView fields;
     if (!takePlain(entry, kSequence, fields) || !entry.empty()) return false;
     ByteView serial;
-    if (!takePlain(fields, ber::identifier(Tag::Integer), serial)) return false;
+    if (!takePlain(fields, ber::identifier(Tag::Integer), serial) || !ASN1Integer::isMinimal(serial)) return false;
     const u8 timeType = fields.empty() ? 0 : fields.front();
     ByteView date;
     if ((timeType != kUtcTime && timeType != kGeneralizedTime) || !takePlain(fields, timeType, date) ||
@@ -98,13 +99,6 @@ bool isPlainEntry(ByteView entry) {
         }
     }
     return true;
-}
-
-/// A serial number by its value, whatever zero octets lead it (X.690, 8.3.2 would drop them): so 00 00 12 34 and
-/// 12 34 compare equal. `magnitude` is already without its sign octet, which the comparison ignores.
-ByteView serialValue(ByteView magnitude) {
-    while (magnitude.size() > 1 && magnitude.front() == 0x00) magnitude = magnitude.from(1);
-    return magnitude;
 }
 
 std::string foldedTextOf(const RRDNSequence& name) {
@@ -149,7 +143,9 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     revoked = false;
     const bool followsIssuers = m_isIndirect && m_subject;
     bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer);
-    const ByteView wanted = serialValue(serialNumber);
+    // Each serial is a decoded INTEGER, minimal as X.690 8.3.2 has it, so that its magnitude (the content less its
+    // sign octet, which the comparison ignores) stands for its value: no padding makes or hides a match.
+    const ByteView wanted = serialNumber;
 
     // These serve every entry, so that the search allocates nothing.
     RRevokedCertificate whole;
@@ -167,7 +163,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
         if (followsIssuers) {
             if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, isOfSubjectIssuer)) return code;
         }
-        if (isOfSubjectIssuer && serialValue(serial.getMagnitude()) == wanted) {
+        if (isOfSubjectIssuer && serial.getMagnitude() == wanted) {
             if (index) *index = position;
             revoked = true;
             return 0;

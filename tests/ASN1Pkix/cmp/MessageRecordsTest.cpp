@@ -49,8 +49,10 @@ TEST(CmpRecords, RefuseAtTheirSteps) {
     expectRefusals<RErrorMsgContent>({{hex("3000"), 2, "nCount"}});
     expectRefusals<RCertRepMessage>({{hex("3000"), 4}});
     expectWrongTypeSteps<RCertResponse>(hex("3008 020100 3003020100"), {5, 8});
-    expectRefusals<RCertOrEncCert>(
-        {{hex("800100"), 2}, {hex("A0023000"), 3}, {hex("A2023000"), 5, "Unknown TAG type."}});
+    expectRefusals<RCertOrEncCert>({{hex("800100"), 2},
+                                    {hex("A0023000"), 3},
+                                    {hex("A0043000 0500"), 3, "exactly one element"},
+                                    {hex("A2023000"), 5, "Unknown TAG type."}});
     expectRefusals<RRevRepContent>({{hex("3003020100"), 5}});
 }
 

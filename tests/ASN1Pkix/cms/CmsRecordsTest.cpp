@@ -132,6 +132,7 @@ TEST(CmsRecords, ContentIsNotCopiedOnItsWayThrough) {
     encapsulated.setContentType(oid::kData);
     encapsulated.setContent(content, Copy::No);
     RSignedData body;
+    body.setVersion(1);
     body.setEncapContentInfo(encapsulated);
     EXPECT_TRUE(liesWithin(body.m_encapContentInfo.getContent(), content));
 
@@ -148,6 +149,7 @@ TEST(CmsRecords, ContentIsNotCopiedOnItsWayThrough) {
     REncryptedContentInfo encrypted;
     encrypted.setEncryptedContent(std::move(ciphertext));
     RSignedAndEnvelopedData sealed;
+    sealed.m_version.setValue(1);
     sealed.setEncryptContentInfo(std::move(encrypted));
     EXPECT_TRUE(liesWithin(sealed.m_encryptedContentInfo.getEncryptedContent(), buffer));
     const ByteString der = sealed.takeASN1Object();

@@ -119,9 +119,9 @@ TEST(KcdsaParameters, KeepsTheOptionalFieldsItKnows) {
         EXPECT_EQ(parameters.getP(), hex("C5"));
         EXPECT_EQ(parameters.toASN1Object(), domain(rest));
     }
-    EXPECT_EQ(Decoded<RKCDSAParameters>(domain("0101FF")).toASN1Object(), domain());
     expectWrongTypeSteps<RKCDSAParameters>(domain(), {5, 8, 11});
-    expectRefusals<RKCDSAParameters>({{domain("3006 030100 020101"), 15, "seed is not ASN1_TAG_OCTETSTRING."}});
+    expectRefusals<RKCDSAParameters>({{domain("3006 030100 020101"), 15, "seed is not ASN1_TAG_OCTETSTRING."},
+                                      {domain("0101FF"), 16, "none of the fields"}});
 
     Decoded<RKCDSAParameters> negative(hex("3009 020185 02010B 020102"));
     negative.getP();

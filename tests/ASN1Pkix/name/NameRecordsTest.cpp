@@ -47,13 +47,9 @@ TEST(RIssuerAndSerialNumber, DecodesANameOrNullAndThenANumber) {
         int result;
         bool hasIssuer;
     } cases[] = {
-        {"3005 3000 020101", 0, true},
-        {"3008 0500 020101 020102", 0, false},
-        {"3006 300131 020101", 3, false},
-        {"3003 020101", 4, false},
-        {"3000", 4, false},
-        {"3002 0500", 7, false},
-        {"3004 3000 0400", 7, true},
+        {"3005 3000 020101", 0, true},    {"3005 0500 020101", 0, false}, {"3008 0500 020101 020102", 8, false},
+        {"3006 300131 020101", 3, false}, {"3003 020101", 4, false},      {"3000", 4, false},
+        {"3002 0500", 7, false},          {"3004 3000 0400", 7, true},
     };
     RIssuerAndSerialNumber id;
     for (const auto& c : cases) {

@@ -51,8 +51,9 @@ TEST(Certificate, OptionalFieldsComeAndGoInAReusedRecord) {
     EXPECT_EQ(tbs.m_extensions.count(), 0);
     EXPECT_EQ(tbs.toASN1Object(), v1);
 
-    // What stands out of order is passed over.
-    ASSERT_EQ(tbs.fromASN1Object(derReplace(v3, {7}, ByteString::concat({extensions, hex("8102 00AA 8400")}))), 0);
+    // What stands out of order is refused, and the record read again as it comes.
+    EXPECT_EQ(tbs.fromASN1Object(derReplace(v3, {7}, ByteString::concat({extensions, hex("8102 00AA")}))), 29);
+    ASSERT_EQ(tbs.fromASN1Object(v3), 0);
     EXPECT_EQ(tbs.toASN1Object(), v3);
 }
 

@@ -111,7 +111,7 @@ TEST(ExtensionSyntax, PoliciesWithTheirQualifiers) {
     EXPECT_EQ(policy.m_ucBitMask, 0u);
     EXPECT_EQ(policy.m_policyQualifiers.count(), 0);
 
-    EXPECT_EQ(Decoded<RPolicyQualifierInfo>(hex("3006 160161 06012A")).m_qualifier, hex("160161"));
+    expectRefusals<RPolicyQualifierInfo>({{hex("3006 160161 06012A"), 3, "none of the fields"}});
     expectRefusals<RPolicyInformation>({{hex("3000"), 2, "requried"}, {hex("3003 020101"), 5}});
     expectRefusals<RUserNotice>({{hex("3003 020101"), 5, "Unknown tag is chosen."}, {hex("3005 A003160161"), 5}});
     expectWrongTypeSteps<RNoticeReference>(hex("3005 160161 3000"), {4, 7});
@@ -127,8 +127,13 @@ TEST(ExtensionSyntax, PolicyMappings) {
     const struct {
         const char* pair;
         int step;
-    } cases[] = {
-        {"", 1}, {"0500", 2}, {"3000", 5}, {"3006 060180 06012A", 4}, {"3003 06012A", 8}, {"3005 06012A 0600", 7}};
+    } cases[] = {{"", 1},
+                 {"0500", 2},
+                 {"3000", 5},
+                 {"3006 060180 06012A", 4},
+                 {"3003 06012A", 8},
+                 {"3005 06012A 0600", 7},
+                 {"3009 06012A 06012A 06012A", 9}};
     for (const auto& [pair, step] : cases) {
         EXPECT_EQ(Decoded<RPolicyMappings>(tlv(0x30, {hex(pair)})).getPolicyMapping(0, issuer, subject), step) << pair;
     }

@@ -16,7 +16,7 @@ std::optional<ZephBigNum> readWrappedInteger(ByteView ber) {
 }
 
 TEST(DerReader, ReadsEveryBerFormAndNoPartOfOne) {
-    for (const char* form : {"30 04 02 02 00FF", "30 81 05 02 81 02 00FF", "30 85 0000000005 02 03 0000FF",
+    for (const char* form : {"30 04 02 02 00FF", "30 81 05 02 81 02 00FF", "30 85 0000000004 02 02 00FF",
                              "30 80 02 02 00FF 0000", "3F 10 04 22 02 00FF"}) {
         SCOPED_TRACE(form);
         EXPECT_EQ(readWrappedInteger(hex(form)), 0xFF);
@@ -31,6 +31,8 @@ TEST(DerReader, RefusesMalformedElements) {
              "30 03 02 01 80",                     // negative
              "30 02 02 00",                        // no content octet
              "30 80 02 00 0000",                   // nor in a streamed SEQUENCE
+             "30 04 02 02 007F",                   // a leading zero that is no sign (X.690, 8.3.2)
+             "30 05 02 03 0000FF",                 // two of them
              "30 03 02 02 01 01",                  // longer than what holds it
              "30 05 02 01 01 05 00",               // a component too many
              "30 85 0100000003 02 01 01",          // the length is 3 modulo 2^32

@@ -408,13 +408,16 @@ TEST_F(Hierarchy, AnEntryOutsideThePlainShapeIsDecodedInFull) {
     }
 }
 
-// Leading zero octets do not make another number, on either side.
+// A serial is a minimal INTEGER (X.690 8.3.1, 8.3.2) on either side, and compares by its value less the sign: no
+// padding makes another number of the same value, or hides it.
 TEST_F(Hierarchy, SerialNumbersCompareByValue) {
     const ByteString tbs = derAt(crl, {0});
-    const ByteString padded = resigned(derReplace(tbs, {5, 0, 0}, tlv(0x02, {hex("0000"), hex(kRevoked)})));
-    const auto paddedCertificate = [&](ByteView serial) {
+    const auto listing = [&](const char* serial) {
+        return resigned(derReplace(tbs, {5, 0, 0}, tlv(0x02, {hex(serial)})));
+    };
+    const auto numbered = [&](const char* serial) {
         const ByteString cert = user(kRevoked, ldapCrl());
-        return resignedCertificate(derReplace(derAt(cert, {0}), {1}, tlv(0x02, {serial})));
+        return resignedCertificate(derReplace(derAt(cert, {0}), {1}, tlv(0x02, {hex(serial)})));
     };
     const struct {
         const char* name;
@@ -423,11 +426,16 @@ TEST_F(Hierarchy, SerialNumbersCompareByValue) {
         int status;
     } cases[] = {
         {"as OpenSSL writes both", crl, user(kRevoked, ldapCrl()), LARK_ERR_CERT_REVOKED},
-        {"a padded entry", padded, user(kRevoked, ldapCrl()), LARK_ERR_CERT_REVOKED},
-        {"a padded certificate", crl, paddedCertificate(hex("00002002")), LARK_ERR_CERT_REVOKED},
-        {"both padded", padded, paddedCertificate(hex("002002")), LARK_ERR_CERT_REVOKED},
-        {"another number, padded", padded, paddedCertificate(hex("00002001")), LARK_OK},
-        {"a longer number", crl, paddedCertificate(hex("200200")), LARK_OK},
+        {"a negative serial on both sides", listing("FF1234"), numbered("FF1234"), LARK_ERR_CERT_REVOKED},
+        {"the sign ignored", listing("00A002"), numbered("A002"), LARK_ERR_CERT_REVOKED},
+        {"another number", listing("2001"), numbered("2002"), LARK_OK},
+        {"a longer number", crl, numbered("200200"), LARK_OK},
+        {"a padded entry", listing("00002002"), user(kRevoked, ldapCrl()), LARK_ERR_BAD_CRL},
+        {"a padded negative entry", listing("FFFF1234"), numbered("FF1234"), LARK_ERR_BAD_CRL},
+        {"three FFs", listing("FFFFFF1234"), numbered("FF1234"), LARK_ERR_BAD_CRL},
+        {"an empty entry", listing(""), numbered("00"), LARK_ERR_BAD_CRL},
+        {"a padded certificate", crl, numbered("00002002"), LARK_ERR_BAD_CERT},
+        {"a padded negative certificate", listing("FF1234"), numbered("FFFF1234"), LARK_ERR_BAD_CERT},
     };
     for (const auto& [name, list, cert, status] : cases) {
         SCOPED_TRACE(name);
@@ -435,8 +443,11 @@ TEST_F(Hierarchy, SerialNumbersCompareByValue) {
         EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
         char date[LARK_REVOCATION_DATE_SIZE] = "";
         int reason = 0;
-        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK);
-        EXPECT_EQ(reason, status == LARK_OK ? LARK_NOT_REVOKED : LARK_REVOKED_KEY_COMPROMISE);
+        const bool answers = status == LARK_OK || status == LARK_ERR_CERT_REVOKED;
+        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), answers ? LARK_OK : status);
+        if (answers) {
+            EXPECT_EQ(reason, status == LARK_OK ? LARK_NOT_REVOKED : LARK_REVOKED_KEY_COMPROMISE);
+        }
     }
 }
 

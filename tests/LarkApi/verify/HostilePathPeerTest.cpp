@@ -110,6 +110,105 @@ TEST_F(HostilePath, ANameConstraintThatSaysNothingFailsTheCa) {
     }
 }
 
+// Each record is read to its end and in its order: a constraint that stands out of its place, or twice, must not
+// leave the rest of the extension unread and the CA less constrained than its clean form.
+TEST_F(HostilePath, AConstraintOutOfItsShapeFailsTheCa) {
+    const std::string outside = "subjectAltName = DNS:b.com\n";
+    const std::string excluded = "subjectAltName = DNS:c.com\n";
+    const struct {
+        const char* name;
+        std::string constraint;
+        std::string userName;
+        int status;
+    } cases[] = {
+        {"permitting a.com", "nameConstraints = DER:30:0B:A0:09:30:07:82:05:61:2E:63:6F:6D\n", outside,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"excluded before permitted",
+         "nameConstraints = "
+         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A0:09:30:07:82:05:61:2E:63:6F:6D\n",
+         outside, LARK_ERR_PATH_INVALID},
+        {"excluding c.com", "nameConstraints = DER:30:0B:A1:09:30:07:82:05:63:2E:63:6F:6D\n", excluded,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"two excluded lists",
+         "nameConstraints = "
+         "DER:30:16:A1:09:30:07:82:05:7A:2E:63:6F:6D:A1:09:30:07:82:05:63:2E:63:6F:6D\n",
+         excluded, LARK_ERR_PATH_INVALID},
+    };
+    for (const auto& [name, constraint, userName, status] : cases) {
+        startAgain();
+        addCa(caExtensions() + constraint);
+        EXPECT_EQ(verify(user(userName)), status) << name << verifier.error();
+    }
+}
+
+TEST_F(HostilePath, APathLengthOutOfItsShapeFailsTheCa) {
+    const std::pair<const char*, int> cases[] = {
+        {"30:06:01:01:FF:02:01:00", LARK_ERR_PATH_INVALID},
+        {"30:08:01:01:FF:05:00:02:01:00", LARK_ERR_PATH_BASIC_CONSTRAINTS},
+        {"30:09:01:01:FF:01:01:FF:02:01:00", LARK_ERR_PATH_BASIC_CONSTRAINTS},
+        {"30:06:01:01:FF:80:01:00", LARK_ERR_PATH_BASIC_CONSTRAINTS},
+        {"30:07:01:01:FF:A0:02:02:00", LARK_ERR_PATH_BASIC_CONSTRAINTS},
+    };
+    for (const auto& [value, status] : cases) {
+        startAgain();
+        addCa(caExtensions() + "basicConstraints = critical, DER:" + value + "\n");
+        addCa(caExtensions());
+        EXPECT_EQ(verify(user()), status) << value << verifier.error();
+    }
+}
+
+/// `cert` around another TBSCertificate, signed by `signer` as the peer signs it.
+ByteString resignedTbs(ByteView tbs, const ByteString& cert, const Identity& signer) {
+    const auto key = libcryptoPrivateKey(signer.key);
+    const auto context = own<EVP_MD_CTX_free>(EVP_MD_CTX_new());
+    requireLibcrypto(EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1);
+    size_t size = 0;
+    requireLibcrypto(EVP_DigestSign(context.get(), nullptr, &size, tbs.data(), tbs.size()) == 1);
+    std::vector<u8> signature(size);
+    requireLibcrypto(EVP_DigestSign(context.get(), signature.data(), &size, tbs.data(), tbs.size()) == 1);
+    return tlv(0x30, {tbs, derAt(cert, {1}), tlv(0x03, {hex("00"), ByteView(signature.data(), size)})});
+}
+
+// RFC 5280, 4.1: after subjectPublicKeyInfo only [1], [2] and [3] stand, in that order, each once; unique identifiers
+// come with v2 (4.1.2.8), extensions with v3 (4.1.2.9). A certificate in any other shape does not decode, so that
+// no extension of it is passed over unseen, nor honoured where its version has none.
+TEST_F(HostilePath, ACertificateIsReadToItsEnd) {
+    const ByteString cert = user("1.2.3.4 = critical, DER:05:00\n");
+    const ByteString tbs = derAt(cert, {0});
+    const ByteString extensions = derAt(tbs, {7});
+    const ByteString list = derContents(extensions);
+    const auto withFields = [&](std::initializer_list<ByteView> fields) {
+        ByteString content;
+        for (const ByteView field : fields) content += field;
+        return resignedTbs(derReplace(tbs, {7}, content), cert, TestPki::ca());
+    };
+    const auto asVersion = [&](const char* version, ByteView rest) {
+        const ByteString edited = derReplace(derReplace(tbs, {7}, rest), {0}, hex(version));
+        return resignedTbs(edited, cert, TestPki::ca());
+    };
+    // The unknown critical extension is seen, and refused.
+    ASSERT_EQ(verify(resignedTbs(tbs, cert, TestPki::ca())), LARK_ERR_PATH_INVALID) << verifier.error();
+    const struct {
+        const char* name;
+        ByteString cert;
+    } cases[] = {
+        {"a context element before the extensions", withFields({hex("A4020500"), extensions})},
+        {"a NULL before the extensions", withFields({hex("0500"), extensions})},
+        {"the extensions twice", withFields({tlv(0xA3, {hex("3000")}), extensions})},
+        {"the extensions under [4]", withFields({tlv(0xA4, {list})})},
+        {"a unique identifier after the extensions", withFields({extensions, hex("810200AA")})},
+        {"a NULL after the extensions", withFields({extensions, hex("0500")})},
+        {"extensions in a v1 certificate", asVersion("A003020100", extensions)},
+        {"extensions in a v2 certificate", asVersion("A003020101", extensions)},
+        {"a unique identifier in a v1 certificate", asVersion("A003020100", hex("810200AA"))},
+    };
+    for (const auto& [name, hostile] : cases) {
+        EXPECT_EQ(verify(hostile), LARK_ERR_PATH_BUILD) << name << verifier.error();
+    }
+    // A v2 certificate may carry unique identifiers.
+    EXPECT_NE(verify(asVersion("A003020101", hex("810200AA 820200BB"))), LARK_ERR_PATH_BUILD) << verifier.error();
+}
+
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
     const ByteString plain = user();
     EXPECT_EQ(verify(plain, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_ERR_PATH_KEY_USAGE);

@@ -252,5 +252,38 @@ TEST(CertList, AnEntryIsReadInFull) {
     EXPECT_EQ(list.getRevokedCertificate(index, entry), 18);
 }
 
+// An entry's serial is a minimal INTEGER (X.690, 8.3.2), on the pass that skips plain entries as in the full decode:
+// a padded or empty one makes the list malformed, and none matches a serial of another spelling. The sign is
+// ignored, as the magnitude that is looked up has none.
+TEST(CertList, AnEntrySerialIsMinimalAndComparedByValue) {
+    const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"7001", 1}}});
+    const ByteString tbs = derAt(crl, {0});
+    const struct {
+        const char* entry;
+        const char* wanted;
+        int verdict;
+    } cases[] = {
+        {"1234", "1234", kRevoked}, {"FF1234", "1234", kRevoked}, {"00A002", "A002", kRevoked},
+        {"1234", "123400", kGood},  {"1234", "12", kGood},        {"FFFF1234", "FF1234", 51},
+        {"FFFFFF1234", "1234", 51}, {"00001234", "1234", 51},     {"", "00", 51},
+        {"007F", "7F", 51},         {"FF80", "80", 51},
+    };
+    for (const bool strict : {false, true}) {
+        for (const auto& [entry, wanted, verdict] : cases) {
+            SCOPED_TRACE(entry);
+            PCertListProcess list;
+            list.m_bMandatory = strict;
+            const ByteString edited =
+                tlv(0x30, {derReplace(tbs, {5, 1, 0}, tlv(0x02, {hex(entry)})), derAt(crl, {1}), derAt(crl, {2})});
+            bool revoked = false;
+            const int code = list.parseCertList(edited, std::nullopt, std::nullopt);
+            if (code == 0) {
+                EXPECT_EQ(list.isRevoked(hex(wanted), revoked), 0);
+            }
+            EXPECT_EQ(code != 0 ? code : revoked ? kRevoked : kGood, verdict) << strict;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

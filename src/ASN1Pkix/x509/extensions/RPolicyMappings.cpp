@@ -14,7 +14,9 @@ int RPolicyMappings::getPolicyMapping(int index, ByteString& issuerDomainPolicy,
     if (!pair.componentIs(0, Tag::Oid)) return fail(5, "asnSeq", "issuerDomainPolicy compoenent is not ASN1_TAG_OID.");
     if (const int step = readPolicy(pair[0], "asnIssuerDomainPolicy", 4, issuerDomainPolicy)) return step;
     if (!pair.componentIs(1, Tag::Oid)) return fail(8, "asnSeq", "subjectDomainPolicy compoenent is not ASN1_TAG_OID.");
-    return readPolicy(pair[1], "asnSubjectDomainPolicy", 7, subjectDomainPolicy);
+    if (const int step = readPolicy(pair[1], "asnSubjectDomainPolicy", 7, subjectDomainPolicy)) return step;
+    // PolicyMappings ::= SEQUENCE OF SEQUENCE { issuerDomainPolicy, subjectDomainPolicy } (RFC 5280, 4.2.1.5)
+    return pair.count() == 2 ? 0 : fail(9, "asnSeq", "The number of components is not 2.");
 }
 
 int RPolicyMappings::decode(ByteView der, Copy) {
