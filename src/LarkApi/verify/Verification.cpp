@@ -77,7 +77,7 @@ int verifyCertificateChain(ApiCall call, const VerifyRequest& request) {
     const ByteString message = call.ctx.pszLastMsg;
     call.exam().print("- 인증서 검증 완료 (소요시간 : %-2.4fs)", stopwatch.seconds());
     kVerificationRule.draw(call);
-    return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, message);
+    return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, Message::escaped(message));
 }
 
 int verifyAnswerSigner(ApiCall call, ByteView responder) {

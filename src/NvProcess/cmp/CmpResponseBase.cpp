@@ -1,5 +1,6 @@
 #include "NvProcess/cmp/CmpResponseBase.h"
 
+#include "Util/Text.h"
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
@@ -45,7 +46,7 @@ bool CmpResponseBase::isRefusal(RPKIStatusInfo& status, ByteView introduction) {
     ByteBuilder text;
     text += introduction;
     for (int index = 0; index < status.m_statusString.count(); ++index)
-        text += status.m_statusString.getUTF8String(index);
+        text += escapeControls(status.m_statusString.getUTF8String(index).text(), TextForm::Utf8);
     m_bsStatusText = text.take();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "NvProcess/tsp/PTimeStampResponseProcess.h"
 
+#include "Util/Text.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/tsp/RTimeStampResp.h"
@@ -33,7 +34,9 @@ int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
         bool converted = false;
         const ByteString& text = freeText.getUTF8String(i, &converted);
         if (freeText.status() != 0) return fail(3, "pkiFreeText", freeText);
-        texts.addEntry({converted ? UUnicode::Unicode2KSC(text) : text});
+        // The authority's words end up in a message: its line breaks are not the library's.
+        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text())
+                                  : escapeControls(text.text(), TextForm::Utf8)});
     }
     m_bsStatusString = texts.take();
     m_nFailInfo = status.getFailInfo();
