@@ -17,7 +17,8 @@ constexpr unsigned char kC1Last = 0x9F;
 /// The length of the control character at `at`, 0 where there is none.
 size_t controlAt(std::string_view text, size_t at, TextForm form) {
     if (isAsciiControl(text[at])) return 1;
-    if (form != TextForm::Utf8 || at + 1 >= text.size() || static_cast<unsigned char>(text[at]) != kUtf8C1Lead) return 0;
+    if (form != TextForm::Utf8 || at + 1 >= text.size() || static_cast<unsigned char>(text[at]) != kUtf8C1Lead)
+        return 0;
     const auto next = static_cast<unsigned char>(text[at + 1]);
     return next >= kC1First && next <= kC1Last ? 2 : 0;
 }

@@ -85,9 +85,10 @@ int VerificationPass::askResponder(int index) {
 int VerificationPass::vouchForAnswer(int verdict, ByteView responder) {
     const ByteString message = m_call.ctx.pszLastMsg;
     if (verifyAnswerSigner(m_call.unprefixed(), responder) != LARK_OK) {
-        return m_call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
-                           Message::escaped(ByteString::concat(
-                               {"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ", m_call.ctx.pszLastMsg})));
+        return m_call.fail(
+            LARK_ERR_OCSP_BAD_RESPONSE,
+            Message::escaped(ByteString::concat(
+                {"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ", m_call.ctx.pszLastMsg})));
     }
     if (verdict == LARK_OK) {
         m_call.clearLastError();
@@ -120,9 +121,9 @@ int VerificationPass::consultCrl(int index) {
 }
 
 int VerificationPass::failRevocation(int status, const char* subject) {
-    return m_call.fail(status, Message::escaped(ByteString::concat({isResponder() ? "OCSP" : "검증하고자 하는",
-                                                                    " 인증서의 ", subject, "폐지 여부 확인 - ",
-                                                                    m_call.ctx.pszLastMsg})));
+    return m_call.fail(
+        status, Message::escaped(ByteString::concat({isResponder() ? "OCSP" : "검증하고자 하는", " 인증서의 ", subject,
+                                                     "폐지 여부 확인 - ", m_call.ctx.pszLastMsg})));
 }
 
 }  // namespace Halyard

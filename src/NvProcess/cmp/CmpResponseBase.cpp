@@ -1,6 +1,5 @@
 #include "NvProcess/cmp/CmpResponseBase.h"
 
-#include "Util/Text.h"
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
@@ -8,6 +7,7 @@
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "Util/ByteBuilder.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 

@@ -1,6 +1,5 @@
 #include "NvProcess/cmp/PGeneralResProcess.h"
 
-#include "Util/Text.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cmp/RErrorMsgContent.h"
 #include "ASN1Pkix/cmp/RGenMsgContent.h"
@@ -9,6 +8,7 @@
 #include "NvProcess/cmp/PPKIHeader.h"
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 

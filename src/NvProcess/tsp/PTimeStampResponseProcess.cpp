@@ -1,6 +1,5 @@
 #include "NvProcess/tsp/PTimeStampResponseProcess.h"
 
-#include "Util/Text.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/tsp/RTimeStampResp.h"
@@ -9,6 +8,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 #include "Util/UUnicode.h"
 
 namespace Halyard {

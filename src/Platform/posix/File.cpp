@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include "Platform/posix/Interrupts.h"
 
@@ -126,9 +126,8 @@ Descriptor ownerOnly(Descriptor file, mode_t mode) {
 /// A new folder that only its owner may enter; an existing one when another writer has just made it.
 Descriptor makeFolder(int from, const char* name) {
     if (mkdirat(from, name, S_IRWXU) != 0) return errno == EEXIST ? openFolder(from, name) : Descriptor();
-    return ownerOnly(Descriptor(retryInterrupted([&] {
-                         return openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                     })),
+    return ownerOnly(Descriptor(retryInterrupted(
+                         [&] { return openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); })),
                      S_IRWXU);
 }
 
@@ -354,7 +353,8 @@ WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteVi
         relative.remove_prefix(end + 1);
         if (name.empty()) continue;
         Descriptor next = openFolder(place.folder.get(), name.c_str());
-        place.folder = next.isOpen() || errno != ENOENT ? std::move(next) : makeFolder(place.folder.get(), name.c_str());
+        place.folder =
+            next.isOpen() || errno != ENOENT ? std::move(next) : makeFolder(place.folder.get(), name.c_str());
     }
     place.name = relative;
     if (!place.folder.isOpen() || place.name.empty()) return WriteResult::CannotCreate;
@@ -376,8 +376,8 @@ bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     }));
     // Another user's file, or a second name of some file of the caller's that another user gave it, is no log.
     struct stat status {};
-    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !belongsToCaller(status) || status.st_nlink != 1) {
+    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
+        status.st_nlink != 1) {
         return false;
     }
     if ((status.st_mode & (S_IRWXG | S_IRWXO | S_IXUSR)) != 0 && fchmod(file.get(), kOwnerOnly) != 0) return false;

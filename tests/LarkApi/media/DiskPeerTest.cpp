@@ -105,7 +105,8 @@ protected:
         handle.workDir.put("victim/cert", "victim's cert");
         handle.workDir.put("victim/data", "victim's data");
         handle.workDir.put("victim/.lark5-6", "the caller's own copy");
-        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, victimKey.c_str(), kPassword, In(key)), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, victimKey.c_str(), kPassword, In(key)),
+                  LARK_OK);
         runCommand("touch -d '2 minutes ago' victim/.lark5-6 && chown " + std::to_string(kVictimUid) +
                        " victim victim/key victim/cert victim/data && chmod 600 victim/* && chmod 700 victim",
                    handle.workDir.path());
@@ -114,9 +115,10 @@ protected:
 
     /// Each file of the victim's folder with its owner, mode and contents.
     std::string victim() const {
-        return runCommand("for f in .[!.]* *; do echo \"$f $(stat -c '%u %a' \"$f\") $(od -An -tx1 \"$f\" | tr -d ' \\n')\";"
-                          " done",
-                          handle.workDir.path("victim"));
+        return runCommand(
+            "for f in .[!.]* *; do echo \"$f $(stat -c '%u %a' \"$f\") $(od -An -tx1 \"$f\" | tr -d ' \\n')\";"
+            " done",
+            handle.workDir.path("victim"));
     }
 
     /// A folder `name` of `owner` with `mode` and in it a link "app" of `linkOwner` to `target`.
@@ -186,9 +188,7 @@ protected:
         LARK_API_SetAPIMode(handle, 1);
     }
 
-    static std::string logName() {
-        return runCommand("date +lark_%Y%m%d.log | tr -d '\\n'");
-    }
+    static std::string logName() { return runCommand("date +lark_%Y%m%d.log | tr -d '\\n'"); }
 
     Handle handle{"DEBUG"};
     const ByteString& key = TestPki::alice().key;
@@ -203,10 +203,10 @@ TEST_F(SharedPath, NoCallWritesOrDeletesThroughALinkThatSomebodyElseCanChange) {
         int owner;
         int linkOwner;
     } planted[] = {
-        {"sticky", "1777", root, kOtherUid},   // the other user's link in a shared folder
-        {"open", "777", root, kOtherUid},      // and in one without the sticky bit
-        {"theirs", "755", kOtherUid, root},    // a link of the caller's in the other user's folder
-        {"unguarded", "777", root, root},      // the caller's own, which anybody may replace
+        {"sticky", "1777", root, kOtherUid},  // the other user's link in a shared folder
+        {"open", "777", root, kOtherUid},     // and in one without the sticky bit
+        {"theirs", "755", kOtherUid, root},   // a link of the caller's in the other user's folder
+        {"unguarded", "777", root, root},     // the caller's own, which anybody may replace
     };
     for (const auto& [folder, mode, owner, linkOwner] : planted) {
         SCOPED_TRACE(testing::Message() << "a link of " << linkOwner << " in a folder " << mode << " of " << owner);
@@ -254,7 +254,8 @@ TEST_F(SharedPath, TheCallersOwnLinksAndRootsAreFollowed) {
             EXPECT_EQ(call.run(path), LARK_OK) << call.name;
         }
         // Each write and delete landed in the folder linked, which the sweep cleared.
-        EXPECT_EQ(listFiles(handle.workDir.path("own")), (std::vector<std::string>{"data", "new/data", "new/sub/c.der"}));
+        EXPECT_EQ(listFiles(handle.workDir.path("own")),
+                  (std::vector<std::string>{"data", "new/data", "new/sub/c.der"}));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/data")), ours("600"));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/new/sub")), ours("700"));
         EXPECT_EQ(handle.workDir.get("own/new/sub/c.der").text(), "cert");
@@ -263,8 +264,7 @@ TEST_F(SharedPath, TheCallersOwnLinksAndRootsAreFollowed) {
         logTo(path + "logs/today");
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/logs")), ours("700"));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/logs/today/" + logName())), ours("600"));
-        runCommand("rm -rf own/* && ln -s ../own/log " + std::string(folder) + '/' + logName(),
-                   handle.workDir.path());
+        runCommand("rm -rf own/* && ln -s ../own/log " + std::string(folder) + '/' + logName(), handle.workDir.path());
         logTo(handle.workDir.path(folder));
         EXPECT_THAT(handle.workDir.get("own/log").text(), HasSubstr("LARK_API_SetAPIMode"));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/log")), ours("600"));
@@ -311,7 +311,8 @@ TEST(DiskPeer, AMissingLogFolderIsMadePrivate) {
         const Umask umask(mask);
         const Handle handle("INFO");
         const std::string folder = handle.workDir.path("logs");
-        handle.workDir.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=INFO\nLOG_PATH=" + folder + "/today\n");
+        handle.workDir.put("_LARK_DO_LOG",
+                           "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=INFO\nLOG_PATH=" + folder + "/today\n");
         ASSERT_EQ(LARK_API_SetAPIMode(handle, 1), LARK_OK);
         EXPECT_EQ(ownerAndMode(folder), ours("700"));
         EXPECT_EQ(ownerAndMode(folder + "/today"), ours("700"));

@@ -71,7 +71,9 @@ TEST(HostileText, IsWrittenOutInTheLogsAndTheMessages) {
             SCOPED_TRACE(testing::Message() << row.name << " at " << level);
             const Verifier verifier(TestPki::root().certificate, level);
             verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
-            if (row.isKnown) verifier.setCaPubs(caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, hostileCa.certificate}));
+            if (row.isKnown)
+                verifier.setCaPubs(
+                    caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, hostileCa.certificate}));
             EXPECT_EQ(verifier.verify(row.cert), row.status);
             const std::string log = verifier.log();
             const std::string error = verifier.error();
