@@ -14,6 +14,11 @@
 
 #include "Platform/posix/Interrupts.h"
 
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
 namespace Halyard::platform {
 namespace {
 
@@ -79,6 +84,20 @@ Descriptor openFolder(int from, const char* name) {
     return Descriptor(retryInterrupted([&] { return openat(from, name, kFolderFlags); }));
 }
 
+/// The folder that `folders` names from `from`, in one call where no link lies on the way and the kernel can say so
+/// (openat2, Linux 5.6); nothing otherwise, and then the walk below takes the path a name at a time.
+Descriptor openWithoutLinks([[maybe_unused]] int from, [[maybe_unused]] const std::string& folders) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    open_how how{};
+    how.flags = static_cast<u64>(kWalkFlags | O_DIRECTORY | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return Descriptor(static_cast<int>(
+        retryInterrupted([&] { return syscall(SYS_openat2, from, folders.c_str(), &how, sizeof how); })));
+#else
+    return Descriptor();
+#endif
+}
+
 /// Where a file goes: its folder, open, and its name there.
 struct Place {
     Descriptor folder;
@@ -137,6 +156,9 @@ class Walk {
 public:
     /// The folder that `folders` names, from `from` (AT_FDCWD for the working directory).
     Descriptor folder(int from, std::string_view folders, Folders missing) {
+        if (Descriptor direct = openWithoutLinks(from, std::string(folders.empty() ? "." : folders)); direct.isOpen()) {
+            return direct;
+        }
         Descriptor current = openFolder(from, folders.starts_with('/') ? "/" : ".");
         std::vector<std::string> pending;  // the names still to take, the next one last
         push(pending, folders);
