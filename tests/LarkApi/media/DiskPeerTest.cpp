@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "support/Api.h"
@@ -306,20 +307,27 @@ TEST(DiskPeer, FilesAndFoldersArePrivateWhateverTheUmask) {
 }
 
 TEST(DiskPeer, AMissingLogFolderIsMadePrivate) {
+    const std::string here = std::filesystem::current_path();
     for (const mode_t mask : {00, 022}) {
-        SCOPED_TRACE(mask);
-        const Umask umask(mask);
-        const Handle handle("INFO");
-        const std::string folder = handle.workDir.path("logs");
-        handle.workDir.put("_LARK_DO_LOG",
-                           "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=INFO\nLOG_PATH=" + folder + "/today\n");
-        ASSERT_EQ(LARK_API_SetAPIMode(handle, 1), LARK_OK);
-        EXPECT_EQ(ownerAndMode(folder), ours("700"));
-        EXPECT_EQ(ownerAndMode(folder + "/today"), ours("700"));
-        const std::vector<std::string> files = listFiles(folder);
-        ASSERT_EQ(files.size(), 1U);
-        EXPECT_EQ(ownerAndMode(folder + '/' + files[0]), ours("600"));
-        EXPECT_THAT(handle.workDir.get("logs/" + files[0]).text(), HasSubstr("(IN) Mode = 1"));
+        for (const bool isRelative : {false, true}) {
+            SCOPED_TRACE(testing::Message() << mask << (isRelative ? " relative" : " absolute"));
+            const Umask umask(mask);
+            const Handle handle("INFO");
+            const std::string folder = handle.workDir.path("logs");
+            // A relative LOG_PATH is taken from the working directory.
+            handle.workDir.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=INFO\nLOG_PATH=" +
+                                                   (isRelative ? std::string("logs") : folder) + "/today\n");
+            std::filesystem::current_path(handle.workDir.path());
+            const int status = LARK_API_SetAPIMode(handle, 1);
+            std::filesystem::current_path(here);
+            ASSERT_EQ(status, LARK_OK);
+            EXPECT_EQ(ownerAndMode(folder), ours("700"));
+            EXPECT_EQ(ownerAndMode(folder + "/today"), ours("700"));
+            const std::vector<std::string> files = listFiles(folder);
+            ASSERT_EQ(files.size(), 1U);
+            EXPECT_EQ(ownerAndMode(folder + '/' + files[0]), ours("600"));
+            EXPECT_THAT(handle.workDir.get("logs/" + files[0]).text(), HasSubstr("(IN) Mode = 1"));
+        }
     }
 }
 
