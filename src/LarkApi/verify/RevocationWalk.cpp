@@ -71,7 +71,8 @@ int VerificationPass::askResponder(int index) {
     if (status == LARK_OK || isWithdrawn(status)) return status;
 
     const ByteString failure = m_call.ctx.pszLastMsg;
-    m_call.exam().print("   +- 실패 ... (원인 : %s)", failure.c_str());
+    if (const LogLine line = m_call.exam())
+        line.printEscaped(ByteString::concat({"   +- 실패 ... (원인 : ", failure, ")"}));
     if (mayUseCrl) {
         // Without a CRL the failure stands, or whoever blocks the responder could pass off a revoked certificate.
         const int crlStatus = consultCrl(index);

@@ -29,7 +29,9 @@ Outcome verify(ApiCall& call, const VerifyRequest& request, Caches caches = Cach
 }
 
 int traceFailure(const ApiCall& call, int status) {
-    call.exam().print("- 실패 원인 : %s", call.ctx.pszLastMsg.c_str());
+    // A stored message, escaped already: the line breaks of a report of several attempts are the library's.
+    if (const LogLine line = call.exam())
+        line.printEscaped(ByteString::concat({"- 실패 원인 : ", call.ctx.pszLastMsg}));
     return status;
 }
 

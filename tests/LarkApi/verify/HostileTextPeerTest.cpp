@@ -85,8 +85,9 @@ TEST(HostileText, IsWrittenOutInTheLogsAndTheMessages) {
                 EXPECT_THAT(log, HasSubstr(row.logShows));
             }
             EXPECT_THAT(error, HasSubstr(row.errorShows));
-            // The report of a CRL fetch keeps the library's own line ends.
-            EXPECT_EQ(error.ends_with("\r\n"), row.status == LARK_ERR_CRL_FETCH) << error;
+            // The report of a CRL fetch keeps the library's own line ends, in the message and in the log.
+            EXPECT_EQ(error.ends_with(")\r\n"), row.status == LARK_ERR_CRL_FETCH) << error;
+            EXPECT_EQ(log.find(")\r\n") != std::string::npos, row.status == LARK_ERR_CRL_FETCH);
         }
     }
 }
