@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "Platform/win32/Win32.h"
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <aclapi.h>
 #include <sddl.h>
 
 namespace Halyard::platform {
@@ -101,6 +102,35 @@ bool isNameSurrogate(HANDLE file) {
 
 bool isFolder(HANDLE file) {
     return (attributesOf(file).FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+/// Whether one of the token's users, `kind` (TokenUser or TokenOwner), is `sid`.
+bool tokenNames(HANDLE token, TOKEN_INFORMATION_CLASS kind, PSID sid) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<u8> information(size);
+    if (!GetTokenInformation(token, kind, information.data(), size, &size)) return false;
+    // TOKEN_USER and TOKEN_OWNER begin with the SID that they name.
+    const PSID named = kind == TokenUser ? reinterpret_cast<const TOKEN_USER*>(information.data())->User.Sid
+                                         : reinterpret_cast<const TOKEN_OWNER*>(information.data())->Owner;
+    return EqualSid(named, sid);
+}
+
+/// Whether an open file, opened with READ_CONTROL, is the caller's: it belongs to the user that the process runs as,
+/// or to the owner that the process gives its new files (the Administrators of an elevated process).
+bool belongsToCaller(HANDLE file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const SecurityDescriptor owned(descriptor, &LocalFree);
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const OwnedHandle tokenHandle(token);
+    return tokenNames(token, TokenUser, owner) || tokenNames(token, TokenOwner, owner);
 }
 
 /// The folders of a path, held open one at a time from its root without sharing the right to delete, so that none of
@@ -284,10 +314,16 @@ bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     if (!descriptor) return false;
     SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
     // The name itself is opened, so that a link in its place is seen and refused rather than written through.
-    const OwnedHandle opened(CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+    const OwnedHandle opened(CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!opened.isOpen() || isNameSurrogate(opened.get()) || isFolder(opened.get())) return false;
+    // Another user's file, or a second name of some file of the caller's, is no log.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!opened.isOpen() || isNameSurrogate(opened.get()) || isFolder(opened.get()) ||
+        !GetFileInformationByHandle(opened.get(), &information) || information.nNumberOfLinks != 1 ||
+        !belongsToCaller(opened.get())) {
+        return false;
+    }
     HANDLE file = opened.get();
 
     static SRWLOCK appending = SRWLOCK_INIT;  // Wine seeks and writes in two steps, so threads would overwrite lines
