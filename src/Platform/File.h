@@ -54,9 +54,9 @@ enum class WriteResult { Written, CannotCreate, CannotWrite };
 
 /// Gives the file the new contents whole, or leaves it as it was: they go to a new file, which then takes its name, so
 /// that no existing file is opened for writing. The new file belongs to the caller with mode 0600 on Linux, whatever
-/// the old one had; a file that is no regular one, or read-only, is refused. Where the name is a symbolic link, it is
-/// followed only when the link and its folder belong to the caller, and refused otherwise (on Windows always): another
-/// user of a shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
+/// the old one had; a file that is no regular one, or read-only, is refused. A symbolic link in the name, as in a
+/// folder on the way, is followed by the rule of Folders, and refused otherwise (on Windows always): another user of a
+/// shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
 /// that a writer that is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
 WriteResult replaceFile(const char* path, ByteView contents, Folders folders = Folders::Existing);
 
