@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Util/WholeFile.h"
 #include "support/Api.h"
 #include "support/TestPki.h"
 #include "support/peers/Process.h"
@@ -216,6 +217,7 @@ TEST_F(SharedPath, NoCallWritesOrDeletesThroughALinkThatSomebodyElseCanChange) {
             EXPECT_EQ(call.run(path), call.refused) << call.name;
             EXPECT_EQ(victim(), before) << call.name;
         }
+        EXPECT_EQ(writeCacheFile(path + "work", "cache/CaPubs/list.cpb", "list"), 5) << "a work directory";
         logTo(path);
         EXPECT_EQ(victim(), before) << "the log";
     }
@@ -254,9 +256,10 @@ TEST_F(SharedPath, TheCallersOwnLinksAndRootsAreFollowed) {
         for (const Call& call : calls()) {
             EXPECT_EQ(call.run(path), LARK_OK) << call.name;
         }
+        EXPECT_EQ(writeCacheFile(path + "work", "cache/CaPubs/list.cpb", "list"), 0);
         // Each write and delete landed in the folder linked, which the sweep cleared.
         EXPECT_EQ(listFiles(handle.workDir.path("own")),
-                  (std::vector<std::string>{"data", "new/data", "new/sub/c.der"}));
+                  (std::vector<std::string>{"data", "new/data", "new/sub/c.der", "work/cache/CaPubs/list.cpb"}));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/data")), ours("600"));
         EXPECT_EQ(ownerAndMode(handle.workDir.path("own/new/sub")), ours("700"));
         EXPECT_EQ(handle.workDir.get("own/new/sub/c.der").text(), "cert");
