@@ -22,8 +22,10 @@ LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
 /*
  * Files. A write makes the missing directories (on Linux with mode 0700) and replaces the file whole or not at all by
  * a new file of the caller with mode 0600 (on Windows, open to its owner alone); an existing file is never opened for
- * writing. Where the path ends in a symbolic link, it is followed only when the link and its folder belong to the
- * caller, else the write fails; on Windows a path that ends in a link is refused. A writer that is killed leaves no
+ * writing. The path is walked a folder at a time: a symbolic link on the way or at its end is followed only when the
+ * link and its folder belong to the caller or to root and nobody else may replace it there, else the write or delete
+ * fails; on Windows a path with a link or a junction anywhere is refused. A delete removes the name itself, a link as
+ * well as a file (see docs/security.md). A writer that is killed leaves no
  * copy on Linux; elsewhere, and on file systems without unnamed files, the next write or delete in the folder removes
  * such copies once they are a minute old.
  */

@@ -4,6 +4,7 @@
 
 #include "LarkApi/StatusText.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 
@@ -20,7 +21,9 @@ int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
 }
 
 int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site site) {
-    return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), text}), site);
+    // RFC 4511, 4.1.2: an LDAPString is UTF-8, where C1 characters are controls too.
+    const std::string said = escapeControls(text.text(), TextForm::Utf8);
+    return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), said}), site);
 }
 
 int ApiCall::failModule(int status, Message message, const char* function, u32 code, ByteView text) {
@@ -83,12 +86,14 @@ int ApiCall::failFromException(Site site) noexcept {
 
 ByteString ApiCall::compose(int status, Message message, ByteView detail) const {
     const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
-    return ByteString::concat({origin, message.textFor(status), detail});
+    const std::string_view text = message.textFor(status);
+    return ByteString::concat(
+        {origin, message.isEscaped() ? std::string(text) : escapeControls(text), escapeControls(detail.text())});
 }
 
 int ApiCall::report(int status, Message message, ByteView detail, Site site) {
     setLastError(status, compose(status, message, detail));
-    log(LogLevel::Error, site).print("%s", ctx.pszLastMsg.c_str());
+    log(LogLevel::Error, site).printEscaped(ctx.pszLastMsg);
     return status;
 }
 

@@ -12,6 +12,10 @@
 namespace Halyard {
 
 /// A message of the API. It stands for the status's standard text (see statusText) unless it is given another.
+///
+/// A given text may carry what others wrote, a name or a URL or an answer, and its control characters are written
+/// out (escapeControls) before it is stored or logged. Only a text that is escaped already, a stored message or lines
+/// of them that the library joins with its own CR LF, is taken as it is.
 class Message {
 public:
     Message() = default;
@@ -19,11 +23,21 @@ public:
     requires std::convertible_to<const Text&, ByteView> Message(const Text& text)
         : m_text(ByteView(text).text()), m_given(true) {}
 
+    /// A text that holds no control character but the library's own line breaks: a stored message (the handle's
+    /// pszLastMsg), or lines of escaped texts.
+    static Message escaped(ByteView text) {
+        Message message(text);
+        message.m_escaped = true;
+        return message;
+    }
+
     std::string_view textFor(int status) const;
+    bool isEscaped() const { return m_escaped; }
 
 private:
     std::string_view m_text;
     bool m_given = false;
+    bool m_escaped = false;
 };
 
 /// One export under way: its handle and its name. Everything below the exports that can fail or log takes one.
@@ -66,6 +80,7 @@ public:
     }
 
     /// Stores a status and a finished message without logging; and forgets them, after a failure that was got over.
+    /// The message is one that compose gave, or a copy of a stored one.
     void setLastError(int status, ByteView message);
     void clearLastError();
 

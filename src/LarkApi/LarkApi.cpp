@@ -73,7 +73,7 @@ int LARK_API_GetErrInfo(LarkApiContext* ctx, int size, char* buf) {
     fillText(buf, static_cast<size_t>(size), ctx->pszLastMsg);
     if (ctx->pszLastMsg.empty()) return LARK_ERR_NO_ERROR_INFO;
     logQuietly([&] {
-        call.info().print("%s", ctx->pszLastMsg.c_str());
+        call.info().printEscaped(ctx->pszLastMsg);
         call.finish();
     });
     return LARK_OK;

@@ -13,10 +13,21 @@ const char* pathSeparators();
 
 /// Whether a file or a directory of that name exists.
 bool fileExists(const char* path);
+
+/// Every file that the library writes or deletes is reached through its path one folder at a time, never by the
+/// system's own resolution of the whole path: a symbolic link on the way, in a middle folder as in the last name, is
+/// followed only when nobody but the caller and root can have made it or can change it. That is, the link belongs to
+/// the caller or to root, and so does its folder, which others may not write unless its sticky bit keeps them from
+/// removing what is not theirs; a folder of root's that its group may write counts as one that others may write. On
+/// Windows no link or junction is crossed, whoever made it, and every folder on the way is held open, so that it
+/// cannot be renamed or replaced until the call is over.
+enum class Folders : bool {
+    Existing,  ///< a missing folder fails the call
+    Made,      ///< a missing folder is made, on Linux one that only its owner may enter whatever the umask
+};
+
+/// Removes the name itself, a link as well as a file, from the folder that the walk reaches.
 bool removeFile(const char* path);
-/// Creates one directory, on Linux one that only its owner may enter whatever the umask (on Windows it takes the access
-/// list that its parent passes on); false also when it exists already.
-bool makeDirectory(const char* path);
 /// The system's error code for the file operation that has just failed in this thread.
 int lastFileError();
 
@@ -43,14 +54,15 @@ enum class WriteResult { Written, CannotCreate, CannotWrite };
 
 /// Gives the file the new contents whole, or leaves it as it was: they go to a new file, which then takes its name, so
 /// that no existing file is opened for writing. The new file belongs to the caller with mode 0600 on Linux, whatever
-/// the old one had; a file that is no regular one, or read-only, is refused. Where the name is a symbolic link, it is
-/// followed only when the link and its folder belong to the caller, and refused otherwise (on Windows always): another
-/// user of a shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
+/// the old one had; a file that is no regular one, or read-only, is refused. A symbolic link in the name, as in a
+/// folder on the way, is followed by the rule of Folders, and refused otherwise (on Windows always): another user of a
+/// shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
 /// that a writer that is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
-WriteResult replaceFile(const char* path, ByteView contents);
+WriteResult replaceFile(const char* path, ByteView contents, Folders folders = Folders::Existing);
 
-/// As replaceFile, for a file below `base`, which is taken as it is: the folders of `relative` are made when they are
-/// missing and refused when they are links, and a link in the file's place is replaced, never written through.
+/// As replaceFile, for a file below `base`, which is walked as a path is and made when it is missing: the folders of
+/// `relative` are made when they are missing and refused when they are links, and a link in the file's place is
+/// replaced, never written through.
 WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents);
 
 /// Removes from the folder of `path` the temporary files of writers that were killed: regular files of the caller
@@ -60,8 +72,10 @@ void removeLeftoversBeside(const char* path);
 /// How long a temporary file stands unchanged before it counts as left behind, in seconds: enough for a live writer.
 inline constexpr i64 kLeftoverAge = 60;
 
-/// Appends in one write, so that the lines of several writers do not mix. Creates the file when it is missing.
-bool appendToFile(const char* path, ByteView bytes);
+/// Appends in one write, so that the lines of several writers do not mix. Creates the file when it is missing, on
+/// Linux with mode 0600, and gives an existing one that mode. The file must be a regular one of the caller's with no
+/// other name (on Windows, no link); a link in its place is followed as in a folder on the way.
+bool appendToFile(const char* path, ByteView bytes, Folders folders = Folders::Existing);
 
 /// Writes to standard output, in order with what the host program prints.
 void writeToConsole(ByteView bytes);

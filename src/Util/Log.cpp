@@ -9,6 +9,7 @@
 #include "Platform/Process.h"
 #include "Util/ByteString.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 namespace {
@@ -68,14 +69,14 @@ void LogLine::print(const char* pattern, ...) const {
     va_start(arguments, pattern);
     const std::string message = formatTextV(pattern, arguments);
     va_end(arguments);
-    write(message);
+    write(escapeControls(message));
 }
 
 void LogLine::writeBytes(std::string_view label, size_t size, ByteView shown) const {
     // The text of a dump is more than three times the size of its bytes, which may be a CRL of many megabytes: it
     // goes out in pieces of whole lines, so that logging an object costs little memory besides the object.
     constexpr size_t kPieceSize = 64 << 10;
-    std::string message = m_prefix + std::string(label);
+    std::string message = m_prefix + escapeControls(label);
     if (size == 0) {
         message += m_style == Style::Api ? " = EMPTY" : " (0)\n";
     } else {
@@ -98,7 +99,8 @@ void writeToLog(const std::string& path, std::string_view text) {
     if (path.empty()) {
         platform::writeToConsole(text);
     } else {
-        platform::appendToFile(path.c_str(), text);
+        // A missing log folder is made, as the cache folders are.
+        platform::appendToFile(path.c_str(), text, platform::Folders::Made);
     }
 }
 

@@ -39,7 +39,13 @@ public:
 
     explicit operator bool() const { return m_on; }
 
+    /// Every control character of the message is written out (escapeControls), so that no text from outside can
+    /// start a line of its own or steer the terminal that shows the log.
     LARK_PRINTF(2, 3) void print(const char* pattern, ...) const;
+    /// A message that has been through escapeControls already, and may hold the library's own line breaks.
+    void printEscaped(ByteView message) const {
+        if (m_on) write(message.text());
+    }
     /// The label, the length and the bytes in hexadecimal. A long dump is appended in pieces of whole lines.
     void dump(std::string_view label, ByteView bytes) const {
         if (m_on) writeBytes(label, bytes.size(), bytes);

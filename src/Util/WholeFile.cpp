@@ -10,15 +10,6 @@ namespace {
 
 constexpr size_t kLongPath = 512;
 
-/// Failures go unheeded: most mean that the directory is there, and the others show when the file is created.
-void makeParentDirectories(std::string_view path) {
-    const char* separators = platform::pathSeparators();
-    for (size_t end = path.find_first_of(separators, 1); end != std::string_view::npos;
-         end = path.find_first_of(separators, end + 1)) {
-        platform::makeDirectory(std::string(path.substr(0, end)).c_str());
-    }
-}
-
 }  // namespace
 
 int readWholeFile(const char* path, ByteString& out, u64 limit) {
@@ -49,8 +40,7 @@ int writeWholeFile(const char* path, ByteView data) {
     WriteResult result = platform::replaceFile(path, data);
     if (result == WriteResult::CannotCreate) {
         if (name.size() >= kLongPath) return 3;
-        makeParentDirectories(name);
-        result = platform::replaceFile(path, data);
+        result = platform::replaceFile(path, data, platform::Folders::Made);
     }
     if (result == WriteResult::CannotCreate) return 5;
     return result == WriteResult::CannotWrite ? 6 : 0;
@@ -59,12 +49,7 @@ int writeWholeFile(const char* path, ByteView data) {
 int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data) {
     using platform::WriteResult;
     const std::string base = workDir.empty() ? "/" : workDir;
-    WriteResult result = platform::replaceFileBelow(base.c_str(), relative, data);
-    if (result == WriteResult::CannotCreate && !platform::fileExists(base.c_str())) {
-        // The work directory itself is the caller's, made as writeWholeFile makes the folders of a path.
-        makeParentDirectories(base + '/');
-        result = platform::replaceFileBelow(base.c_str(), relative, data);
-    }
+    const WriteResult result = platform::replaceFileBelow(base.c_str(), relative, data);
     if (result == WriteResult::CannotCreate) return 5;
     return result == WriteResult::CannotWrite ? 6 : 0;
 }

@@ -46,7 +46,7 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
         DirectoryUrl url;
         if (splitDirectoryURL(attempt, entries[server].text(), url) != LARK_OK) {
             report += formatText("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n", server,
-                                 points.m_bsURL[server].c_str(), call.ctx.pszLastMsg.c_str());
+                                 escapeControls(points.m_bsURL[server].text()).c_str(), call.ctx.pszLastMsg.c_str());
             continue;
         }
         if (server != index) {
@@ -66,7 +66,8 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
         }
         report += formatText("%d 번째 배포 지점에서 CRL 획득실패 (%s)\r\n", index, call.ctx.pszLastMsg.c_str());
     }
-    return call.fail(LARK_ERR_CRL_FETCH, report);
+    // Lines of escaped texts and stored messages, which keep their line breaks.
+    return call.fail(LARK_ERR_CRL_FETCH, Message::escaped(report));
 }
 
 }  // namespace Halyard

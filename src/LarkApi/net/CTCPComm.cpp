@@ -96,7 +96,10 @@ int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
     std::string header;
     if (const int result = receiveHeader(header, 2 * lineEnd.size())) return result;
     const ApiCall step = m_call.as(__func__);
-    step.info().print("Header%.*s%s", static_cast<int>(lineEnd.size()), lineEnd.data(), header.c_str());
+    // The header's own line breaks are the server's, and are written out; the one after "Header" is ours.
+    if (const LogLine line = step.info()) {
+        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(header)}));
+    }
 
     const size_t start = findField(header, kContentLength);
     if (start == kNowhere) return fail(kBadHeader, notInReply(kContentLength));

@@ -65,7 +65,7 @@ int LARK_CERT_CheckStatByCRL(LarkApiContext* ctx, const LarkBinStr* Cert, char* 
         const int status = checkRevocationByCRL(call, ListKind::Crl, points, {cert, issuer}, &revocation);
         if (status == LARK_OK) return LARK_OK;
         // The same statuses tell of the issuer of an indirect CRL, and then there is no date.
-        if (revocation.date.empty()) return call.fail(status, ByteString(ctx->pszLastMsg));
+        if (revocation.date.empty()) return call.fail(status, Message::escaped(ByteString(ctx->pszLastMsg)));
 
         *RevReason = apiReasonOf(revocation.reasonCode);
         fillText(RevocationDate, LARK_REVOCATION_DATE_SIZE, revocation.date);

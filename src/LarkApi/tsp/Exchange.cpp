@@ -149,8 +149,10 @@ int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token)
     PTimeStampResponseProcess answer;
     if (answer.parseTimeStampResponse(response, &token) != 0) return call.failCore(LARK_ERR_TSP_BAD_RESPONSE, answer);
     if (answer.m_nPKIStatus != 0) {
-        return call.fail(LARK_ERR_TSP_REJECTED, formatText("시점확인 요청이 거절되었습니다. (사유[%d] : %s)",
-                                                           answer.m_nPKIStatus, answer.m_bsStatusString.c_str()));
+        // The status texts are escaped and joined with the library's CR LF.
+        return call.fail(LARK_ERR_TSP_REJECTED,
+                         Message::escaped(formatText("시점확인 요청이 거절되었습니다. (사유[%d] : %s)",
+                                                     answer.m_nPKIStatus, answer.m_bsStatusString.c_str())));
     }
 
     const TimeStampRequestState* asked = call.ctx.pTimeStampRequest.get();

@@ -72,8 +72,9 @@ int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Cache
 
     if (const int status = fetchIssuerCert(call.as(nullptr), certType, cert, list.certs)) {
         call.exam().print("  +- 실패 ...");
-        return call.fail(status,
-                         ByteString::concat({ownerOf(certType), "인증서 경로 구축 실패 - ", call.ctx.pszLastMsg}));
+        return call.fail(
+            status,
+            Message::escaped(ByteString::concat({ownerOf(certType), "인증서 경로 구축 실패 - ", call.ctx.pszLastMsg})));
     }
     list.source = CaList::Source::Directory;
     if (keep == Keep::AtOnce) keepOnDisk(call.ctx, list);

@@ -71,13 +71,14 @@ int VerificationPass::askResponder(int index) {
     if (status == LARK_OK || isWithdrawn(status)) return status;
 
     const ByteString failure = m_call.ctx.pszLastMsg;
-    m_call.exam().print("   +- 실패 ... (원인 : %s)", failure.c_str());
+    if (const LogLine line = m_call.exam())
+        line.printEscaped(ByteString::concat({"   +- 실패 ... (원인 : ", failure, ")"}));
     if (mayUseCrl) {
         // Without a CRL the failure stands, or whoever blocks the responder could pass off a revoked certificate.
         const int crlStatus = consultCrl(index);
         if (!m_validator.getCRLDPs(index).empty()) return crlStatus;
     }
-    return m_call.fail(status, failure);
+    return m_call.fail(status, Message::escaped(failure));
 }
 
 // Bad news too is believed only from a responder in good standing. One that is not leaves no answer, so the CRL
@@ -85,9 +86,10 @@ int VerificationPass::askResponder(int index) {
 int VerificationPass::vouchForAnswer(int verdict, ByteView responder) {
     const ByteString message = m_call.ctx.pszLastMsg;
     if (verifyAnswerSigner(m_call.unprefixed(), responder) != LARK_OK) {
-        return m_call.fail(LARK_ERR_OCSP_BAD_RESPONSE,
-                           ByteString::concat({"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ",
-                                               m_call.ctx.pszLastMsg}));
+        return m_call.fail(
+            LARK_ERR_OCSP_BAD_RESPONSE,
+            Message::escaped(ByteString::concat(
+                {"OCSP 응답에 서명한 OCSP 서버 인증서를 검증하지 못하였습니다. - ", m_call.ctx.pszLastMsg})));
     }
     if (verdict == LARK_OK) {
         m_call.clearLastError();
@@ -121,8 +123,9 @@ int VerificationPass::consultCrl(int index) {
 }
 
 int VerificationPass::failRevocation(int status, const char* subject) {
-    return m_call.fail(status, ByteString::concat({isResponder() ? "OCSP" : "검증하고자 하는", " 인증서의 ", subject,
-                                                   "폐지 여부 확인 - ", m_call.ctx.pszLastMsg}));
+    return m_call.fail(
+        status, Message::escaped(ByteString::concat({isResponder() ? "OCSP" : "검증하고자 하는", " 인증서의 ", subject,
+                                                     "폐지 여부 확인 - ", m_call.ctx.pszLastMsg})));
 }
 
 }  // namespace Halyard

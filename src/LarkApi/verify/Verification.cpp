@@ -29,7 +29,9 @@ Outcome verify(ApiCall& call, const VerifyRequest& request, Caches caches = Cach
 }
 
 int traceFailure(const ApiCall& call, int status) {
-    call.exam().print("- 실패 원인 : %s", call.ctx.pszLastMsg.c_str());
+    // A stored message, escaped already: the line breaks of a report of several attempts are the library's.
+    if (const LogLine line = call.exam())
+        line.printEscaped(ByteString::concat({"- 실패 원인 : ", call.ctx.pszLastMsg}));
     return status;
 }
 
@@ -77,7 +79,7 @@ int verifyCertificateChain(ApiCall call, const VerifyRequest& request) {
     const ByteString message = call.ctx.pszLastMsg;
     call.exam().print("- 인증서 검증 완료 (소요시간 : %-2.4fs)", stopwatch.seconds());
     kVerificationRule.draw(call);
-    return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, message);
+    return status == LARK_OK ? LARK_OK : call.unprefixed().fail(status, Message::escaped(message));
 }
 
 int verifyAnswerSigner(ApiCall call, ByteView responder) {

@@ -8,6 +8,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 #include "Util/UUnicode.h"
 
 namespace Halyard {
@@ -33,7 +34,9 @@ int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
         bool converted = false;
         const ByteString& text = freeText.getUTF8String(i, &converted);
         if (freeText.status() != 0) return fail(3, "pkiFreeText", freeText);
-        texts.addEntry({converted ? UUnicode::Unicode2KSC(text) : text});
+        // The authority's words end up in a message: its line breaks are not the library's.
+        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text())
+                                  : escapeControls(text.text(), TextForm::Utf8)});
     }
     m_bsStatusString = texts.take();
     m_nFailInfo = status.getFailInfo();

@@ -5,12 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "Platform/posix/Interrupts.h"
+
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 namespace Halyard::platform {
 namespace {
@@ -63,12 +70,32 @@ private:
     int m_descriptor;
 };
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-/// Enough for any honest chain of the caller's own links, and an end to a loop of them.
-constexpr int kMaxLinks = 8;
+#ifdef O_PATH
+// A folder on the way needs no more than search permission, as it does for the system's own walk.
+constexpr int kWalkFlags = O_PATH;
+#else
+constexpr int kWalkFlags = O_RDONLY;
+#endif
+constexpr int kFolderFlags = kWalkFlags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+/// Enough for any honest chain of links, and an end to a loop of them.
+constexpr int kMaxLinks = 40;
 
-Descriptor openFolder(int from, const char* path, int flags = 0) {
-    return Descriptor(retryInterrupted([&] { return openat(from, path, kFolderFlags | flags); }));
+Descriptor openFolder(int from, const char* name) {
+    return Descriptor(retryInterrupted([&] { return openat(from, name, kFolderFlags); }));
+}
+
+/// The folder that `folders` names from `from`, in one call where no link lies on the way and the kernel can say so
+/// (openat2, Linux 5.6); nothing otherwise, and then the walk below takes the path a name at a time.
+Descriptor openWithoutLinks([[maybe_unused]] int from, [[maybe_unused]] const std::string& folders) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    open_how how{};
+    how.flags = static_cast<u64>(kWalkFlags | O_DIRECTORY | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return Descriptor(static_cast<int>(
+        retryInterrupted([&] { return syscall(SYS_openat2, from, folders.c_str(), &how, sizeof how); })));
+#else
+    return Descriptor();
+#endif
 }
 
 /// Where a file goes: its folder, open, and its name there.
@@ -77,41 +104,129 @@ struct Place {
     std::string name;
 };
 
-/// Splits `path` into its folder, opened as the caller named it, and its last name.
-std::optional<Place> placeOf(int from, std::string_view path) {
-    const size_t separator = path.find_last_of('/');
-    std::string folder = separator == std::string_view::npos ? "." : std::string(path.substr(0, separator));
-    if (folder.empty()) folder = "/";
-    Place place{openFolder(from, folder.c_str()), std::string(path.substr(separator + 1))};
-    if (!place.folder.isOpen() || place.name.empty() || place.name == "." || place.name == "..") return std::nullopt;
-    return place;
-}
-
 bool belongsToCaller(const struct stat& status) {
     return status.st_uid == geteuid();
 }
 
-/// Follows the caller's own links at `place` to the name that is to be replaced. A link of another user, or one in
-/// a folder of another user, which could be redirected under the caller, ends in nothing.
-std::optional<Place> followOwnLinks(Place place) {
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        struct stat status {};
-        if (fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISLNK(status.st_mode)) {
-            return place;
+bool isTrustedOwner(uid_t owner) {
+    return owner == geteuid() || owner == 0;
+}
+
+/// Whether a link, found by fstatat in `folder`, may be followed: nobody but the caller and root can have put it there
+/// or can change it. In a folder with the sticky bit only the link's owner, the folder's owner and root may remove or
+/// rename the link; elsewhere whoever may write the folder can. The caller's own folder that its group may write is
+/// the caller's choice, as under user private groups.
+bool mayFollow(int folder, const struct stat& link) {
+    struct stat status {};
+    if (!isTrustedOwner(link.st_uid) || fstat(folder, &status) != 0 || !isTrustedOwner(status.st_uid)) return false;
+    if ((status.st_mode & S_ISVTX) != 0) return true;
+    if ((status.st_mode & S_IWOTH) != 0) return false;
+    return (status.st_mode & S_IWGRP) == 0 || status.st_uid == geteuid();
+}
+
+/// What the link `name` in `folder` names, when it is a link that may be followed; nothing for another name.
+std::optional<std::string> trustedTarget(int folder, const char* name) {
+    struct stat status {};
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode) ||
+        !mayFollow(folder, status)) {
+        return std::nullopt;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlinkat(folder, name, target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
+    return std::string(target, static_cast<size_t>(length));
+}
+
+/// The umask narrows the mode of open and mkdir.
+Descriptor ownerOnly(Descriptor file, mode_t mode) {
+    return file.isOpen() && fchmod(file.get(), mode) == 0 ? std::move(file) : Descriptor();
+}
+
+/// A new folder that only its owner may enter; an existing one when another writer has just made it.
+Descriptor makeFolder(int from, const char* name) {
+    if (mkdirat(from, name, S_IRWXU) != 0) return errno == EEXIST ? openFolder(from, name) : Descriptor();
+    return ownerOnly(Descriptor(retryInterrupted(
+                         [&] { return openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); })),
+                     S_IRWXU);
+}
+
+/// Walks one name at a time, as the system would, but with openat from the folder reached so far, O_NOFOLLOW on
+/// every name and the links read here, so that each one is judged by mayFollow before it is taken.
+class Walk {
+public:
+    /// The folder that `folders` names, from `from` (AT_FDCWD for the working directory).
+    Descriptor folder(int from, std::string_view folders, Folders missing) {
+        if (Descriptor direct = openWithoutLinks(from, std::string(folders.empty() ? "." : folders)); direct.isOpen()) {
+            return direct;
         }
-        struct stat folder {};
-        if (!belongsToCaller(status) || fstat(place.folder.get(), &folder) != 0 || !belongsToCaller(folder)) {
+        Descriptor current = openFolder(from, folders.starts_with('/') ? "/" : ".");
+        std::vector<std::string> pending;  // the names still to take, the next one last
+        push(pending, folders);
+        while (current.isOpen() && !pending.empty()) {
+            const std::string name = std::move(pending.back());
+            pending.pop_back();
+            Descriptor next = openFolder(current.get(), name.c_str());
+            if (!next.isOpen() && errno == ENOENT && missing == Folders::Made) {
+                next = makeFolder(current.get(), name.c_str());
+            }
+            if (next.isOpen()) {
+                current = std::move(next);
+                continue;
+            }
+            const std::optional<std::string> target = trustedTarget(current.get(), name.c_str());
+            if (!target || ++m_links > kMaxLinks) return Descriptor();
+            if (target->starts_with('/')) current = openFolder(AT_FDCWD, "/");
+            push(pending, *target);
+        }
+        return current;
+    }
+
+    /// The folder of `path`, walked from `from`, and its last name, which is not looked at.
+    std::optional<Place> place(int from, std::string_view path, Folders missing) {
+        const size_t separator = path.find_last_of('/');
+        const std::string_view folders = separator == std::string_view::npos ? "" : path.substr(0, separator + 1);
+        Place place{folder(from, folders, missing), std::string(path.substr(folders.size()))};
+        if (!place.folder.isOpen() || place.name.empty() || place.name == "." || place.name == "..") {
             return std::nullopt;
         }
-        char target[PATH_MAX];
-        const ssize_t length = readlinkat(place.folder.get(), place.name.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
-        std::optional<Place> next = placeOf(place.folder.get(), std::string_view(target, static_cast<size_t>(length)));
-        if (!next) return std::nullopt;
-        place = std::move(*next);
+        return place;
     }
-    return std::nullopt;
+
+    /// Follows links in the last name of `place` by the same rule, to the name that is to be written.
+    std::optional<Place> followLinks(Place place, Folders missing) {
+        for (;;) {
+            struct stat status {};
+            if (fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISLNK(status.st_mode)) {
+                return place;
+            }
+            const std::optional<std::string> target = trustedTarget(place.folder.get(), place.name.c_str());
+            if (!target || ++m_links > kMaxLinks) return std::nullopt;
+            std::optional<Place> next = this->place(place.folder.get(), *target, missing);
+            if (!next) return std::nullopt;
+            place = std::move(*next);
+        }
+    }
+
+private:
+    static void push(std::vector<std::string>& pending, std::string_view path) {
+        std::vector<std::string> names;
+        for (size_t end = 0; !path.empty(); path.remove_prefix(std::min(end + 1, path.size()))) {
+            end = std::min(path.find('/'), path.size());
+            const std::string_view name = path.substr(0, end);
+            if (!name.empty() && name != ".") names.emplace_back(name);
+        }
+        pending.insert(pending.end(), std::make_move_iterator(names.rbegin()), std::make_move_iterator(names.rend()));
+    }
+
+    int m_links = 0;
+};
+
+/// The folder of `path` and its last name, the caller's links in that name followed.
+std::optional<Place> followedPlace(const char* path, Folders missing) {
+    Walk walk;
+    std::optional<Place> place = walk.place(AT_FDCWD, path, missing);
+    return place ? walk.followLinks(std::move(*place), missing) : std::nullopt;
 }
 
 /// A name that replaceFile may take over: none yet, a link when links are replaced, or a regular file that the caller
@@ -125,7 +240,8 @@ bool isReplaceable(const Place& place) {
 }
 
 void removeLeftovers(int folder) {
-    const int listed = dup(folder);
+    // A folder reached by the walk may be open for its path alone, which cannot be listed.
+    const int listed = retryInterrupted([&] { return openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (listed < 0) return;
     DIR* entries = fdopendir(listed);
     if (!entries) {
@@ -142,11 +258,6 @@ void removeLeftovers(int folder) {
         }
     }
     closedir(entries);
-}
-
-/// The umask narrows the mode of open and mkdir.
-Descriptor ownerOnly(Descriptor file, mode_t mode) {
-    return file.isOpen() && fchmod(file.get(), mode) == 0 ? std::move(file) : Descriptor();
 }
 
 #ifdef O_TMPFILE
@@ -223,13 +334,8 @@ int lastFileError() {
 }
 
 bool removeFile(const char* path) {
-    return unlink(path) == 0;
-}
-
-bool makeDirectory(const char* path) {
-    if (mkdir(path, S_IRWXU) != 0) return false;
-    // The umask narrows the mode of mkdir.
-    return ownerOnly(Descriptor(openFile(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)), S_IRWXU).isOpen();
+    const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing);
+    return place && unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
 }
 
 InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {}
@@ -256,22 +362,21 @@ std::optional<size_t> InputFile::read(u8* buffer, size_t size) {
     return filled;
 }
 
-WriteResult replaceFile(const char* path, ByteView contents) {
-    std::optional<Place> place = placeOf(AT_FDCWD, path);
-    if (place) place = followOwnLinks(std::move(*place));
+WriteResult replaceFile(const char* path, ByteView contents, Folders folders) {
+    const std::optional<Place> place = followedPlace(path, folders);
     return place ? writeAt(*place, contents) : WriteResult::CannotCreate;
 }
 
 WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents) {
-    Place place{openFolder(AT_FDCWD, base), {}};
+    Place place{Walk().folder(AT_FDCWD, base, Folders::Made), {}};
     for (size_t end = relative.find('/'); place.folder.isOpen() && end != std::string_view::npos;
          end = relative.find('/')) {
         const std::string name(relative.substr(0, end));
         relative.remove_prefix(end + 1);
         if (name.empty()) continue;
-        const bool made = mkdirat(place.folder.get(), name.c_str(), S_IRWXU) == 0;
-        place.folder = openFolder(place.folder.get(), name.c_str(), O_NOFOLLOW);
-        if (made) place.folder = ownerOnly(std::move(place.folder), S_IRWXU);
+        Descriptor next = openFolder(place.folder.get(), name.c_str());
+        place.folder =
+            next.isOpen() || errno != ENOENT ? std::move(next) : makeFolder(place.folder.get(), name.c_str());
     }
     place.name = relative;
     if (!place.folder.isOpen() || place.name.empty()) return WriteResult::CannotCreate;
@@ -279,14 +384,27 @@ WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteVi
 }
 
 void removeLeftoversBeside(const char* path) {
-    if (const std::optional<Place> place = placeOf(AT_FDCWD, path)) removeLeftovers(place->folder.get());
+    if (const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing)) {
+        removeLeftovers(place->folder.get());
+    }
 }
 
-bool appendToFile(const char* path, ByteView bytes) {
-    const int file = openFile(path, O_WRONLY | O_CREAT | O_APPEND);
-    if (file < 0) return false;
-    const bool written = writeAll(file, bytes);
-    return close(file) == 0 && written;
+bool appendToFile(const char* path, ByteView bytes, Folders folders) {
+    const std::optional<Place> place = followedPlace(path, folders);
+    if (!place) return false;
+    Descriptor file(retryInterrupted([&] {
+        return openat(place->folder.get(), place->name.c_str(),
+                      O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kOwnerOnly);
+    }));
+    // Another user's file, or a second name of some file of the caller's that another user gave it, is no log.
+    struct stat status {};
+    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
+        status.st_nlink != 1) {
+        return false;
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO | S_IXUSR)) != 0 && fchmod(file.get(), kOwnerOnly) != 0) return false;
+    const bool written = writeAll(file.get(), bytes);
+    return file.release() && written;
 }
 
 }  // namespace Halyard::platform

@@ -1,9 +1,13 @@
 #include "Platform/File.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Platform/win32/Win32.h"
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <aclapi.h>
 #include <sddl.h>
 
 namespace Halyard::platform {
@@ -31,23 +35,188 @@ bool isLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-/// A file that only its owner may open, as mode 0600 is: the access list of the target is never taken over, since
-/// the target may be another user's.
-HANDLE createPrivate(const char* path) {
+using SecurityDescriptor = std::unique_ptr<void, decltype(&LocalFree)>;
+
+/// Protected from the folder's inherited entries, full access for the owner alone, as mode 0600 is.
+SecurityDescriptor ownerOnly() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    // Protected from the folder's inherited entries, full access for the owner alone.
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
                                                               nullptr)) {
-        return INVALID_HANDLE_VALUE;
+        descriptor = nullptr;
     }
-    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
-    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor};
+    return {descriptor, &LocalFree};
+}
+
+/// A file that only its owner may open: the access list of the target is never taken over, since the target may be
+/// another user's.
+HANDLE createPrivate(const char* path) {
+    const SecurityDescriptor descriptor = ownerOnly();
+    if (!descriptor) return INVALID_HANDLE_VALUE;
+    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
     return CreateFileA(path, GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 std::string folderOf(std::string_view path) {
     const size_t separator = path.find_last_of(pathSeparators());
     return std::string(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+}
+
+/// A handle that closes itself.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() {
+        if (isOpen()) CloseHandle(m_handle);
+    }
+
+    bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+/// The attributes of an open file and, when it is a reparse point, the kind of that point.
+FILE_ATTRIBUTE_TAG_INFO attributesOf(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)) return info;
+    // Where the kind cannot be asked for, every reparse point counts as a link.
+    BY_HANDLE_FILE_INFORMATION plain{};
+    if (!GetFileInformationByHandle(file, &plain)) return {FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK};
+    return {plain.dwFileAttributes, IO_REPARSE_TAG_SYMLINK};
+}
+
+/// A symbolic link or a junction, which names another place; other reparse points, such as the placeholders of a
+/// cloud folder, are the files that they stand for.
+bool isNameSurrogate(HANDLE file) {
+    const FILE_ATTRIBUTE_TAG_INFO info = attributesOf(file);
+    return (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag);
+}
+
+bool isFolder(HANDLE file) {
+    return (attributesOf(file).FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+/// Whether one of the token's users, `kind` (TokenUser or TokenOwner), is `sid`.
+bool tokenNames(HANDLE token, TOKEN_INFORMATION_CLASS kind, PSID sid) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<u8> information(size);
+    if (!GetTokenInformation(token, kind, information.data(), size, &size)) return false;
+    // TOKEN_USER and TOKEN_OWNER begin with the SID that they name.
+    const PSID named = kind == TokenUser ? reinterpret_cast<const TOKEN_USER*>(information.data())->User.Sid
+                                         : reinterpret_cast<const TOKEN_OWNER*>(information.data())->Owner;
+    return EqualSid(named, sid);
+}
+
+/// Whether an open file, opened with READ_CONTROL, is the caller's: it belongs to the user that the process runs as,
+/// or to the owner that the process gives its new files (the Administrators of an elevated process).
+bool belongsToCaller(HANDLE file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const SecurityDescriptor owned(descriptor, &LocalFree);
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const OwnedHandle tokenHandle(token);
+    return tokenNames(token, TokenUser, owner) || tokenNames(token, TokenOwner, owner);
+}
+
+/// The folders of a path, held open one at a time from its root without sharing the right to delete, so that none of
+/// them can be renamed, removed or replaced by a junction while the file is written; a folder that is a link or a
+/// junction is refused, whoever made it, since Windows gives no handle-relative opens to judge its owner by.
+class HeldFolders {
+public:
+    /// False when a folder is missing (and not made), no folder, or a link or a junction.
+    bool walk(std::string_view path, Folders missing) {
+        const char* separators = pathSeparators();
+        const size_t last = path.find_last_of(separators);
+        if (last == std::string_view::npos) return true;
+        std::string prefix(path.substr(0, rootLength(path)));
+        for (size_t at = prefix.size(); at < last;) {
+            const size_t end = std::min(path.find_first_of(separators, at), last);
+            const std::string_view name = path.substr(at, end - at);
+            prefix.append(path.substr(at, end - at));
+            at = end + 1;
+            if (name.empty() || name == "." || name == "..") {
+                prefix += '\\';
+                continue;
+            }
+            if (!hold(prefix, missing)) return false;
+            prefix += '\\';
+        }
+        return true;
+    }
+
+private:
+    /// "C:\", "\\server\share\" or "\": the part that is no folder of the walk.
+    static size_t rootLength(std::string_view path) {
+        const char* separators = pathSeparators();
+        const auto isSeparator = [&](size_t at) {
+            return at < path.size() && std::string_view(separators).find(path[at]) != std::string_view::npos;
+        };
+        if (isSeparator(0) && isSeparator(1)) {
+            size_t end = path.find_first_of(separators, 2);
+            if (end != std::string_view::npos) end = path.find_first_of(separators, end + 1);
+            return end == std::string_view::npos ? path.size() : end + 1;
+        }
+        if (path.size() >= 2 && path[1] == ':') return isSeparator(2) ? 3 : 2;
+        return isSeparator(0) ? 1 : 0;
+    }
+
+    bool hold(const std::string& folder, Folders missing) {
+        const auto open = [&] {
+            return OwnedHandle(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        };
+        OwnedHandle handle = open();
+        if (!handle.isOpen() && missing == Folders::Made &&
+            (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) &&
+            (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)) {
+            handle = open();
+        }
+        if (!handle.isOpen() || !isFolder(handle.get()) || isNameSurrogate(handle.get())) return false;
+        m_held.push_back(std::move(handle));
+        return true;
+    }
+
+    std::vector<OwnedHandle> m_held;
+};
+
+/// Removes the copies of killed writers from the folder of `path`, which the caller holds.
+void sweep(const char* path) {
+    const std::string folder = folderOf(path);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder + ".lark*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<u64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr u64 kTicksPerSecond = 10'000'000;
+    do {
+        const bool isPlainFile =
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        const bool isOld =
+            ticks(found.ftLastWriteTime) + static_cast<u64>(kLeftoverAge) * kTicksPerSecond <= ticks(now);
+        if (isPlainFile && isOld && detail::isTemporaryName(found.cFileName)) {
+            DeleteFileA((folder + found.cFileName).c_str());
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 /// Windows has no unnamed files: the sibling carries the library's temporary name, and what a killed writer leaves
@@ -58,7 +227,7 @@ WriteResult writeThroughSibling(const char* path, ByteView contents) {
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return WriteResult::CannotCreate;
     }
-    removeLeftoversBeside(path);
+    sweep(path);
     const std::string sibling = detail::temporarySibling(path);
     HANDLE file = createPrivate(sibling.c_str());
     if (file == INVALID_HANDLE_VALUE) return WriteResult::CannotCreate;
@@ -89,11 +258,8 @@ int lastFileError() {
 }
 
 bool removeFile(const char* path) {
-    return DeleteFileA(path);
-}
-
-bool makeDirectory(const char* path) {
-    return CreateDirectoryA(path, nullptr);
+    HeldFolders folders;
+    return folders.walk(path, Folders::Existing) && DeleteFileA(path);
 }
 
 InputFile::InputFile(const char* path)
@@ -119,64 +285,52 @@ std::optional<size_t> InputFile::read(u8* buffer, size_t size) {
     return filled;
 }
 
-WriteResult replaceFile(const char* path, ByteView contents) {
+WriteResult replaceFile(const char* path, ByteView contents, Folders folders) {
+    HeldFolders held;
     // Links are not followed here, whoever made them: creating one takes a privilege that users rarely have.
-    if (isLink(GetFileAttributesA(path))) return WriteResult::CannotCreate;
+    if (!held.walk(path, folders) || isLink(GetFileAttributesA(path))) return WriteResult::CannotCreate;
     return writeThroughSibling(path, contents);
 }
 
 WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents) {
-    std::string path = base;
-    for (size_t end = relative.find_first_of(pathSeparators()); end != std::string_view::npos;
-         end = relative.find_first_of(pathSeparators())) {
-        path += '/';
-        path += relative.substr(0, end);
-        relative.remove_prefix(end + 1);
-        CreateDirectoryA(path.c_str(), nullptr);
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || isLink(attributes) ||
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            return WriteResult::CannotCreate;
-        }
-    }
-    if (relative.empty()) return WriteResult::CannotCreate;
-    path += '/';
-    path += relative;
+    const std::string path = std::string(base) + '\\' + std::string(relative);
+    const size_t separator = relative.find_last_of(pathSeparators());
+    if (relative.empty() || separator == relative.size() - 1) return WriteResult::CannotCreate;
+    HeldFolders held;
+    if (!held.walk(path, Folders::Made) || isLink(GetFileAttributesA(path.c_str()))) return WriteResult::CannotCreate;
     return writeThroughSibling(path.c_str(), contents);
 }
 
 void removeLeftoversBeside(const char* path) {
-    const std::string folder = folderOf(path);
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + ".lark*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& time) {
-        return (static_cast<u64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    constexpr u64 kTicksPerSecond = 10'000'000;
-    do {
-        const bool isPlainFile =
-            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-        const bool isOld =
-            ticks(found.ftLastWriteTime) + static_cast<u64>(kLeftoverAge) * kTicksPerSecond <= ticks(now);
-        if (isPlainFile && isOld && detail::isTemporaryName(found.cFileName)) {
-            DeleteFileA((folder + found.cFileName).c_str());
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    HeldFolders held;
+    if (!held.walk(path, Folders::Existing)) return;
+    sweep(path);
 }
 
-bool appendToFile(const char* path, ByteView bytes) {
-    HANDLE file = openFile(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
-    if (file == INVALID_HANDLE_VALUE) return false;
+bool appendToFile(const char* path, ByteView bytes, Folders folders) {
+    HeldFolders held;
+    if (!held.walk(path, folders)) return false;
+    const SecurityDescriptor descriptor = ownerOnly();
+    if (!descriptor) return false;
+    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
+    // The name itself is opened, so that a link in its place is seen and refused rather than written through.
+    const OwnedHandle opened(CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security, OPEN_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Another user's file, or a second name of some file of the caller's, is no log.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!opened.isOpen() || isNameSurrogate(opened.get()) || isFolder(opened.get()) ||
+        !GetFileInformationByHandle(opened.get(), &information) || information.nNumberOfLinks != 1 ||
+        !belongsToCaller(opened.get())) {
+        return false;
+    }
+    HANDLE file = opened.get();
 
     static SRWLOCK appending = SRWLOCK_INIT;  // Wine seeks and writes in two steps, so threads would overwrite lines
     AcquireSRWLockExclusive(&appending);
     const bool written = writeAll(file, bytes);
     ReleaseSRWLockExclusive(&appending);
-    return CloseHandle(file) && written;
+    return written;
 }
 
 }  // namespace Halyard::platform

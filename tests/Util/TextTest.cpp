@@ -1,0 +1,34 @@
+#include "Util/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace Halyard::test {
+namespace {
+
+TEST(Text, ControlCharactersAreWrittenOut) {
+    const struct {
+        std::string_view text;
+        std::string cp949;
+        std::string utf8;
+    } cases[] = {
+        {"plain text, \\n as it was", "plain text, \\n as it was", "plain text, \\n as it was"},
+        {"a\nb\r\nc\td", "a\\nb\\r\\nc\\td", "a\\nb\\r\\nc\\td"},
+        {std::string_view("\0\x01\x1b[2J\x7f", 7), "\\x00\\x01\\x1b[2J\\x7f", "\\x00\\x01\\x1b[2J\\x7f"},
+        // U+0085 and U+009B in UTF-8; in CP949 the same bytes begin two-byte characters.
+        {"\xc2\x85 \xc2\x9b \xc2\xa0", "\xc2\x85 \xc2\x9b \xc2\xa0", "\\u0085 \\u009b \xc2\xa0"},
+        // A CP949 character whose lead byte lies in C1's range, and a lead byte before a control.
+        {"\x81\x41\x9f\xa1 \xb0\n", "\x81\x41\x9f\xa1 \xb0\\n", "\x81\x41\x9f\xa1 \xb0\\n"},
+        {"\xc2", "\xc2", "\xc2"},
+    };
+    for (const auto& [text, cp949, utf8] : cases) {
+        SCOPED_TRACE(cp949);
+        EXPECT_EQ(escapeControls(text), cp949);
+        EXPECT_EQ(escapeControls(text, TextForm::Utf8), utf8);
+        // What is written out once stays as it is.
+        EXPECT_EQ(escapeControls(cp949), cp949);
+        EXPECT_EQ(escapeControls(utf8, TextForm::Utf8), utf8);
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
