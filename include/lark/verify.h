@@ -80,7 +80,8 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
  * LARK_CHECK_CRL.
  *
  * CertType is a LarkCertType. CertPolicies lists the acceptable policies as dotted identifiers between ';' or '|';
- * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8).
+ * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8), which must
+ * be MyCert's key (LARK_ERR_KEY_PAIR_MISMATCH before anything else).
  *
  * LARK_ERR_NO_TRUSTED_ROOTS, LARK_ERR_PATH_BUILD, LARK_ERR_UNTRUSTED_ROOT, LARK_ERR_VALIDITY_PERIOD, LARK_ERR_PATH_*,
  * LARK_ERR_CTL_REPLAYED for a trust list older than one already seen from its signer, LARK_ERR_CERT_REVOKED,
