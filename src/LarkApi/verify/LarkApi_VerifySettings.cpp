@@ -1,8 +1,8 @@
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/TimeText.h"
 #include "LarkApi/verify/VerifyState.h"
-#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PPCaPubs.h"
 

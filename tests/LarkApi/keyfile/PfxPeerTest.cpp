@@ -322,7 +322,7 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
 }
 
 /// `ciphertext` || X || C, where C is its second block and X its first with the last octet changed so that the block
-/// that C decrypts to ends in `pad`: 01 is a good padding, 00 a bad one. `plain` is what the honest ciphertext opens to.
+/// that C decrypts to ends in `pad`: 01 is a good padding, 00 a bad one. `plain` is what `ciphertext` opens to.
 ByteString spliced(ByteView ciphertext, ByteView plain, size_t block, u8 pad) {
     ByteString x(ciphertext.first(block));
     x[block - 1] ^= plain[2 * block - 1] ^ pad;
@@ -379,7 +379,9 @@ TEST_F(PfxPeer, ASplicedCiphertextGivesOneStatusAtEveryEntryPoint) {
         return derAt(derContents(derAt(derContents(derAt(file, {1, 1, 0})), {1, 1, 0})), {0, 1, 0});
     };
     const auto asFile = [](ByteView, ByteView replacement) { return ByteString(replacement); };
-    const auto intoPfx = [&](ByteView, ByteView replacement) { return inPlainSafe(pfxFile, 1, {0, 1, 0}, replacement); };
+    const auto intoPfx = [&](ByteView, ByteView replacement) {
+        return inPlainSafe(pfxFile, 1, {0, 1, 0}, replacement);
+    };
     const auto itself = [](ByteView file) { return ByteString(file); };
     const Container containers[] = {
         {"PKCS#8 -v1 PBE-SHA1-3DES", pkcs8("-v1 PBE-SHA1-3DES"), 8, false, asFile, itself},
