@@ -25,8 +25,8 @@ struct ZephKcdsaKey {
     [[nodiscard]] ResultCode encodePublic(OutputBuffer& der) const;
     [[nodiscard]] ResultCode encodePrivate(OutputBuffer& der) const;
 
-    /// Whether y is g^(1/x) mod p: one exponentiation by a number of q's size, a third of a signature and its
-    /// check. Runs in constant time in x.
+    /// Whether y is g^(1/x) mod p: one inversion modulo q and one exponentiation by a number of q's size, which is
+    /// what a signature costs. Runs in constant time in x.
     [[nodiscard]] bool holdsItsPublicValue() const;
 
     /// The domain must be valid. Nothing when the operating system has no entropy to give.
