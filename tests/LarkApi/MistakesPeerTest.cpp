@@ -19,7 +19,7 @@ struct Mistake {
     const char* what;
     std::function<int(LarkBinStr*)> call;
     int status;
-    /// Part of the error text, where it has to say something.
+    /// Words that the error text must hold, where it has to say something.
     const char* text = nullptr;
     /// What the output holds before the call, and still holds after a refusal.
     std::function<int(LarkBinStr*)> prepare = nullptr;
