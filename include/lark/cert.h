@@ -49,6 +49,8 @@ LARK_EXPORT int LARK_CERT_GetPubKey(LarkApiContext* ctx, int size, char* pszAlgo
 /**
  * "RSA", "KCDSA" or "Unknown" into LARK_CERT_ALGORITHM_SIZE bytes, a size such as "2048 Bits" into
  * LARK_CERT_KEYLEN_SIZE, and the SubjectPublicKeyInfo. Initialise pszAlgorithm: see LARK_CERT_DESCRIBE_GIVEN_KEY.
+ * An elliptic-curve key is not described: LARK_ERR_BAD_CERT, with nothing written. "Unknown" is for a key of any
+ * other algorithm.
  */
 LARK_EXPORT int LARK_CERT_GetPubKey2(LarkApiContext* ctx, char* pszAlgorithm, char* pszKeyLen, LarkBinStr* pPubKeyInfo);
 /** The issuer's signature in hexadecimal. */

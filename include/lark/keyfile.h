@@ -65,11 +65,13 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
                                           const LarkBinStr* PriKeys, const LarkBinStr* CaPubs, LarkBinStr* pPFX);
 
 /**
- * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms (not PBES2). pCaPubs gets the other
- * certificates, and is left alone when there are none. What is in the clear is checked first: its iteration counts
- * must each lie from 1 to 10,000,000 and add up, with the MAC's, to at most 30,000,000 (LARK_ERR_PFX_IMPORT), and a
- * MAC must be HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC). Then the MAC is checked before anything is decrypted. A wrong MAC,
- * and every failure once anything has been decrypted, a key that is not its certificate's among them, is
+ * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms; a shrouded key may also be under PBES2 or
+ * PBES1, as LARK_PFX_ENCRYPTED_KEYS passes one on. pCaPubs gets the other certificates, and is left alone when there
+ * are none. What is in the clear is checked first: its iteration counts must each lie from 1 to 10,000,000 and add up,
+ * with the MAC's, to at most 30,000,000, and it may hold at most ten keys (LARK_ERR_PFX_IMPORT); a MAC must be
+ * HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC), and PBES2 around an EncryptedData, as OpenSSL 3 writes it without -legacy, is
+ * LARK_ERR_UNSUPPORTED_CIPHER. Then the MAC is checked before anything is decrypted. A wrong MAC, and every failure
+ * once anything has been decrypted (octets after the decrypted element, a key that is not its certificate's), is
  * LARK_ERR_PFX_WRONG_PASSWORD with one text. A file without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a
  * key in a file that holds nothing encrypted; LARK_ERR_PFX_IMPORT for a malformed file.
  */

@@ -50,7 +50,8 @@ LARK_EXPORT int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* 
 
 /**
  * Makes a SEQUENCE OF Certificate, in any order, the only source of CA certificates. It must include the root. The
- * bytes are copied, and not looked at before a path is needed.
+ * bytes are copied. Anything else (a bare certificate, a SET, a SEQUENCE of other elements) is LARK_ERR_BAD_CA_PUBS
+ * at once, and the list in force stays.
  */
 LARK_EXPORT int LARK_CERT_SetCaPubs(LarkApiContext* ctx, const LarkBinStr* CaPubs);
 
@@ -80,7 +81,8 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
  * selected, it is checked against the CRL that it names instead, unless it carries id-pkix-ocsp-nocheck.
  *
  * CertType is a LarkCertType. CertPolicies lists the acceptable policies as dotted identifiers between ';' or '|';
- * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8).
+ * without it any will do. When SignOcspReq is 1, OCSP requests are signed with MyCert and MyPriKey (PKCS#8), which must
+ * be MyCert's key (LARK_ERR_KEY_PAIR_MISMATCH before anything else).
  *
  * LARK_ERR_NO_TRUSTED_ROOTS, LARK_ERR_PATH_BUILD, LARK_ERR_UNTRUSTED_ROOT, LARK_ERR_VALIDITY_PERIOD, LARK_ERR_PATH_*,
  * LARK_ERR_CTL_REPLAYED for a trust list older than one already seen from its signer, LARK_ERR_CERT_REVOKED,

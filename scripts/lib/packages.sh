@@ -1,12 +1,12 @@
 # shellcheck shell=bash
 # The Debian 12 packages that Larkspur needs. Sourced by the scripts, which install what they lack.
 
-# Building the library and the example.
-BUILD_PACKAGES=(g++ cmake ninja-build libldap-dev)
+# Building the library and the example, and building against it as the README shows (pkg-config).
+BUILD_PACKAGES=(g++ cmake ninja-build libldap-dev pkg-config)
 
 # Building and running the tests.
 TEST_PACKAGES=(
-    "${BUILD_PACKAGES[@]}" ccache pkg-config
+    "${BUILD_PACKAGES[@]}" ccache
     libgtest-dev libgmock-dev
     # The peers and the data that the library is checked against.
     openssl libssl-dev rhash

@@ -51,6 +51,9 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 [[nodiscard]] int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, ByteView data);
 /// 3116 for a signature that is well formed but wrong.
 [[nodiscard]] int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data);
+/// Whether the y of a KCDSA private key SEQUENCE {p, q, g, x, y} is x's: ZCRV_VERIFY_FAIL when it is not,
+/// ZCRV_INVALID_ALGORITHM for any other algorithm.
+[[nodiscard]] ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id);
 
 /// Elliptic-curve key agreement: the x coordinate of the shared point.
 [[nodiscard]] ResultCode ZCRV_AgreeKey(ByteView privateKey, AlgorithmId id, OutputBuffer& secret,

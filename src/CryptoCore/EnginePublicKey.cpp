@@ -159,6 +159,15 @@ int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, Byte
     return verifyWith(ZephKcdsaKey::decodePublic(publicKey));
 }
 
+ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id) {
+    const std::optional<SignatureAlgorithm> algorithm = SignatureAlgorithm::find(id);
+    if (!algorithm || algorithm->isRsa() || algorithm->scheme == Ecdsa) return ZCRV_INVALID_ALGORITHM;
+    if (const ResultCode code = checkKey(privateKey, 0)) return code;
+    const std::optional<ZephKcdsaKey> key = ZephKcdsaKey::decodePrivate(privateKey);
+    if (!key) return ZCRV_INVALID_KEY;
+    return key->holdsItsPublicValue() ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+}
+
 ResultCode ZCRV_GenerateKeyPair(OutputBuffer& publicKey, OutputBuffer& privateKey, AlgorithmId id,
                                 ByteView parameters) {
     const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);

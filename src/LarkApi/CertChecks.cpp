@@ -6,6 +6,7 @@
 #include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/keys/PCryptUtil.h"
 
 namespace Halyard {
 namespace {
@@ -66,6 +67,12 @@ int chooseHash(ApiCall& call, ByteView cert, int& hash) {
     if (!chosen) return hashAlgFromSigAlg(call, cert, hash);
     hash = *chosen;
     return LARK_OK;
+}
+
+int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo) {
+    PCryptUtil pair;
+    if (pair.verifyKeyPairsWithCert(cert, privateKeyInfo) != PCryptUtil::kForeignKey) return LARK_OK;
+    return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, "개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", pair);
 }
 
 }  // namespace Halyard

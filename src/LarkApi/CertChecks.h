@@ -17,6 +17,11 @@ int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert);
 /// not such a code. LARK_ERR_BAD_CERT, LARK_ERR_UNSUPPORTED_HASH.
 int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash);
 
+/// LARK_ERR_KEY_PAIR_MISMATCH, before anything is signed or written, when the private key is readable and is not the
+/// certificate's (PCryptUtil::verifyKeyPairsWithCert: no private-key operation). A key or a certificate that cannot be
+/// read is left to the operation that uses it, which reports it as before.
+int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo);
+
 /// The hash of LARK_API_SetHashAlgo or, when none was chosen, the one above.
 int chooseHash(ApiCall& call, ByteView cert, int& hash);
 

@@ -40,4 +40,13 @@ int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteVie
     return result == 0 ? 0 : fail(13, "ZCRV_VerifyData", zephResultText(result));
 }
 
+int NvSign::CheckKeyPair(int code, ByteView privateKey) {
+    const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
+    if (!id) return fail(1, kLicenseCheck, *this);
+
+    enter("_CheckKeyPair");
+    const int result = ZCRV_CheckKeyPair(privateKey, *id);
+    return result == 0 ? 0 : fail(13, "ZCRV_CheckKeyPair", zephResultText(result));
+}
+
 }  // namespace Halyard

@@ -17,6 +17,8 @@ public:
     int SignData(int code, ByteView privateKey, ByteView data, ByteString& signature);
     /// 1: unknown code; 13: a wrong signature, or the engine refused.
     int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data);
+    /// Whether a KCDSA private key's y is its x's. 1: unknown code; 13: it is not, or the engine refused.
+    int CheckKeyPair(int code, ByteView privateKey);
 };
 
 }  // namespace Halyard

@@ -22,7 +22,12 @@ int RPrivateKeyInfo::decode(ByteView der, Copy copy) {
     m_attributes.clear();
     in.atLeast(3, {.what = "nCount"});
     in.field(m_version, "m_version", Tag::Integer, {.tag = 5, .decode = 4});
-    in.field(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", Tag::Sequence, {.tag = 8, .decode = 7});
+    // An RSAPrivateKey (RFC 8017, A.1.2) or any other bare key starts with two INTEGERs and fails here.
+    in.field(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", Tag::Sequence,
+             {.tag = 8,
+              .decode = 7,
+              .message = "privateKeyAlgorithm component is not ASN1_TAG_SEQUENCE: a PKCS#8 PrivateKeyInfo (RFC 5208) "
+                         "is expected, not a bare key such as an RSAPrivateKey."});
     in.field(m_privateKey, "m_privateKey", Tag::OctetString, {.tag = 11, .decode = 10});
     in.optional(kHasAttributes, m_attributes, "m_attributes", implicitTag(0), {.decode = 13});
     // OneAsymmetricKey (RFC 5958, 2) has an extension marker after the attributes, where a version 2 key puts its

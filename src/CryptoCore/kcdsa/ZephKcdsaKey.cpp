@@ -62,6 +62,12 @@ std::optional<ZephKcdsaKey> ZephKcdsaKey::generate(const KcdsaDomain& domain) {
                         powerOfG(domain, ZephMontContext(domain.p), modQ.toNumber(*inverse))};
 }
 
+bool ZephKcdsaKey::holdsItsPublicValue() const {
+    const ZephMontContext modQ(domain.q);
+    const std::optional<Residue> inverse = modQ.invert(modQ.toResidue(x));
+    return inverse && powerOfG(domain, ZephMontContext(domain.p), modQ.toNumber(*inverse)) == y;
+}
+
 ResultCode ZephKcdsaKey::sign(HashType hash, KcdsaForm form, ByteView message, OutputBuffer& signature) const {
     // A real key needs a second nonce once in a hundred times at most; a crafted one might never find any.
     constexpr int kMaxAttempts = 64;

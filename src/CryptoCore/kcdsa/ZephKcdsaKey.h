@@ -25,6 +25,10 @@ struct ZephKcdsaKey {
     [[nodiscard]] ResultCode encodePublic(OutputBuffer& der) const;
     [[nodiscard]] ResultCode encodePrivate(OutputBuffer& der) const;
 
+    /// Whether y is g^(1/x) mod p: one inversion modulo q and one exponentiation by a number of q's size, which is
+    /// what a signature costs. Runs in constant time in x.
+    [[nodiscard]] bool holdsItsPublicValue() const;
+
     /// The domain must be valid. Nothing when the operating system has no entropy to give.
     static std::optional<ZephKcdsaKey> generate(const KcdsaDomain& domain);
 

@@ -1,5 +1,7 @@
 #include "LarkApi/cmp/Arguments.h"
 
+#include "LarkApi/CertChecks.h"
+
 namespace Halyard {
 
 int checkRegistration(ApiCall& call, Registration registration) {
@@ -16,7 +18,16 @@ int readPairs(ApiCall& call, const PairStrings<const LarkBinStr>& strings, Crede
     };
     if (const int status = read(Credential::kSign, strings.signCert, strings.signKey, msg::kNeedSigningKey))
         return status;
-    return read(Credential::kKm, strings.kmCert, strings.kmKey, "키분배용 개인키를 지정해 주세요.");
+    if (const int status = read(Credential::kKm, strings.kmCert, strings.kmKey, "키분배용 개인키를 지정해 주세요."))
+        return status;
+    return refuseForeignKeys(call, credentials);
+}
+
+int refuseForeignKeys(ApiCall& call, const Credentials& credentials) {
+    for (const Credential& credential : credentials) {
+        if (const int status = refuseForeignKey(call, credential.cert, credential.key)) return status;
+    }
+    return LARK_OK;
 }
 
 int deliverPairs(ApiCall& call, const Credentials& credentials, const PairStrings<LarkBinStr>& strings) {

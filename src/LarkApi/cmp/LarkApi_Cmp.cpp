@@ -53,7 +53,7 @@ int readLists(ApiCall& call, const ListStrings<const LarkBinStr>& strings, Crede
     if (read(types, &Credential::type) && read(certs, &Credential::cert) && read(keys, &Credential::key) &&
         std::ranges::count_if(credentials, &Credential::isSign) <= 1 &&
         std::ranges::count_if(credentials, &Credential::isKm) <= 1) {
-        return LARK_OK;
+        return refuseForeignKeys(call, credentials);
     }
     return call.badArgument("잘못된 인증서 목록(pTypes, pCerts, pPriKeys)입니다.");
 }
@@ -212,6 +212,7 @@ int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, unsigned int Po
 
         const Credential signing{ByteString(Credential::kSign), ByteString(view(pSignCert)),
                                  ByteString(view(pSignPriKey))};
+        if (const int status = refuseForeignKeys(call, {signing})) return status;
         Credential km;
         if (const int status = runKeyRecoveryExchange(call, {CaIp, Port}, {RefNum, AuthCode}, signing, km))
             return status;

@@ -44,6 +44,7 @@ int addSigner(ApiCall& call, PSignedData& builder, const SigningRequest& request
     if (request.option & LARK_CMS_NO_SIGNER) {
         return builder.addCert(request.cert) != 0 ? call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder) : LARK_OK;
     }
+    if (const int status = refuseForeignKey(call, request.cert, request.privateKey)) return status;
     if (const int status = askForSignedAttributes(call, builder, request.signTime)) return status;
     int hash = 0;
     if (const int status = chooseHash(call, request.cert, hash)) return status;

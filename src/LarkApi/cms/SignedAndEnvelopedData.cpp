@@ -44,6 +44,7 @@ int checkKeyUsages(ApiCall& call, const Request& request) {
 }
 
 int addSigner(ApiCall& call, PSignedAndEnvelopedData& builder, const Request& request) {
+    if (const int status = refuseForeignKey(call, request.signerCert, request.signerKey)) return status;
     int hash = 0;
     if (const int status = chooseHash(call, request.signerCert, hash)) return status;
     if (builder.addSigner(request.signerKey, request.signerCert, hash) != 0) {

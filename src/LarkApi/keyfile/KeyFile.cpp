@@ -2,12 +2,8 @@
 
 #include <utility>
 
-#include "ASN1Pkix/Oids.h"
-#include "ASN1Pkix/keys/RRSAPublicKey.h"
-#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PCryptUtil.h"
-#include "NvProcess/keys/PPrivateKeyUtil.h"
 
 namespace Halyard {
 
@@ -46,32 +42,8 @@ int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encr
     return result != 0 ? call.failCore(LARK_ERR_BAD_ENCRYPTED_KEY, file) : LARK_OK;
 }
 
-namespace {
-
-bool rsaKeyBelongsTo(RSubjectPublicKeyInfo& certified, PPrivateKeyUtil& key) {
-    if (certified.m_algorithm.getAlgorithm() != oid::kRsaEncryption || key.parseRSAPriKey(key.m_bsPrivateKey) != 0)
-        return false;
-    RRSAPublicKey published;
-    if (published.fromASN1Object(certified.getSubjectPublicKey(), Copy::No) != 0) return false;
-    const ByteView modulus = published.getModulus();
-    const ByteView exponent = published.getPublicExponent();
-    if (published.status() != 0 || certified.status() != 0) return false;
-    const ByteView keyModulus = key.getModulus();
-    const ByteView keyExponent = key.getPublicExponent();
-    return key.status() == 0 && !modulus.empty() && keyModulus == modulus && keyExponent == exponent;
-}
-
-}  // namespace
-
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo) {
     if (!cert.empty() && cert.front() == kWtlsCertificateStart) return true;
-    PPrivateKeyUtil key;
-    if (key.parsePriKeyInfo(privateKeyInfo) != 0) return false;
-    if (key.m_bsAlgorithm == oid::kRsaEncryption) {
-        RCertificate certificate;
-        if (certificate.fromASN1Object(cert, Copy::No) != 0) return false;
-        return rsaKeyBelongsTo(certificate.m_tbsCertificate.m_subjectPublicKeyInfo, key);
-    }
     return PCryptUtil().verifyKeyPairsWithCert(cert, privateKeyInfo) == 0;
 }
 

@@ -16,10 +16,8 @@ int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView priv
 /// LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY.
 int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo);
 
-/// Whether `privateKeyInfo` is the key of `cert`. An RSA key names its public half (RFC 8017, A.1.2), which has to be
-/// the certificate's, so no random bytes are needed and a PFX is still written without any; a faulty rest of such a key
-/// gives no signature, since the engine checks each private operation with the public exponent. Any other key has to
-/// sign what the certificate's key verifies. WTLS certificates are carried, not read, and pass.
+/// Whether `privateKeyInfo` is the key of `cert` (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes, so
+/// a PFX is still written without any. WTLS certificates are carried, not read, and pass.
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo);
 
 }  // namespace Halyard

@@ -157,6 +157,11 @@ int importPfx(ApiCall& call, unsigned option, const char* password, const LarkBi
     const int result = pfx.setPKCS12Data(view(file));
     if (result == PPKCS12::kWrongPassword) return call.fail(LARK_ERR_PFX_WRONG_PASSWORD);
     if (result == PPKCS12::kUnsupportedMac) return call.failCore(LARK_ERR_UNSUPPORTED_MAC, pfx);
+    if (result == PPKCS12::kUnsupportedScheme) {
+        return call.failCore(LARK_ERR_UNSUPPORTED_CIPHER,
+                             "PBES2로 암호화된 PKCS#12 파일은 지원하지 않습니다 (openssl pkcs12 -export -legacy).",
+                             pfx);
+    }
     if (result != 0) return call.failCore(LARK_ERR_PFX_IMPORT, pfx);
 
     ByteString certs;

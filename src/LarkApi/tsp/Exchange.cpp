@@ -77,6 +77,7 @@ int signRequest(ApiCall& call, const Order& order, ByteString& request) {
     const ByteView cert = view(order.cert);
     call.info().dump("(IN) MyCert", cert);
     if (const int status = checkCertKeyUsage(call, CertPurpose::Signing, cert)) return status;
+    if (const int status = refuseForeignKey(call, cert, view(order.privateKey))) return status;
 
     PSignedData builder;
     builder.m_ucOption = PSignedData::kWrapped;

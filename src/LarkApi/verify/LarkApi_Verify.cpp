@@ -1,3 +1,4 @@
+#include "LarkApi/CertChecks.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "LarkApi/verify/Verification.h"
 #include "LarkApi/verify/VerifyState.h"
@@ -18,7 +19,7 @@ int takeRequester(ApiCall& call, const LarkBinStr* cert, const LarkBinStr* key, 
     request.requesterKey = view(key);
     call.info().dump("(IN) MyCert", request.requesterCert);
     call.info().length("(IN) MyPriKey", request.requesterKey.size());
-    return LARK_OK;
+    return refuseForeignKey(call, request.requesterCert, request.requesterKey);
 }
 
 }  // namespace

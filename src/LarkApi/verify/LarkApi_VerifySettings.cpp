@@ -1,8 +1,10 @@
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/TimeText.h"
 #include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PPCaPubs.h"
 
 using namespace Halyard;
 
@@ -24,8 +26,15 @@ int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert)
 int LARK_CERT_SetCaPubs(LarkApiContext* ctx, const LarkBinStr* CaPubs) {
     return runExport(ctx, __func__, [&](ApiCall& call) -> int {
         if (isAbsent(CaPubs)) return call.badArgument(msg::kNeedCaPubs);
-        ctx->pVerify->pCaPubs = view(CaPubs);
         call.info().dump("(IN) CaPubs", view(CaPubs));
+        // A list of the wrong shape would only show when a path is built, as a path that cannot be found.
+        PPCaPubs list;
+        if (list.parseCaPubs(view(CaPubs)) != 0) return call.failCore(LARK_ERR_BAD_CA_PUBS, list);
+        for (const ByteView element : list.certs()) {
+            RCertificate cert;
+            if (cert.fromASN1Object(element, Copy::No) != 0) return call.failCore(LARK_ERR_BAD_CA_PUBS, cert);
+        }
+        ctx->pVerify->pCaPubs = view(CaPubs);
         return LARK_OK;
     });
 }

@@ -35,7 +35,11 @@ public:
     static constexpr int kWrongPassword = 4104;
     /// The result for a MacData whose digest is not SHA-1.
     static constexpr int kUnsupportedMac = 37;
+    /// The result for an EncryptedData under PBES2: this class derives keys by RFC 7292, C alone.
+    static constexpr int kUnsupportedScheme = 40;
     static constexpr int kMaxPairs = 10;
+    /// The result for more than kMaxPairs keys in the clear part of a file.
+    static constexpr int kTooManyKeys = 41;
 
     /// The form in which keys enter and leave: PrivateKeyInfo, or EncryptedPrivateKeyInfo that is passed on unopened.
     enum class KeyForm : bool { Plain, Encrypted };
@@ -59,7 +63,8 @@ public:
     int makePKCS12Data(ByteString& pfx);
     /// Adds the contents of a PFX. Whatever is in the clear is read first, and its iteration counts must lie within
     /// the limits of IterationCount.h; then the MAC is checked, before anything is decrypted. A file without a MAC is
-    /// accepted. kWrongPassword, kUnsupportedMac, or the step that refused the file's clear structure.
+    /// accepted. kWrongPassword, kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, or the step that refused the file's
+    /// clear structure.
     int setPKCS12Data(ByteView pfx);
     /// Whether the last read decrypted anything: a failure after that tells nothing about its cause.
     bool opened() const { return m_bOpened; }
@@ -101,7 +106,8 @@ private:
     struct BagSteps;
     int unwrapSafe(ByteView der, bool& isEncrypted, ByteView& content);
     int readEncryptedData(ByteView der, REncryptedData& data, ByteView& algorithm, RPBEParameter& parameters);
-    int planContentInfo(ByteView der);
+    /// `keys` counts the key bags that are in the clear.
+    int planContentInfo(ByteView der, int& keys);
     int planMac(RMacData& macData);
     int planShroudedKey(ByteView encrypted);
     int shroudedKeyIterations(ByteView encrypted, int& count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1/ASN1Object.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "ASN1Pkix/pkcs/REncryptedPrivateKeyInfo.h"
 #include "ASN1Pkix/pkcs/RMacData.h"
@@ -14,6 +15,7 @@
 #include "NvCrypto/NvMac.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+
 #include "NvProcess/containers/PPKCS8.h"
 #include "Util/Format.h"
 
@@ -34,6 +36,15 @@ int getAlgorithm(ByteView algorithm) {
     if (algorithm == oid::kPbeWithShaAnd2KeyTripleDesCbc) return alg::kTwoKeyTripleDes;
     if (algorithm == oid::kPbeWithShaAnd40BitRc2Cbc) return alg::kRc2_40;
     return 0;
+}
+
+/// Whether a shrouded key is under a scheme that PPKCS8 reads and RFC 7292, C does not name: a key written with
+/// LARK_PFX_ENCRYPTED_KEYS keeps the scheme it came in, PBES2 or PBES1 (RFC 8018, 6), and opens as a key file does.
+bool opensAsKeyFile(ByteView encrypted) {
+    REncryptedPrivateKeyInfo bag;
+    if (bag.fromASN1Object(encrypted, Copy::No) != 0) return false;
+    const ByteString& name = bag.m_encryptionAlgorithm.getAlgorithm();
+    return bag.m_encryptionAlgorithm.status() == 0 && getAlgorithm(name) == 0 && PPKCS8::readsScheme(name);
 }
 
 /// Each byte widened to 16 bits, whatever its code page, and a terminator; an empty password stays empty.
@@ -134,6 +145,9 @@ int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView
     if (cipher.DecryptData({derived.cipher}, derived.key, derived.iv, cipherText, data) != 0) {
         return fail(kWrongPassword, "encrypt->DecryptData", cipher);
     }
+    // A key bag's PrivateKeyInfo and an EncryptedData's SafeContents are each one element with nothing after it, as
+    // a PKCS#8 plaintext is (PPKCS8::getData): octets after it would turn a spliced ciphertext into a padding oracle.
+    if (!ASN1Object::isOneElement(data)) return fail(kWrongPassword, "plaintext", "Octets follow the element.");
     return 0;
 }
 
@@ -159,7 +173,7 @@ int PPKCS12::readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, 
 
 int PPKCS12::planShroudedKey(ByteView encrypted) {
     const MethodScope scope(*this);
-    if (m_keyForm == KeyForm::Encrypted) {
+    if (m_keyForm == KeyForm::Encrypted || opensAsKeyFile(encrypted)) {
         int count = 0;
         if (const int result = shroudedKeyIterations(encrypted, count)) return result;
         return spend(count);
@@ -215,6 +229,7 @@ int PPKCS12::openPassedKey(ByteView encrypted, ByteString& privateKeyInfo) {
 
 int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
     const MethodScope scope(*this);
+    if (opensAsKeyFile(encrypted)) return openPassedKey(encrypted, privateKeyInfo);
     REncryptedPrivateKeyInfo bag;
     RPBEParameter parameters;
     if (const int result = readShroudedKey(encrypted, bag, parameters)) return result;
@@ -224,7 +239,8 @@ int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
     const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(),
                                iterationCountOf(parameters.m_iterationCount), bag.m_encryptedData.getValue(), plain);
     if (result != 0) return fail(result, "this", *this);
-    // One wrong password in 256 leaves a valid padding.
+    // One wrong password in 256 leaves a valid padding; the plaintext is one element, so the key delivered is exactly
+    // its DER.
     RPrivateKeyInfo key;
     if (key.fromASN1Object(plain, Copy::No) != 0) return fail(kWrongPassword, "privateKeyInfo", key);
     privateKeyInfo = std::move(plain);

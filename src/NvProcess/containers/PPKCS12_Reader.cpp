@@ -16,6 +16,8 @@
 
 namespace Halyard {
 
+constexpr char kTooManyKeysFormat[] = "The file holds more than %d keys.";
+
 /// The failure codes of a SafeContents, which differ between a plain and an encrypted one.
 struct PPKCS12::BagSteps {
     int contents, bag, bagType, attribute, localKeyId, fileDecryptedKey, fileOther;
@@ -48,8 +50,9 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
     if (safes.fromASN1Object(authenticated, Copy::No) != 0) return fail(6, "authenticatedSafe", safes);
     const bool hasMac = file.has(RPFX::kHasMacData);
     m_nIterationsLeft = kMaxImportIterations;
+    int keysInTheClear = 0;
     for (const ByteView safe : safes) {
-        if (const int result = planContentInfo(safe)) return result;
+        if (const int result = planContentInfo(safe, keysInTheClear)) return result;
     }
     if (hasMac) {
         if (const int result = planMac(file.m_macData)) return result;
@@ -106,6 +109,8 @@ int PPKCS12::readEncryptedData(ByteView der, REncryptedData& data, ByteView& alg
     RAlgorithmIdentifier& identifier = content.m_contentEncryptionAlgorithm;
     algorithm = identifier.getAlgorithm();
     if (identifier.status() != 0) return fail(22, "pAlgorithmId", identifier);
+    // OpenSSL 3 writes this by default; its -legacy option writes the schemes of RFC 7292, C.
+    if (algorithm == oid::kPbes2) return fail(kUnsupportedScheme, "pAlgorithmId", "PBES2 in PKCS#12 is not supported.");
     if (parameters.fromASN1Object(identifier.getParameters(), Copy::No) != 0) return fail(23, "pbeParam", parameters);
     if (content.getContentType().empty()) return fail(24, "pEncryptedContentInfo", content);
     if (!content.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(25, "pEncryptedContentInfo", content);
@@ -113,7 +118,7 @@ int PPKCS12::readEncryptedData(ByteView der, REncryptedData& data, ByteView& alg
 }
 
 /// Checks a ContentInfo of the AuthenticatedSafe as far as it is in the clear, and counts the work it asks for.
-int PPKCS12::planContentInfo(ByteView der) {
+int PPKCS12::planContentInfo(ByteView der, int& keys) {
     bool isEncrypted = false;
     ByteView content;
     if (const int result = unwrapSafe(der, isEncrypted, content)) return result;
@@ -131,6 +136,9 @@ int PPKCS12::planContentInfo(ByteView der) {
         if (bag.fromASN1Object(encoded, Copy::No) != 0) return fail(13, "safeBag", bag);
         const ByteString& bagType = bag.getBagId();
         if (bag.status() != 0) return fail(14, "safeBag", bag);
+        // Each key is a pair's: more keys than pairs are taken is a file that no password opens.
+        if (bagType == oid::kKeyBag || bagType == oid::kPkcs8ShroudedKeyBag) ++keys;
+        if (keys > kMaxPairs) return fail(kTooManyKeys, "safeContents", formatText(kTooManyKeysFormat, kMaxPairs));
         if (bagType != oid::kPkcs8ShroudedKeyBag) continue;
         if (const int result = planShroudedKey(bag.m_bagValue)) return fail(result, "this", *this);
     }

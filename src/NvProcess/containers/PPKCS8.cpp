@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ASN1/ASN1Object.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "ASN1Pkix/keys/RRC2_CBC_Parameter.h"
@@ -68,8 +69,10 @@ int PPKCS8::getData(ByteView encrypted, ByteString& plain) {
     if (PBE_Initialize() != 0) return fail(10, "this", *this);
 
     ByteString decrypted;
-    // Nothing left after the padding is one more way for a wrong password or a changed block to end.
-    if (Decrypt(file.m_encryptedData.getValue(), decrypted) != 0 || decrypted.empty())
+    // The plaintext is one element and nothing after it (X.690 8.1.1), or the password is taken for wrong: were octets
+    // after the PrivateKeyInfo let through, a ciphertext spliced as ct || X || C would open whenever C's padding is
+    // good, a padding oracle. Nothing left after the padding is one more way for a wrong password to end.
+    if (Decrypt(file.m_encryptedData.getValue(), decrypted) != 0 || !ASN1Object::isOneElement(decrypted))
         return fail(kWrongPassword, "Decrypt", *this);
     plain = std::move(decrypted);
     return 0;

@@ -58,6 +58,9 @@ public:
 
     PPKCS8() : ProcessBase("PPKCS8") {}
 
+    /// Whether an EncryptedPrivateKeyInfo under `algorithm`, an OID as text, is one that this class can open.
+    static bool readsScheme(ByteView algorithm);
+
     void setPassword(ByteView password) { m_bsPassword.emplace(password); }
     /// The default is SEED. `prf` counts for PBES2 only, and must then be HMAC with SHA-1 or SHA-256.
     void setAlgorithm(Pkcs8Scheme scheme, int prf = alg::kHmacSha1);

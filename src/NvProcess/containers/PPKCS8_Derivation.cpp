@@ -1,5 +1,6 @@
 // The schemes of PPKCS8, and how each derives its key and IV from the password.
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -55,6 +56,14 @@ ByteString PBKDF2_F(const Hmac& prf, ByteView salt, int iterations, u8 block) {
 }
 
 }  // namespace
+
+bool PPKCS8::readsScheme(ByteView algorithm) {
+    if (algorithm == oid::kPbes2) return true;
+    // The identifiers from DES-CBC on name a cipher inside PBES2, not a scheme.
+    return std::ranges::any_of(kReadableSchemes, [&](const auto& known) {
+        return known.second < Pkcs8Scheme::Des && algorithm == known.first;
+    });
+}
 
 const PPKCS8::Row& PPKCS8::row() const {
     using enum Derivation;

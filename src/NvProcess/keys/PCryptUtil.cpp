@@ -3,10 +3,14 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cmp/REncryptedValue.h"
 #include "ASN1Pkix/cmp/RProofOfPossession.h"
+#include "ASN1Pkix/keys/RRSAPublicKey.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PPrivateKey.h"
+#include "NvProcess/keys/PPrivateKeyUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Deployment.h"
 
@@ -18,7 +22,7 @@ constexpr int kSessionKeyLength = 8;
 /// The rfc822Name of a requester that has no name yet.
 constexpr char kAnonymousSender[] = " ";
 
-constexpr char kKeyPairTestMessage[] = "A key pair matches when its public half verifies this signed text.\n";
+constexpr char kNotTheCertificatesKey[] = "The private key does not belong to the certificate.";
 
 }  // namespace
 
@@ -115,18 +119,35 @@ int PCryptUtil::composePOP(ByteView publicKeyInfo, int hash, ByteView signature,
 
 int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     enter();
-    const SignatureScheme scheme{alg::kSha1};
+    PPrivateKeyUtil key;
+    if (key.parsePriKeyInfo(privateKeyInfo) != 0) return fail(1, "privateKeyInfo", key);
+    RCertificate certificate;
+    if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(3, "cert", certificate);
+    RSubjectPublicKeyInfo& certified = certificate.m_tbsCertificate.m_subjectPublicKeyInfo;
+    const ByteString certifiedAlgorithm(certified.m_algorithm.getAlgorithm());
+    if (certified.status() != 0) return fail(3, "pubKeyInfo", certified);
+
+    // An RSA key names its public half (RFC 8017, A.1.2); a faulty rest of such a key gives no signature, since the
+    // engine checks each private operation with the public exponent. A KCDSA PrivateKeyInfo carries x alone (RFC 5208
+    // has no place for y), so y = g^(1/x) mod p is worked out once and compared: a third of a signature and its check.
+    if (key.m_bsAlgorithm == oid::kRsaEncryption) {
+        if (key.parseRSAPriKey(key.m_bsPrivateKey) != 0) return fail(1, "rsaPrivateKey", key);
+        if (certifiedAlgorithm != oid::kRsaEncryption) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
+        RRSAPublicKey published;
+        if (published.fromASN1Object(certified.getSubjectPublicKey(), Copy::No) != 0)
+            return fail(3, "rsaPublicKey", published);
+        const ByteView modulus = published.getModulus();
+        const ByteView exponent = published.getPublicExponent();
+        if (published.status() != 0 || modulus.empty()) return fail(3, "rsaPublicKey", published);
+        const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
+        return same ? 0 : fail(kForeignKey, "cert", kNotTheCertificatesKey);
+    }
+    if (!isKcdsaKey(key.m_bsAlgorithm)) return fail(1, "privateKeyInfo", "Only RSA and KCDSA keys sign.");
+    if (!isKcdsaKey(certifiedAlgorithm)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
     PPrivateKey privateKey;
-    ByteString signature;
-    const auto certified = PublicKeySource::certificate(cert);
-    if (privateKey.genSignature(privateKeyInfo, scheme, kKeyPairTestMessage, signature, certified) != 0) {
-        return fail(1, "privateKey", privateKey);
-    }
-    PPublicKey publicKey;
-    if (publicKey.verifySignatureWithCert(cert, kKeyPairTestMessage, signature, scheme) != 0) {
-        return fail(2, "publicKey", publicKey);
-    }
-    return 0;
+    const int result = privateKey.checkPublicValue(privateKeyInfo, PublicKeySource::certificate(cert));
+    if (result == PPrivateKey::kPairMismatch) return fail(kForeignKey, "privateKey", privateKey);
+    return result == 0 ? 0 : fail(1, "privateKey", privateKey);
 }
 
 int PCryptUtil::readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm) {

@@ -40,7 +40,10 @@ public:
     /// Then the proof around their signature. 7 and 8 as makePOP; 10: the first step is missing.
     int composePOP(ByteView publicKeyInfo, int hash, ByteView signature, ByteString& pop);
 
-    /// 0 when the key belongs to the certificate. 1: the key cannot sign; 2: its signature does not verify.
+    /// 0 when the key belongs to the certificate, found without a private-key operation: an RSA key's modulus and
+    /// public exponent are the certificate's, a KCDSA key's x gives the certificate's y. kForeignKey when the two are
+    /// readable and differ; 1: the key cannot be read or does not sign; 3: nor can the certificate's public key.
+    static constexpr int kForeignKey = 2;
     int verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo);
 
 private:

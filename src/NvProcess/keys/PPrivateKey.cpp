@@ -34,6 +34,22 @@ int PPrivateKey::genSignature(ByteView privateKeyInfo, SignatureScheme scheme, B
     return 0;
 }
 
+int PPrivateKey::checkPublicValue(ByteView privateKeyInfo, PublicKeySource publicKey) {
+    enter();
+    RPrivateKeyInfo info;
+    KeyFields fields;
+    if (const int site = readKey(privateKeyInfo, info, fields, 2)) return site;
+    if (!isKcdsaKey(fields.algorithm)) return fail(9, "bsPrivateKeyAlgorithm", "The key is not a KCDSA key.");
+    ByteString publicValue;
+    if (const int site = readPublicValue(publicKey, publicValue)) return site;
+
+    // Every size of KCDSA key signs with SHA-1, so that hash picks an engine code for any of them.
+    EngineKey key;
+    if (GetPrivateKeyAlgorithm(fields, alg::kSha1, publicValue, key) != 0) return fail(9, "this", *this);
+    NvSign check;
+    return check.CheckKeyPair(key.code, key.der) == 0 ? 0 : fail(kPairMismatch, "check", check);
+}
+
 int PPrivateKey::encrypt(ByteView privateKeyInfo, ByteView data, ByteString& output) {
     enter();
     RPrivateKeyInfo info;

@@ -16,6 +16,8 @@ public:
     static constexpr int kDecryptionFailed = 4107;
     /// The PrivateKeyInfo does not decode.
     static constexpr int kBadPrivateKey = 4108;
+    /// The key is readable and not the public key's.
+    static constexpr int kPairMismatch = 4109;
 
     /// Whether getRandomNumber leaves the attribute in the key.
     enum class Attribute : bool { Remove, Keep };
@@ -26,6 +28,10 @@ public:
     /// 3: no public key; 4 to 7: a bad one; 9: the key is not supported; 10: nor is the scheme; 11: signing failed.
     int genSignature(ByteView privateKeyInfo, SignatureScheme scheme, ByteView data, ByteString& signature,
                      std::optional<PublicKeySource> publicKey = {});
+
+    /// Whether a KCDSA key's x gives the y of `publicKey` (no signature is made). kPairMismatch when it does not;
+    /// 3 to 7 as genSignature; 9: not a KCDSA key of a supported size.
+    int checkPublicValue(ByteView privateKeyInfo, PublicKeySource publicKey);
 
     /// The RSA private-key operation on `data` in a block of type 1 (RFC 2313, 8.1). Given a DigestInfo, it signs a
     /// digest that is already computed. 2: not RSA; 3: the key is not supported; 4: the data is too long.

@@ -71,8 +71,27 @@ TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
 }
 
 TEST_P(SignedEnvelopes, NothingComesOfAForgedOrUnsignedMessage) {
-    ASSERT_EQ(make({alice.certificate, bob.key}), LARK_OK);
-    EXPECT_EQ(verify(bob, message), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
+    // The maker signs under no key but the certificate's, so the forgery is made by hand: a changed first octet of
+    // the signature (in PKCS#7 it is encrypted, and the padding of its last block stays good).
+    EXPECT_EQ(make({alice.certificate, bob.key}), LARK_ERR_KEY_PAIR_MISMATCH);
+    ASSERT_EQ(make(alice), LARK_OK);
+    // The signature is the last field of the one SignerInfo, whose SET is the last field of the message.
+    const auto withChangedSignature = [](ByteView der) {
+        const size_t infos = derChildren(der).size() - 1;
+        const size_t signature = derChildren(derAt(der, {infos, 0})).size() - 1;
+        ByteString value = derContents(derAt(der, {infos, 0, signature}));
+        value[0] ^= 0x01;
+        return derReplace(der, {infos, 0, signature}, tlv(0x04, {value}));
+    };
+    ByteString forged;
+    if (GetParam() == LARK_CMS_PKCS7) {
+        forged = withChangedSignature(message);
+    } else {
+        ASSERT_EQ(open(bob, message), LARK_OK);
+        forged = envelope(bob.certificate, 0, LARK_CIPHER_SEED, withChangedSignature(content));
+        LARK_BINSTR_Delete(content);
+    }
+    EXPECT_EQ(verify(bob, forged), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
     ASSERT_EQ(make(alice, LARK_CMS_NO_SIGNER), LARK_OK);
     const ByteString withoutSigner =
         GetParam() == LARK_CMS_PKCS7 ? derReplace(message, {5}, tlv(0x31)) : message.copy();

@@ -140,7 +140,7 @@ TEST_F(KeyFilePeer, PfxBothWays) {
         EXPECT_EQ(gotCaPubs, caPubs);
     }
     Out cert, key, none;
-    EXPECT_EQ(LARK_PFX_Import(handle, "secret", In(openssl.bytes(make)), cert, key, none), LARK_ERR_PFX_IMPORT)
+    EXPECT_EQ(LARK_PFX_Import(handle, "secret", In(openssl.bytes(make)), cert, key, none), LARK_ERR_UNSUPPORTED_CIPHER)
         << "PBES2";
 }
 

@@ -190,15 +190,13 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
         {derReplace(pfx, {2, 2}, derInteger(0x7FFFFFFF)), "The iteration count(2147483647) is out of range."},
         {derReplace(pfx, {0}, derInteger(4)), "pfx version must be 3."},
         {plainPfx(ByteString::concat({keyBag, certBag(2)})), "m_pPKCS12Key(34)"},
-        {plainPfx(elevenPairs), "You can only set 10 certificates and keys."},
+        {plainPfx(elevenPairs), "The file holds more than 10 keys."},
         {plainPfx(bag("5", derInteger(1), 1)), "bsType(1 2 840 113549 1 12 10 1 5) is unknown Bag type."},
         {plainPfx(bagWithoutId("1", TestPki::bob().key)), "Processing error : PrivateKey (not found id)"},
         {plainPfx(bagWithoutId("3", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
          "CertType(1 2 3) is unknown type."},
         {plainPfx(bagWithoutId("4", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
          "Unknown CRL Bag type."},
-        {plainPfx(ByteString::concat({bag("2", encryptedKey(LARK_CIPHER_SEED), 1), certBag(1)})),
-         "Not supported PKCS5."},
     };
     for (const auto& [file, reason] : cases) {
         const Imported imported(file);
@@ -206,6 +204,10 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
         EXPECT_THAT(imported.handle.error(), HasSubstr(reason));
         EXPECT_TRUE(imported.key.empty());
     }
+    // A shrouded key under PBES2, as LARK_PFX_ENCRYPTED_KEYS passes one on, opens as a key file does.
+    const Imported pbes2(plainPfx(ByteString::concat({bag("2", encryptedKey(LARK_CIPHER_SEED), 1), certBag(1)})));
+    EXPECT_EQ(pbes2.status, LARK_OK) << pbes2.handle.error();
+    EXPECT_EQ(pbes2.key, TestPki::alice().key);
 }
 
 TEST(Pfx, SeveralPairsTravelAsObjectSetsAndStayOutOfTheLog) {

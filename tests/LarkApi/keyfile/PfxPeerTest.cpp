@@ -3,8 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/Api.h"
 #include "support/Der.h"
@@ -316,6 +319,111 @@ TEST_F(PfxPeer, KeysTravelOnlyWithTheirCertificates) {
     EXPECT_EQ(import(foreign).status, LARK_ERR_PFX_WRONG_PASSWORD);
     EXPECT_EQ(import(inPlainSafe(exported("-legacy -nomac"), 1, {0, 1, 0}, shrouded("alice", "secret"))).status,
               LARK_OK);
+}
+
+/// `ciphertext` || X || C, where C is its second block and X its first with the last octet changed so that the block
+/// that C decrypts to ends in `pad`: 01 is a good padding, 00 a bad one. `plain` is what `ciphertext` opens to.
+ByteString spliced(ByteView ciphertext, ByteView plain, size_t block, u8 pad) {
+    ByteString x(ciphertext.first(block));
+    x[block - 1] ^= plain[2 * block - 1] ^ pad;
+    return ByteString::concat({ciphertext, x, ciphertext.sub(block, block)});
+}
+
+// Nothing after the PrivateKeyInfo, the SafeContents or a bag that a decryption gives: otherwise C's padding decides
+// between opening and the wrong-password status, at each of these entry points.
+TEST_F(PfxPeer, ASplicedCiphertextGivesOneStatusAtEveryEntryPoint) {
+    const TempDir dir;
+    const auto pkcs8 = [&](const std::string& scheme) {
+        return openssl.bytes("pkcs8 -topk8 -in alice.key -outform DER -passout pass:secret " + scheme);
+    };
+    using Open = std::function<int(ByteView file, const char* password)>;
+    const Open decrypt = [&](ByteView file, const char* password) {
+        Out key;
+        const int status = LARK_PRIKEY_Decrypt(handle, password, In(file), key);
+        if (status == LARK_OK) {
+            EXPECT_EQ(key, alice.key);
+        }
+        return status;
+    };
+    const Open changePassword = [&](ByteView file, const char* password) {
+        Out changed;
+        return LARK_PRIKEY_ChangePasswd(handle, password, "new secret", In(file), changed);
+    };
+    const Open readFromDisk = [&](ByteView file, const char* password) {
+        Out key;
+        return LARK_MEDIA_DISK_ReadPriKey(handle, dir.put("key.der", file).c_str(), password, key);
+    };
+    const Open importOne = [&](ByteView file, const char* password) { return import(file, password).status; };
+    const Open importMany = [&](ByteView file, const char* password) {
+        Out certs, keys, caPubs;
+        return LARK_PFX_ImportMultiPair(handle, password, In(file), certs, keys, caPubs);
+    };
+    const auto importMany2 = [&](unsigned option) {
+        return Open([&, option](ByteView file, const char* password) {
+            Out certs, keys, caPubs;
+            return LARK_PFX_ImportMultiPair2(handle, option, password, In(file), certs, keys, caPubs);
+        });
+    };
+
+    // A ciphertext and where it stands: the key file itself, or the shrouded key of a PFX without MacData.
+    struct Container {
+        const char* name;
+        ByteString file;
+        size_t block;
+        bool isPfx;
+        std::function<ByteString(ByteView file, ByteView replacement)> put;
+        std::function<ByteString(ByteView file)> keyOf;
+    };
+    const ByteString pfxFile = exported("-legacy -nomac");
+    const auto shroudedKey = [](ByteView file) {
+        return derAt(derContents(derAt(derContents(derAt(file, {1, 1, 0})), {1, 1, 0})), {0, 1, 0});
+    };
+    const auto asFile = [](ByteView, ByteView replacement) { return ByteString(replacement); };
+    const auto intoPfx = [&](ByteView, ByteView replacement) {
+        return inPlainSafe(pfxFile, 1, {0, 1, 0}, replacement);
+    };
+    const auto itself = [](ByteView file) { return ByteString(file); };
+    const Container containers[] = {
+        {"PKCS#8 -v1 PBE-SHA1-3DES", pkcs8("-v1 PBE-SHA1-3DES"), 8, false, asFile, itself},
+        {"PKCS#8 -v2 aes-256-cbc", pkcs8("-v2 aes-256-cbc"), 16, false, asFile, itself},
+        {"PFX -legacy -nomac", pfxFile, 8, true, intoPfx, shroudedKey},
+    };
+    const std::vector<std::pair<const char*, Open>> keyFileEntries = {
+        {"LARK_PRIKEY_Decrypt", decrypt},
+        {"LARK_PRIKEY_ChangePasswd", changePassword},
+        {"LARK_MEDIA_DISK_ReadPriKey", readFromDisk},
+    };
+    const std::vector<std::pair<const char*, Open>> pfxEntries = {
+        {"LARK_PFX_Import", importOne},
+        {"LARK_PFX_ImportMultiPair", importMany},
+        {"LARK_PFX_ImportMultiPair2", importMany2(0)},
+        {"LARK_PFX_ImportMultiPair2 with encrypted keys", importMany2(LARK_PFX_ENCRYPTED_KEYS)},
+    };
+
+    for (const Container& container : containers) {
+        const ByteString epki = container.keyOf(container.file);
+        const ByteString ciphertext = derContents(derAt(epki, {1}));
+        const auto withPad = [&](u8 pad) {
+            const ByteString changed = spliced(ciphertext, alice.key, container.block, pad);
+            return container.put(container.file, derReplace(epki, {1}, tlv(0x04, {changed})));
+        };
+        const ByteString goodPadding = withPad(0x01);
+        const ByteString badPadding = withPad(0x00);
+        const bool isPfx = container.isPfx;
+        for (const auto& [entry, open] : isPfx ? pfxEntries : keyFileEntries) {
+            SCOPED_TRACE(std::string(container.name) + " through " + entry);
+            ASSERT_EQ(open(container.file, "secret"), LARK_OK) << handle.error();
+            std::set<std::pair<int, std::string>> outcomes;
+            for (const auto& [file, password] : {std::pair<ByteView, const char*>{goodPadding, "secret"},
+                                                 {badPadding, "secret"},
+                                                 {container.file, "wrong"}}) {
+                const int status = open(file, password);
+                outcomes.insert({status, handle.error()});
+            }
+            EXPECT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(outcomes.begin()->first, isPfx ? LARK_ERR_PFX_WRONG_PASSWORD : LARK_ERR_WRONG_KEY_PASSWORD);
+        }
+    }
 }
 
 // The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.

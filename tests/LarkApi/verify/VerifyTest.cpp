@@ -72,7 +72,8 @@ TEST(Verify, ArgumentsAndTrustAreCheckedInOrder) {
     EXPECT_EQ(verify(1), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(verify(1, In(alice())), LARK_ERR_BAD_ARGUMENT);
 
-    ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In("junk")), LARK_OK);
+    EXPECT_EQ(LARK_CERT_SetCaPubs(handle, In("junk")), LARK_ERR_BAD_CA_PUBS);
+    ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {TestPki::bob().certificate}))), LARK_OK);
     EXPECT_EQ(verify(), LARK_ERR_PATH_BUILD);
     EXPECT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
     EXPECT_NE(verify(), LARK_OK);

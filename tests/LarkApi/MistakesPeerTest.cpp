@@ -1,0 +1,190 @@
+// A caller's mistake, as a new user makes it, gets its answer at the call that makes it, and that call writes nothing.
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <utility>
+
+#include "support/Api.h"
+#include "support/Der.h"
+#include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
+
+namespace Halyard::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Mistake {
+    const char* what;
+    std::function<int(LarkBinStr*)> call;
+    int status;
+    /// Words that the error text must hold, where it has to say something.
+    const char* text = nullptr;
+    /// What the output holds before the call, and still holds after a refusal.
+    std::function<int(LarkBinStr*)> prepare = nullptr;
+};
+
+TEST(Mistakes, GetTheirAnswerAtOnce) {
+    const Handle handle;
+    const OpenSsl openssl;
+    const Identity& alice = TestPki::alice();
+    const Identity& bob = TestPki::bob();
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    openssl.putIdentity("alice", alice);
+    // The same domain and another x, and a key of another size.
+    const ByteString otherKcdsaKey = derReplace(kcdsa.key, {2}, tlv(0x04, {derInteger(12345)}));
+    const ByteString& smallKcdsaKey = TestPki::kcdsa1024().key;
+    In content("content");
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+
+    const auto sign = [&](const Identity& signer, ByteView key) {
+        return [&, cert = signer.certificate.view(), key](LarkBinStr* out) {
+            return LARK_CMS_MakeSignedData(handle, LARK_CMS_CONTENT_INFO, In(cert), In(key), content, nullptr, out);
+        };
+    };
+    const auto signAndEnvelope = [&](unsigned option, ByteView key) {
+        return [&, option, key](LarkBinStr* out) {
+            return LARK_CMS_MakeSignedAndEnvData(handle, option, In(bob.certificate), In(key),
+                                                 In(TestPki::aliceKm().certificate), content, LARK_CIPHER_SEED, out);
+        };
+    };
+    const auto caPubs = [&](ByteString list) {
+        return [&, list = std::move(list)](LarkBinStr*) { return LARK_CERT_SetCaPubs(handle, In(list)); };
+    };
+    const auto pfxImport = [&](ByteView file) {
+        return [&, file](LarkBinStr* key) {
+            Out cert, others;
+            const int status = LARK_PFX_Import(handle, "secret", In(file), cert, key, others);
+            if (status == LARK_OK) {
+                EXPECT_EQ(ByteView(key->data, static_cast<size_t>(key->length)), alice.key);
+            }
+            return status;
+        };
+    };
+
+    const ByteString rsaPrivateKey = openssl.bytes("pkey -in alice.key -outform DER");
+    const ByteString ecPublicKey =
+        openssl.bytes("genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 | openssl pkey -pubout -outform DER");
+    const ByteString pbes2Pfx = openssl.bytes("pkcs12 -export -in alice.pem -inkey alice.key -passout pass:secret");
+    // Eleven shrouded keys in the clear part of OpenSSL's file.
+    const ByteString legacy =
+        openssl.bytes("pkcs12 -export -legacy -nomac -in alice.pem -inkey alice.key -passout pass:secret");
+    const ByteString safes = derContents(derAt(legacy, {1, 1, 0}));
+    const ByteString keyBag = derAt(derContents(derAt(safes, {1, 1, 0})), {0});
+    ByteString elevenBags;
+    for (int i = 0; i < 11; ++i) elevenBags += keyBag;
+    const ByteString eleven =
+        derReplace(legacy, {1, 1, 0}, tlv(0x04, {derReplace(safes, {1, 1, 0}, tlv(0x04, {tlv(0x30, {elevenBags})}))}));
+    const ByteString seedKey = [&] {
+        Out encrypted;
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(alice.key), encrypted), LARK_OK);
+        return encrypted.copy();
+    }();
+    const ByteString seedKeyPfx = [&] {
+        Out file;
+        EXPECT_EQ(LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(alice.certificate), In(seedKey), file),
+                  LARK_OK);
+        return file.copy();
+    }();
+
+    const Mistake mistakes[] = {
+        // A key that is not the certificate's: every export that signs with a pair given together.
+        {"SignedData, alice's key", sign(bob, alice.key), LARK_ERR_KEY_PAIR_MISMATCH, "does not belong"},
+        {"SignData",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_SignData(handle, 0, In(bob.certificate), In(alice.key), content, nullptr, out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignedData, KCDSA x of the same domain", sign(kcdsa, otherKcdsaKey), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignedData, KCDSA-1024 key", sign(kcdsa, smallKcdsaKey), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignedData, RSA key under KCDSA", sign(kcdsa, alice.key), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignedData, KCDSA key under RSA", sign(alice, kcdsa.key), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"WithAddSigner",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeSignedDataWithAddSigner(handle, LARK_CMS_CONTENT_INFO, In(bob.certificate),
+                                                         In(alice.key), content, nullptr, out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH, nullptr, sign(alice, alice.key)},
+        {"AddSigner",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_AddSigner(handle, LARK_CMS_CONTENT_INFO, In(bob.certificate), In(kcdsa.key), content,
+                                       nullptr, out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH, nullptr, sign(alice, alice.key)},
+        {"SignedAndEnvData", signAndEnvelope(0, alice.key), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignedAndEnvData, PKCS#7", signAndEnvelope(LARK_CMS_PKCS7, alice.key), LARK_ERR_KEY_PAIR_MISMATCH},
+        {"SignAndEncData",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_SignAndEncData(handle, LARK_CMS_PKCS7, In(bob.certificate), In(alice.key),
+                                            In(TestPki::aliceKm().certificate), content, LARK_CIPHER_SEED, out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        {"a signed OCSP request",
+         [&](LarkBinStr*) {
+             return LARK_CERT_Verify(handle, In(alice.certificate), LARK_CERT_TYPE_SIGNING, nullptr, 1,
+                                     In(bob.certificate), In(alice.key));
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        {"a signed time-stamp request",
+         [&](LarkBinStr* out) {
+             return LARK_TSP_MakeReqMsg(handle, content, LARK_HASH_SHA256, nullptr, LARK_TSP_SIGN_REQUEST,
+                                        In(bob.certificate), In(alice.key), out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        // Refused before any connection: nothing listens on the discard port.
+        {"a CMP revocation",
+         [&](LarkBinStr*) {
+             return LARK_CMP_CertRevoke(handle, "127.0.0.1", 9, 1, In(bob.certificate), In(alice.key), nullptr,
+                                        nullptr);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        {"a CMP key recovery",
+         [&](LarkBinStr* out) {
+             Out kmCert;
+             return LARK_CMP_CertRecovery(handle, "127.0.0.1", 9, "1", "2", In(bob.certificate), In(alice.key), kmCert,
+                                          out);
+         },
+         LARK_ERR_KEY_PAIR_MISMATCH},
+        {"the right pairs", sign(kcdsa, kcdsa.key), LARK_OK},
+
+        // A CA list of the wrong shape.
+        {"a bare certificate", caPubs(TestPki::ca().certificate), LARK_ERR_BAD_CA_PUBS},
+        {"a SET", caPubs(tlv(0x31, {TestPki::ca().certificate, TestPki::root().certificate})), LARK_ERR_BAD_CA_PUBS},
+        {"a SEQUENCE OF INTEGER", caPubs(tlv(0x30, {derInteger(1), derInteger(2)})), LARK_ERR_BAD_CA_PUBS},
+        {"random bytes", caPubs(hex("9c1f5e02a7d4")), LARK_ERR_BAD_CA_PUBS},
+        {"a SEQUENCE OF Certificate", caPubs(tlv(0x30, {TestPki::ca().certificate, TestPki::root().certificate})),
+         LARK_OK},
+
+        // Files from OpenSSL, and a PFX of our own.
+        {"OpenSSL 3's default PFX", pfxImport(pbes2Pfx), LARK_ERR_UNSUPPORTED_CIPHER, "PBES2"},
+        {"an RSAPrivateKey", sign(alice, rsaPrivateKey), LARK_ERR_MAKE_SIGNED_DATA, "PKCS#8 PrivateKeyInfo"},
+        {"eleven keys", pfxImport(eleven), LARK_ERR_PFX_IMPORT, "more than 10 keys"},
+        {"a key that came under PBES2", pfxImport(seedKeyPfx), LARK_OK},
+        {"an EC key described",
+         [&](LarkBinStr*) {
+             char algorithm[LARK_CERT_ALGORITHM_SIZE] = LARK_CERT_DESCRIBE_GIVEN_KEY;
+             char size[LARK_CERT_KEYLEN_SIZE] = {};
+             return LARK_CERT_GetPubKey2(handle, algorithm, size, In(ecPublicKey));
+         },
+         LARK_ERR_BAD_CERT},
+    };
+    for (const Mistake& mistake : mistakes) {
+        SCOPED_TRACE(mistake.what);
+        Out out;
+        if (mistake.prepare) {
+            ASSERT_EQ(mistake.prepare(out), LARK_OK) << handle.error();
+        }
+        const ByteString before = out.copy();
+        EXPECT_EQ(mistake.call(out), mistake.status) << handle.error();
+        if (mistake.text) {
+            EXPECT_THAT(handle.error(), HasSubstr(mistake.text));
+        }
+        if (mistake.status != LARK_OK) {
+            EXPECT_EQ(out, before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
