@@ -700,7 +700,8 @@ TEST_F(Hierarchy, AnAnswerCountsOnlyInItsTimeAndWhenItIsUnderstood) {
 }
 
 // RFC 6960, 4.2.1 and 4.4.1: a status outside its three shapes, a second nonce before ours, or a signature beside an
-// algorithm of another key type or with unused bits leaves no answer; the CRL then decides where it is selected.
+// algorithm of another key type, with two parameters or with unused bits leaves no answer; the CRL then decides where
+// it is selected.
 TEST_F(Hierarchy, AnAnswerOutsideItsGrammarIsNoAnswer) {
     constexpr size_t kResponses = 2;  // in a tbsResponseData without a version
     constexpr size_t kExtensions = 3;
@@ -734,6 +735,8 @@ TEST_F(Hierarchy, AnAnswerOutsideItsGrammarIsNoAnswer) {
         {"beside ecdsa-with-SHA256", unchanged, algorithmId("1.2.840.10045.4.3.2", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
         {"beside KCDSA with SHA-256", unchanged, algorithmId("1.2.410.200004.1.38", ""), 0, LARK_ERR_OCSP_BAD_RESPONSE},
         {"with an unused bit", unchanged, {}, 1, LARK_ERR_OCSP_BAD_RESPONSE},
+        {"beside two NULL parameters", unchanged, algorithmId("1.2.840.113549.1.1.11", "05000500"), 0,
+         LARK_ERR_OCSP_BAD_RESPONSE},
     };
     for (const auto& [name, edit, algorithm, unusedBits, alone] : cases) {
         SCOPED_TRACE(name);
