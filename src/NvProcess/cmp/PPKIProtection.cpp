@@ -53,6 +53,11 @@ int PPKIProtection::verifyPKIProtection(RPKIMessage& message, const ProtectionKe
     ByteString protectedBytes;
     bool isMac = false;
     if (const int step = readMessage(message, protectedBytes, isMac)) return step;
+    // A MAC and a signature are whole octets (RFC 4210, 5.1.3): a count of unused bits would let the verifier take a
+    // value that the bits do not hold.
+    if (message.m_protection.unusedBits() != 0) {
+        return fail(isMac ? 10 : 12, isMac ? "mac" : "publicKey", "The protection has unused bits.");
+    }
 
     if (key.isSecret) {
         if (!isMac) return fail(10, "mac", "The protection is not a password based MAC.");

@@ -121,6 +121,26 @@ TEST_F(CmpPeer, TakesTheAuthoritiesMacWithoutParameters) {
     EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret("open sesamE")), 10);
 }
 
+// A protection is whole octets: a MAC that the bits would match once the last one is dropped still fails.
+TEST_F(CmpPeer, RefusesAProtectionWithUnusedBits) {
+    store.enrol();
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const ByteString part = protectedPartOf(
+            derReplace(PGeneralMessage(store).makeGENM(), {0, 4, 0}, seq({derOid("1.2.840.113533.7.66.13")})));
+        const ByteString value = desMacOf(part);
+        if ((value.view().back() & 1) != 0) continue;  // the fresh nonce gives another MAC
+        for (const auto& [unusedBits, expected] : {std::pair{"00", 0}, std::pair{"01", 10}}) {
+            RPKIMessage message;
+            ASSERT_EQ(
+                message.fromASN1Object(seq({derContents(part), tlv(0xA0, {tlv(0x03, {hex(unusedBits), value})})})), 0);
+            EXPECT_EQ(PPKIProtection().verifyPKIProtection(message, ProtectionKey::secret(kAuthCode)), expected)
+                << unusedBits;
+        }
+        return;
+    }
+    FAIL() << "no MAC ended in a clear bit";
+}
+
 TEST_F(CmpPeer, ParsesOurRequestsAndVerifiesTheirSignatures) {
     store.renew(false);
     store.setSignKeyCert(TestPki::alice().key, TestPki::alice().certificate);
