@@ -139,8 +139,10 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         if (type == LDAP_RES_REFERRAL && !budget.take(referenceLength(ldap, message))) return kTooLong;
         if (type == LDAP_RES_SEARCH_RESULT) {
             ULONG code = LDAP_OTHER;
-            const ULONG parsed = ldap_parse_resultW(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, FALSE);
-            return static_cast<int>(parsed == LDAP_SUCCESS ? code : LDAP_OTHER);
+            if (ldap_parse_resultW(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, FALSE) != LDAP_SUCCESS) {
+                return LDAP_OTHER;
+            }
+            return static_cast<int>(code);
         }
     }
     return LDAP_TIMEOUT;

@@ -4,8 +4,11 @@
 
 #include "support/Api.h"
 #include "support/Der.h"
-#include "support/PeakMemory.h"
 #include "support/TcpServer.h"
+
+#if defined(__linux__)
+#include "support/PeakMemory.h"
+#endif
 
 // Against scripted servers, which say what no real one would. The messages are those of RFC 4511, 4.5.
 
@@ -128,6 +131,7 @@ TEST_F(LdapDirectory, GivesUpOnABrokenServer) {
     }
 }
 
+#if defined(__linux__)
 ByteString repeated(ByteView piece, size_t count) {
     ByteString all;
     all.reserve(piece.size() * count);
@@ -187,6 +191,8 @@ TEST_F(LdapDirectory, TheAnswerOfASearchIsBoundAsAWhole) {
         std::printf("%s: peak %.2f times MAX_ANSWER_MB\n", what, times);
     }
 }
+
+#endif  // the peak of resident memory is read from Linux's /proc
 
 TEST_F(LdapDirectory, NamesTheServerThatCannotBeReached) {
     const int port = unusedPort();
