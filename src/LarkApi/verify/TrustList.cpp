@@ -116,11 +116,13 @@ int recordedSequence(ApiCall& call, const std::string& relative, ByteString& num
     const std::string& workDir = call.ctx.szWorkDir;
     if (readCacheFile(workDir, relative, record) != 0) {
         if (!platform::fileExists((workDir + '/' + relative).c_str())) return LARK_OK;
-        return call.fail(LARK_ERR_FILE_READ, "작업 디렉토리의 CTL 순서 번호 기록을 읽을 수 없습니다. (" + relative + ")");
+        return call.fail(LARK_ERR_FILE_READ,
+                         "작업 디렉토리의 CTL 순서 번호 기록을 읽을 수 없습니다. (" + relative + ")");
     }
     ASN1Integer integer;
     if (!ASN1Object::isOneElement(record) || integer.fromASN1Object(record) != 0 || integer.isNegative()) {
-        return call.fail(LARK_ERR_FILE_READ, "작업 디렉토리의 CTL 순서 번호 기록이 올바르지 않습니다. (" + relative + ")");
+        return call.fail(LARK_ERR_FILE_READ,
+                         "작업 디렉토리의 CTL 순서 번호 기록이 올바르지 않습니다. (" + relative + ")");
     }
     ByteView magnitude = integer.getValue();
     while (magnitude.size() > 1 && magnitude.front() == 0) magnitude = magnitude.from(1);

@@ -111,7 +111,8 @@ std::optional<LdapEntry> copyEntry(LDAP* ldap, LDAPMessage* message, AnswerBudge
     LdapEntry entry;
     entry.reserve(places.attributes.size());
     for (size_t i = 0; i < places.attributes.size(); ++i) {
-        const size_t end = i + 1 < places.attributes.size() ? places.attributes[i + 1].firstValue : places.values.size();
+        const size_t end =
+            i + 1 < places.attributes.size() ? places.attributes[i + 1].firstValue : places.values.size();
         LdapAttribute& attribute = entry.emplace_back(LdapAttribute{textOf(places.attributes[i].type)});
         attribute.values.reserve(end - places.attributes[i].firstValue);
         for (size_t value = places.attributes[i].firstValue; value < end; ++value) {

@@ -201,8 +201,8 @@ TEST(DirectoryPeer, AUrlWithANulIsRefused) {
     EXPECT_EQ(server.requests().back().path, "/aXb.crl");
 }
 
-/// A host of silent servers listed with blanks would be tried one after another, each with a time-out of its own; such a
-/// URL is refused before any of them is asked, and one silent server holds a fetch for the time-out once.
+/// A host of silent servers listed with blanks would be tried one after another, each with a time-out of its own; such
+/// a URL is refused before any of them is asked, and one silent server holds a fetch for the time-out once.
 TEST(DirectoryPeer, EachUrlIsFetchedWithinOneTimeOut) {
     const Handle handle;
     handle.configure("[LARK_OPTION]\nTIME_OUT=1");

@@ -45,10 +45,9 @@ TEST(DirectoryUrl, RefusesOtherSchemesAndInjectedLines) {
     DirectoryUrl url{.host = "stale"};
     for (const std::string_view text :
          {"http://h/ HTTP/1.1\r\nHost: inner\r\n\r\nPOST /admin"sv, "http://h\nX: y/"sv, "ldap://h/cn=a\0,c=KR"sv,
-          "http://h/\t"sv, "http://h/\x7F"sv, "http://u@h/"sv, "http://h:80@k/"sv,
-          "ldap://h:389@k:389/c=KR"sv, "http://h:8080x/"sv, "ldap://h: 389/c=KR"sv, "ldap://h:3 89/c=KR"sv,
-          "ldap://h:-1/c=KR"sv, "ldap://h:389:390/c=KR"sv, "ldap://a b/c=KR"sv, "ldap://a :389/c=KR"sv, ""sv,
-          "http:/h"sv}) {
+          "http://h/\t"sv, "http://h/\x7F"sv, "http://u@h/"sv, "http://h:80@k/"sv, "ldap://h:389@k:389/c=KR"sv,
+          "http://h:8080x/"sv, "ldap://h: 389/c=KR"sv, "ldap://h:3 89/c=KR"sv, "ldap://h:-1/c=KR"sv,
+          "ldap://h:389:390/c=KR"sv, "ldap://a b/c=KR"sv, "ldap://a :389/c=KR"sv, ""sv, "http:/h"sv}) {
         EXPECT_EQ(splitDirectoryURL({*handle, nullptr}, text, url), 6000) << text;
         EXPECT_EQ(describe(url), "0||0||");
     }

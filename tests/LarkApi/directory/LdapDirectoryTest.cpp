@@ -153,9 +153,10 @@ TEST_F(LdapDirectory, TheAnswerOfASearchIsBoundAsAWhole) {
     const ByteString large = entry({attribute("certificateRevocationList", {crl})});
     const ByteString small = entry({attribute("certificateRevocationList", {std::string(60, 'Z')})});
     const ByteString reference = tlv(0x73, {octets("ldap://h/" + std::string(100'000, 'a'))});
-    const ByteString manyValues =
-        tlv(0x64, {octets("c=KR"), tlv(0x30, {tlv(0x30, {octets("certificateRevocationList"),
-                                                         tlv(0x31, {repeated(octets("a"), 4'000'000)})})})});
+    const ByteString manyValues = tlv(
+        0x64,
+        {octets("c=KR"),
+         tlv(0x30, {tlv(0x30, {octets("certificateRevocationList"), tlv(0x31, {repeated(octets("a"), 4'000'000)})})})});
     const struct {
         const char* what;
         ByteString operation;
