@@ -92,6 +92,13 @@ bool isLower(ByteView number, ByteView than) {
     return std::lexicographical_compare(number.begin(), number.end(), than.begin(), than.end());
 }
 
+/// The SubjectPublicKeyInfo of a certificate; empty for one that does not decode.
+ByteString keyOf(ByteView cert) {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+    return reader.status() == 0 ? key : ByteString();
+}
+
 /// The lists of one signer key under one identifier form one sequence, whichever of the trusted certificates of that
 /// key carries them: a re-issued root keeps its key, and its lists their numbers. The key is a digest, so that it
 /// names a file too; the SubjectPublicKeyInfo is one DER element, so nothing of the identifier can pass for it.
@@ -136,10 +143,7 @@ int recordedSequence(ApiCall& call, const std::string& relative, ByteString& num
 int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView signer) {
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
-    PCertUtil2 reader;
-    const ByteString signerKey = reader.getSubjectPublicKeyInfo(signer);
-    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT_IN_SET, reader);
-    const std::string key = sequenceKey(signerKey, list.listIdentifier());
+    const std::string key = sequenceKey(keyOf(signer), list.listIdentifier());
     const std::string file = sequenceFileOf(key);
     ByteString kept;
     if (const int status = recordedSequence(call, file, kept)) return status;
@@ -159,21 +163,21 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
     return LARK_OK;
 }
 
-/// The trusted certificate that signed the list. The list's own certificates are unsigned, and one of them may be
-/// chosen for the signer identifier first, so when that is none of the trusted ones each trusted certificate is
-/// offered in its place: a re-issued root with the key and subject key identifier of another is named by the same
-/// identifier (RFC 5652, 5.3). Empty when none verifies the list.
+/// The certificate of `trustedRoot`'s key that signed the list: that root, or another trusted certificate of the same
+/// key, such as a re-issued root. The list's own certificates are unsigned, and one of them may be chosen for the
+/// signer identifier first, so when that is none of these each is offered in its place: certificates of one key may
+/// share the subject key identifier that names the signer (RFC 5652, 5.3). Empty when none verifies the list.
 ByteString trustedSignerOf(const ApiCall& call, ByteView ctl, const PCertificateTrustListsProcess& list,
                            ByteView trustedRoot) {
-    const std::vector<ByteString>& trusted = call.ctx.pVerify->pTrustedCerts;
-    if (list.signerCert() == trustedRoot || std::ranges::find(trusted, list.signerCert()) != trusted.end()) {
-        return list.signerCert();
+    if (list.signerCert() == trustedRoot) return ByteString(trustedRoot);
+    const ByteString key = keyOf(trustedRoot);
+    if (key.empty()) return {};
+    std::vector<ByteView> sameKey{trustedRoot};
+    for (const ByteString& cert : call.ctx.pVerify->pTrustedCerts) {
+        if (cert != trustedRoot && keyOf(cert) == key) sameKey.emplace_back(cert);
     }
-    std::vector<ByteView> candidates{trustedRoot};
-    for (const ByteString& cert : trusted) {
-        if (cert != trustedRoot) candidates.emplace_back(cert);
-    }
-    for (const ByteView candidate : candidates) {
+    if (std::ranges::find(sameKey, ByteView(list.signerCert())) != sameKey.end()) return list.signerCert();
+    for (const ByteView candidate : sameKey) {
         PCertificateTrustListsProcess offered;
         offered.addSignerCert(candidate);
         offered.preferGivenSigners();
