@@ -26,6 +26,33 @@ inline bool fitsIn(const LdapEntry& entry, size_t maxValueLength) {
     return true;
 }
 
+/// What is left of the bound on the answer of one search. Every value, attribute and search reference that arrives
+/// counts its octets and kItemCost more, which is about what holding a small one costs, so that a server cannot make
+/// the answer large with many small ones; the allowance is the room of the names and lengths around the values, so
+/// that one value of the bound's length still fits.
+class AnswerBudget {
+public:
+    static constexpr size_t kItemCost = 64;
+    static constexpr size_t kAllowance = 64 << 10;
+
+    explicit AnswerBudget(size_t maxLength)
+        : m_left(maxLength > static_cast<size_t>(-1) - kAllowance ? static_cast<size_t>(-1) : maxLength + kAllowance) {}
+
+    /// False, and nothing left, once the answer would grow past its bound.
+    bool take(size_t octets) {
+        if (octets >= m_left || m_left - octets < kItemCost) {
+            m_left = 0;
+            return false;
+        }
+        m_left -= octets + kItemCost;
+        return true;
+    }
+    size_t left() const { return m_left; }
+
+private:
+    size_t m_left;
+};
+
 /// An anonymous session of the system's LDAP client, which never follows a referral.
 /// An `int` result is 0 or an LDAP result code (RFC 4511, 4.1.9), to which each client adds some of its own.
 class LdapSession {
@@ -38,14 +65,17 @@ public:
     /// Called once, first. The server is not contacted yet.
     bool open(const char* host, int port);
     int useVersion3();
-    /// Bounds the server's work on a search, the wait for the connection and the wait for the result.
+    /// Bounds the server's work on a search, and readEntry as a whole: connecting, asking and every message of the
+    /// answer share one deadline.
     int setTimeLimit(int seconds);
-    /// Bounds the length of the values of an entry. Where the client allows it, a longer message is refused as its
-    /// length arrives, before memory is taken for it; elsewhere such an entry is refused once it is read.
+    /// Bounds the answer of a search: no value may be longer, and all that arrives counts against it as AnswerBudget
+    /// says. Where the client allows it, a longer message is refused as its length arrives, before memory is taken for
+    /// it; elsewhere such an entry is refused once it is read.
     void setMaxValueLength(size_t octets) { m_maxValueLength = octets; }
 
-    /// A base-object search for the entry with a DN in UTF-8. `entry` is left alone when the server returns none.
-    /// kTooLong for a value or message longer than the bound.
+    /// A base-object search for the entry with a DN in UTF-8. The first entry that arrives is taken and the rest of
+    /// the answer is not read. `entry` is left alone when the server returns none. kTooLong for a value or message
+    /// longer than the bound, or an answer that grows past it.
     int readEntry(const char* dn, const std::vector<std::string>& attributes, std::optional<LdapEntry>& entry);
 
     static std::string errorText(int code);

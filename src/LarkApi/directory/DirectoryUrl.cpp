@@ -25,16 +25,27 @@ bool skip(std::string_view& text, char separator) {
     return present;
 }
 
-/// The number that the leading digits spell, or 0 when there are none or they spell no TCP port. Blanks and signs
-/// are no digits: a port of "-31627" would otherwise be cut to 33909 on its way to the socket.
-int portOf(std::string_view text) {
+/// The number that the digits spell, or 0 when there are none or they spell no TCP port.
+int portOf(std::string_view digits) {
     int port = 0;
-    for (const char c : text) {
-        if (!isAsciiDigit(c)) break;
+    for (const char c : digits) {
         port = port * 10 + (c - '0');
         if (port > kMaxPort) return 0;
     }
     return port;
+}
+
+/// authority = [ userinfo "@" ] host [ ":" port ], port = *DIGIT (RFC 3986, 3.2). A userinfo would be read as
+/// another host by one client and dropped by the next, so one is refused, as is a port with anything but digits
+/// (a blank, a sign, letters after the number) and a host with a blank, which the LDAP client would take for a list
+/// of hosts, each tried with a time-out of its own.
+const char* authorityFault(std::string_view host, std::string_view port) {
+    if (host.find('@') != std::string_view::npos || port.find('@') != std::string_view::npos) {
+        return "URL에 사용자 정보(userinfo)가 포함되어 있습니다.";
+    }
+    if (host.find(' ') != std::string_view::npos) return "URL의 호스트에 공백이 포함되어 있습니다.";
+    if (!std::all_of(port.begin(), port.end(), isAsciiDigit)) return "URL의 포트가 숫자가 아닙니다.";
+    return nullptr;
 }
 
 }  // namespace
@@ -54,10 +65,13 @@ int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts) {
     }
 
     std::string_view rest = url.substr(schemeLength + kSchemeEnd.size());
+    std::string_view authority = takeUntil(rest, "/?#");
+    const std::string_view host = takeUntil(authority, ":");
+    const bool hasPort = skip(authority, ':');
+    if (const char* fault = authorityFault(host, authority)) return call.fail(LARK_ERR_BAD_URL, fault);
     parts.scheme = http ? DirectoryUrl::Scheme::Http : DirectoryUrl::Scheme::Ldap;
-    parts.host = takeUntil(rest, ":/");
-    parts.port = http ? kHttpPort : kLdapPort;
-    if (skip(rest, ':')) parts.port = portOf(takeUntil(rest, "/"));
+    parts.host = host;
+    parts.port = hasPort ? portOf(authority) : http ? kHttpPort : kLdapPort;
     if (http) {
         parts.path = rest;
     } else if (skip(rest, '/')) {  // dn?attribute?scope?filter (RFC 4516, 2)

@@ -13,7 +13,7 @@ struct DirectoryUrl {
 
     Scheme scheme = Scheme::None;
     std::string host;
-    /// The scheme's default when the URL has no ':'; 0 when no digits follow it or they spell more than 65535.
+    /// The scheme's default when the URL has no ':'; 0 when nothing follows it or the digits spell more than 65535.
     int port = 0;
     /// For HTTP the path with its '/' and its query; for LDAP the DN, in CP949. Empty when the URL ends at the port.
     std::string path;
@@ -24,7 +24,9 @@ struct DirectoryUrl {
 };
 
 /// 0, LARK_ERR_BAD_URL or LARK_ERR_UNSUPPORTED_PROTOCOL; a failure leaves `parts` empty. URLs come from certificates
-/// that are not verified yet and end up in request lines, so one with a control character is refused.
+/// that are not verified yet and end up in request lines, so one with a control character is refused, as is an
+/// authority with a userinfo, a port with anything but digits, or a host with a blank (RFC 3986, 3.2): nothing is
+/// connected to for any of them.
 int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts);
 
 }  // namespace Halyard

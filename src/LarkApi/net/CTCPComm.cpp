@@ -49,13 +49,14 @@ std::optional<int> parseLength(std::string_view value) {
 int CTCPComm::Connect(const std::string& host, int port) {
     // Port 0 is reserved (RFC 6335, 6): nothing can be reached there, so nothing is looked up or opened.
     if (static_cast<u16>(port) == 0) return fail(kNotConnected, "<socketlib> fnc=connect,port=0");
-    m_deadline.reset();
+    // Connecting and the first exchange share one deadline, so that each fetch is bounded by the time-out as a whole.
+    m_deadline = platform::Deadline::after(m_timeout);
     m_isAnswering = false;
     if (const int error = Socket::startUp()) return fail(kNoSocket, socketError("WSAStartup", error));
     platform::Ipv4Address address = 0;
     if (getHostAddress(host, address) != 0) return kUnknownHost;
     if (const int error = m_socket.open()) return fail(kNoSocket, socketError("socket", error));
-    if (const int error = m_socket.connect(address, static_cast<u16>(port), platform::Deadline::after(m_timeout))) {
+    if (const int error = m_socket.connect(address, static_cast<u16>(port), *m_deadline)) {
         return fail(kNotConnected, socketError("connect", error));
     }
     return 0;

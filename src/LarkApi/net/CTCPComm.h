@@ -32,7 +32,7 @@ public:
     CTCPComm(const ApiCall& call, int timeoutSeconds) : m_call(call), m_timeout(timeoutSeconds) {}
 
     /// Uses the low 16 bits of `port`. 0, kUnknownHost, kNoSocket or kNotConnected; kNotConnected without a call to
-    /// the network when they are 0.
+    /// the network when they are 0. The connection and the first exchange after it share one time-out.
     int Connect(const std::string& host, int port);
     void Close() { m_socket.close(); }
 

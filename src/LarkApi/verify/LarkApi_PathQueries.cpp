@@ -16,15 +16,13 @@ bool isVerdict(int status) {
 }
 
 /// The result of verifyCTL for the first list if that names the root or is the only one, else for the first of the
-/// others that is sound, else for the last.
+/// others that is sound, else for the last. An LDAP entry is read once for all of its lists.
 int askTrustLists(ApiCall& call, ByteView trustedRoot, ByteView root) {
-    ByteString ctl;
-    int count = kFirstTrustList;
-    if (const int status = fetchCTL(call, trustedRoot, ctl, count)) return status;
-    int result = verifyCTL(call, ctl, root, trustedRoot);
-    for (int index = 1; index < count && result != LARK_OK; ++index) {
-        if (const int status = fetchCTL(call, trustedRoot, ctl, index)) return status;
-        result = verifyCTL(call, ctl, root, trustedRoot);
+    TrustLists fetched;
+    if (const int status = fetchCTL(call, trustedRoot, fetched)) return status;
+    int result = verifyCTL(call, fetched.lists.front(), root, trustedRoot);
+    for (size_t index = 1; index < fetched.lists.size() && result != LARK_OK; ++index) {
+        result = verifyCTL(call, fetched.lists[index], root, trustedRoot);
         if (isVerdict(result)) break;
     }
     return result;

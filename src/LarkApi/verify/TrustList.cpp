@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/Oids.h"
 #include "LarkApi/directory/DirectoryAddress.h"
 #include "LarkApi/directory/HttpDirectory.h"
@@ -11,6 +12,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/path/PCertificateTrustListsProcess.h"
+#include "Platform/File.h"
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
 #include "Util/UDatePlus.h"
@@ -90,55 +92,102 @@ bool isLower(ByteView number, ByteView than) {
     return std::lexicographical_compare(number.begin(), number.end(), than.begin(), than.end());
 }
 
-/// The lists of one signer under one identifier form one sequence. The key is a digest, so that it names a file too.
-std::string sequenceKey(ByteView signer, ByteView listIdentifier) {
+/// The SubjectPublicKeyInfo of a certificate; empty for one that does not decode.
+ByteString keyOf(ByteView cert) {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+    return reader.status() == 0 ? key : ByteString();
+}
+
+/// The lists of one signer key under one identifier form one sequence, whichever of the trusted certificates of that
+/// key carries them: a re-issued root keeps its key, and its lists their numbers. The key is a digest, so that it
+/// names a file too; the SubjectPublicKeyInfo is one DER element, so nothing of the identifier can pass for it.
+std::string sequenceKey(ByteView signerKey, ByteView listIdentifier) {
     ByteString digest;
-    NvHash().DigestData(alg::kSha256, ByteString::concat({signer, listIdentifier}), digest);
+    NvHash().DigestData(alg::kSha256, ByteString::concat({signerKey, listIdentifier}), digest);
     return digest.toHex().c_str();
 }
 
-/// Where the work directory keeps the newest list of a sequence, below the work directory.
+/// Where the work directory records the highest sequenceNumber of a sequence, below the work directory: one INTEGER,
+/// however large the lists grow.
 std::string sequenceFileOf(const std::string& key) {
-    return "cache/TrustLists/" + key + ".ctl";
+    return "cache/TrustLists/" + key + ".seq";
 }
 
-/// The sequenceNumber of the list kept in the work directory. The file counts only when it is a list of that
-/// signer and identifier whose signature verifies; any other, or one beyond kMaxCacheFileSize, is ignored, and will be
-/// replaced.
-ByteString cachedSequence(const std::string& workDir, const std::string& relative, ByteView signer,
-                          ByteView listIdentifier) {
-    ByteString kept;
-    if (readCacheFile(workDir, relative, kept) != 0) return {};
-    PCertificateTrustListsProcess list;
-    list.addSignerCert(signer);
-    if (list.parseCTL(kept) != 0 || list.signerCert() != signer || list.listIdentifier() != listIdentifier) return {};
-    const ByteView number = list.sequenceNumber();
-    return list.status() == 0 ? ByteString(number) : ByteString();
+/// The number that the work directory records for a sequence, empty when there is no record. A record that exists but
+/// does not read as one INTEGER above zero fails: taking it for missing would let a list that a later one replaced be
+/// served again.
+int recordedSequence(ApiCall& call, const std::string& relative, ByteString& number) {
+    number = ByteString();
+    ByteString record;
+    const std::string& workDir = call.ctx.szWorkDir;
+    if (readCacheFile(workDir, relative, record) != 0) {
+        if (!platform::fileExists((workDir + '/' + relative).c_str())) return LARK_OK;
+        return call.fail(LARK_ERR_FILE_READ,
+                         "작업 디렉토리의 CTL 순서 번호 기록을 읽을 수 없습니다. (" + relative + ")");
+    }
+    ASN1Integer integer;
+    if (!ASN1Object::isOneElement(record) || integer.fromASN1Object(record) != 0 || integer.isNegative()) {
+        return call.fail(LARK_ERR_FILE_READ,
+                         "작업 디렉토리의 CTL 순서 번호 기록이 올바르지 않습니다. (" + relative + ")");
+    }
+    ByteView magnitude = integer.getValue();
+    while (magnitude.size() > 1 && magnitude.front() == 0) magnitude = magnitude.from(1);
+    number = ByteString(magnitude);
+    return LARK_OK;
 }
 
 /// Refuses a list older than the newest one of its sequence that the handle or its work directory has seen, so that
 /// a list which a later one replaced cannot be served again while it is still within its dates. A newer one is
 /// remembered in both.
-int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView ctl, ByteView signer) {
+int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView signer) {
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
-    const std::string key = sequenceKey(signer, list.listIdentifier());
+    const std::string key = sequenceKey(keyOf(signer), list.listIdentifier());
     const std::string file = sequenceFileOf(key);
+    ByteString kept;
+    if (const int status = recordedSequence(call, file, kept)) return status;
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
-    const ByteString kept = cachedSequence(call.ctx.szWorkDir, file, signer, list.listIdentifier());
     if (isLower(seen, kept)) seen = kept;
     if (isLower(number, seen)) {
         return call.fail(LARK_ERR_CTL_REPLAYED,
                          formatText("CTL의 순서 번호(0x%s)가 이미 확인한 CTL의 순서 번호(0x%s)보다 작습니다.",
                                     ByteString(number).toHex().c_str(), seen.toHex().c_str()));
     }
-    if (isLower(kept, number)) writeCacheFile(call.ctx.szWorkDir, file, ctl);
+    if (isLower(kept, number)) {
+        ASN1Integer record;
+        record.setUnsignedValue(number);
+        writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object());
+    }
     seen = number;
     return LARK_OK;
 }
 
-bool fetchTraced(const ApiCall& call, ByteView root, ByteString& ctl, int& index) {
-    if (fetchCTL(call, root, ctl, index) == LARK_OK) return true;
+/// The certificate of `trustedRoot`'s key that signed the list: that root, or another trusted certificate of the same
+/// key, such as a re-issued root. The list's own certificates are unsigned, and one of them may be chosen for the
+/// signer identifier first, so when that is none of these each is offered in its place: certificates of one key may
+/// share the subject key identifier that names the signer (RFC 5652, 5.3). Empty when none verifies the list.
+ByteString trustedSignerOf(const ApiCall& call, ByteView ctl, const PCertificateTrustListsProcess& list,
+                           ByteView trustedRoot) {
+    if (list.signerCert() == trustedRoot) return ByteString(trustedRoot);
+    const ByteString key = keyOf(trustedRoot);
+    if (key.empty()) return {};
+    std::vector<ByteView> sameKey{trustedRoot};
+    for (const ByteString& cert : call.ctx.pVerify->pTrustedCerts) {
+        if (cert != trustedRoot && keyOf(cert) == key) sameKey.emplace_back(cert);
+    }
+    if (std::ranges::find(sameKey, ByteView(list.signerCert())) != sameKey.end()) return list.signerCert();
+    for (const ByteView candidate : sameKey) {
+        PCertificateTrustListsProcess offered;
+        offered.addSignerCert(candidate);
+        offered.preferGivenSigners();
+        if (offered.parseCTL(ctl) == 0 && offered.signerCert() == candidate) return ByteString(candidate);
+    }
+    return {};
+}
+
+bool fetchTraced(const ApiCall& call, ByteView root, TrustLists& fetched) {
+    if (fetchCTL(call, root, fetched) == LARK_OK) return true;
     call.exam().print("    +- 실패 ... (원인 : %s)", call.ctx.pszLastMsg.c_str());
     return false;
 }
@@ -168,41 +217,29 @@ int verifyTraced(const ApiCall& call, ByteView ctl, const Question& question, bo
     return status;
 }
 
-/// An entry may hold lists under several keys of a root. A sound first list has the last word; after an unusable one
-/// the others are tried, and an HTTP address is asked once more.
+/// An entry may hold lists under several keys of a root, all read with one search. A sound first list has the last
+/// word; after an unusable one the others are tried, and an HTTP address, which has one list, is asked once more.
 int askTrustedRoot(const ApiCall& call, const Question& question) {
-    ByteString ctl;
-    int count = kFirstTrustList;
-    if (!fetchTraced(call, question.trustedRoot, ctl, count)) return LARK_ERR_UNTRUSTED_ROOT;
-    const int first = verifyTraced(call, ctl, question, true);
-    if (first == LARK_OK || first == LARK_ERR_UNTRUSTED_ROOT || count == 1) return first;
+    TrustLists fetched;
+    if (!fetchTraced(call, question.trustedRoot, fetched)) return LARK_ERR_UNTRUSTED_ROOT;
+    const int first = verifyTraced(call, fetched.lists.front(), question, true);
+    if (first == LARK_OK || first == LARK_ERR_UNTRUSTED_ROOT) return first;
+    if (!fetched.isHttp && fetched.lists.size() == 1) return first;
 
-    const bool isCounted = count != kFirstTrustList;
-    for (int value = 1; value < (isCounted ? count : 2); ++value) {
-        int index = isCounted ? value : kFirstTrustList;
-        if (fetchTraced(call, question.trustedRoot, ctl, index)) {
-            const int status = verifyTraced(call, ctl, question, false);
-            if (status != LARK_ERR_UNTRUSTED_ROOT && status != LARK_ERR_CTL_UNTRUSTED) return status;
-        } else if (question.isLastRoot) {
-            return call.ctx.nLastError;
-        }
+    if (fetched.isHttp && !fetchTraced(call, question.trustedRoot, fetched)) {
+        return question.isLastRoot ? call.ctx.nLastError : LARK_ERR_UNTRUSTED_ROOT;
+    }
+    for (size_t value = fetched.isHttp ? 0 : 1; value < fetched.lists.size(); ++value) {
+        const int status = verifyTraced(call, fetched.lists[value], question, false);
+        if (status != LARK_ERR_UNTRUSTED_ROOT && status != LARK_ERR_CTL_UNTRUSTED) return status;
     }
     return LARK_ERR_UNTRUSTED_ROOT;
 }
 
-int fetchLdapValue(const ApiCall& call, const DirectoryUrl& url, ByteString& ctl, int& index) {
-    std::vector<ByteString> values;
-    if (const int status = fetchByLdap(call, url, ldap_attribute::kTrustList, values)) return status;
-    const size_t wanted = index == kFirstTrustList ? 0 : static_cast<size_t>(index);
-    if (index == kFirstTrustList) index = static_cast<int>(values.size());
-    // The entry may have shrunk since its values were counted.
-    ctl = wanted < values.size() ? std::move(values[wanted]) : ByteString();
-    return LARK_OK;
-}
-
 }  // namespace
 
-int fetchCTL(ApiCall call, ByteView root, ByteString& ctl, int& index) {
+int fetchCTL(ApiCall call, ByteView root, TrustLists& fetched) {
+    fetched = {};
     call.exam().print("  +- CTL 획득");
     call.exam().print("   +- 환경파일을 이용하여 CTL 획득");
     PCertUtil2 reader;
@@ -215,8 +252,12 @@ int fetchCTL(ApiCall call, ByteView root, ByteString& ctl, int& index) {
     call.exam().print("    +- 획득할 CTL 위치 :%s?%s", address.c_str(), ldap_attribute::kTrustList);
 
     const Stopwatch stopwatch;
-    const bool isHttp = url.scheme == DirectoryUrl::Scheme::Http;
-    if (const int status = isHttp ? fetchByHttp(call, url, ctl) : fetchLdapValue(call, url, ctl, index)) return status;
+    fetched.isHttp = url.scheme == DirectoryUrl::Scheme::Http;
+    if (fetched.isHttp) {
+        if (const int status = fetchByHttp(call, url, fetched.lists.emplace_back())) return status;
+    } else if (const int status = fetchByLdap(call, url, ldap_attribute::kTrustList, fetched.lists)) {
+        return status;
+    }
     call.exam().print("   +- 성공 ... (소요시간 : %-2.4fs)", stopwatch.seconds());
     return LARK_OK;
 }
@@ -228,9 +269,10 @@ int verifyCTL(ApiCall call, ByteView ctl, ByteView pathRoot, ByteView trustedRoo
     if (const int status = checkUsage(call, list)) return status;
     if (const int status = checkUpdateWindow(call, list)) return status;
     if (list.signerCert().empty()) return call.fail(LARK_ERR_CTL_NO_SIGNER);
-    if (list.signerCert() != trustedRoot) return call.fail(LARK_ERR_CTL_UNTRUSTED);
-    if (const int status = checkSignerValidity(call, trustedRoot)) return status;
-    if (const int status = checkSequence(call, list, ctl, trustedRoot)) return status;
+    const ByteString signer = trustedSignerOf(call, ctl, list, trustedRoot);
+    if (signer.empty()) return call.fail(LARK_ERR_CTL_UNTRUSTED);
+    if (const int status = checkSignerValidity(call, signer)) return status;
+    if (const int status = checkSequence(call, list, signer)) return status;
     return findSubject(call, list, pathRoot);
 }
 

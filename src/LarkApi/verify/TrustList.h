@@ -1,18 +1,23 @@
 #pragma once
 
+#include <vector>
+
 #include "LarkApi/ApiCall.h"
 
 // Certificate trust lists: how a trusted root vouches for other roots.
 
 namespace Halyard {
 
-/// The `index` of fetchCTL before it is known how many lists there are.
-inline constexpr int kFirstTrustList = -1;
+/// The lists that a root publishes: every value of its LDAP entry, read with one search, or the one of an HTTP address.
+struct TrustLists {
+    std::vector<ByteString> lists;
+    /// An HTTP address may be asked again for a list; an LDAP entry has given all of its own.
+    bool isHttp = false;
+};
 
-/// Fetches a list that this root certificate publishes. kFirstTrustList takes the first, and is replaced by the number
-/// of values of an LDAP entry; an HTTP address has one list, and leaves it. LARK_ERR_BAD_CERT, or a status of the
-/// directory client on failure.
-int fetchCTL(ApiCall call, ByteView root, ByteString& ctl, int& index);
+/// Fetches the lists that this root certificate publishes; on success there is at least one. LARK_ERR_BAD_CERT, or a
+/// status of the directory client on failure.
+int fetchCTL(ApiCall call, ByteView root, TrustLists& fetched);
 
 /// 0 when the list names `pathRoot`, is signed by `trustedRoot`, is meant for trusting roots, and it and its signer
 /// are valid at the verification time, and no later list of that signer and identifier has been seen.

@@ -30,7 +30,8 @@ struct VerifyState {
     ByteString pRootCert;
     /// Composed paths, root first, by the issuer name of their end entity. They are neither trusted nor validated.
     std::map<std::string, ByteString> fetchedObjects;
-    /// The highest sequenceNumber of a trust list that verified, by signer and list identifier.
+    /// The highest sequenceNumber of a trust list that verified, by a digest of the signer's
+    /// SubjectPublicKeyInfo and the list identifier.
     std::map<std::string, ByteString> trustListSequences;
     /// The issuers of indirect CRLs whose verification is under way, outermost first.
     std::vector<std::string> crlIssuersInProgress;

@@ -111,7 +111,9 @@ int PSignedDataProcess::addCertificationPath(ByteView der) {
 
 int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found) {
     enter();
-    for (std::vector<Certificate>* list : {&m_pCerts, &m_pAddedCerts}) {
+    std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
+    std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
+    for (std::vector<Certificate>* list : {first, second}) {
         for (Certificate& cert : *list) {
             if (const int result = decodeCertificate(cert, 3)) return result;
             bool named = false;

@@ -33,6 +33,9 @@ public:
 
     /// A certificate in which to look for signers, after those of the message.
     void addSignerCert(ByteView cert) { m_pAddedCerts.emplace_back(cert); }
+    /// Matches the signer identifier against the added certificates before the message's own, which are unsigned and
+    /// so may put a look-alike of the same identifier first.
+    void preferAddedCerts() { m_preferAdded = true; }
     /// The content to verify, borrowed. A message that carries another one fails with kBadSignature.
     void setDetachedContent(ByteView content) { m_bsContent.assign(content, Copy::No); }
 
@@ -106,6 +109,7 @@ private:
     Octets m_encoding;
     RSignedData m_message;  ///< views m_encoding
     bool m_parsed = false;
+    bool m_preferAdded = false;
     ByteString m_bsContentType;
     Octets m_bsContent;
     std::vector<Certificate> m_pCerts;

@@ -17,6 +17,7 @@ int PCertificateTrustListsProcess::parseCTL(ByteView contentInfo) {
 
     PSignedDataProcess message;
     for (const ByteString& cert : m_pSignerCerts) message.addSignerCert(cert);
+    if (m_preferGiven) message.preferAddedCerts();
     if (message.parseSignedData(wrapper.getContent(), Copy::No) != 0) return fail(4, "signedDataProcess", message);
     if (message.contentType().text() != oid::kCertificateTrustList) {
         return fail(6, "bsContentType", "ContentType is not Certificate Trust Lists.");

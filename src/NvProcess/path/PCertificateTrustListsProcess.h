@@ -15,6 +15,8 @@ public:
 
     /// A certificate that may have signed the list, for lists that do not carry it.
     void addSignerCert(ByteView cert) { m_pSignerCerts.emplace_back(cert); }
+    /// Matches the signer identifier against those certificates before the list's own.
+    void preferGivenSigners() { m_preferGiven = true; }
 
     /// Takes a ContentInfo. 1 to 3: it holds no SignedData; 4: that is malformed or does not verify; 6, 10, 15: the
     /// content is no trust list; 11: nor of version 1.
@@ -48,6 +50,7 @@ private:
     int readList(ByteView der);
 
     std::vector<ByteString> m_pSignerCerts;
+    bool m_preferGiven = false;
     ByteString m_bsSignerCert;
     ByteString m_bsCaPubs;
     ByteString m_bsSubjectAlgorithm;

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "Platform/Owned.h"
+#include "Platform/Socket.h"
 #include "Platform/posix/Interrupts.h"
 
 namespace Halyard::platform {
@@ -47,17 +49,13 @@ int connectNonBlocking(LDAP* ldap) {
     return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
-/// The message that carries an entry holds a little besides its values: its DN, the names and the lengths.
-constexpr ber_len_t kEnvelopeLength = 64 << 10;
-
-/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING).
-int limitMessages(LDAP* ldap, size_t maxValueLength) {
+/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING), so that no
+/// message of the answer takes more memory than is left of its bound.
+int limitMessages(LDAP* ldap, size_t left) {
     Sockbuf* socket = nullptr;
     if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
         return LDAP_LOCAL_ERROR;
-    ber_len_t limit = maxValueLength > static_cast<ber_len_t>(-1) - kEnvelopeLength
-                          ? static_cast<ber_len_t>(-1)
-                          : static_cast<ber_len_t>(maxValueLength) + kEnvelopeLength;
+    ber_len_t limit = left > static_cast<ber_len_t>(-1) ? static_cast<ber_len_t>(-1) : static_cast<ber_len_t>(left);
     return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
 }
 
@@ -65,32 +63,82 @@ std::string textOf(const berval& value) {
     return {value.bv_val, value.bv_len};
 }
 
-/// Reads the attributes where they lie in the message ('m' of ber_scanf), so that each value is copied once: a copy
-/// from ldap_get_values_len as well would hold a large CRL three times over.
+/// Where the attributes of an entry lie in its message.
+struct EntryPlaces {
+    struct Attribute {
+        berval type;
+        size_t firstValue;
+    };
+    std::vector<Attribute> attributes;
+    std::vector<berval> values;
+};
+
+/// Finds the attributes where they lie in the message ('m' of ber_scanf), counting each against the budget as it is
+/// found, so that an entry of very many small values is refused before anything is copied. The places take less than
+/// what the budget counts for them. False when the budget ran out.
 ///
 /// PartialAttributeList ::= SEQUENCE OF SEQUENCE { type, vals SET OF value }    (RFC 4511, 4.5.2)
-LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
+bool locateEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget, EntryPlaces& places) {
     BerElement* position = nullptr;
     berval dn{};
-    LdapEntry entry;
-    if (ldap_get_dn_ber(ldap, message, &position, &dn) != LDAP_SUCCESS) return entry;
+    if (ldap_get_dn_ber(ldap, message, &position, &dn) != LDAP_SUCCESS) return true;
     const auto cursor = own(position, [](BerElement* element) { ber_free(element, 0); });
 
     ber_len_t length = 0;
     while (ber_peek_tag(position, &length) == LBER_SEQUENCE) {
         berval type{};
         if (ber_scanf(position, "{m", &type) == LBER_ERROR) break;
-        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{textOf(type)});
+        if (!budget.take(type.bv_len)) return false;
+        places.attributes.push_back({type, places.values.size()});
         char* end = nullptr;
         for (ber_tag_t tag = ber_first_element(position, &length, &end); tag != LBER_DEFAULT;
              tag = ber_next_element(position, &length, end)) {
             berval value{};
-            if (ber_scanf(position, "m", &value) == LBER_ERROR) return entry;
-            attribute.values.push_back(textOf(value));
+            if (ber_scanf(position, "m", &value) == LBER_ERROR) return true;
+            if (!budget.take(value.bv_len)) return false;
+            places.values.push_back(value);
         }
         if (ber_scanf(position, "}") == LBER_ERROR) break;
     }
+    return true;
+}
+
+/// Copies each value once: a copy from ldap_get_values_len as well would hold a large CRL three times over. Nothing
+/// when the entry does not fit in the budget.
+std::optional<LdapEntry> copyEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget) {
+    EntryPlaces places;
+    if (!locateEntry(ldap, message, budget, places)) return std::nullopt;
+    LdapEntry entry;
+    entry.reserve(places.attributes.size());
+    for (size_t i = 0; i < places.attributes.size(); ++i) {
+        const size_t end =
+            i + 1 < places.attributes.size() ? places.attributes[i + 1].firstValue : places.values.size();
+        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{textOf(places.attributes[i].type)});
+        attribute.values.reserve(end - places.attributes[i].firstValue);
+        for (size_t value = places.attributes[i].firstValue; value < end; ++value) {
+            attribute.values.push_back(textOf(places.values[value]));
+        }
+    }
     return entry;
+}
+
+/// The octets of the URIs of a SearchResultReference (RFC 4511, 4.5.3), which is never followed but counts.
+size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
+    char** uris = nullptr;
+    if (ldap_parse_reference(ldap, message, &uris, nullptr, 0) != LDAP_SUCCESS || !uris) return 0;
+    const auto owned = own(uris, [](char** list) { ldap_memvfree(reinterpret_cast<void**>(list)); });
+    size_t length = 0;
+    for (char** uri = uris; *uri; ++uri) length += std::strlen(*uri) + AnswerBudget::kItemCost;
+    return length;
+}
+
+/// What is left until the deadline; nothing once it has passed.
+std::optional<timeval> leftUntil(Deadline deadline) {
+    const i64 left = deadline.left();
+    if (left <= 0) return std::nullopt;
+    constexpr i64 kMilliseconds = 1000;
+    return timeval{.tv_sec = static_cast<time_t>(left / kMilliseconds),
+                   .tv_usec = static_cast<suseconds_t>(left % kMilliseconds * kMilliseconds)};
 }
 
 }  // namespace
@@ -125,18 +173,49 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     std::vector<char*> names(attributes.size() + 1);
     for (size_t i = 0; i < attributes.size(); ++i) names[i] = const_cast<char*>(attributes[i].c_str());
 
+    const Deadline deadline = Deadline::after(m_timeLimit);
     const PipeSignalGuard guard;
     LDAP* ldap = asLdap(m_handle);
     if (const int code = connectNonBlocking(ldap)) return code;
-    if (const int code = limitMessages(ldap, m_maxValueLength)) return code;
-    timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
-    LDAPMessage* messages = nullptr;
-    const int code = ldap_search_st(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, &limit, &messages);
-    const auto result = own(messages, ldap_msgfree);
-    if (code == LDAP_SERVER_DOWN && errno == ERANGE) return kTooLong;  // what liblber says of a message too long
-    if (code != LDAP_SUCCESS) return code;
-    if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
-    return entry && !fitsIn(*entry, m_maxValueLength) ? kTooLong : 0;
+    std::optional<timeval> left = leftUntil(deadline);
+    if (!left) return LDAP_TIMEOUT;
+    int id = 0;
+    if (const int code = ldap_search_ext(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, nullptr,
+                                         nullptr, &*left, 0, &id)) {
+        return code;
+    }
+    AnswerBudget budget(m_maxValueLength);
+    while ((left = leftUntil(deadline))) {
+        if (const int code = limitMessages(ldap, budget.left())) return code;
+        LDAPMessage* message = nullptr;
+        const int type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
+        const auto owned = own(message, ldap_msgfree);
+        if (type == 0) return LDAP_TIMEOUT;
+        if (type == -1) {
+            int code = LDAP_OTHER;
+            ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
+            return code == LDAP_SERVER_DOWN && errno == ERANGE ? kTooLong : code;  // liblber on a message too long
+        }
+        if (type == LDAP_RES_SEARCH_ENTRY && !entry) {
+            entry = copyEntry(ldap, message, budget);
+            if (!entry || !fitsIn(*entry, m_maxValueLength)) {
+                entry.reset();
+                return kTooLong;
+            }
+        } else if (type == LDAP_RES_SEARCH_ENTRY) {
+            // A base search has one entry at most (RFC 4511, 4.5.1.2); any other is counted and dropped.
+            EntryPlaces ignored;
+            if (!locateEntry(ldap, message, budget, ignored)) return kTooLong;
+        }
+        if (type == LDAP_RES_SEARCH_REFERENCE && !budget.take(referenceLength(ldap, message))) return kTooLong;
+        if (type == LDAP_RES_SEARCH_RESULT) {
+            int code = LDAP_OTHER;
+            return ldap_parse_result(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, 0) == LDAP_SUCCESS
+                       ? code
+                       : LDAP_OTHER;
+        }
+    }
+    return LDAP_TIMEOUT;
 }
 
 std::string LdapSession::errorText(int code) {

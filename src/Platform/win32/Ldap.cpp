@@ -1,11 +1,15 @@
 #include "Platform/Ldap.h"
 
 #include "Platform/Owned.h"
+#include "Platform/Socket.h"
 #include "Platform/win32/Win32.h"
 
 #include <winldap.h>
 
 #include <winber.h>
+
+#include <cstring>
+#include <memory>
 
 namespace Halyard::platform {
 namespace {
@@ -22,26 +26,55 @@ std::wstring widen(std::string_view utf8) {
     return wide;
 }
 
-std::vector<std::string> copyValues(LDAP* ldap, LDAPMessage* message, char* name) {
-    const auto values = own(ldap_get_values_lenA(ldap, message, name), ldap_value_free_len);
-    std::vector<std::string> copies;
-    for (ULONG i = 0; values && values.get()[i]; ++i) {
-        const berval& value = *values.get()[i];
-        copies.emplace_back(value.bv_val, value.bv_val + value.bv_len);
-    }
-    return copies;
-}
+/// The values of one attribute as the client gives them, counted against the budget; nothing once it ran out.
+using Values = std::unique_ptr<berval*, decltype(&ldap_value_free_len)>;
 
-LdapEntry copyEntry(LDAP* ldap, LDAPMessage* message) {
+/// Counts the entry against the budget before anything is copied, so that one of very many small values is refused
+/// with nothing copied but the client's own; nothing when it does not fit.
+std::optional<LdapEntry> copyEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget) {
     BerElement* position = nullptr;
     auto name = own(ldap_first_attributeA(ldap, message, &position), ldap_memfreeA);
     const auto cursor = own(position, [](BerElement* element) { ber_free(element, 0); });
 
-    LdapEntry entry;
+    std::vector<std::pair<std::string, Values>> found;
     for (; name; name.reset(ldap_next_attributeA(ldap, message, position))) {
-        entry.push_back({name.get(), copyValues(ldap, message, name.get())});
+        Values values(ldap_get_values_lenA(ldap, message, name.get()), ldap_value_free_len);
+        if (!budget.take(std::strlen(name.get()))) return std::nullopt;
+        for (ULONG i = 0; values && values.get()[i]; ++i) {
+            if (!budget.take(values.get()[i]->bv_len)) return std::nullopt;
+        }
+        found.emplace_back(name.get(), std::move(values));
+    }
+    LdapEntry entry;
+    entry.reserve(found.size());
+    for (const auto& [type, values] : found) {
+        LdapAttribute& attribute = entry.emplace_back(LdapAttribute{type});
+        attribute.values.reserve(values ? ldap_count_values_len(values.get()) : 0);
+        for (ULONG i = 0; values && values.get()[i]; ++i) {
+            const berval& value = *values.get()[i];
+            attribute.values.emplace_back(value.bv_val, value.bv_val + value.bv_len);
+        }
     }
     return entry;
+}
+
+/// The octets of the URIs of a SearchResultReference (RFC 4511, 4.5.3), which is never followed but counts.
+size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
+    PCHAR* uris = nullptr;
+    if (ldap_parse_referenceA(ldap, message, &uris) != LDAP_SUCCESS || !uris) return 0;
+    const auto owned = own(uris, ldap_value_freeA);
+    size_t length = 0;
+    for (PCHAR* uri = uris; *uri; ++uri) length += std::strlen(*uri) + AnswerBudget::kItemCost;
+    return length;
+}
+
+/// What is left until the deadline; nothing once it has passed.
+std::optional<l_timeval> leftUntil(Deadline deadline) {
+    const i64 left = deadline.left();
+    if (left <= 0) return std::nullopt;
+    constexpr i64 kMilliseconds = 1000;
+    return l_timeval{.tv_sec = static_cast<LONG>(left / kMilliseconds),
+                     .tv_usec = static_cast<LONG>(left % kMilliseconds * kMilliseconds)};
 }
 
 int setOption(void* handle, int option, ULONG value) {
@@ -78,16 +111,41 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         names[i] = wideNames[i].data();
     }
 
+    const Deadline deadline = Deadline::after(m_timeLimit);
     LDAP* ldap = asLdap(m_handle);
-    l_timeval limit{.tv_sec = m_timeLimit, .tv_usec = 1};
-    if (const ULONG code = ldap_connect(ldap, &limit)) return static_cast<int>(code);
-    LDAPMessage* messages = nullptr;
-    const ULONG code = ldap_search_stW(ldap, widen(dn).data(), LDAP_SCOPE_BASE, widen("(objectclass=*)").data(),
-                                       names.data(), 0, &limit, &messages);
-    const auto result = own(messages, ldap_msgfree);
-    if (code != LDAP_SUCCESS) return static_cast<int>(code);
-    if (LDAPMessage* first = ldap_first_entry(ldap, messages)) entry = copyEntry(ldap, first);
-    return entry && !fitsIn(*entry, m_maxValueLength) ? kTooLong : 0;
+    std::optional<l_timeval> left = leftUntil(deadline);
+    if (!left) return LDAP_TIMEOUT;
+    if (const ULONG code = ldap_connect(ldap, &*left)) return static_cast<int>(code);
+    if (!(left = leftUntil(deadline))) return LDAP_TIMEOUT;
+    ULONG id = 0;
+    const ULONG seconds = static_cast<ULONG>(left->tv_sec + 1);
+    if (const ULONG code = ldap_search_extW(ldap, widen(dn).data(), LDAP_SCOPE_BASE, widen("(objectclass=*)").data(),
+                                            names.data(), 0, nullptr, nullptr, seconds, 0, &id)) {
+        return static_cast<int>(code);
+    }
+    AnswerBudget budget(m_maxValueLength);
+    while ((left = leftUntil(deadline))) {
+        LDAPMessage* message = nullptr;
+        const ULONG type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
+        const auto owned = own(message, ldap_msgfree);
+        if (type == 0) return LDAP_TIMEOUT;
+        if (type == static_cast<ULONG>(-1)) return static_cast<int>(LdapGetLastError());
+        if (type == LDAP_RES_SEARCH_ENTRY) {
+            std::optional<LdapEntry> copied = copyEntry(ldap, message, budget);
+            if (!copied || !fitsIn(*copied, m_maxValueLength)) return kTooLong;
+            // A base search has one entry at most (RFC 4511, 4.5.1.2); any other is counted and dropped.
+            if (!entry) entry = std::move(copied);
+        }
+        if (type == LDAP_RES_REFERRAL && !budget.take(referenceLength(ldap, message))) return kTooLong;
+        if (type == LDAP_RES_SEARCH_RESULT) {
+            ULONG code = LDAP_OTHER;
+            if (ldap_parse_resultW(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, FALSE) != LDAP_SUCCESS) {
+                return LDAP_OTHER;
+            }
+            return static_cast<int>(code);
+        }
+    }
+    return LDAP_TIMEOUT;
 }
 
 std::string LdapSession::errorText(int code) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,6 +199,50 @@ TEST(DirectoryPeer, AUrlWithANulIsRefused) {
         EXPECT_EQ(server.requests().size() - before, middle == 'X' ? 1U : 0U) << handle.error();
     }
     EXPECT_EQ(server.requests().back().path, "/aXb.crl");
+}
+
+/// A host of silent servers listed with blanks would be tried one after another, each with a time-out of its own; such
+/// a URL is refused before any of them is asked, and one silent server holds a fetch for the time-out once.
+TEST(DirectoryPeer, EachUrlIsFetchedWithinOneTimeOut) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=1");
+    const TcpServer silent([](Connection& peer) { peer.stall(); });
+    const std::string at = ':' + std::to_string(silent.port()) + "/cn=CA";
+    std::string listed = TcpServer::kHost;
+    for (int i = 1; i < 10; ++i) listed += std::string(" ") + TcpServer::kHost;
+    const std::string points = "crlDistributionPoints = URI:ldap://" + listed + at + "\n";
+    const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+    const struct {
+        std::function<int()> fetch;
+        int status;
+        int connections;
+        std::chrono::milliseconds least;
+    } cases[] = {
+        {[&] {
+             Out crl;
+             return LARK_DIRX_GetCRLByCert(handle, In(user), crl);
+         },
+         LARK_ERR_CRL_FETCH, 0, 0ms},
+        {[&] {
+             Out data;
+             return LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, ("ldap://" + listed + at).c_str(), data);
+         },
+         LARK_ERR_BAD_URL, 0, 0ms},
+        {[&] {
+             Out data;
+             return LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, ("ldap://127.0.0.1" + at).c_str(), data);
+         },
+         LARK_ERR_LDAP_SEARCH, 1, 900ms},
+    };
+    for (const auto& [fetch, status, connections, least] : cases) {
+        const int before = silent.connections();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(fetch(), status) << handle.error();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(silent.connections() - before, connections);
+        EXPECT_GE(took, least);
+        EXPECT_LT(took, 1500ms);
+    }
 }
 
 /// An answer of 16 MiB, the size of a large CRL, and a larger one: each as DER after its first octet.

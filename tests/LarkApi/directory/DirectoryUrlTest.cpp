@@ -25,11 +25,11 @@ TEST(DirectoryUrl, Splits) {
         {"ldap:///??base", "2||389||"},
         {"http://h/ca.crl?from=http://x:1/", "1|h|80|/ca.crl?from=http://x:1/|"},
         {"Http://h:8080", "1|h|8080||"},
-        {"http://h:8080x/", "1|h|8080|/|"},
+        {"http://h?q", "1|h|80|?q|"},
         {"http://h:/a", "1|h|0|/a|"},
         {"http://h:65535", "1|h|65535||"},
         {"http://h:65536/a", "1|h|0|/a|"},
-        {"ldap://h: 389/c=KR", "2|h|0|c=KR|"},
+        {"ldap://h:389/cn=a@b,c=KR", "2|h|389|cn=a@b,c=KR|"},
     };
     const Handle handle;
     DirectoryUrl url;
@@ -45,7 +45,9 @@ TEST(DirectoryUrl, RefusesOtherSchemesAndInjectedLines) {
     DirectoryUrl url{.host = "stale"};
     for (const std::string_view text :
          {"http://h/ HTTP/1.1\r\nHost: inner\r\n\r\nPOST /admin"sv, "http://h\nX: y/"sv, "ldap://h/cn=a\0,c=KR"sv,
-          "http://h/\t"sv, "http://h/\x7F"sv, ""sv, "http:/h"sv}) {
+          "http://h/\t"sv, "http://h/\x7F"sv, "http://u@h/"sv, "http://h:80@k/"sv, "ldap://h:389@k:389/c=KR"sv,
+          "http://h:8080x/"sv, "ldap://h: 389/c=KR"sv, "ldap://h:3 89/c=KR"sv, "ldap://h:-1/c=KR"sv,
+          "ldap://h:389:390/c=KR"sv, "ldap://a b/c=KR"sv, "ldap://a :389/c=KR"sv, ""sv, "http:/h"sv}) {
         EXPECT_EQ(splitDirectoryURL({*handle, nullptr}, text, url), 6000) << text;
         EXPECT_EQ(describe(url), "0||0||");
     }
@@ -54,36 +56,55 @@ TEST(DirectoryUrl, RefusesOtherSchemesAndInjectedLines) {
     EXPECT_EQ(handle.error(), "[Export] 해당 서비스에 대해서 https 프로토콜은 지원하지 않습니다.");
 }
 
-// Read with its blanks and signs and then cut to 16 bits, each unusable port but the last two would reach the server.
-TEST(DirectoryUrl, APortIsItsLeadingDigitsAndAnythingElseReachesNoServer) {
+// A port that is not all digits, a userinfo and a blank in the host are refused before any connection: read as the
+// leading digits, cut to 16 bits, or as a list of hosts, each would reach the server. Which server a userinfo names
+// differs between clients (RFC 3986, 3.2.1), so the address after it is never one that is tried.
+TEST(DirectoryUrl, OnlyAnAuthorityOfHostAndDigitsReachesAServer) {
     const TcpServer server([](Connection& client) {
         client.receiveUntil("\r\n\r\n");
         client.send(httpResponse(TestPki::caCrl()));
     });
+    const std::string host = TcpServer::kHost;
     const std::string port = std::to_string(server.port());
-    const std::string reaching[] = {port, port + "abc", "000" + port};
     const auto cutToPort = [&](int wraps) { return std::to_string(server.port() + 0x10000 * wraps); };
-    const std::string unusable[] = {cutToPort(-1), " " + port, "+" + port, cutToPort(1), cutToPort(1000), "", "abc"};
+    const std::string reaching[] = {port, "000" + port};
+    const std::string unreachable[] = {cutToPort(1), cutToPort(1000), ""};
+    const std::string refused[] = {cutToPort(-1),
+                                   " " + port,
+                                   "+" + port,
+                                   port + "abc",
+                                   "abc",
+                                   port + "@10.0.0.1:80",
+                                   port + "@10.0.0.1",
+                                   port + " " + host + ":" + port,
+                                   port + ":" + port};
 
     const Handle handle;
     Out data;
     for (const std::string& text : reaching) {
-        const std::string url = "http://127.0.0.1:" + text + "/ca.crl";
+        const std::string url = "http://" + host + ":" + text + "/ca.crl";
         EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_OK) << url << handle.error();
         EXPECT_EQ(data, TestPki::caCrl());
     }
-    ASSERT_EQ(server.connections(), 3);
-    for (const std::string& text : unusable) {
-        for (const char* scheme : {"http", "ldap"}) {
-            const std::string url = scheme + ("://127.0.0.1:" + text + "/c=KR");
-            const bool isHttp = scheme == std::string_view("http");
+    ASSERT_EQ(server.connections(), 2);
+    for (const char* scheme : {"http", "ldap"}) {
+        const bool isHttp = scheme == std::string_view("http");
+        for (const std::string& text : unreachable) {
+            const std::string url = scheme + ("://" + host + ":" + text + "/c=KR");
             EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), isHttp ? 6011 : 6002) << url;
             EXPECT_THAT(handle.error(), isHttp ? testing::EndsWith("(IP : 127.0.0.1, Port : 0)에 접속하는데 "
                                                                    "실패하였습니다. (<socketlib> fnc=connect,port=0)")
                                                : testing::EndsWith("LDAP 함수 ldap_init 실패"));
         }
+        for (const std::string& text : refused) {
+            const std::string url = scheme + ("://" + host + ":" + text + "/c=KR");
+            EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_ERR_BAD_URL) << url;
+        }
+        const std::string listed = scheme + ("://" + host + " " + host + ":" + port + "/c=KR");
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, listed.c_str(), data), LARK_ERR_BAD_URL);
+        EXPECT_THAT(handle.error(), testing::HasSubstr("호스트에 공백"));
     }
-    EXPECT_EQ(server.connections(), 3);
+    EXPECT_EQ(server.connections(), 2);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "support/Der.h"
 #include "support/TcpServer.h"
 
+#if defined(__linux__)
+#include "support/PeakMemory.h"
+#endif
+
 // Against scripted servers, which say what no real one would. The messages are those of RFC 4511, 4.5.
 
 namespace Halyard::test {
@@ -126,6 +130,70 @@ TEST_F(LdapDirectory, GivesUpOnABrokenServer) {
         EXPECT_EQ(fetchFrom(server.port()), 6005) << lastWords;
     }
 }
+
+#if defined(__linux__)
+ByteString repeated(ByteView piece, size_t count) {
+    ByteString all;
+    all.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i) all += piece;
+    return all;
+}
+
+/// Whatever a server sends for one search, what the client holds stays within three times MAX_ANSWER_MB: many large
+/// entries where a base search has one, many references, very many small entries, and one entry of very many values.
+TEST_F(LdapDirectory, TheAnswerOfASearchIsBoundAsAWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    constexpr size_t kMaxAnswer = size_t{16} << 20;
+    PeakMemory peak;  // first, so that the large blocks below are mapped on their own
+    const Handle quiet;
+    quiet.configure("[LARK_OPTION]\nMAX_ANSWER_MB=16\nTIME_OUT=20");
+    const ByteString crl(std::string(size_t{12} << 20, 'Z'));
+    const ByteString large = entry({attribute("certificateRevocationList", {crl})});
+    const ByteString small = entry({attribute("certificateRevocationList", {std::string(60, 'Z')})});
+    const ByteString reference = tlv(0x73, {octets("ldap://h/" + std::string(100'000, 'a'))});
+    const ByteString manyValues = tlv(
+        0x64,
+        {octets("c=KR"),
+         tlv(0x30, {tlv(0x30, {octets("certificateRevocationList"), tlv(0x31, {repeated(octets("a"), 4'000'000)})})})});
+    const struct {
+        const char* what;
+        ByteString operation;
+        size_t count;
+        int status;
+    } cases[] = {
+        {"one entry of 12 MiB", large, 1, LARK_OK},
+        {"10 entries of 12 MiB", large, 10, LARK_ERR_LDAP_SEARCH},
+        {"600 references of 100 kB", reference, 600, LARK_ERR_LDAP_SEARCH},
+        {"1,000,000 entries of 60 bytes", small, 1'000'000, LARK_ERR_LDAP_SEARCH},
+        {"an entry of 4,000,000 values", manyValues, 1, LARK_ERR_LDAP_SEARCH},
+    };
+    for (const auto& [what, operation, count, status] : cases) {
+        // The first request of a connection has message ID 1 (RFC 4511, 4.1.1.1). The answer is made before the
+        // peak is measured, as the server's part.
+        ByteString answer = repeated(tlv(0x30, {derInteger(1), operation}), count);
+        answer += tlv(0x30, {derInteger(1), done()});
+        const TcpServer server([&](Connection& peer) {
+            receiveMessage(peer);
+            peer.send(answer);
+            peer.stall();
+        });
+        values.clear();
+        malloc_trim(0);
+        peak.start();
+        EXPECT_EQ(fetchByLdap({*quiet, nullptr}, {.host = TcpServer::kHost, .port = server.port()},
+                              ldap_attribute::kCrl, values),
+                  status)
+            << what;
+        const double times = peak.timesOf(kMaxAnswer);
+
+        EXPECT_LE(times, 3.0) << what;
+        std::printf("%s: peak %.2f times MAX_ANSWER_MB\n", what, times);
+    }
+}
+
+#endif  // the peak of resident memory is read from Linux's /proc
 
 TEST_F(LdapDirectory, NamesTheServerThatCannotBeReached) {
     const int port = unusedPort();

@@ -5,7 +5,9 @@
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "Util/Base64.h"
+#include "Util/WholeFile.h"
 #include "support/HttpServer.h"
+#include "support/peers/Process.h"
 #include "support/peers/Slapd.h"
 
 namespace Halyard::test {
@@ -78,6 +80,53 @@ TEST_F(Directory, ATrustedRootVouchesForAnother) {
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, nullptr, In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), nullptr, nullptr), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LARK_UTIL_IsTrustCert(verifier, In(user), In(user), nullptr), LARK_ERR_BAD_ARGUMENT);
+}
+
+/// Every list of an entry comes with the one search, however many the entry holds.
+TEST_F(Directory, AnEntryOfManyListsIsReadOnce) {
+    std::vector<ByteString> published;
+    for (u64 sequence = 1; sequence <= 40; ++sequence) {
+        published.push_back(issueTrustList({.signer = foreignRoot(), .sequence = sequence}));
+    }
+    published.push_back(issueTrustList({}));
+    slapd.publish(kRootDn, "certificateTrustList", published);
+    const ByteString user = issueCertificate({.issuer = foreignRoot()}).certificate;
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    int before = slapd.searches();
+    EXPECT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    EXPECT_EQ(slapd.searches() - before, 1);
+    before = slapd.searches();
+    u8 isTrusted = 9;
+    EXPECT_EQ(
+        LARK_UTIL_IsTrustCert(verifier, In(TestPki::root().certificate), In(foreignRoot().certificate), &isTrusted),
+        LARK_OK);
+    EXPECT_EQ(isTrusted, 1);
+    EXPECT_EQ(slapd.searches() - before, 1);
+}
+
+/// A list that a later one replaced stays refused for a new handle on the work directory however large the later
+/// one was: here its unsigned certificates carry a bulky one past the largest cache file that is read.
+TEST_F(Directory, AListThatALargeLaterOneReplacedStaysRefused) {
+    const std::string bulk = "1.2.3.4 = DER:04831131A7" + std::string(size_t{0x1131A7} * 2, 'A') + '\n';
+    const ByteString bulky =
+        issueCertificate({.issuer = TestPki::root(), .extensions = userExtensions() + bulk}).certificate;
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8, .carried = bulky});
+    ASSERT_GT(eighth.size(), kMaxCacheFileSize);
+    const ByteString user = issueCertificate({.issuer = foreignRoot()}).certificate;
+    verifier.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    slapd.publish(kRootDn, "certificateTrustList", {seventh});
+    ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    slapd.publish(kRootDn, "certificateTrustList", {eighth});
+    ASSERT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT) << verifier.error();
+
+    const Verifier later;
+    runCommand("cp -R " + shellQuote(verifier.workDir.path("cache")) + " .", later.workDir.path());
+    later.configure(verifier.workDir.get("lark.conf").text());
+    later.setTime("20210601000000Z");
+    later.setCaPubs(caPubsOf({foreignRoot().certificate}));
+    slapd.publish(kRootDn, "certificateTrustList", {seventh});
+    EXPECT_EQ(later.verify(user), LARK_ERR_CTL_REPLAYED) << later.error();
 }
 
 /// The issuer of an indirect CRL is sought in the directory under its Name, escaped so that no value adds an RDN.
@@ -199,19 +248,64 @@ TEST_F(HttpTrustList, AListThatALaterOneReplacedIsNotTakenBack) {
         EXPECT_EQ(verifier.verify(user), status) << &list - &served[0].first << verifier.error();
     }
 
-    // A new handle on that work directory remembers it too, and ignores a cached file that is no list of the root.
-    const std::string cached = "cache/TrustLists/" + listFiles(verifier.workDir.path("cache/TrustLists")).at(0);
-    for (const ByteString& kept : {ByteString(verifier.workDir.get(cached)), otherSigner, ByteString("junk")}) {
+    // A new handle on that work directory remembers it too, by a record of the number alone. A record that cannot be
+    // read refuses every list of its sequence rather than let an older one back.
+    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    ASSERT_EQ(records.size(), 1U);
+    const std::string recorded = "cache/TrustLists/" + records[0];
+    EXPECT_EQ(verifier.workDir.get(recorded), hex("020108"));
+    const struct {
+        ByteString kept;
+        int seventh;
+        int eighth;
+    } planted[] = {
+        {hex("020108"), LARK_ERR_CTL_REPLAYED, LARK_ERR_UNTRUSTED_ROOT},
+        {hex("020107"), LARK_OK, LARK_ERR_UNTRUSTED_ROOT},
+        {hex("0201FF"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("02010800"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {ByteString("junk"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {ByteString(), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {tlv(0x02, {ByteString::zeros(size_t{1} << 20)}), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+    };
+    for (const auto& [kept, seventhStatus, eighthStatus] : planted) {
+        SCOPED_TRACE(kept.size() < 8 ? std::string(kept.toHex().text()) : "large");
         const Verifier later;
         prepare(later);
-        later.workDir.put(cached, kept);
+        later.workDir.put(recorded, kept);
         lists = {seventh};
-        EXPECT_EQ(later.verify(user), kept == otherSigner || kept == "junk" ? LARK_OK : LARK_ERR_CTL_REPLAYED)
-            << later.error();
+        EXPECT_EQ(later.verify(user), seventhStatus) << later.error();
         lists = {eighth};
-        EXPECT_EQ(later.verify(user), LARK_ERR_UNTRUSTED_ROOT) << later.error();
-        EXPECT_EQ(later.workDir.get(cached), eighth);
+        EXPECT_EQ(later.verify(user), eighthStatus) << later.error();
+        EXPECT_EQ(later.workDir.get(recorded), eighthStatus == LARK_ERR_FILE_READ ? kept : hex("020108"));
     }
+}
+
+/// Two trusted certificates of one key, as a re-issued root has, with the subject key identifier that names both
+/// (openssl cms -keyid). Whichever the list carries, unsigned, it counts under that key.
+TEST_F(HttpTrustList, AListCountsUnderItsSignersKeyWhicheverCertificateItCarries) {
+    const Identity& root = TestPki::root();
+    const Identity reissued = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Root CA",
+                                                .issuer = std::nullopt,
+                                                .key = root.key,
+                                                .serial = "7001",
+                                                .extensions = caExtensions()});
+    const Verifier trusting(reissued.certificate);
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(trusting, In(root.certificate)), LARK_OK);
+    prepare(trusting);
+    const std::string byKey = TrustListOrder().options + " -keyid";
+    const std::pair<ByteString, int> served[] = {
+        {issueTrustList({.sequence = 8, .options = byKey}), LARK_OK},
+        {issueTrustList({.signer = reissued, .sequence = 7, .options = byKey}), LARK_ERR_CTL_REPLAYED},
+        {issueTrustList({.sequence = 7, .options = byKey + " -nocerts"}), LARK_ERR_CTL_REPLAYED},
+        {issueTrustList({.sequence = 7}), LARK_ERR_CTL_REPLAYED},
+        {issueTrustList({.signer = reissued, .sequence = 9}), LARK_OK},
+        {issueTrustList({.sequence = 8, .options = byKey}), LARK_ERR_CTL_REPLAYED},
+    };
+    for (const auto& [list, status] : served) {
+        lists = {list};
+        EXPECT_EQ(trusting.verify(user), status) << &list - &served[0].first << trusting.error();
+    }
+    EXPECT_EQ(listFiles(trusting.workDir.path("cache/TrustLists")).size(), 1U);
 }
 
 TEST_F(HttpTrustList, ASignerOutsideItsValidityVouchesForNobody) {

@@ -26,6 +26,8 @@ struct TrustListOrder {
     u64 version = 1;
     u64 sequence = 7;
     std::string options = "-econtent_type 1.3.6.1.4.1.311.10.1";
+    /// A certificate that the message carries besides the signer's, unsigned.
+    ByteString carried = {};
 };
 
 inline ByteString issueTrustList(const TrustListOrder& order) {
@@ -37,8 +39,14 @@ inline ByteString issueTrustList(const TrustListOrder& order) {
                                    tlv(0x17, {"220101000000Z"}), tlv(0x30, {derOid(order.digestOid)}),
                                    tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})})}));
     openssl.putIdentity("signer", order.signer);
+    std::string carrying;
+    if (!order.carried.empty()) {
+        openssl.put("carried.der", order.carried);
+        openssl.put("carried.pem", openssl.bytes("x509 -inform DER -in carried.der"));
+        carrying = " -certfile carried.pem";
+    }
     return openssl.bytes("cms -sign -nodetach -binary -in list -signer signer.pem -inkey signer.key -outform DER " +
-                         order.options);
+                         order.options + carrying);
 }
 
 }  // namespace Halyard::test
