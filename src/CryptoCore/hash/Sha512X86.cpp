@@ -15,7 +15,6 @@
 #include <immintrin.h>
 
 #include <bit>
-#include <utility>
 
 #include "CryptoCore/Words.h"
 
@@ -40,7 +39,14 @@ struct alignas(32) Schedule {
 /// The working variables, and b ^ c, which is the a ^ b of the round before.
 struct Working {
     explicit Working(const u64* state)
-        : a(state[0]), b(state[1]), c(state[2]), d(state[3]), e(state[4]), f(state[5]), g(state[6]), h(state[7]),
+        : a(state[0]),
+          b(state[1]),
+          c(state[2]),
+          d(state[3]),
+          e(state[4]),
+          f(state[5]),
+          g(state[6]),
+          h(state[7]),
           bc(b ^ c) {}
 
     u64 a, b, c, d, e, f, g, h;
@@ -49,8 +55,8 @@ struct Working {
 
 [[LARK_SHA512_AVX2, gnu::always_inline]] inline void step(Working& v, u64 input) {
     using std::rotr;
-    // h, the input and the choice do not wait for the new e, so they are summed before its rotations are.
-    const u64 ready = settled(v.h + input + (v.e & v.f) + (~v.e & v.g));
+    // The two halves of the choice never share a set bit, so each is simply added.
+    const u64 ready = v.h + input + (v.e & v.f) + (~v.e & v.g);
     const u64 t1 = ready + (rotr(v.e, 14) ^ rotr(v.e, 18) ^ rotr(v.e, 41));
     const u64 ab = v.a ^ v.b;
     const u64 t2 = (v.b ^ (ab & v.bc)) + (rotr(v.a, 28) ^ rotr(v.a, 34) ^ rotr(v.a, 39));
@@ -121,7 +127,7 @@ template <int Count>
 
 /// Starts the schedule of the pair at `first` and the block after it, or of `first` alone when it is the last.
 [[LARK_SHA512_AVX2, gnu::always_inline]] inline void startPair(Schedule& schedule, __m256i (&w)[kWindow],
-                                                             const u8* first, size_t count) {
+                                                               const u8* first, size_t count) {
     const u8* second = count > 1 ? first + kBlockLength : first;
 #pragma GCC unroll 8
     for (size_t i = 0; i < kWindow; ++i) store(schedule, i, w[i] = loadWords(first, second, i));
@@ -130,7 +136,7 @@ template <int Count>
 /// The rounds that read the schedule alone: the last of the first block, then all of the second, if there is one.
 /// Returns the blocks used.
 [[LARK_SHA512_AVX2, gnu::always_inline]] inline size_t finishPair(u64* state, Working& v, const Schedule& schedule,
-                                                                size_t count) {
+                                                                  size_t count) {
     const u64* words = &schedule.pairs[(kRounds - kRoundsPerWindow) / 2][0];
 #pragma GCC unroll 16
     for (size_t t = 0; t < kRoundsPerWindow; ++t) step(v, words[4 * (t / 2) + t % 2]);
