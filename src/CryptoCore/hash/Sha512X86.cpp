@@ -53,7 +53,7 @@ struct Working {
     u64 bc;
 };
 
-[[LARK_SHA512_AVX2, gnu::always_inline]] inline void step(Working& v, u64 input) {
+[[LARK_SHA512_AVX2]] inline void step(Working& v, u64 input) {
     using std::rotr;
     // The two halves of the choice never share a set bit, so each is simply added.
     const u64 ready = v.h + input + (v.e & v.f) + (~v.e & v.g);
@@ -126,8 +126,7 @@ template <int Count>
 }
 
 /// Starts the schedule of the pair at `first` and the block after it, or of `first` alone when it is the last.
-[[LARK_SHA512_AVX2, gnu::always_inline]] inline void startPair(Schedule& schedule, __m256i (&w)[kWindow],
-                                                               const u8* first, size_t count) {
+[[LARK_SHA512_AVX2]] inline void startPair(Schedule& schedule, __m256i (&w)[kWindow], const u8* first, size_t count) {
     const u8* second = count > 1 ? first + kBlockLength : first;
 #pragma GCC unroll 8
     for (size_t i = 0; i < kWindow; ++i) store(schedule, i, w[i] = loadWords(first, second, i));
@@ -135,8 +134,7 @@ template <int Count>
 
 /// The rounds that read the schedule alone: the last of the first block, then all of the second, if there is one.
 /// Returns the blocks used.
-[[LARK_SHA512_AVX2, gnu::always_inline]] inline size_t finishPair(u64* state, Working& v, const Schedule& schedule,
-                                                                  size_t count) {
+[[LARK_SHA512_AVX2]] inline size_t finishPair(u64* state, Working& v, const Schedule& schedule, size_t count) {
     const u64* words = &schedule.pairs[(kRounds - kRoundsPerWindow) / 2][0];
 #pragma GCC unroll 16
     for (size_t t = 0; t < kRoundsPerWindow; ++t) step(v, words[4 * (t / 2) + t % 2]);
@@ -152,11 +150,22 @@ template <int Count>
     return 2;
 }
 
-}  // namespace
+/// What the paths do differently: the instructions that extend the window, then store its vector i at `pair`.
+struct Avx2 {
+    [[LARK_SHA512_AVX2]] static void extend(Schedule& schedule, __m256i (&w)[kWindow], size_t pair, size_t i) {
+        store(schedule, pair, extendWindowAvx2(w, i));
+    }
+};
 
-// The two differ only in the instructions that extend the schedule.
+struct Avx512 {
+    [[LARK_SHA512_AVX512]] static void extend(Schedule& schedule, __m256i (&w)[kWindow], size_t pair, size_t i) {
+        store(schedule, pair, extendWindowAvx512(w, i));
+    }
+};
 
-[[LARK_SHA512_AVX2]] void sha512CompressAvx2(u64* state, const u8* blocks, size_t count) {
+/// The functions that this calls carry the targets; each path flattens it into one function of its own target.
+template <class Path>
+void compressPairs(u64* state, const u8* blocks, size_t count) {
     Schedule schedule;
     __m256i w[kWindow];
     while (count > 0) {
@@ -167,7 +176,7 @@ template <int Count>
             for (size_t i = 0; i < kWindow; ++i) {
                 step(v, schedule.pairs[pair + i][0]);
                 step(v, schedule.pairs[pair + i][1]);
-                store(schedule, pair + kWindow + i, extendWindowAvx2(w, i));
+                Path::extend(schedule, w, pair + kWindow + i, i);
             }
         }
         const size_t used = finishPair(state, v, schedule, count);
@@ -175,23 +184,14 @@ template <int Count>
     }
 }
 
-[[LARK_SHA512_AVX512]] void sha512CompressAvx512(u64* state, const u8* blocks, size_t count) {
-    Schedule schedule;
-    __m256i w[kWindow];
-    while (count > 0) {
-        startPair(schedule, w, blocks, count);
-        Working v(state);
-        for (size_t pair = 0; pair < kRounds / 2 - kWindow; pair += kWindow) {
-#pragma GCC unroll 8
-            for (size_t i = 0; i < kWindow; ++i) {
-                step(v, schedule.pairs[pair + i][0]);
-                step(v, schedule.pairs[pair + i][1]);
-                store(schedule, pair + kWindow + i, extendWindowAvx512(w, i));
-            }
-        }
-        const size_t used = finishPair(state, v, schedule, count);
-        count -= used, blocks += used * kBlockLength;
-    }
+}  // namespace
+
+[[LARK_SHA512_AVX2, gnu::flatten]] void sha512CompressAvx2(u64* state, const u8* blocks, size_t count) {
+    compressPairs<Avx2>(state, blocks, count);
+}
+
+[[LARK_SHA512_AVX512, gnu::flatten]] void sha512CompressAvx512(u64* state, const u8* blocks, size_t count) {
+    compressPairs<Avx512>(state, blocks, count);
 }
 
 }  // namespace Halyard
