@@ -34,7 +34,7 @@ constexpr Row kCiphers[] = {
 constexpr Row kHashes[] = {
     {"SHA-1", LARK_HASH_SHA1, 0.68},
     {"SHA-256", LARK_HASH_SHA256, 0.68},
-    {"SHA-512", LARK_HASH_SHA512, 0.48},
+    {"SHA-512", LARK_HASH_SHA512, 0.72},
 };
 
 void compareCipher(Table& table, const Handle& handle, const Row& row, ByteView data) {

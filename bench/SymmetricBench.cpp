@@ -36,7 +36,7 @@ constexpr HashRow kHashes[] = {
     {"MD5", AlgorithmId::Md5, 0.85},
     {"SHA-1", AlgorithmId::Sha1, 0.85},
     {"SHA-256", AlgorithmId::Sha256, 0.85},
-    {"SHA-512", AlgorithmId::Sha512, 0.6},
+    {"SHA-512", AlgorithmId::Sha512, 0.9},
 };
 
 void compareCipher(Table& table, const CipherRow& row, bool encrypt, ByteView data) {

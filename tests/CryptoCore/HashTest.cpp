@@ -44,6 +44,35 @@ TEST(Hash, DoesNotMindHowTheMessageIsCut) {
     }
 }
 
+TEST(Hash, AgreesWithThePortableCodeOnEveryCpuPath) {
+    // Every length up to a few blocks, both sides of each block edge, and a long message in both an even and an odd
+    // number of blocks, as some paths take the blocks in pairs. The first byte is skipped to leave the data unaligned.
+    constexpr size_t kMiB = 1024 * 1024;
+    const ByteString message = noise(3 * kMiB + 300);
+    const ByteView data = message.view().from(1);
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 300; ++length) lengths.push_back(length);
+    for (size_t blocks = 5; blocks <= 40; ++blocks) {
+        for (const size_t length : {64 * blocks - 1, 64 * blocks, 64 * blocks + 1}) lengths.push_back(length);
+    }
+    for (const size_t length : {data.size(), data.size() - 128}) lengths.push_back(length);
+
+    using enum HashType;
+    for (const HashType type : {Md5, Sha1, Sha256, Sha512, Has160}) {
+        std::vector<Digest> expected;
+        {
+            const platform::ScopedCpuFeatureMask portable;
+            for (const size_t length : lengths) expected.push_back(Hash::digest(type, data.first(length)));
+        }
+        onEveryCpuPath([&] {
+            for (size_t i = 0; i < lengths.size(); ++i) {
+                ASSERT_EQ(Hash::digest(type, data.first(lengths[i])).view(), expected[i].view())
+                    << static_cast<int>(type) << ", " << lengths[i] << " bytes";
+            }
+        });
+    }
+}
+
 TEST(Hash, ExpandsASeedFromTheLastByteBackwards) {
     ByteString digests;
     for (u8 counter = 0; counter < 7; ++counter) {

@@ -18,8 +18,11 @@ void sha512Compress(u64* state, const u8* blocks, size_t count);
 bool hasShaExtensions();
 void sha1CompressX86(u32* state, const u8* blocks, size_t count);
 void sha256CompressX86(u32* state, const u8* blocks, size_t count);
+void sha512CompressAvx2(u64* state, const u8* blocks, size_t count);
+void sha512CompressAvx512(u64* state, const u8* blocks, size_t count);
 #endif
 
 extern const std::array<u32, 64> kSha256RoundConstants;
+extern const std::array<u64, 80> kSha512RoundConstants;
 
 }  // namespace Halyard

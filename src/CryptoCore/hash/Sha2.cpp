@@ -7,7 +7,7 @@
 namespace Halyard {
 namespace {
 
-constexpr std::array<u64, 80> kSha512RoundConstants = {
+constexpr std::array<u64, 80> kSha512Constants = {
     0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
     0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
     0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
@@ -71,16 +71,18 @@ void compress(Word* state, const u8* blocks, size_t count, const std::array<Word
 #if defined(__x86_64__)
 /// The same code, with rotations that leave their operand in place.
 [[gnu::target("bmi,bmi2"), gnu::flatten]] void sha512CompressBmi2(u64* state, const u8* blocks, size_t count) {
-    compress(state, blocks, count, kSha512RoundConstants);
+    compress(state, blocks, count, kSha512Constants);
 }
 #endif
 
 }  // namespace
 
+constinit const std::array<u64, 80> kSha512RoundConstants = kSha512Constants;
+
 // The same cube roots, to half the precision.
 constinit const std::array<u32, 64> kSha256RoundConstants = [] {
     std::array<u32, 64> constants{};
-    for (size_t t = 0; t < constants.size(); ++t) constants[t] = static_cast<u32>(kSha512RoundConstants[t] >> 32);
+    for (size_t t = 0; t < constants.size(); ++t) constants[t] = static_cast<u32>(kSha512Constants[t] >> 32);
     return constants;
 }();
 
@@ -93,9 +95,12 @@ constinit const std::array<u32, 64> kSha256RoundConstants = [] {
 
 [[gnu::flatten]] void sha512Compress(u64* state, const u8* blocks, size_t count) {
 #if defined(__x86_64__)
-    if (platform::cpuHas(platform::CpuFeature::Bmi2)) return sha512CompressBmi2(state, blocks, count);
+    using enum platform::CpuFeature;
+    if (platform::cpuHas(Avx512 | Avx2 | Bmi2)) return sha512CompressAvx512(state, blocks, count);
+    if (platform::cpuHas(Avx2 | Bmi2)) return sha512CompressAvx2(state, blocks, count);
+    if (platform::cpuHas(Bmi2)) return sha512CompressBmi2(state, blocks, count);
 #endif
-    compress(state, blocks, count, kSha512RoundConstants);
+    compress(state, blocks, count, kSha512Constants);
 }
 
 }  // namespace Halyard
