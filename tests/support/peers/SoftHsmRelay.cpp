@@ -66,7 +66,9 @@ Word callWith(AnyFunction function, size_t count, const Word* arguments) {
 
 SoftHsmRelay::SoftHsmRelay() : ForwardingModule(LARK_TOKEN_MODULE) {
     if (!m_softHsm.load(SoftHsm::kModule)) throw std::runtime_error(std::string("cannot load ") + SoftHsm::kModule);
-    for (const auto& [name, count] : kFunctions) {
+    for (const auto& entry : kFunctions) {
+        const char* const name = entry.first;
+        const auto count = entry.second;
         const auto function = m_softHsm.symbol<AnyFunction>(name);
         if (!function) throw std::runtime_error(std::string("SoftHSM lacks ") + name);
         const std::string_view which = name;
