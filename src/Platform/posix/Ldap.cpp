@@ -179,9 +179,11 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     if (const int code = connectNonBlocking(ldap)) return code;
     std::optional<timeval> left = leftUntil(deadline);
     if (!left) return LDAP_TIMEOUT;
+    // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
+    timeval serverLimit{.tv_sec = static_cast<time_t>(left->tv_sec + (left->tv_usec > 0 ? 1 : 0))};
     int id = 0;
     if (const int code = ldap_search_ext(ldap, dn, LDAP_SCOPE_BASE, "(objectclass=*)", names.data(), 0, nullptr,
-                                         nullptr, &*left, 0, &id)) {
+                                         nullptr, &serverLimit, 0, &id)) {
         return code;
     }
     AnswerBudget budget(m_maxValueLength);

@@ -118,7 +118,8 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     if (const ULONG code = ldap_connect(ldap, &*left)) return static_cast<int>(code);
     if (!(left = leftUntil(deadline))) return LDAP_TIMEOUT;
     ULONG id = 0;
-    const ULONG seconds = static_cast<ULONG>(left->tv_sec + 1);
+    // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
+    const ULONG seconds = static_cast<ULONG>(left->tv_sec + (left->tv_usec > 0 ? 1 : 0));
     if (const ULONG code = ldap_search_extW(ldap, widen(dn).data(), LDAP_SCOPE_BASE, widen("(objectclass=*)").data(),
                                             names.data(), 0, nullptr, nullptr, seconds, 0, &id)) {
         return static_cast<int>(code);
@@ -129,7 +130,11 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         const ULONG type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
         if (type == 0) return LDAP_TIMEOUT;
-        if (type == static_cast<ULONG>(-1)) return static_cast<int>(LdapGetLastError());
+        if (type == static_cast<ULONG>(-1)) {
+            // Some clients leave no error code behind when the server closes the connection mid-answer.
+            const ULONG code = LdapGetLastError();
+            return code != LDAP_SUCCESS ? static_cast<int>(code) : static_cast<int>(LDAP_SERVER_DOWN);
+        }
         if (type == LDAP_RES_SEARCH_ENTRY) {
             std::optional<LdapEntry> copied = copyEntry(ldap, message, budget);
             if (!copied || !fitsIn(*copied, m_maxValueLength)) return kTooLong;
