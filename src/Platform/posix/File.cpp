@@ -196,8 +196,8 @@ public:
         return place;
     }
 
-    /// The folder of `relative` below `base`, which is walked as a path is, and its last name, which is not looked at. A
-    /// folder of `relative` that is a link is refused: the library names these folders, and makes them.
+    /// The folder of `relative` below `base`, which is walked as a path is, and its last name, which is not looked at.
+    /// A folder of `relative` that is a link is refused: the library names these folders, and makes them.
     std::optional<Place> below(const char* base, std::string_view relative, Folders missing) {
         Place place{folder(AT_FDCWD, base, missing), {}};
         for (size_t end = relative.find('/'); place.folder.isOpen() && end != std::string_view::npos;

@@ -285,7 +285,8 @@ InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kCl
     }
     // The name itself is opened, so that a link or a junction in its place is seen and refused, whoever made it.
     OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr));
     if (!file.isOpen()) {
         m_isMissing = isNotFound(GetLastError());
         return;

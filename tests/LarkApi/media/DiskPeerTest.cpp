@@ -224,9 +224,9 @@ TEST_F(SharedPath, NoCallWritesOrDeletesThroughALinkThatSomebodyElseCanChange) {
 
         // Nor is a cache read through such a link, though the file that it names is the caller's.
         ByteString cached;
-        EXPECT_EQ(readCacheFile(plant(folder, mode, owner, linkOwner, "../mine") + "work", "cache/CaPubs/list.cpb",
-                                cached),
-                  2);
+        EXPECT_EQ(
+            readCacheFile(plant(folder, mode, owner, linkOwner, "../mine") + "work", "cache/CaPubs/list.cpb", cached),
+            2);
     }
 }
 
