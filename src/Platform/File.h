@@ -35,11 +35,19 @@ int lastFileError();
 class InputFile {
 public:
     explicit InputFile(const char* path);
+    /// A file below `base` at `relative`, reached as replaceFileBelow reaches its place: `base` is walked by the rule
+    /// of Folders, a folder of `relative` that is a link is refused, and a link in the file's place is followed by that
+    /// rule. The file must be a regular one of the caller's or root's (on Windows, the caller's, and no link): a file
+    /// of another user's, or one reached through a link that another user could change, is not opened.
+    InputFile(const char* base, std::string_view relative);
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
 
     bool isOpen() const { return m_handle != kClosed; }
+    /// Whether the file was not opened because no name stands in its place, nor in that of a folder on the way: not
+    /// even a link that names nothing.
+    bool isMissing() const { return m_isMissing; }
     std::optional<u64> size() const;
     /// The number of bytes read, which falls short of `size` only at the end of the file; nothing after an error.
     std::optional<size_t> read(u8* buffer, size_t size);
@@ -48,6 +56,7 @@ private:
     static constexpr std::intptr_t kClosed = -1;
 
     std::intptr_t m_handle;
+    bool m_isMissing = false;
 };
 
 enum class WriteResult { Written, CannotCreate, CannotWrite };

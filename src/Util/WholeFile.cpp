@@ -10,11 +10,8 @@ namespace {
 
 constexpr size_t kLongPath = 512;
 
-}  // namespace
-
-int readWholeFile(const char* path, ByteString& out, u64 limit) {
-    platform::InputFile file(path ? path : "");
-    if (!file.isOpen()) return 2;
+int readWhole(platform::InputFile& file, ByteString& out, u64 limit) {
+    if (!file.isOpen()) return file.isMissing() ? kNoCacheFile : 2;
     const std::optional<u64> size = file.size();
     if (!size) return 3;
     if (*size > ByteString::kMaxLength || *size > limit) return 4;
@@ -30,6 +27,13 @@ int readWholeFile(const char* path, ByteString& out, u64 limit) {
     if (*count != contents.size()) return 6;
     out.swap(contents);
     return 0;
+}
+
+}  // namespace
+
+int readWholeFile(const char* path, ByteString& out, u64 limit) {
+    platform::InputFile file(path ? path : "");
+    return readWhole(file, out, limit);
 }
 
 int writeWholeFile(const char* path, ByteView data) {
@@ -55,7 +59,8 @@ int writeCacheFile(const std::string& workDir, std::string_view relative, ByteVi
 }
 
 int readCacheFile(const std::string& workDir, std::string_view relative, ByteString& out) {
-    return readWholeFile((workDir + '/' + std::string(relative)).c_str(), out, kMaxCacheFileSize);
+    platform::InputFile file(workDir.empty() ? "/" : workDir.c_str(), relative);
+    return readWhole(file, out, kMaxCacheFileSize);
 }
 
 }  // namespace Halyard

@@ -25,8 +25,13 @@ int writeCacheFile(const std::string& workDir, std::string_view relative, ByteVi
 /// of a service, and a trust list, are far smaller. A larger file is somebody else's and counts as missing.
 constexpr u64 kMaxCacheFileSize = u64{1} << 20;
 
+/// The code of readCacheFile for a file that is not there at all.
+constexpr int kNoCacheFile = 1;
+
 /// Reads a file of the work directory `workDir` at `relative`, which the library names, as readWholeFile does up to
-/// kMaxCacheFileSize.
+/// kMaxCacheFileSize, but reached as writeCacheFile reaches it: only a regular file of the caller's or root's counts,
+/// reached through no link that another user could change. kNoCacheFile when no name at all stands in its place or in
+/// that of a folder on the way, not even a link that names nothing; 2 when a name there is refused.
 int readCacheFile(const std::string& workDir, std::string_view relative, ByteString& out);
 
 }  // namespace Halyard

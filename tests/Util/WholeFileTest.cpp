@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/Files.h"
 
 namespace Halyard::test {
@@ -33,6 +35,34 @@ TEST(WholeFile, ReportsWhatCannotBeOpened) {
     EXPECT_EQ(writeWholeFile(folder.path("directory").c_str(), "data"), 5);
     EXPECT_EQ(writeWholeFile((file + '/' + std::string(512, 'x')).c_str(), "data"), 3);
     EXPECT_EQ(folder.files(), std::vector<std::string>{"directory/file"});
+}
+
+/// What stands in a cache file's place: only a name that is not there at all counts as no file.
+TEST(WholeFile, ACacheFileReadsBackAndAMissingOneIsToldFromOneRefused) {
+    const TempDir work;
+    ASSERT_EQ(writeCacheFile(work.path(), "cache/CaPubs/a.cpb", "list"), 0);
+    work.put("cache/CaPubs/large.cpb", ByteString::zeros(kMaxCacheFileSize + 1));
+    work.put("cache/file", "x");
+    std::filesystem::create_directories(work.path("cache/CaPubs/folder.cpb"));
+    const struct {
+        std::string workDir;
+        const char* relative;
+        int result;
+    } cases[] = {
+        {work.path(), "cache/CaPubs/a.cpb", 0},
+        {work.path(), "cache/CaPubs/missing.cpb", kNoCacheFile},
+        {work.path(), "cache/Missing/a.cpb", kNoCacheFile},
+        {work.path("gone"), "cache/CaPubs/a.cpb", kNoCacheFile},
+        {work.path(), "cache/CaPubs/folder.cpb", 2},
+        {work.path(), "cache/file/a.cpb", 2},
+        {work.path(), "cache/CaPubs/large.cpb", 4},
+    };
+    for (const auto& [workDir, relative, result] : cases) {
+        SCOPED_TRACE(relative);
+        ByteString read("untouched");
+        EXPECT_EQ(readCacheFile(workDir, relative, read), result);
+        EXPECT_EQ(read.text(), result == 0 ? "list" : "untouched");
+    }
 }
 
 }  // namespace

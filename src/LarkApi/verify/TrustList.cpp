@@ -12,7 +12,6 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/path/PCertificateTrustListsProcess.h"
-#include "Platform/File.h"
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
 #include "Util/UDatePlus.h"
@@ -114,15 +113,15 @@ std::string sequenceFileOf(const std::string& key) {
     return "cache/TrustLists/" + key + ".seq";
 }
 
-/// The number that the work directory records for a sequence, empty when there is no record. A record that exists but
-/// does not read as one INTEGER above zero fails: taking it for missing would let a list that a later one replaced be
-/// served again.
+/// The number that the work directory records for a sequence, empty when no name at all stands in the record's place.
+/// Whatever does stand there but is no record of the caller's that reads as one INTEGER above zero fails: a link that
+/// names nothing, another user's file or link, a folder. Taking any of them for missing would let a list that a later
+/// one replaced be served again.
 int recordedSequence(ApiCall& call, const std::string& relative, ByteString& number) {
     number = ByteString();
     ByteString record;
-    const std::string& workDir = call.ctx.szWorkDir;
-    if (readCacheFile(workDir, relative, record) != 0) {
-        if (!platform::fileExists((workDir + '/' + relative).c_str())) return LARK_OK;
+    if (const int read = readCacheFile(call.ctx.szWorkDir, relative, record); read != 0) {
+        if (read == kNoCacheFile) return LARK_OK;
         return call.fail(LARK_ERR_FILE_READ,
                          "작업 디렉토리의 CTL 순서 번호 기록을 읽을 수 없습니다. (" + relative + ")");
     }

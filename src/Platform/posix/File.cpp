@@ -24,13 +24,14 @@ namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
-int openFile(const char* path, int flags) {
+int openFile(int folder, const char* path, int flags) {
     // Without O_NONBLOCK a FIFO would hold the call until its other end is opened.
-    return retryInterrupted([&] { return open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kOwnerOnly); });
+    return retryInterrupted(
+        [&] { return openat(folder, path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kOwnerOnly); });
 }
 
 int openRegularFile(const char* path) {
-    const int file = openFile(path, O_RDONLY);
+    const int file = openFile(AT_FDCWD, path, O_RDONLY);
     struct stat status {};
     if (file < 0 || (fstat(file, &status) == 0 && S_ISREG(status.st_mode))) return file;
     close(file);
@@ -65,6 +66,8 @@ public:
     int get() const { return m_descriptor; }
     /// Closes, with the answer of close: a write can fail there.
     bool release() { return close(std::exchange(m_descriptor, -1)) == 0; }
+    /// Hands the descriptor over, to be closed by its new holder.
+    int take() { return std::exchange(m_descriptor, -1); }
 
 private:
     int m_descriptor;
@@ -166,7 +169,8 @@ public:
             const std::string name = std::move(pending.back());
             pending.pop_back();
             Descriptor next = openFolder(current.get(), name.c_str());
-            if (!next.isOpen() && errno == ENOENT && missing == Folders::Made) {
+            if (!next.isOpen() && errno == ENOENT) {
+                if (missing == Folders::Existing) return missingName();
                 next = makeFolder(current.get(), name.c_str());
             }
             if (next.isOpen()) {
@@ -191,6 +195,29 @@ public:
         }
         return place;
     }
+
+    /// The folder of `relative` below `base`, which is walked as a path is, and its last name, which is not looked at.
+    /// A folder of `relative` that is a link is refused: the library names these folders, and makes them.
+    std::optional<Place> below(const char* base, std::string_view relative, Folders missing) {
+        Place place{folder(AT_FDCWD, base, missing), {}};
+        for (size_t end = relative.find('/'); place.folder.isOpen() && end != std::string_view::npos;
+             end = relative.find('/')) {
+            const std::string name(relative.substr(0, end));
+            relative.remove_prefix(end + 1);
+            if (name.empty()) continue;
+            Descriptor next = openFolder(place.folder.get(), name.c_str());
+            if (!next.isOpen() && errno == ENOENT) {
+                next = missing == Folders::Made ? makeFolder(place.folder.get(), name.c_str()) : missingName();
+            }
+            place.folder = std::move(next);
+        }
+        place.name = relative;
+        if (!place.folder.isOpen() || place.name.empty()) return std::nullopt;
+        return place;
+    }
+
+    /// Whether the walk stopped at a folder that has no name at all, rather than at one that it refused.
+    bool isMissing() const { return m_isMissing; }
 
     /// Follows links in the last name of `place` by the same rule, to the name that is to be written.
     std::optional<Place> followLinks(Place place, Folders missing) {
@@ -219,7 +246,13 @@ private:
         pending.insert(pending.end(), std::make_move_iterator(names.rbegin()), std::make_move_iterator(names.rend()));
     }
 
+    Descriptor missingName() {
+        m_isMissing = true;
+        return Descriptor();
+    }
+
     int m_links = 0;
+    bool m_isMissing = false;
 };
 
 /// The folder of `path` and its last name, the caller's links in that name followed.
@@ -340,6 +373,22 @@ bool removeFile(const char* path) {
 
 InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {}
 
+InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
+    Walk walk;
+    std::optional<Place> place = walk.below(base, relative, Folders::Existing);
+    struct stat status {};
+    if (!place || fstatat(place->folder.get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        m_isMissing = place ? errno == ENOENT : walk.isMissing();
+        return;
+    }
+    place = walk.followLinks(std::move(*place), Folders::Existing);
+    if (!place) return;
+    Descriptor file(openFile(place->folder.get(), place->name.c_str(), O_RDONLY | O_NOFOLLOW));
+    if (file.isOpen() && fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && isTrustedOwner(status.st_uid)) {
+        m_handle = file.take();
+    }
+}
+
 InputFile::~InputFile() {
     if (isOpen()) close(static_cast<int>(m_handle));
 }
@@ -368,19 +417,8 @@ WriteResult replaceFile(const char* path, ByteView contents, Folders folders) {
 }
 
 WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents) {
-    Place place{Walk().folder(AT_FDCWD, base, Folders::Made), {}};
-    for (size_t end = relative.find('/'); place.folder.isOpen() && end != std::string_view::npos;
-         end = relative.find('/')) {
-        const std::string name(relative.substr(0, end));
-        relative.remove_prefix(end + 1);
-        if (name.empty()) continue;
-        Descriptor next = openFolder(place.folder.get(), name.c_str());
-        place.folder =
-            next.isOpen() || errno != ENOENT ? std::move(next) : makeFolder(place.folder.get(), name.c_str());
-    }
-    place.name = relative;
-    if (!place.folder.isOpen() || place.name.empty()) return WriteResult::CannotCreate;
-    return writeAt(place, contents);
+    const std::optional<Place> place = Walk().below(base, relative, Folders::Made);
+    return place ? writeAt(*place, contents) : WriteResult::CannotCreate;
 }
 
 void removeLeftoversBeside(const char* path) {

@@ -78,6 +78,8 @@ public:
 
     bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return m_handle; }
+    /// Hands the handle over, to be closed by its new holder.
+    HANDLE take() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
 
 private:
     HANDLE m_handle;
@@ -98,6 +100,10 @@ FILE_ATTRIBUTE_TAG_INFO attributesOf(HANDLE file) {
 bool isNameSurrogate(HANDLE file) {
     const FILE_ATTRIBUTE_TAG_INFO info = attributesOf(file);
     return (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag);
+}
+
+bool isNotFound(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool isFolder(HANDLE file) {
@@ -138,6 +144,9 @@ bool belongsToCaller(HANDLE file) {
 /// junction is refused, whoever made it, since Windows gives no handle-relative opens to judge its owner by.
 class HeldFolders {
 public:
+    /// Whether the walk stopped at a folder that has no name at all, rather than at one that it refused.
+    bool isMissing() const { return m_isMissing; }
+
     /// False when a folder is missing (and not made), no folder, or a link or a junction.
     bool walk(std::string_view path, Folders missing) {
         const char* separators = pathSeparators();
@@ -182,10 +191,10 @@ private:
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         };
         OwnedHandle handle = open();
-        if (!handle.isOpen() && missing == Folders::Made &&
-            (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) &&
-            (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)) {
-            handle = open();
+        if (!handle.isOpen() && isNotFound(GetLastError())) {
+            m_isMissing = missing == Folders::Existing;
+            if (!m_isMissing && (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS))
+                handle = open();
         }
         if (!handle.isOpen() || !isFolder(handle.get()) || isNameSurrogate(handle.get())) return false;
         m_held.push_back(std::move(handle));
@@ -193,6 +202,7 @@ private:
     }
 
     std::vector<OwnedHandle> m_held;
+    bool m_isMissing = false;
 };
 
 /// Removes the copies of killed writers from the folder of `path`, which the caller holds.
@@ -265,6 +275,28 @@ bool removeFile(const char* path) {
 InputFile::InputFile(const char* path)
     : m_handle(reinterpret_cast<std::intptr_t>(
           openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING))) {}
+
+InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
+    const std::string path = std::string(base) + '\\' + std::string(relative);
+    HeldFolders held;
+    if (!held.walk(path, Folders::Existing)) {
+        m_isMissing = held.isMissing();
+        return;
+    }
+    // The name itself is opened, so that a link or a junction in its place is seen and refused, whoever made it.
+    OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr));
+    if (!file.isOpen()) {
+        m_isMissing = isNotFound(GetLastError());
+        return;
+    }
+    if (isNameSurrogate(file.get()) || isFolder(file.get()) || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !belongsToCaller(file.get())) {
+        return;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(file.take());
+}
 
 InputFile::~InputFile() {
     if (isOpen()) CloseHandle(asHandle(m_handle));

@@ -210,6 +210,7 @@ TEST_F(SharedPath, NoCallWritesOrDeletesThroughALinkThatSomebodyElseCanChange) {
         {"theirs", "755", kOtherUid, root},   // a link of the caller's in the other user's folder
         {"unguarded", "777", root, root},     // the caller's own, which anybody may replace
     };
+    handle.workDir.put("mine/work/cache/CaPubs/list.cpb", "list");
     for (const auto& [folder, mode, owner, linkOwner] : planted) {
         SCOPED_TRACE(testing::Message() << "a link of " << linkOwner << " in a folder " << mode << " of " << owner);
         const std::string path = plant(folder, mode, owner, linkOwner);
@@ -220,6 +221,12 @@ TEST_F(SharedPath, NoCallWritesOrDeletesThroughALinkThatSomebodyElseCanChange) {
         EXPECT_EQ(writeCacheFile(path + "work", "cache/CaPubs/list.cpb", "list"), 5) << "a work directory";
         logTo(path);
         EXPECT_EQ(victim(), before) << "the log";
+
+        // Nor is a cache read through such a link, though the file that it names is the caller's.
+        ByteString cached;
+        EXPECT_EQ(
+            readCacheFile(plant(folder, mode, owner, linkOwner, "../mine") + "work", "cache/CaPubs/list.cpb", cached),
+            2);
     }
 }
 
@@ -257,6 +264,9 @@ TEST_F(SharedPath, TheCallersOwnLinksAndRootsAreFollowed) {
             EXPECT_EQ(call.run(path), LARK_OK) << call.name;
         }
         EXPECT_EQ(writeCacheFile(path + "work", "cache/CaPubs/list.cpb", "list"), 0);
+        ByteString cached;
+        EXPECT_EQ(readCacheFile(path + "work", "cache/CaPubs/list.cpb", cached), 0);
+        EXPECT_EQ(cached.text(), "list");
         // Each write and delete landed in the folder linked, which the sweep cleared.
         EXPECT_EQ(listFiles(handle.workDir.path("own")),
                   (std::vector<std::string>{"data", "new/data", "new/sub/c.der", "work/cache/CaPubs/list.cpb"}));

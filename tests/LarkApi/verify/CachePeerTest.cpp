@@ -1,5 +1,7 @@
 // The caches of CA certificates. These certificates name no directory, so a pass that turns to it fails there.
 
+#include <unistd.h>
+
 #include "LarkApi/verify/PathBuilder.h"
 #include "LarkApi/verify/Verifier.h"
 #include "NvProcess/path/PRFC3280_PathValidation.h"
@@ -21,17 +23,20 @@ Identity caUnder(std::optional<Identity> issuer, const Identity& holder, const c
 
 class Cache : public testing::Test {
 protected:
-    void putOnDisk(ByteView list) const {
+    /// Gives the file's name in cache/CaPubs.
+    std::string putOnDisk(ByteView list, const Verifier& handle) const {
         const OpenSsl openssl;
         openssl.put("name", "cn=CA,c=KR");
-        verifier.workDir.put(
-            "cache/CaPubs/" + std::string(openssl.bytes("dgst -sha256 -binary name").toHex().text()) + ".cpb", list);
+        const std::string name = std::string(openssl.bytes("dgst -sha256 -binary name").toHex().text()) + ".cpb";
+        handle.workDir.put("cache/CaPubs/" + name, list);
+        return name;
     }
+    void putOnDisk(ByteView list) const { putOnDisk(list, verifier); }
 
-    bool turnsToTheDirectory(ByteView cert) const {
-        return verifier.verify(cert) != LARK_OK &&
-               verifier.error().find("인증서 경로 구축 실패 - ") != std::string::npos;
+    bool turnsToTheDirectory(ByteView cert, const Verifier& handle) const {
+        return handle.verify(cert) != LARK_OK && handle.error().find("인증서 경로 구축 실패 - ") != std::string::npos;
     }
+    bool turnsToTheDirectory(ByteView cert) const { return turnsToTheDirectory(cert, verifier); }
 
     const Verifier verifier;
     const ByteString& root = TestPki::root().certificate;
@@ -79,6 +84,40 @@ TEST_F(Cache, ANewKeyOfTheIssuerIsFetched) {
     ASSERT_EQ(verifier.verify(user), LARK_OK);
     EXPECT_TRUE(
         turnsToTheDirectory(issueCertificate({.issuer = caUnder(TestPki::root(), TestPki::aliceKm())}).certificate));
+}
+
+/// A cached list counts only when it is a file of the caller's, reached through no link that another user could change:
+/// one that another user planted, however sound, is passed over for the directory.
+TEST_F(Cache, AListThatAnotherUserCouldHavePlantedIsFetchedAgain) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "SKIPPED LOUDLY: planting a file of another user takes chown, so this runs as root only";
+    }
+    const struct {
+        const char* plant;  // run in cache/CaPubs, where @ is the list's file
+        bool isUsed;
+    } cases[] = {
+        {"true", true},
+        {"mv @ kept && ln -s kept @", true},
+        {"chown 4242 @", false},
+        {"mv @ kept && ln -s kept @ && chown -h 4242 @", false},
+        {"mv @ kept && chown 4242 kept && ln -s kept @", false},
+        {"mv @ kept && ln -s kept @ && chown 4242 .", false},
+        {"mv @ kept && ln -s kept @ && chmod 777 .", false},
+        {"cd .. && mv CaPubs real && ln -s real CaPubs", false},
+    };
+    for (const auto& [plant, isUsed] : cases) {
+        SCOPED_TRACE(plant);
+        const Verifier handle;
+        const std::string name = putOnDisk(caPubsOf({ca.certificate, root}), handle);
+        std::string command = plant;
+        for (size_t at; (at = command.find('@')) != std::string::npos;) command.replace(at, 1, name);
+        runCommand(command, handle.workDir.path("cache/CaPubs"));
+        if (isUsed) {
+            EXPECT_EQ(handle.verify(user), LARK_OK) << handle.error();
+        } else {
+            EXPECT_TRUE(turnsToTheDirectory(user, handle)) << handle.error();
+        }
+    }
 }
 
 }  // namespace

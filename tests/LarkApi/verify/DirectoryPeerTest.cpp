@@ -1,6 +1,9 @@
 // Paths and trust lists from a real directory.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
@@ -249,34 +252,63 @@ TEST_F(HttpTrustList, AListThatALaterOneReplacedIsNotTakenBack) {
     }
 
     // A new handle on that work directory remembers it too, by a record of the number alone. A record that cannot be
-    // read refuses every list of its sequence rather than let an older one back.
+    // read refuses every list of its sequence rather than let an older one back, and so does any name in its place
+    // that is no record of the caller's, or is reached through a link that another user could change: only a place
+    // with no name at all holds no record.
     const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
     ASSERT_EQ(records.size(), 1U);
     const std::string recorded = "cache/TrustLists/" + records[0];
     EXPECT_EQ(verifier.workDir.get(recorded), hex("020108"));
     const struct {
         ByteString kept;
+        const char* plant;  // run beside the record, R, with `kept` in the file "kept"; none puts `kept` in R
         int seventh;
         int eighth;
     } planted[] = {
-        {hex("020108"), LARK_ERR_CTL_REPLAYED, LARK_ERR_UNTRUSTED_ROOT},
-        {hex("020107"), LARK_OK, LARK_ERR_UNTRUSTED_ROOT},
-        {hex("0201FF"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
-        {hex("02010800"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
-        {ByteString("junk"), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
-        {ByteString(), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
-        {tlv(0x02, {ByteString::zeros(size_t{1} << 20)}), LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020108"), nullptr, LARK_ERR_CTL_REPLAYED, LARK_ERR_UNTRUSTED_ROOT},
+        {hex("020107"), nullptr, LARK_OK, LARK_ERR_UNTRUSTED_ROOT},
+        {hex("0201FF"), nullptr, LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("02010800"), nullptr, LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {ByteString("junk"), nullptr, LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {ByteString(), nullptr, LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {tlv(0x02, {ByteString::zeros(size_t{1} << 20)}), nullptr, LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020108"), "ln -s kept R", LARK_ERR_CTL_REPLAYED, LARK_ERR_UNTRUSTED_ROOT},
+        {hex("020107"), "ln -s gone R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "ln -s kept R && chown -h 4242 R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "ln -s /nonexistent R && chown -h 4242 R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "mv kept R && chown 4242 R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "chown 4242 kept && ln -s kept R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "mkdir R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
+        {hex("020107"), "mkfifo R", LARK_ERR_FILE_READ, LARK_ERR_FILE_READ},
     };
-    for (const auto& [kept, seventhStatus, eighthStatus] : planted) {
-        SCOPED_TRACE(kept.size() < 8 ? std::string(kept.toHex().text()) : "large");
+    for (const auto& [kept, plant, seventhStatus, eighthStatus] : planted) {
+        SCOPED_TRACE(plant ? plant : kept.size() < 8 ? std::string(kept.toHex().text()) : "large");
+        if (plant && std::string_view(plant).find("chown") != std::string_view::npos && geteuid() != 0) {
+            std::cout << "SKIPPED LOUDLY: planting a file of another user takes chown, so this runs as root only\n";
+            continue;
+        }
         const Verifier later;
         prepare(later);
-        later.workDir.put(recorded, kept);
+        const std::string folder = later.workDir.path("cache/TrustLists");
+        std::string place;
+        if (plant) {
+            std::string command = plant;
+            for (size_t at; (at = command.find(" R")) != std::string::npos;) command.replace(at, 2, ' ' + records[0]);
+            later.workDir.put("cache/TrustLists/kept", kept);
+            runCommand(command, folder);
+            place = runCommand("stat -c '%F %u %i' " + records[0], folder);
+        } else {
+            later.workDir.put(recorded, kept);
+        }
         lists = {seventh};
         EXPECT_EQ(later.verify(user), seventhStatus) << later.error();
         lists = {eighth};
         EXPECT_EQ(later.verify(user), eighthStatus) << later.error();
-        EXPECT_EQ(later.workDir.get(recorded), eighthStatus == LARK_ERR_FILE_READ ? kept : hex("020108"));
+        if (plant) {
+            EXPECT_EQ(runCommand("stat -c '%F %u %i' " + records[0], folder), place) << "a refused name is left alone";
+        } else {
+            EXPECT_EQ(later.workDir.get(recorded), eighthStatus == LARK_ERR_FILE_READ ? kept : hex("020108"));
+        }
     }
 }
 
