@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "Platform/ByteView.h"
 
 namespace Halyard::platform {
@@ -12,6 +14,17 @@ struct Deadline {
     static Deadline after(int seconds);
     /// Milliseconds left, 0 once it has passed.
     i64 left() const;
+    /// What is left as the seconds and microseconds of a system library's time-out struct; nothing once it has passed.
+    template <class Timeval>
+    std::optional<Timeval> leftAs() const {
+        const i64 remaining = left();
+        if (remaining <= 0) return std::nullopt;
+        constexpr i64 kPerSecond = 1000;
+        using Seconds = decltype(Timeval::tv_sec);
+        using Microseconds = decltype(Timeval::tv_usec);
+        return Timeval{static_cast<Seconds>(remaining / kPerSecond),
+                       static_cast<Microseconds>(remaining % kPerSecond * kPerSecond)};
+    }
 
     i64 milliseconds = 0;
 };

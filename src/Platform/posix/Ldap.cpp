@@ -132,15 +132,6 @@ size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
     return length;
 }
 
-/// What is left until the deadline; nothing once it has passed.
-std::optional<timeval> leftUntil(Deadline deadline) {
-    const i64 left = deadline.left();
-    if (left <= 0) return std::nullopt;
-    constexpr i64 kMilliseconds = 1000;
-    return timeval{.tv_sec = static_cast<time_t>(left / kMilliseconds),
-                   .tv_usec = static_cast<suseconds_t>(left % kMilliseconds * kMilliseconds)};
-}
-
 }  // namespace
 
 LdapSession::~LdapSession() {
@@ -177,7 +168,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     const PipeSignalGuard guard;
     LDAP* ldap = asLdap(m_handle);
     if (const int code = connectNonBlocking(ldap)) return code;
-    std::optional<timeval> left = leftUntil(deadline);
+    std::optional<timeval> left = deadline.leftAs<timeval>();
     if (!left) return LDAP_TIMEOUT;
     // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
     timeval serverLimit{.tv_sec = static_cast<time_t>(left->tv_sec + (left->tv_usec > 0 ? 1 : 0))};
@@ -187,7 +178,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         return code;
     }
     AnswerBudget budget(m_maxValueLength);
-    while ((left = leftUntil(deadline))) {
+    while ((left = deadline.leftAs<timeval>())) {
         if (const int code = limitMessages(ldap, budget.left())) return code;
         LDAPMessage* message = nullptr;
         const int type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);

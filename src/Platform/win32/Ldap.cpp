@@ -68,15 +68,6 @@ size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
     return length;
 }
 
-/// What is left until the deadline; nothing once it has passed.
-std::optional<l_timeval> leftUntil(Deadline deadline) {
-    const i64 left = deadline.left();
-    if (left <= 0) return std::nullopt;
-    constexpr i64 kMilliseconds = 1000;
-    return l_timeval{.tv_sec = static_cast<LONG>(left / kMilliseconds),
-                     .tv_usec = static_cast<LONG>(left % kMilliseconds * kMilliseconds)};
-}
-
 int setOption(void* handle, int option, ULONG value) {
     return static_cast<int>(ldap_set_optionW(asLdap(handle), option, &value));
 }
@@ -113,10 +104,10 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
 
     const Deadline deadline = Deadline::after(m_timeLimit);
     LDAP* ldap = asLdap(m_handle);
-    std::optional<l_timeval> left = leftUntil(deadline);
+    std::optional<l_timeval> left = deadline.leftAs<l_timeval>();
     if (!left) return LDAP_TIMEOUT;
     if (const ULONG code = ldap_connect(ldap, &*left)) return static_cast<int>(code);
-    if (!(left = leftUntil(deadline))) return LDAP_TIMEOUT;
+    if (!(left = deadline.leftAs<l_timeval>())) return LDAP_TIMEOUT;
     ULONG id = 0;
     // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
     const ULONG seconds = static_cast<ULONG>(left->tv_sec + (left->tv_usec > 0 ? 1 : 0));
@@ -125,7 +116,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         return static_cast<int>(code);
     }
     AnswerBudget budget(m_maxValueLength);
-    while ((left = leftUntil(deadline))) {
+    while ((left = deadline.leftAs<l_timeval>())) {
         LDAPMessage* message = nullptr;
         const ULONG type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
