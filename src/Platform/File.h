@@ -66,7 +66,8 @@ enum class WriteResult { Written, CannotCreate, CannotWrite };
 /// the old one had; a file that is no regular one, or read-only, is refused. A symbolic link in the name, as in a
 /// folder on the way, is followed by the rule of Folders, and refused otherwise (on Windows always): another user of a
 /// shared folder cannot plant one. On Linux the new file has no name until it is complete (O_TMPFILE), so
-/// that a writer that is killed leaves no copy; elsewhere its sibling carries the library's temporary name.
+/// that a writer that is killed leaves no partial copy (one killed between naming the complete copy and its rename
+/// leaves that copy); elsewhere its sibling carries the library's temporary name.
 WriteResult replaceFile(const char* path, ByteView contents, Folders folders = Folders::Existing);
 
 /// As replaceFile, for a file below `base`, which is walked as a path is and made when it is missing: the folders of

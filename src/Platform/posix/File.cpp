@@ -320,7 +320,7 @@ WriteResult writeThroughSibling(const Place& place, ByteView contents) {
     return complete ? WriteResult::CannotCreate : WriteResult::CannotWrite;
 }
 
-/// Through a file that has no name until it is complete, so that a writer that is killed leaves nothing behind.
+/// Through a file that has no name until it is complete, so that a writer that is killed leaves no part of one.
 /// Nothing where the system has no such files, or cannot name them.
 std::optional<WriteResult> writeUnnamed([[maybe_unused]] const Place& place, [[maybe_unused]] ByteView contents) {
 #ifndef O_TMPFILE

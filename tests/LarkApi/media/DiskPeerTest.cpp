@@ -359,9 +359,19 @@ TEST(DiskPeer, AKilledWriterLeavesNoCopy) {
         kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
-        EXPECT_EQ(listFiles(handle.workDir.path("folder")), std::vector<std::string>{"key"});
         const ByteString left = readFile(path);
         EXPECT_TRUE(left == "old" || left == large) << left.size();
+        // Replacing a file takes a name for the new one an instant before the rename: a writer killed in between
+        // leaves that copy whole, for the next write to sweep. Never a part of one.
+        std::vector<std::string> files = listFiles(handle.workDir.path("folder"));
+        ASSERT_EQ(files.back(), "key");
+        files.pop_back();
+        ASSERT_LE(files.size(), 1U);
+        for (const std::string& copy : files) {
+            EXPECT_TRUE(copy.starts_with(".lark")) << copy;
+            EXPECT_TRUE(readFile(handle.workDir.path("folder/" + copy)) == large);
+            std::filesystem::remove(handle.workDir.path("folder/" + copy));
+        }
     }
 }
 
