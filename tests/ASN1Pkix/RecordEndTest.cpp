@@ -319,7 +319,7 @@ std::vector<Shape> shapes() {
         // Trust lists and identity data
         {"TrustedCertificate", decodeAs<RTrustedCertificate>, {octets, hex("3000")}, 1, 0},
         {"SignatureToken", decodeAs<RSignatureToken>, {hex("130161"), alg, octets}, -1, 0},
-        {"IdentifyData", decodeAs<RIdentifyData>, {hex("0C0161"), hex("3000")}, 1, 0},
+        {"IdentifyData", decodeAs<RIdentifyData>, {hex("0C0161"), hex("3000")}, -1, 0, true},
     };
 }
 

@@ -10,6 +10,9 @@ int RIdentifyData::decode(ByteView der, Copy copy) {
     in.field(m_realName, "m_realName", Tag::Utf8String, {.tag = 5, .decode = 4});
     m_userInfo.clear();
     in.optional(kHasUserInfo, m_userInfo, "m_userInfo", Tag::Sequence, {.decode = 7});
+    // Components after userInfo belong to later forms of the record and are passed over, as is a second component
+    // that is not a SEQUENCE.
+    in.restMayFollow();
     return in.result();
 }
 

@@ -10,7 +10,9 @@ namespace Halyard {
 ///
 /// IdentifyData ::= SEQUENCE {
 ///     realName  UTF8String,
-///     userInfo  SEQUENCE OF AttributeTypeAndValue OPTIONAL }
+///     userInfo  SEQUENCE OF AttributeTypeAndValue OPTIONAL,
+///     ... }
+/// Its end is open: what follows userInfo is passed over.
 class RIdentifyData : public SETCodeBase {
 public:
     static constexpr unsigned kHasUserInfo = 0x01;

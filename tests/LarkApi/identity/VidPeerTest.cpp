@@ -37,5 +37,31 @@ TEST(VidPeer, MatchesTheHolderByOpenSslsDigestsAndLogsNoSecret) {
     }
 }
 
+// IdentifyData is read as far as userInfo: what follows it, whatever it is, is passed over and takes nothing from the
+// VID before it.
+TEST(VidPeer, WhatFollowsTheUserInfoIsPassedOver) {
+    const ByteString random = noise(20);
+    const OpenSsl openssl;
+    openssl.put("content", tlv(0x30, {tlv(0x13, {kIdn}), tlv(0x03, {hex("00"), random})}));
+    openssl.put("once", openssl.bytes("dgst -binary -sha256 content"));
+    const ByteString virtualId = openssl.bytes("dgst -binary -sha256 once");
+    const ByteString otherVid =
+        tlv(0x30, {tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")}), tlv(0xA0, {tlv(0x04, {noise(32)})})});
+    const ByteString rests[] = {
+        {},
+        hex("020105"),
+        hex("020105 0500"),
+        tlv(0x30, {tlv(0x30, {derOid("1.2.410.200004.10.1.1.1"), otherVid})}),  // a second userInfo
+        hex("3100"),
+    };
+    const Handle handle;
+    for (const ByteString& rest : rests) {
+        SCOPED_TRACE(toHex(rest).c_str());
+        const ByteString cert = certificateWithVid("2.16.840.1.101.3.4.2.1", virtualId, rest);
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), In(random), kIdn), 0) << handle.error();
+        EXPECT_EQ(LARK_VID_Verify(handle, In(cert), In(random), "8001011234568"), 3502);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test
