@@ -23,7 +23,8 @@ LARK_EXPORT int LARK_CERT_Load(LarkApiContext* ctx, const LarkBinStr* pCert);
 /** Forgets the loaded certificate, if there is one. */
 LARK_EXPORT int LARK_CERT_Unload(LarkApiContext* ctx);
 
-/** 1, 2 or 3. */
+/** 1, 2 or 3; a later version, which is taken as RFC 5280 4.1.2.1 asks, gives its own number (4 for v4). A version
+ * that is negative or does not fit an int is a certificate that does not load. */
 LARK_EXPORT int LARK_CERT_GetVersion(LarkApiContext* ctx, int* pVersion);
 /** The octets of the INTEGER, a leading 00 included, in lower-case hexadecimal. */
 LARK_EXPORT int LARK_CERT_GetSerialNum(LarkApiContext* ctx, int size, char* pszSerialNum);

@@ -43,6 +43,10 @@ int ASN1Integer::getIntValue() const {
     return static_cast<int>(bits);
 }
 
+int ASN1Integer::getVersion() const {
+    return fitsInt() && !isNegative() ? getIntValue() : kNoVersion;
+}
+
 ByteView ASN1Integer::getMagnitude() const {
     const ByteView content = getValue();
     return content.size() > 1 && (content.front() == 0x00 || content.front() == 0xFF) ? content.from(1) : content;

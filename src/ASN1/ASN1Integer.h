@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include "ASN1/ASN1Object.h"
 
 namespace Halyard {
@@ -18,6 +20,10 @@ public:
     bool fitsInt() const { return !getValue().empty() && getValue().size() <= sizeof(i32); }
     /// The value, or 0 when it does not fit.
     int getIntValue() const;
+    /// A version number, which is never negative: the value, or kNoVersion when it is negative or does not fit an
+    /// int, so that no such INTEGER reads as a small version that a check accepts.
+    int getVersion() const;
+    static constexpr int kNoVersion = INT_MAX;
     /// The content less one leading 00 or FF when more octets follow. The sign is lost: see isNegative.
     ByteView getMagnitude() const;
     bool isNegative() const { return !getValue().empty() && getValue().front() >= 0x80; }

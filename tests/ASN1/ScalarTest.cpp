@@ -31,6 +31,29 @@ TEST(ASN1Integer, SmallValuesAreMinimalTwosComplement) {
     EXPECT_EQ(enumerated.toASN1Object(), hex("0a 01 03"));
 }
 
+// Every version check reads through getVersion: what is negative or does not fit reads as no version, above any that
+// a check accepts, never as a small one.
+TEST(ASN1Integer, AVersionIsNeverNegativeNorCutShort) {
+    const std::pair<const char*, int> cases[] = {
+        {"00", 0},
+        {"01", 1},
+        {"03", 3},
+        {"7ffffffe", INT_MAX - 1},
+        {"ff", ASN1Integer::kNoVersion},
+        {"80", ASN1Integer::kNoVersion},
+        {"ff7f", ASN1Integer::kNoVersion},
+        {"80000000", ASN1Integer::kNoVersion},
+        {"0100000002", ASN1Integer::kNoVersion},
+        {"0080000000", ASN1Integer::kNoVersion},
+        {"", ASN1Integer::kNoVersion},
+    };
+    ASN1Integer integer;
+    for (const auto& [content, version] : cases) {
+        integer.setValue(hex(content));
+        EXPECT_EQ(integer.getVersion(), version) << content;
+    }
+}
+
 TEST(ASN1Integer, MagnitudesBecomeDer) {
     const struct {
         const char *given, *content, *magnitude;

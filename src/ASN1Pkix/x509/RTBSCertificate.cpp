@@ -31,7 +31,11 @@ int RTBSCertificate::decode(ByteView der, Copy copy) {
     in.nothingLeft(29);
     // RFC 5280, 4.1.2.8 and 4.1.2.9: unique identifiers come with v2 or v3, extensions with v3 alone. An earlier
     // version must not carry a basicConstraints or a key usage that a reader would honour.
-    const int version = m_version.getIntValue();
+    // Version is an INTEGER (X.690 8.3): one that is negative or does not fit is no version, and must not read as
+    // v1. A later version than v3 is taken as RFC 5280, 4.1.2.1 asks, and counted from 1 it still fits an int.
+    const int version = m_version.getVersion();
+    if (version == ASN1Integer::kNoVersion)
+        in.fail(32, "m_version", "The version is not a non-negative INTEGER that fits an int.");
     if (has(kHasExtensions) && version < kVersion3)
         in.fail(30, "m_extensions", formatText("Extensions are present in a version %d certificate.", version + 1));
     if ((has(kHasIssuerUniqueID) || has(kHasSubjectUniqueID)) && version < kVersion2)

@@ -66,7 +66,8 @@ ByteView PCertUtil::tbsDer() const {
 }
 
 int PCertUtil::version() const {
-    return static_cast<int>(i64{tbs().m_version.getIntValue()} + 1);
+    // The decoder refuses a version that is negative or would not fit once counted from 1.
+    return tbs().m_version.getVersion() + 1;
 }
 
 const ByteString& PCertUtil::getCertSignatureAlgorithmValue(ByteString& displayName) {

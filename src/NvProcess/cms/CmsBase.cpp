@@ -46,7 +46,7 @@ bool CmsBase::encodeMessage(const MessageKind& kind, ASN1Value& message, bool wr
 }
 
 int CmsBase::versionOf(const ASN1Integer& version) {
-    return version.fitsInt() ? version.getIntValue() : INT_MAX;
+    return version.getVersion();
 }
 
 int CmsBase::addCertificate(ByteView der, SequenceOf& certificates, int site) {

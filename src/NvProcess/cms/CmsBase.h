@@ -37,7 +37,7 @@ protected:
     /// Writes the message and its wrapper in one pass. `der` changes only on success; a failure is told by `message`.
     [[nodiscard]] static bool encodeMessage(const MessageKind& kind, ASN1Value& message, bool wrapped, ByteString& der);
 
-    /// A number that does not fit an int counts as the highest there is, not as 0.
+    /// A number that is negative or does not fit an int counts as the highest there is, not as 0 or below.
     static int versionOf(const ASN1Integer& version);
 
     /// Certificates are decoded only to be checked: encoding one again may change it, and break its signature.

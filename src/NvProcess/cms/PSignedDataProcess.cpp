@@ -24,7 +24,7 @@ int PSignedDataProcess::parseSignedData(ByteView message, Copy copy) {
     m_encoding.assign(message, copy);
     if (const int result = decodeMessage(m_encoding.view())) return result;
     if (isPkcs7Form()) {
-        if (m_message.m_version.getIntValue() != 1) return fail(1, "signedData", "Only v1 signedData is supported.");
+        if (m_message.m_version.getVersion() != 1) return fail(1, "signedData", "Only v1 signedData is supported.");
         if (processContentInfo(m_message.m_contentInfo) != 0) return fail(6, "this", *this);
     } else if (processEncapContentInfo(m_message.m_encapContentInfo) != 0) {
         return fail(5, "this", *this);

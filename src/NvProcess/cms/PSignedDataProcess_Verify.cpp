@@ -71,7 +71,7 @@ int PSignedDataProcess::processSignerInfos() {
 int PSignedDataProcess::verifySigner(int index) {
     RSignerInfo signer;
     if (signer.fromASN1Object(m_message.m_signerInfos[index], Copy::No) != 0) return fail(5, "signerInfo", signer);
-    if (isPkcs7Form() && signer.m_version.getIntValue() != 1) return fail(6, "this", "Only v1 signerInfo supported.");
+    if (isPkcs7Form() && signer.m_version.getVersion() != 1) return fail(6, "this", "Only v1 signerInfo supported.");
     Verifier verifier;
     if (const int result = prepareVerifier(signer, 7, verifier)) return result;
     ByteView data;

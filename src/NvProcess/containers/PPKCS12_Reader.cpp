@@ -36,7 +36,7 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
     m_bOpened = false;
     RPFX file;
     if (file.fromASN1Object(pfx, Copy::No) != 0) return fail(1, "pfx", file);
-    if (file.m_version.getIntValue() != RPFX::kVersion) return fail(2, "pfx", "pfx version must be 3.");
+    if (file.m_version.getVersion() != RPFX::kVersion) return fail(2, "pfx", "pfx version must be 3.");
 
     // The MAC is defined over data alone; around anything else it would protect nothing.
     RContentInfo& authSafe = file.m_authSafe;

@@ -46,7 +46,7 @@ ByteView PCertificateTrustListsProcess::sequenceNumber() {
 
 int PCertificateTrustListsProcess::readList(ByteView der) {
     if (m_list.fromASN1Object(der) != 0) return fail(10, "ctl", m_list);
-    if (m_list.m_version.getIntValue() != 1) return fail(11, "ctl", "Only support version 1 CTL.");
+    if (m_list.m_version.getVersion() != 1) return fail(11, "ctl", "Only support version 1 CTL.");
     m_bsSubjectAlgorithm = m_list.m_subjectAlgorithm.getAlgorithm();
     return m_list.m_subjectAlgorithm.status() == 0 ? 0 : fail(15, "pHashAlg", m_list.m_subjectAlgorithm);
 }

@@ -70,7 +70,7 @@ int PCertListProcess::checkVersion() {
     if (!tbs().has(RTBSCertList::kHasVersion)) {
         return m_bMandatory ? fail(6, "m_bMandatory", "CRL Version does not exist.") : 0;
     }
-    const int version = tbs().m_version.getIntValue();
+    const int version = tbs().m_version.getVersion();
     if (version == kVersion2) return 0;
     return fail(5, "nVersion", formatText("CRL version(%d) is not CRL Version2(1)", version));
 }

@@ -59,7 +59,7 @@ int POCSPResProcess::parseBasicOCSPResponse(ByteView der) {
     RBasicOCSPResponse response;
     if (response.fromASN1Object(der, Copy::No) != 0) return fail(1, "basicOCSPRes", response);
     RResponseData& data = response.m_tbsResponseData;
-    if (data.has(RResponseData::kHasVersion) && (!data.m_version.fitsInt() || data.m_version.getIntValue() != 0)) {
+    if (data.has(RResponseData::kHasVersion) && data.m_version.getVersion() != 0) {
         return fail(2, "pRespData", "ResponseData Version is not v1(0).");
     }
     if (const int code = readResponderId(data)) return code;

@@ -61,7 +61,7 @@ int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
     if (signedData.contentType() != oid::kTstInfo)
         return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");
     if (info.fromASN1Object(signedData.content()) != 0) return fail(7, "m_pTSTInfo", info);
-    if (info.m_version.getIntValue() != 1) return fail(8, "SignerInfo", "Only support TSTInfo version 1.");
+    if (info.m_version.getVersion() != 1) return fail(8, "SignerInfo", "Only support TSTInfo version 1.");
     if (signedData.getSignerInfoCnt() != 1) {
         return fail(9, "SignerInfo",
                     "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");

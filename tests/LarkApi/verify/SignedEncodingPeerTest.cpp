@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "LarkApi/verify/Verifier.h"
+#include "support/Api.h"
 #include "support/HttpServer.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
@@ -134,6 +135,50 @@ TEST_F(SignedEncoding, CertificateExtensionsAreReadWholeOrRefused) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verifier.verify(c.cert), c.status) << c.name << ": " << verifier.error();
+    }
+}
+
+// Version ::= INTEGER (RFC 5280, 4.1): a negative one or one that does not fit is no version, never v1; a later one
+// than v3 is taken, as 4.1.2.1 asks.
+TEST_F(SignedEncoding, ACertificateVersionIsReadAsTheIntegerItIs) {
+    const ByteString cert = user("2001");
+    const ByteString tbs = derAt(cert, {0});
+    ByteString bare = tbs;  // without its version and extensions
+    for (const size_t index : {kCertExtensions, size_t{0}}) bare = derReplace(bare, {index}, ByteView{});
+    const auto versioned = [&](ByteView of, const char* content) {
+        if (content == nullptr) return resigned(of, cert);
+        const ByteString version = tlv(0xA0, {tlv(0x02, {hex(content)})});
+        const ByteString fields = ByteString::concat({version, derContents(of)});
+        return resigned(tlv(0x30, {fields}), cert);
+    };
+    const struct {
+        const char* content;  ///< of the INTEGER; none for a version left out
+        int version;          ///< from LARK_CERT_GetVersion; 0 when the certificate does not load
+    } cases[] = {
+        {nullptr, 1},      {"00", 1}, {"01", 2}, {"02", 3},       {"03", 4},         {"7FFFFFFE", 0x7FFFFFFF},
+        {"FF", 0},         {"80", 0}, {"FE", 0}, {"FFFFFFFF", 0}, {"0100000002", 0}, {"7FFFFFFF", 0},
+        {"0080000000", 0},
+    };
+    served = issueCrl({.revoked = {{kRevoked, 1}}});
+    // A certificate without extensions has no policy.
+    verifier.setRange(LARK_RANGE_FULL | LARK_RANGE_POLICY_OPTIONAL, LARK_CHECK_CRL);
+    const Handle handle;
+    for (const auto& [content, version] : cases) {
+        SCOPED_TRACE(content ? content : "none");
+        const ByteString plain = versioned(bare, content);
+        const int loaded = LARK_CERT_Load(handle, In(plain));
+        EXPECT_EQ(loaded, version == 0 ? LARK_ERR_BAD_CERT : LARK_OK) << handle.error();
+        int read = 0;
+        if (loaded == LARK_OK) {
+            EXPECT_EQ(LARK_CERT_GetVersion(handle, &read), LARK_OK);
+        }
+        EXPECT_EQ(read, version);
+        EXPECT_EQ(verifier.verify(plain), version == 0 ? LARK_ERR_PATH_BUILD : LARK_OK) << verifier.error();
+        // With extensions, as the certificate was issued: below v3 they are refused.
+        if (content != nullptr) {
+            const ByteString extended = versioned(derReplace(tbs, {0}, ByteView{}), content);
+            EXPECT_EQ(verifier.verify(extended), version >= 3 ? LARK_OK : LARK_ERR_PATH_BUILD) << verifier.error();
+        }
     }
 }
 
