@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ASN1/ASN1Integer.h"
 #include "LarkApi/ApiHash.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
@@ -63,7 +64,8 @@ int makeImprint(ApiCall& call, const Order& order, TimeStampRequestState& state)
                                                                         : call.failCore(LARK_ERR_DIGEST, hashes);
 }
 
-/// A first byte of 00 or FF would be taken for a sign when the answer's nonce is read.
+/// A first byte of neither 00 nor FF keeps every octet of the nonce in its INTEGER and in the magnitude that the
+/// token's getters give.
 int drawNonce(ApiCall& call, ByteString& nonce) {
     do {
         if (const int status = drawRandom(call, kNonceLength, nonce)) return status;
@@ -160,7 +162,11 @@ int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token)
     if (!asked) return LARK_OK;
     if (answer.getHashAlg() != asked->hashOid || answer.getHashedMsg() != asked->pMsgImprint)
         return call.fail(LARK_ERR_TSP_IMPRINT_MISMATCH);
-    if (answer.getNonce() != asked->pNonce) return call.fail(LARK_ERR_NONCE_MISMATCH);
+    // RFC 3161, 2.4.2: the token's nonce is the request's INTEGER, by value and so with its sign: not another that
+    // has the same octets once a sign octet is dropped.
+    ASN1Integer sent;
+    sent.setUnsignedValue(asked->pNonce);
+    if (answer.getNonceValue() != sent.getValue()) return call.fail(LARK_ERR_NONCE_MISMATCH);
     if (!asked->pPolicy.empty() && answer.getPolicy() != asked->pPolicy) return call.fail(LARK_ERR_TSP_POLICY_MISMATCH);
     return LARK_OK;
 }

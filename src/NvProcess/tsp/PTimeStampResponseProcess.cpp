@@ -156,6 +156,12 @@ const ByteString& PTimeStampResponseProcess::getNonce() {
     return m_bsResult = m_pTSTInfo->m_nonce.getMagnitude();
 }
 
+const ByteString& PTimeStampResponseProcess::getNonceValue() {
+    if (!enterField()) return m_bsResult;
+    if (!m_pTSTInfo->has(RTSTInfo::kHasNonce)) return failResult(kNotExist, "m_pTSTInfo", "Nonce does not exist.");
+    return m_bsResult = m_pTSTInfo->m_nonce.getValue();
+}
+
 int PTimeStampResponseProcess::getGenTime(i64& seconds, int& microseconds) {
     const bool known = enterField();
     seconds = known ? m_pTSTInfo->m_genTime.m_GMTTime : 0;

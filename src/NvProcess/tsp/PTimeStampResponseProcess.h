@@ -31,6 +31,9 @@ public:
     const ByteString& getSerialNum();
     /// The magnitude. Status kNotExist for a token that has none.
     const ByteString& getNonce();
+    /// The INTEGER's content, its sign included, which stands for its value alone (X.690 8.3.2). Status kNotExist
+    /// for a token that has none.
+    const ByteString& getNonceValue();
     int getGenTime(i64& seconds, int& microseconds);
 
     int m_nPKIStatus = 0;

@@ -117,6 +117,30 @@ TEST_F(TimeStampPeer, RefusesAnswersToOtherRequests) {
     EXPECT_THAT(handle.error(), HasSubstr("(사유[-1] : busy\r\n거절)"));
 }
 
+// RFC 3161, 2.4.2: the nonce is the request's INTEGER by value, sign and all. The authority echoes what it is asked.
+TEST_F(TimeStampPeer, TheNonceIsTheRequestsIntegerSignIncluded) {
+    bool seen[2] = {false, false};  // a nonce whose first octet is below 0x80, and one whose first is 0x80 or above
+    for (int attempt = 0; attempt < 200 && !(seen[0] && seen[1]); ++attempt) {
+        const ByteString asked = request();
+        const ByteString content = derContents(derAt(asked, {2}));
+        const bool isHigh = content[0] == 0x00;  // the sign octet before a first octet of 0x80 or above
+        if (std::exchange(seen[isHigh], true)) continue;
+        const auto withNonce = [&](ByteView nonce) { return derReplace(asked, {2}, tlv(0x02, {nonce})); };
+        // N below 0x80: FF || N is negative, and its octets after the sign are N's. N from 0x80: 00 || N without
+        // its 00 is the same octets read as a negative number.
+        const ByteString other = isHigh ? ByteString(content.view().from(1)) : ByteString::concat({hex("FF"), content});
+        const std::pair<ByteString, int> cases[] = {
+            {withNonce(content), LARK_OK},
+            {withNonce(other), LARK_ERR_NONCE_MISMATCH},
+        };
+        for (const auto& [sent, status] : cases) {
+            SCOPED_TRACE(toHex(derAt(sent, {2})).c_str());
+            EXPECT_EQ(check(reply(sent)), status) << handle.error();
+        }
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
+
 TEST_F(TimeStampPeer, ATokenMustBindItsTypeAndItsAuthority) {
     const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
     const ByteString nameless = derReplace(info, {derChildren(info).size() - 1}, {});
