@@ -23,7 +23,8 @@ public:
     /// an IA5String, 6 not a PrintableString, 10 not CP949, 15 no '='.
     static int Str2RDN(ByteView dnText, RRDNSequence& name);
 
-    /// Characters that CP949 lacks, and NULs inside a value, print as '?': so the text is no proof of identity.
+    /// Characters that CP949 lacks, and every NUL of a value, at its end as inside it, print as '?': so the text is no
+    /// proof of identity, but no name prints as another that has no such character.
     ///
     /// Fails with 1 to 5 for a malformed RDN, attribute, type or value, 10 for a UniversalString, 17 for a BMPString of
     /// odd length and 21 for another type of value; `dnText` then holds the attributes before that one.

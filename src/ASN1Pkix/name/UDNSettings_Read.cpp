@@ -44,9 +44,9 @@ int readValue(ByteView der, ByteView& text, ByteString& converted) {
     return 0;
 }
 
-/// A NUL would end the name early for whoever reads it as C text, and let "bank\0.evil" pass for "bank".
+/// A NUL would end the name early for whoever reads it as C text, and let "bank\0.evil" pass for "bank"; one that
+/// was dropped from the end would let "bank\0" pass for it too. Every one shows, wherever it stands.
 void appendWithoutNuls(std::string& text, ByteView value) {
-    while (!value.empty() && value.back() == 0) value = value.first(value.size() - 1);
     text += value.text();
     std::replace(text.end() - static_cast<std::ptrdiff_t>(value.size()), text.end(), '\0', '?');
 }

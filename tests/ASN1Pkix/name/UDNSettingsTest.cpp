@@ -115,8 +115,8 @@ TEST(RDN2Str, ConvertsEachStringTypeAndHidesNothingBehindANul) {
         {utf8(hex("41 c3a9")), "A??"},
         {tlv(0x14, {hex("b0a1")}), "가"},
         {ia5("bank\0.evil"sv), "bank?.evil"},
-        {bmp("0061 0000 0062 0000"), "a?b"},
-        {printable("bank\0\0"sv), "bank"},
+        {bmp("0061 0000 0062 0000"), "a?b?"},
+        {printable("bank\0\0"sv), "bank??"},  // at the end too
         {utf8(std::string(5000, 'x')), std::string(5000, 'x')},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(printed(nameOf({rdn(cn(value))})), "cn=" + text);

@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class Cert : public ::testing::Test {
@@ -205,6 +206,91 @@ TEST_F(Cert, LoadingReplacesOrForgets) {
     load(every);
     EXPECT_EQ(LARK_CERT_Unload(handle), LARK_OK);
     EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
+}
+
+// A NUL in a value of a name shows as '?', at its end as inside it, wherever a name is printed: no getter gives the
+// genuine name's text, nor does LARK_UTIL_CompareDN take what one gives for it.
+TEST_F(Cert, ANulInANameValueShowsWhereverTheNameIsPrinted) {
+    constexpr char kGenuine[] = "cn=bank.example,c=KR";
+    const auto nameWith = [](u8 type, std::string_view value) {
+        const auto rdn = [](const char* oid, u8 tag, std::string_view text) {
+            return tlv(0x31, {tlv(0x30, {derOid(oid), tlv(tag, {text})})});
+        };
+        return tlv(0x30, {rdn("2.5.4.6", 0x13, "KR"), rdn("2.5.4.3", type, value)});
+    };
+    // Each character in `width` octets, the high ones first.
+    const auto wide = [](std::string_view text, size_t width) {
+        std::string out;
+        for (const char c : text) out += std::string(width - 1, '\0') + c;
+        return out;
+    };
+    using namespace std::string_view_literals;
+    const struct {
+        const char* type;
+        u8 tag;
+        std::string value;
+        const char* shown;  ///< the CN as printed; null where the name cannot be printed
+    } cases[] = {
+        {"UTF8String", 0x0C, std::string("bank.example\0"sv), "bank.example?"},
+        {"UTF8String", 0x0C, std::string("bank.example\0\0\0"sv), "bank.example???"},
+        {"UTF8String", 0x0C, std::string("bank\0.example"sv), "bank?.example"},
+        {"UTF8String", 0x0C, std::string("\0bank.example"sv), "?bank.example"},
+        {"PrintableString", 0x13, std::string("bank.example\0"sv), "bank.example?"},
+        {"T61String", 0x14, std::string("bank.example\0\0"sv), "bank.example??"},
+        {"IA5String", 0x16, std::string("bank.example\0"sv), "bank.example?"},
+        {"BMPString", 0x1E, wide("bank.example\0"sv, 2), "bank.example?"},
+        {"BMPString", 0x1E, wide("bank\0.example"sv, 2), "bank?.example"},
+        {"UniversalString", 0x1C, wide("bank.example\0"sv, 4), nullptr},
+    };
+    const ByteString& alice = TestPki::alice().certificate;
+    for (const auto& [type, tag, value, shown] : cases) {
+        SCOPED_TRACE(std::string(type) + " " + toHex(value).c_str());
+        const ByteString name = nameWith(tag, value);
+        const ByteString directoryName = tlv(0xA4, {name});
+        const std::string printed = shown ? std::string("cn=") + shown + ",c=KR" : "";
+        const struct {
+            const char* getter;
+            ByteString cert;
+            int (*get)(LarkApiContext*, int, char*);
+        } places[] = {
+            {"subject", derReplace(alice, {0, 5}, name), LARK_CERT_GetSubjectName},
+            {"issuer", derReplace(alice, {0, 3}, name), LARK_CERT_GetIssuerName},
+            {"UID", derReplace(alice, {0, 5}, name), LARK_CERT_GetUID},
+            {"subjectAltName", withExtension("2.5.29.17", tlv(0x30, {directoryName})), LARK_CERT_GetSubjectAltName},
+            {"issuerAltName", withExtension("2.5.29.18", tlv(0x30, {directoryName})), LARK_CERT_GetIssuerAltName},
+            {"authorityCertIssuer", withExtension("2.5.29.35", tlv(0x30, {tlv(0xA1, {directoryName}), hex("820101")})),
+             LARK_CERT_GetAuthKeyID},
+            {"distribution point",
+             withExtension("2.5.29.31", tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {directoryName})})})})),
+             LARK_CERT_GetCRLDP},
+            {"distribution point URL",
+             withExtension("2.5.29.31", tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {directoryName})})})})),
+             LARK_CERT_GetCRLDP_URL},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.getter);
+            load(place.cert);
+            const std::string text = read(place.get);
+            EXPECT_THAT(text, Not(HasSubstr(kGenuine)));
+            if (place.get == LARK_CERT_GetUID) {
+                EXPECT_NE(text, "bank.example");
+                if (shown) {
+                    EXPECT_EQ(text, shown);
+                }
+            } else if (shown) {
+                EXPECT_THAT(text, HasSubstr(printed));
+            }
+            if (place.get == LARK_CERT_GetSubjectName || place.get == LARK_CERT_GetIssuerName) {
+                EXPECT_THAT(viewOf(place.cert), Not(HasSubstr(kGenuine)));
+                if (shown) {
+                    EXPECT_THAT(viewOf(place.cert), HasSubstr(printed));
+                }
+                if (shown) {
+                    EXPECT_EQ(LARK_UTIL_CompareDN(handle, text.c_str(), kGenuine), LARK_ERR_DN_MISMATCH);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Cert, HostileAndBrokenExtensions) {
