@@ -43,7 +43,7 @@ typedef enum LarkStatus {
     LARK_ERR_PATH_POLICY = 1522,            /**< the path fails the policy check */
     LARK_ERR_CERT_ON_HOLD = 1524,           /**< the certificate is suspended */
     LARK_ERR_CERT_REVOKED = 1525,           /**< the certificate is revoked */
-    LARK_ERR_CERT_STATUS_UNKNOWN = 1526,    /**< the OCSP responder does not know the certificate */
+    LARK_ERR_CERT_STATUS_UNKNOWN = 1526,    /**< the responder does not know it, or a CRL covers only some reasons */
     LARK_ERR_OCSP_CONNECT = 1527,           /**< the OCSP responder cannot be reached */
     LARK_ERR_OCSP_SEND = 1528,              /**< the OCSP request could not be sent */
     LARK_ERR_OCSP_RECEIVE = 1529,           /**< the OCSP response could not be received */

@@ -98,7 +98,8 @@ LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, in
  *
  * The CRL must be signed by the certificate's issuer, but that issuer need not be trusted: see LARK_CERT_Verify.
  * LARK_ERR_PATH_BUILD, LARK_ERR_BAD_CERT, LARK_ERR_CRL_FETCH, LARK_ERR_BAD_CRL, LARK_ERR_CRL_NOT_YET_VALID,
- * LARK_ERR_CRL_EXPIRED.
+ * LARK_ERR_CRL_EXPIRED, or LARK_ERR_CERT_STATUS_UNKNOWN when the CRL does not list the certificate but speaks only for
+ * some reasons (those of the distribution point, and of the CRL's issuingDistributionPoint).
  */
 LARK_EXPORT int LARK_CERT_CheckStatByCRL(LarkApiContext* ctx, const LarkBinStr* Cert, char* RevocationDate,
                                          int* RevReason);

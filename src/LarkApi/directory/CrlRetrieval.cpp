@@ -30,7 +30,7 @@ int fetchList(const ApiCall& call, const DirectoryUrl& url, ListKind kind, ByteS
 
 }  // namespace
 
-int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoints, ByteString& crl) {
+int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoints, ByteString& crl, size_t* reached) {
     PCRLDistPointsUtil points;
     ByteString text;
     if (points.parseCRLDistributionPoint(distributionPoints, text) != 0)
@@ -62,6 +62,7 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
         if (fetchList(attempt, url, kind, crl) == LARK_OK) {
             call.exam().print("     +- 성공 ... (획득 시간 : %-2.4fs)", stopwatch.seconds());
             call.clearLastError();
+            if (reached) *reached = static_cast<size_t>(index);
             return LARK_OK;
         }
         report += formatText("%d 번째 배포 지점에서 CRL 획득실패 (%s)\r\n", index, call.ctx.pszLastMsg.c_str());

@@ -48,10 +48,11 @@ int checkUpdateWindow(ApiCall& call, const PCertListProcess& list) {
 }
 
 /// 0 when the list is sound and current; `entry` is then the certificate's, if it has one.
-int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crlIssuerCert,
+int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crlIssuerCert, ReasonMask reasons,
                         std::optional<PCertListProcess::Entry>& entry) {
     PCertListProcess list;
     list.m_bMandatory = call.ctx.pVerify->isStrict();
+    list.m_pointReasons = reasons;
     if (list.parseCertList(crl, crlIssuerCert, cert) != 0) return call.failCore(LARK_ERR_BAD_CRL, list);
     if (const int status = checkUpdateWindow(call, list)) return status;
 
@@ -62,7 +63,13 @@ int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crl
     call.exam().print("    +- 인증서 일련번호 : %s", serial.toHex().c_str());
     bool isListed = false;
     int index = 0;
-    if (list.isRevoked(serial, isListed, &index) != 0) return call.failCore(LARK_ERR_BAD_CRL, list);
+    // RFC 5280, 6.3.3: a list that speaks for some reasons alone leaves the status open when it does not list the
+    // certificate; one that lists it has revoked it all the same.
+    if (const int code = list.isRevoked(serial, isListed, &index)) {
+        if (code != PCertListProcess::kSomeReasonsOnly) return call.failCore(LARK_ERR_BAD_CRL, list);
+        return call.failCore(LARK_ERR_CERT_STATUS_UNKNOWN,
+                             "인증서 폐지 목록이 일부 폐지 사유만 다루므로 인증서의 폐지 여부를 알 수 없습니다.", list);
+    }
     if (!isListed) return LARK_OK;
 
     PCertListProcess::Entry& found = entry.emplace(PCertListProcess::Entry());
@@ -119,14 +126,17 @@ int checkRevocationByCRL(ApiCall call, ListKind kind, ByteView distributionPoint
     call.exam().print("%s  +- CRL/ARL 획득하기", wording.indent);
     call.exam().print("%s   +- 디렉토리에서 획득하기", wording.indent);
     ByteString crl;
-    if (const int status = fetchCRLByDistPoints(call.as(nullptr), kind, distributionPoints, crl)) {
+    size_t reached = 0;
+    if (const int status = fetchCRLByDistPoints(call.as(nullptr), kind, distributionPoints, crl, &reached)) {
         call.exam().print("%s    +- 실패 ...", wording.indent);
         return status;
     }
 
     call.exam().print("%s  +- CRL/ARL 검증", wording.indent);
     std::optional<PCertListProcess::Entry> entry;
-    const int status = checkCertAgainstCRL(step, crl, subject.cert, crlIssuer, entry);
+    // A location that cannot be told speaks for no reason, which leaves the status open.
+    const ReasonMask reasons = reached < points.reasons().size() ? points.reasons()[reached] : ReasonMask{0};
+    const int status = checkCertAgainstCRL(step, crl, subject.cert, crlIssuer, reasons, entry);
     call.exam().print("%s   +- %s ...", wording.indent, status == LARK_OK ? "성공" : "실패");
     if (status != LARK_OK) return status;
     if (!entry) {

@@ -51,6 +51,7 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString
     m_bsURL.clear();
     m_directoryNames.clear();
     m_addresses.clear();
+    m_reasons.clear();
     m_bsCRLIssuer.clear();
     m_crlIssuerName.clear();
     m_hasCrlIssuer = false;
@@ -69,6 +70,9 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, ByteView der, D
     const MethodScope scope(*this);
     RDistributionPoint point;
     if (point.fromASN1Object(der, Copy::No) != 0) return fail(1, "distributionPoint", point);
+    // RFC 5280, 4.2.1.13: a point without reasons serves every one; one with them, those alone.
+    m_pointReasons =
+        point.has(RDistributionPoint::kHasReasons) ? reasonMaskOf(point.m_reasons.getBitString()) : kEveryReason;
     text.addEntry({formatText("[%d] CRL Distribution Point\r\n", number)});
 
     if (point.has(RDistributionPoint::kHasDistributionPoint)) {
@@ -94,6 +98,7 @@ int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& tex
         m_addresses.push_back(isUri ? std::move(name.address) : name.value);
         m_bsURL.push_back(std::move(name.value));
         m_directoryNames.push_back(std::move(name.directoryName));
+        m_reasons.push_back(m_pointReasons);
     };
     NameList list(text, "\t          ", "               ");
     return list.addAll(names, reader, keepLocation) ? 0 : fail(3, "generalNameUtil", reader);

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
 #include "NvProcess/ProcessBase.h"
 
 namespace Halyard {
 
 class DisplayText;
-class RDistributionPoint;
 class RGeneralNames;
 
 /// Reads cRLDistributionPoints and freshestCRL (RFC 5280, 4.2.1.13 and 4.2.1.15).
@@ -29,6 +29,8 @@ public:
     const std::vector<ByteString>& directoryNames() const { return m_directoryNames; }
     /// For each of m_bsURL, what to connect to: a URI as written, NULs included, where m_bsURL shows them as '?'.
     const std::vector<ByteString>& addresses() const { return m_addresses; }
+    /// For each of m_bsURL, the reasons that a list from there speaks for: those its point names, or every one.
+    const std::vector<ReasonMask>& reasons() const { return m_reasons; }
 
     /// The first kMaxLocations full names, as GeneralNameText values: a URI as written, a directory name as text.
     std::vector<ByteString> m_bsURL;
@@ -43,7 +45,9 @@ private:
     ByteString m_crlIssuerName;
     std::vector<ByteString> m_directoryNames;
     std::vector<ByteString> m_addresses;
-    bool m_hasCrlIssuer = false;  ///< the name may be an empty one
+    std::vector<ReasonMask> m_reasons;
+    ReasonMask m_pointReasons = kEveryReason;  ///< of the point being read
+    bool m_hasCrlIssuer = false;               ///< the name may be an empty one
 };
 
 }  // namespace Halyard

@@ -37,6 +37,7 @@ bool PCertListProcess::traceVerdict(bool passed, Site site) {
 int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuerCert,
                                     std::optional<ByteView> subjectCert) {
     enter();
+    m_coveredReasons = m_pointReasons;
     if (m_certList.fromASN1Object(crl, Copy::No) != 0) return fail(kMalformedList, "certList", m_certList);
     if (const int code = checkVersion()) return code;
     if (UDNSettings::RDN2Str(tbs().m_issuer, m_bsIssuerDN) != 0) {

@@ -6,6 +6,7 @@
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RCertificateList.h"
 #include "ASN1Pkix/x509/extensions/RCRLDistPointsSyntax.h"
+#include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
 #include "NvProcess/ProcessBase.h"
 
 namespace Halyard {
@@ -39,7 +40,8 @@ public:
 
     /// Looks for a serial number by its value, given without its sign octet: zero octets that lead it on either side
     /// do not count. On an indirect CRL only the entries of the subject's
-    /// issuer count. 1 to 5: a malformed entry; 6: not listed, but the list leaves some reasons to another.
+    /// issuer count. 1 to 5: a malformed entry; kSomeReasonsOnly: not listed, but the list leaves some reasons to
+    /// another, so that the status is not known (RFC 5280, 6.3.3).
     int isRevoked(ByteView serialNumber, bool& revoked, int* index = nullptr);
     int getRevokedCertificate(int index, Entry& entry);
 
@@ -53,8 +55,13 @@ public:
     /// a serial number or a time, which the usual one leaves to isRevoked and getRevokedCertificate.
     int checkEntry(ByteView entry, EntryReading reading);
 
+    static constexpr int kSomeReasonsOnly = 6;
+
     /// Demands a version, an authority key identifier, a CRL number and reason codes, and decodes every entry in full.
     bool m_bMandatory = false;
+    /// The reasons of the distribution point that the list was reached through, before parseCertList: a list speaks
+    /// for those that both its point and its issuingDistributionPoint name (RFC 5280, 6.3.3 d).
+    ReasonMask m_pointReasons = kEveryReason;
 
     ByteString m_bsWarning;
     i64 m_tThisUpdate = 0;
@@ -115,7 +122,7 @@ private:
     std::optional<Subject> m_subject;
     std::optional<Issuer> m_issuer;
     bool m_isIndirect = false;
-    bool m_coversEveryReason = true;
+    ReasonMask m_coveredReasons = kEveryReason;
     int m_nIndex = 0;  ///< how many values were recorded, those that replaced another included
     std::array<std::optional<ByteString>, CRL_EXTENSION_MAX_CNT> m_pCrlExtensions;
 };

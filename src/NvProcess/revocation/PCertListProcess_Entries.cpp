@@ -169,7 +169,8 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
             return 0;
         }
     }
-    return m_coversEveryReason ? 0 : fail(6, "issuingDistributionPoint", "The CRL covers only some reasons.");
+    return m_coveredReasons == kEveryReason ? 0
+                                            : fail(kSomeReasonsOnly, "reasons", "The CRL covers only some reasons.");
 }
 
 // A name that cannot be compared, or differs only in case or string type, may be the issuer's: that errs towards

@@ -26,11 +26,6 @@ constexpr const char* kKnownExtensions[] = {
 
 constexpr char kScope[] = "issuingDistributionPoint";
 
-/// ReasonFlags from keyCompromise (1) to aACompromise (8).
-bool hasEveryReason(ByteView flags) {
-    return flags.size() >= 2 && (flags[0] & 0x7F) == 0x7F && (flags[1] & 0x80) != 0;
-}
-
 /// The part of a distribution point's URI that names the list. In an LDAP URL what follows the first '?' names the
 /// attribute and the search (RFC 4516, 2); in any other, the query is part of the name (RFC 3986, 3.4), and tells
 /// one partition of a list from another (RFC 5280, 6.3.3 b 2 i).
@@ -180,9 +175,8 @@ int PCertListProcess::checkIssuingDistributionPoint(ByteView extnValue) {
     if (scope.m_onlyContainsAttributeCerts.getBoolValue()) {
         return fail(46, kScope, "The onlyContainsAttributeCerts is asserted.");
     }
-    if (scope.has(RIssuingDistributionPoint::kHasReasons) && !hasEveryReason(scope.m_reasons.getBitString())) {
-        m_coversEveryReason = false;
-    }
+    if (scope.has(RIssuingDistributionPoint::kHasReasons))
+        m_coveredReasons &= reasonMaskOf(scope.m_reasons.getBitString());
     return 0;
 }
 

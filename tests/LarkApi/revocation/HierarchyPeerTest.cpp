@@ -239,8 +239,9 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
         {{.issuer = ca, .thisUpdate = "20220101000001Z"}, LARK_ERR_CRL_NOT_YET_VALID},
         {{.issuer = ca, .nextUpdate = "20211231235959Z"}, LARK_ERR_CRL_EXPIRED},
         {{.issuer = ca, .extensions = "2.5.29.27 = critical,DER:020101\n"}, LARK_ERR_BAD_CRL},
-        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:300483020640\n"}, LARK_ERR_BAD_CRL},  // some reasons
-        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303077F80\n"}, LARK_OK},         // every reason
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:300483020640\n"},
+         LARK_ERR_CERT_STATUS_UNKNOWN},                                                        // some reasons
+        {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303077F80\n"}, LARK_OK},  // every reason
         // The same bits, all of them unused.
         {{.issuer = ca, .extensions = "2.5.29.28 = critical,DER:30058303087F80\n"}, LARK_ERR_BAD_CRL},
         {{.issuer = impostor}, LARK_ERR_BAD_CRL},
@@ -250,6 +251,64 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
     for (const auto& [order, status] : cases) {
         directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
         EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
+    }
+}
+
+// RFC 5280, 6.3.3: a list speaks for the reasons that both its distribution point and its issuingDistributionPoint
+// name, each of them every reason when it names none. While some reason is left over, a certificate that the list
+// does not name has no known status; one that it names is revoked, whatever the reasons.
+TEST_F(Hierarchy, AListSpeaksOnlyForTheReasonsOfItsPoint) {
+    const std::string every =
+        "keyCompromise, CACompromise, affiliationChanged, superseded, cessationOfOperation, certificateHold, "
+        "privilegeWithdrawn";
+    const auto pointFor = [&](const std::string& reasons) {
+        return "crlDistributionPoints = dp\n[dp]\nfullname = @names\nreasons = " + reasons +
+               "\n[names]\nURI.1 = " + directory.url(kCaDn) + "\n";
+    };
+    const std::string someInTheList = "2.5.29.28 = critical,DER:300483020640\n";     // keyCompromise
+    const std::string everyInTheList = "2.5.29.28 = critical,DER:30058303077F80\n";  // all eight
+    const struct {
+        const char* name;
+        std::string point;
+        std::string list;  ///< its extension lines beside the authority key identifier
+        int status;        ///< of the certificate that is not listed
+    } cases[] = {
+        {"no reasons", ldapCrl(), "", LARK_OK},
+        {"keyCompromise alone", pointFor("keyCompromise"), "", LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"all but aACompromise", pointFor(every), "", LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"every reason", pointFor(every + ", AACompromise"), "", LARK_OK},
+        {"every reason, the list keyCompromise", pointFor(every + ", AACompromise"), someInTheList,
+         LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"no reasons, the list every one", ldapCrl(), everyInTheList, LARK_OK},
+        {"keyCompromise, the list every one", pointFor("keyCompromise"), everyInTheList, LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"keyCompromise in both", pointFor("keyCompromise"), someInTheList, LARK_ERR_CERT_STATUS_UNKNOWN},
+    };
+    openssl.putIdentity("root", root);
+    for (const auto& [name, point, list, status] : cases) {
+        SCOPED_TRACE(name);
+        const ByteString published = issueCrl(
+            {.issuer = ca, .revoked = {{kRevoked, 1}}, .extensions = "authorityKeyIdentifier = keyid\n" + list});
+        directory.publish(kCaDn, "certificateRevocationList", {published});
+        openssl.put("crl.pem", toPem("X509 CRL", published));
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, point);
+            // OpenSSL agrees: it finds no list for the reasons left over.
+            openssl.put("user.pem", toPem("CERTIFICATE", cert));
+            const CommandResult peer = openssl.tryRun(
+                "verify -crl_check -extended_crl -CAfile root.pem -untrusted ca.pem -CRLfile crl.pem user.pem");
+            const char* verdict = serial == kRevoked  ? "certificate revoked"
+                                  : status == LARK_OK ? "user.pem: OK"
+                                                      : "unable to get certificate CRL";
+            EXPECT_THAT(peer.output + peer.errors, HasSubstr(verdict)) << serial;
+            const int expected = serial == kRevoked ? LARK_ERR_CERT_REVOKED : status;
+            EXPECT_EQ(verifier.verify(cert), expected) << serial << ": " << verifier.error();
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason),
+                      serial == kRevoked ? LARK_OK : status)
+                << serial;
+            EXPECT_EQ(reason, serial == kRevoked ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+        }
     }
 }
 

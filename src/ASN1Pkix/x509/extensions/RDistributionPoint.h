@@ -5,6 +5,17 @@
 
 namespace Halyard {
 
+/// ReasonFlags (RFC 5280, 4.2.1.13) from keyCompromise (1) to aACompromise (8), the first two octets read high first;
+/// unused (0) is no reason. What a list covers is the meet of such masks (RFC 5280, 6.3.3, reasons_mask).
+using ReasonMask = u16;
+inline constexpr ReasonMask kEveryReason = 0x7F80;
+/// The reasons that flag octets name, whose unused bits are clear.
+inline ReasonMask reasonMaskOf(ByteView flags) {
+    const unsigned first = flags.empty() ? 0 : flags[0];
+    const unsigned second = flags.size() < 2 ? 0 : flags[1];
+    return static_cast<ReasonMask>((first << 8 | second) & kEveryReason);
+}
+
 /// DistributionPoint ::= SEQUENCE {                                  (RFC 5280, 4.2.1.13)
 ///     distributionPoint  [0] EXPLICIT DistributionPointName OPTIONAL,
 ///     reasons            [1] IMPLICIT ReasonFlags OPTIONAL,
