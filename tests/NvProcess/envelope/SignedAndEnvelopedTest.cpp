@@ -81,6 +81,11 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         int decoySite = 0;
     } cases[] = {
         {derReplace(message, {0}, derInteger(2)), 7, "The version(2) is not supported."},
+        // A negative or overlong version is none, never one below 2.
+        {derReplace(message, {0}, hex("0201FF")), 7, "The version(2147483647) is not supported."},
+        {derReplace(message, {0}, hex("020180")), 7, "The version(2147483647) is not supported."},
+        {derReplace(message, {0}, hex("02050100000001")), 7, "The version(2147483647) is not supported."},
+        {derReplace(message, {5, 0, 0}, hex("0201FF")), 13, "The SignerInfo version(2147483647) is not supported."},
         {derReplace(message, {1}, tlv(0x31)), 9, "The certificate is not for recipient."},
         {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 9, "recInfo(3)"},
         {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "pRid(7)"},
