@@ -183,6 +183,7 @@ int PCertListProcess::checkIssuingDistributionPoint(ByteView extnValue) {
 int PCertListProcess::matchDistributionPoint(const RIssuingDistributionPoint& scope) {
     trace("   +- 발급분배점 확장필드 검증");
     const RGeneralNames& names = scope.m_distributionPoint.m_fullName;
+    bool isNamed = false;
     for (const ByteView element : m_subject->distributionPoints) {
         RDistributionPoint point;
         if (point.fromASN1Object(element, Copy::No) != 0) return fail(40, "dp", point);
@@ -195,8 +196,15 @@ int PCertListProcess::matchDistributionPoint(const RIssuingDistributionPoint& sc
             if (existMatchName(names, point.m_distributionPoint.m_fullName, isMatch) != 0)
                 return fail(41, "this", *this);
         }
-        if (isMatch) return 0;
+        // The list is that of the point it names, wherever it was found: it speaks for that point's reasons alone
+        // (RFC 5280, 6.3.3 b 2 i and d), and for those every such point shares.
+        if (isMatch) {
+            isNamed = true;
+            if (point.has(RDistributionPoint::kHasReasons))
+                m_coveredReasons &= reasonMaskOf(point.m_reasons.getBitString());
+        }
     }
+    if (isNamed) return 0;
     return fail(43, "dpName",
                 "One of the names in the IDP does not match one of the names in the DP and the names in the IDP does "
                 "not mathe one of the name in the cRLIssuer in the DP.");

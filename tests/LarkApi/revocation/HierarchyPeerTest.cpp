@@ -312,6 +312,33 @@ TEST_F(Hierarchy, AListSpeaksOnlyForTheReasonsOfItsPoint) {
     }
 }
 
+// A list that names its point in an issuingDistributionPoint speaks for that point's reasons wherever it was found:
+// the keyCompromise list of one point, put where another point is served, does not stand for every reason.
+TEST_F(Hierarchy, AListFoundElsewhereSpeaksForThePointThatItNames) {
+    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/compromise.crl";
+    const std::string points =
+        "crlDistributionPoints = dp1, dp2\n[dp1]\nfullname = @names1\nreasons = keyCompromise\n"
+        "[names1]\nURI.1 = " +
+        elsewhere + "\n[dp2]\nfullname = @names2\n[names2]\nURI.1 = " + directory.url(kCaDn) + "\n";
+    const auto namingItself = [&](const std::string& url) {
+        return issueCrl({.issuer = ca,
+                         .revoked = {{kRevoked, 1}},
+                         .extensions = "authorityKeyIdentifier = keyid\nissuingDistributionPoint = critical,@idp\n"
+                                       "[idp]\nfullname = @idpnames\n[idpnames]\nURI.1 = " +
+                                       url + "\n"});
+    };
+    const std::pair<std::string, int> cases[] = {
+        {directory.url(kCaDn), LARK_OK},            // the list of the point it was found at
+        {elsewhere, LARK_ERR_CERT_STATUS_UNKNOWN},  // that of the keyCompromise point
+    };
+    for (const auto& [named, status] : cases) {
+        SCOPED_TRACE(named);
+        directory.publish(kCaDn, "certificateRevocationList", {namingItself(named)});
+        EXPECT_EQ(verifier.verify(user(kGood, points)), status) << verifier.error();
+        EXPECT_EQ(verifier.verify(user(kRevoked, points)), LARK_ERR_CERT_REVOKED) << verifier.error();
+    }
+}
+
 // RFC 5280, 5.1.1.2 and 5.1.1.3: the signatureAlgorithm beside the signed part is the one in it, and the signature is
 // whole octets; in the root's ARL as in the CA's CRL.
 TEST_F(Hierarchy, AListIsSignedAsItsSignedPartSays) {
