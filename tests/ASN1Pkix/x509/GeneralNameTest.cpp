@@ -40,7 +40,16 @@ TEST(GeneralName, RefusesWhatItCannotRead) {
     const struct {
         const char* der;
         int status;
-    } otherNames[] = {{"", 1}, {"A005 06032A0304", 1}, {"A007 06032A0304 0400", 1}, {"A005 060180 A000", 2}};
+    } otherNames[] = {
+        {"", 1},
+        {"A005 06032A0304", 1},
+        {"A007 06032A0304 0400", 1},
+        {"A007 060180 A0020500", 2},  // the type cannot be read
+        // X.690 8.14.2: the EXPLICIT [0] holds one element, and nothing after it.
+        {"A007 06032A0304 A000", 1},
+        {"A00B 06032A0304 A004 0500 0500", 1},
+        {"A009 06032A0304 8002 0500", 1},  // primitive
+    };
     for (const auto& [der, status] : otherNames) {
         RGeneralName name;
         name.fromASN1Object(hex(der));
