@@ -312,6 +312,42 @@ TEST_F(Hierarchy, AListSpeaksOnlyForTheReasonsOfItsPoint) {
     }
 }
 
+// The reasons of a point are the bits that its BIT STRING names: the padding behind the last one names none, and
+// unused (bit 0) is no reason.
+TEST_F(Hierarchy, APointsReasonsAreTheBitsThatItNames) {
+    const std::pair<const char*, int> cases[] = {
+        {"8102 0780", LARK_ERR_CERT_STATUS_UNKNOWN},         // unused alone
+        {"8103 077F80", LARK_OK},                            // all eight
+        {"8103 07FFFF", LARK_OK},                            // unused too, and the padding set
+        {"8103 077F7F", LARK_ERR_CERT_STATUS_UNKNOWN},       // aACompromise only in the padding
+        {"8102 017F", LARK_ERR_CERT_STATUS_UNKNOWN},         // privilegeWithdrawn only in the padding
+        {"8104 007F80FF", LARK_OK},                          // and bits that name no reason
+        {"8101 00", LARK_ERR_CERT_STATUS_UNKNOWN},           // no bit
+        {"A105 0303077F80", LARK_OK},                        // constructed
+        {"A104 03020040", LARK_ERR_CERT_STATUS_UNKNOWN},     // constructed, keyCompromise
+        {"8100", LARK_ERR_BAD_CRL_DP},                       // no count of unused bits
+        {"A109 0302007F 03030700 80", LARK_ERR_BAD_CRL_DP},  // two segments
+    };
+    const ByteString published =
+        issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}}, .extensions = "authorityKeyIdentifier = keyid\n"});
+    directory.publish(kCaDn, "certificateRevocationList", {published});
+    for (const auto& [reasons, status] : cases) {
+        SCOPED_TRACE(reasons);
+        const ByteString point = tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {directory.url(kCaDn)})})}), hex(reasons)});
+        const std::string extension = "2.5.29.31 = DER:" + std::string(toHex(tlv(0x30, {point})).text()) + "\n";
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, extension);
+            const bool read = status != LARK_ERR_BAD_CRL_DP;
+            EXPECT_EQ(verifier.verify(cert), read && serial == kRevoked ? LARK_ERR_CERT_REVOKED : status) << serial;
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason),
+                      read && serial == kRevoked ? LARK_OK : status)
+                << serial;
+        }
+    }
+}
+
 // A list that names its point in an issuingDistributionPoint speaks for that point's reasons wherever it was found:
 // the keyCompromise list of one point, put where another point is served, does not stand for every reason.
 TEST_F(Hierarchy, AListFoundElsewhereSpeaksForThePointThatItNames) {
