@@ -356,14 +356,16 @@ TEST_F(HostilePath, AnExcludedNameHasNoOtherSpelling) {
     }
 }
 
-TEST_F(HostilePath, APermittedNameKeepsItsOwnSpelling) {
+TEST_F(HostilePath, APermittedNameHoldsEverySpellingOfItself) {
     addCa(caExtensions() + "nameConstraints = permitted;dirName:good\n[good]\nC = KR\nO = Good\n");
     const std::pair<Spelling, int> cases[] = {
         {{V_ASN1_UTF8STRING, "Good"}, LARK_OK},
         {{V_ASN1_UTF8STRING, " Good  "}, LARK_OK},
-        {{V_ASN1_UTF8STRING, "GOOD"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
-        {{V_ASN1_BMPSTRING, std::string("\0G\0o\0o\0d", 8)}, LARK_ERR_PATH_NAME_CONSTRAINTS},
-        {{V_ASN1_PRINTABLESTRING, "Good"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_UTF8STRING, "GOOD"}, LARK_OK},
+        {{V_ASN1_BMPSTRING, std::string("\0G\0o\0o\0d", 8)}, LARK_OK},
+        {{V_ASN1_PRINTABLESTRING, "Good"}, LARK_OK},
+        {{V_ASN1_UTF8STRING, "Gold"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_UTF8STRING, std::string("Good\0", 5)}, LARK_ERR_PATH_NAME_CONSTRAINTS},
     };
     for (const auto& [spelling, status] : cases) {
         EXPECT_EQ(verify(respelled(user(), spelling, true, issuer)), status) << spelling.organisation;
