@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cctype>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "support/Bytes.h"
@@ -47,6 +50,76 @@ inline std::vector<NameForm> nameForms(ByteView sound) {
         {"84 around the Name", tlv(0x84, {sound}), {}},
         {"an empty [4]", hex("A400"), {}},
         {"two Names under [4]", tlv(0xA4, {sound, sound}), {}},
+    };
+}
+
+}  // namespace Halyard::test
+
+namespace Halyard::test {
+
+/// Another Name beside a sound one, and whether RFC 5280, 7.1 makes them the same.
+struct Respelling {
+    const char* label;
+    ByteString name;
+    bool isSame;
+};
+
+/// Respellings of `name`, whose O and CN are UTF8Strings and whose CN holds a space: other string types, case and
+/// spaces, which make the same name; a letter changed or a NUL appended, which make another.
+inline std::vector<Respelling> respellings(ByteView name) {
+    const ByteString organisation = derOid("2.5.4.10");
+    const ByteString commonName = derOid("2.5.4.3");
+    const auto replaced = [&](const ByteString& type, const std::function<ByteString(const std::string&)>& value) {
+        ByteString rdns;
+        for (const ByteString& rdn : derChildren(name)) {
+            if (derAt(rdn, {0, 0}) != type) {
+                rdns += rdn;
+                continue;
+            }
+            const ByteString text = derContents(derAt(rdn, {0, 1}));
+            rdns += tlv(0x31, {tlv(0x30, {type, value(std::string(text.text()))})});
+        }
+        return tlv(0x30, {rdns});
+    };
+    const auto widened = [](const std::string& text, size_t width) {
+        std::string wide;
+        for (const char c : text) wide += std::string(width - 1, '\0') + c;
+        return wide;
+    };
+    const auto as = [](u8 tag) { return [tag](const std::string& text) { return tlv(tag, {ByteString(text)}); }; };
+    const auto utf8 = [](const std::string& text) { return tlv(0x0C, {ByteString(text)}); };
+    return {
+        {"O as PrintableString", replaced(organisation, as(0x13)), true},
+        {"O as VisibleString", replaced(organisation, as(0x1A)), true},
+        {"O as UniversalString",
+         replaced(organisation, [&](const std::string& t) { return tlv(0x1C, {ByteString(widened(t, 4))}); }), true},
+        {"O as BMPString",
+         replaced(organisation, [&](const std::string& t) { return tlv(0x1E, {ByteString(widened(t, 2))}); }), true},
+        {"O in capitals",
+         replaced(organisation,
+                  [&](std::string t) {
+                      for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                      return utf8(t);
+                  }),
+         true},
+        {"O between spaces", replaced(organisation, [&](const std::string& t) { return utf8("  " + t + "   "); }),
+         true},
+        {"CN with its space tripled",
+         replaced(commonName,
+                  [&](std::string t) {
+                      t.replace(t.find(' '), 1, "   ");
+                      return utf8(t);
+                  }),
+         true},
+        {"O with a letter changed",
+         replaced(organisation,
+                  [&](std::string t) {
+                      t.back() = t.back() == 'z' ? 'y' : 'z';
+                      return utf8(t);
+                  }),
+         false},
+        {"O with a NUL appended", replaced(organisation, [&](const std::string& t) { return utf8(t + '\0'); }), false},
+        {"CN with a NUL appended", replaced(commonName, [&](const std::string& t) { return utf8(t + '\0'); }), false},
     };
 }
 

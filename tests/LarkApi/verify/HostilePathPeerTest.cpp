@@ -233,10 +233,13 @@ TEST_F(HostilePath, AMalformedNameIsNoNameWhereverItStands) {
         {"subjectAltName", LARK_CERT_GetSubjectAltName, [](ByteView name) { return tlv(0x30, {name}); }},
         {"issuerAltName", LARK_CERT_GetIssuerAltName, [](ByteView name) { return tlv(0x30, {name}); }},
         {"authorityKeyIdentifier", LARK_CERT_GetAuthKeyID,
-         [](ByteView name) { return tlv(0x30, {tlv(0xA1, {name}), hex("820101")}); }},
+         [](ByteView name) {
+             return tlv(0x30, {tlv(0xA1, {name}), hex("820101")});
+         }},
         {"crlDistributionPoints", LARK_CERT_GetCRLDP,
          [](ByteView name) { return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {name})})})}); }},
-        {"crlDistributionPoints", LARK_CERT_GetCRLDP, [](ByteView name) {
+        {"crlDistributionPoints", LARK_CERT_GetCRLDP,
+         [](ByteView name) {
              return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {hex("8604 612E6B72")})}), tlv(0xA2, {name})})});
          }},
     };
@@ -265,7 +268,8 @@ TEST_F(HostilePath, AMalformedNameIsNoNameWhereverItStands) {
 
     // Where a CA constrains directory names: as an alternative name of the user, and as a subtree base of the CA.
     const ByteString bad = tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.10"), tlv(0x0C, {ByteString("Bad")})})})});
-    addCa(caExtensions() + extensionLine("nameConstraints", tlv(0x30, {tlv(0xA1, {tlv(0x30, {tlv(0xA4, {bad})})})}), true));
+    addCa(caExtensions() +
+          extensionLine("nameConstraints", tlv(0x30, {tlv(0xA1, {tlv(0x30, {tlv(0xA4, {bad})})})}), true));
     for (const NameForm& form : nameForms(derAt(tbs, {kSubject}))) {
         SCOPED_TRACE(form.label);
         const ByteString cert = user(extensionLine("subjectAltName", tlv(0x30, {form.directoryName})));
@@ -277,6 +281,26 @@ TEST_F(HostilePath, AMalformedNameIsNoNameWhereverItStands) {
         const ByteString permitted = tlv(0x30, {tlv(0xA0, {tlv(0x30, {form.directoryName})})});
         addCa(caExtensions() + extensionLine("nameConstraints", permitted, true));
         EXPECT_EQ(verify(user()), form.isSound ? LARK_OK : LARK_ERR_PATH_INVALID) << verifier.error();
+    }
+}
+
+// RFC 5280, 7.1: a subtree holds every spelling of its names, and a name with a letter or a NUL more is another.
+TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
+    const char* const kName = "/C=KR/O=Larkspur/CN=Issuing CA";
+    const ByteString subject = derAt(user("", kName), {0, 5});
+    ASSERT_EQ(derAt(subject, {1, 0, 1})[0], 0x0C) << "O is a UTF8String";
+    const auto constrain = [&](u8 list, ByteView base) {
+        startAgain();
+        const ByteString subtrees = tlv(list, {tlv(0x30, {tlv(0xA4, {base})})});
+        addCa(caExtensions() + extensionLine("nameConstraints", tlv(0x30, {subtrees}), true));
+        return verify(user("", kName));
+    };
+    for (const Respelling& other : respellings(subject)) {
+        SCOPED_TRACE(other.label);
+        EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
+            << verifier.error();
+        EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
+            << verifier.error();
     }
 }
 
