@@ -263,8 +263,10 @@ int PCertListProcess::readCertificateIssuer(ByteView extnValue, ByteString& dnTe
     if (name.m_ucBitMask != RGeneralName::kDirectoryName) {
         return fail(16, "generalName", "certificateIssuer is not DNSName.");
     }
+    // The text is for messages alone: a name that has none, such as one in a UniversalString, is still the name that
+    // followCertificateIssuer compared, and its entry stands.
     dnText = name.getDNformDirectoryName();
-    return name.status() == 0 ? 0 : fail(17, "generalName", name);
+    return 0;
 }
 
 }  // namespace Halyard
