@@ -6,6 +6,8 @@
 namespace Halyard {
 
 int UDNSettings::CompareByRDN(const RRDNSequence& first, const RRDNSequence& second) {
+    // The same octets are the same name, and the usual case of a path: nothing to prepare.
+    if (first.elements().getValue() == second.elements().getValue()) return 0;
     return PreparedName(first).compare(PreparedName(second));
 }
 
