@@ -304,6 +304,26 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
     }
 }
 
+/// `count` dNSNames "<prefix><i>.example", each in a GeneralSubtree when `asSubtrees`, in a SEQUENCE.
+ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
+    ByteString contents;
+    for (size_t i = 0; i < count; ++i) {
+        const ByteString name = tlv(0x82, {ByteString(prefix + std::to_string(i) + ".example")});
+        contents += asSubtrees ? tlv(0x30, {name}) : name;
+    }
+    return tlv(0x30, {contents});
+}
+
+// A path spends at most 2^20 comparisons of a name with a subtree: 1024 names against 1024 subtrees are within it, one
+// name more is not, and fails as a constraint does.
+TEST_F(HostilePath, NameConstraintsSpendABudgetOfComparisons) {
+    const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, 'x', true))})});
+    addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
+    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1024, 'y', false)))), LARK_OK) << verifier.error();
+    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1025, 'y', false)))),
+              LARK_ERR_PATH_NAME_CONSTRAINTS);
+}
+
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
     const ByteString plain = user();
     EXPECT_EQ(verify(plain, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_ERR_PATH_KEY_USAGE);
