@@ -30,15 +30,15 @@ public:
     /// odd length and 21 for another type of value; `dnText` then holds the attributes before that one.
     static int RDN2Str(const RRDNSequence& name, ByteString& dnText);
 
-    /// Whether the RDNs of two names pair off, in any order. Values match when they are of one string type and differ
-    /// at most in blanks and tabs or, for PrintableString alone, in case; values of other types when their DER does.
+    /// Whether the RDNs of two names pair off, in any order, by the one comparison of names (PreparedName): RFC 5280,
+    /// 7.1 with strings prepared as RFC 4518 has it, whatever their string type, case or spaces, and other values by
+    /// their DER. A NUL counts as any character does. A malformed RDN matches only its own bytes; when the names
+    /// differ, a fault in one of them is an error (2 to 5, 12 and 14 in `first`, 7 to 10, 13 and 15 in `second`),
+    /// never a mismatch. Callers that compare one name with many keep a PreparedName of each.
     static int CompareByRDN(const RRDNSequence& first, const RRDNSequence& second);
-    /// Whether `name` starts with the RDNs of `base`, in their order (RFC 5280, 4.2.1.10).
+    /// Whether `name` starts with the RDNs of `base`, in their order (RFC 5280, 4.2.1.10), by the same comparison; the
+    /// faults of `base` come first. A value that cannot be prepared is an error only where both RDNs hold its type.
     static int CompareBySubtree(const RRDNSequence& name, const RRDNSequence& base);
-    /// The same with the values of strings compared as RFC 5280, 7.1 asks: prepared (RFC 4518), whatever their string
-    /// type, case or spaces. Values that are no strings match when their DER does. A value of an attribute type
-    /// that both RDNs hold and that cannot be prepared is an error (14 in `base`, 15 in `name`), never a mismatch.
-    static int CompareBySubtreePrepared(const RRDNSequence& name, const RRDNSequence& base);
 
     /// Whether the components of two texts pair off, in any order. Blanks do not count, nor does case in a value of
     /// PrintableString characters; '+' has no meaning here. 1 when they differ or one is empty, 2 for a keyword that

@@ -3,6 +3,7 @@
 #include "ASN1/ASN1IA5String.h"
 #include "ASN1/ASN1ObjectIdentifier.h"
 #include "ASN1/ASN1OctetString.h"
+#include "ASN1Pkix/name/NameGrammar.h"
 #include "ASN1Pkix/name/RRDNSequence.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RAnotherName.h"
@@ -91,6 +92,11 @@ int RGeneralName::decode(ByteView der, Copy) {
         case kIpAddress:
         case kRegisteredId: break;
         default: return failNothingChosen(3);
+    }
+    // Every reader of a directoryName takes it as the one Name it must be: `84 <Name>`, an empty [4], a SET or a
+    // Name wrapped twice are no name at all.
+    if (alternative == kDirectoryName && !dn::isDirectoryName(der)) {
+        return fail(4, "rdnSequence", "The directoryName is not one Name under a constructed [4].");
     }
     m_ucBitMask = alternative;
     m_alternative = der;

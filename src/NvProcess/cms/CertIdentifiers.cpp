@@ -24,6 +24,16 @@ bool identicalIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& ce
     return id.m_issuer.elements().getValue() == cert.m_issuer.elements().getValue();
 }
 
+std::string issuerAndSerialKey(ByteView serialMagnitude, const PreparedName& issuer) {
+    std::string key;
+    const auto size = static_cast<u32>(serialMagnitude.size());
+    key.reserve(sizeof size + serialMagnitude.size() + issuer.key().size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(serialMagnitude.text());
+    key.append(issuer.key());
+    return key;
+}
+
 bool sameSerial(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert) {
     return id.m_serialNumber.getMagnitude() == cert.getSerialNumber();
 }

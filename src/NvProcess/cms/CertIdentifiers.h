@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/name/RIssuerAndSerialNumber.h"
 #include "ASN1Pkix/x509/RTBSCertificate.h"
 
@@ -14,6 +17,8 @@ RIssuerAndSerialNumber issuerAndSerialOf(const RTBSCertificate& cert);
 bool sameIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert);
 /// The cheap half of that.
 bool identicalIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert);
+/// A key equal for two serials and issuers exactly when sameSerial and sameIssuer hold for them: for an index.
+std::string issuerAndSerialKey(ByteView serialMagnitude, const PreparedName& issuer);
 /// A sign octet does not count, since some senders add or drop one.
 bool sameSerial(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert);
 

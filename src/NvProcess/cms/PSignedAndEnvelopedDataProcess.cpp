@@ -185,23 +185,24 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
     ByteString signature;
     if (!decrypt(engine, signer.m_signature.getValue(), signature)) return fail(12, "encrypt.DecryptData()", engine);
     ByteView cert;
-    if (findSignerCertificate(identifier, issuer, cert) != 0) return fail(13, "this", *this);
+    if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
     PPublicKey key;
     return key.verifySignatureWithCert(cert, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
 }
 
-int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView issuerText,
-                                                          ByteView& cert) {
+// By serial first, and then by the issuer, each name prepared once: signers times certificates never multiplies a
+// preparation.
+int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert) {
     enter();
+    std::optional<PreparedName> signerIssuer;
     for (Certificate& candidate : m_certs) {
         const RTBSCertificate& tbs = candidate.decoded.m_certificate.m_tbsCertificate;
-        if (!identicalIssuer(signer, tbs)) {
-            ByteString issuer;
-            if (UDNSettings::RDN2Str(tbs.m_issuer, issuer) != 0)
-                return fail(3, "UDNSettings::RDN2Str()", kNoIssuerText);
-            if (UDNSettings::CompareByName(issuer, issuerText) != 0) continue;
-        }
         if (!sameSerial(signer, tbs)) continue;
+        if (!identicalIssuer(signer, tbs)) {
+            if (!signerIssuer) signerIssuer.emplace(signer.m_issuer);
+            if (!candidate.issuer) candidate.issuer.emplace(tbs.m_issuer);
+            if (signerIssuer->key() != candidate.issuer->key()) continue;
+        }
         candidate.isSigner = true;
         cert = candidate.der;
         return 0;

@@ -6,6 +6,7 @@
 #include "ASN1Pkix/cms/RExtendedCertificateOrCertificate.h"
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/cms/RSignedAndEnvelopedData.h"
+#include "ASN1Pkix/name/PreparedName.h"
 #include "NvProcess/cms/CmsDecryptor.h"
 
 namespace Halyard {
@@ -41,6 +42,7 @@ private:
         ByteView der;
         RExtendedCertificateOrCertificate decoded;
         bool isSigner = false;
+        std::optional<PreparedName> issuer;  ///< prepared at the first signer whose serial is this one's
     };
     struct OpeningSites {
         int content;
@@ -59,7 +61,7 @@ private:
     int processExtendedCertificatesAndCertificates();
     int processSignerInfos();
     int verifySigner(RSignerInfo& signer);
-    int findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView issuerText, ByteView& cert);
+    int findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert);
 
     std::optional<RSignedAndEnvelopedData> m_pSignedAndEnvData;
     ByteView m_bsCert;

@@ -111,6 +111,18 @@ int PSignedDataProcess::addCertificationPath(ByteView der) {
 
 int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found) {
     enter();
+    if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
+        const RIssuerAndSerialNumber& id = sid.m_issuerAndSerialNumber;
+        const SignerIndex& index = signerIndex();
+        const auto named = index.byIssuerAndSerial.find(
+            issuerAndSerialKey(id.m_serialNumber.getMagnitude(), PreparedName(id.m_issuer)));
+        if (named != index.byIssuerAndSerial.end()) {
+            found = named->second;
+            return 0;
+        }
+        if (index.undecodable) return decodeCertificate(*index.undecodable, 3);
+        return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+    }
     std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
     std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
     for (std::vector<Certificate>* list : {first, second}) {
@@ -124,6 +136,30 @@ int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, 
         }
     }
     return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+}
+
+PSignedDataProcess::SignerIndex& PSignedDataProcess::signerIndex() {
+    SignerIndex& index = m_signerIndex;
+    if (index.isBuilt && index.certs == m_pCerts.size() && index.addedCerts == m_pAddedCerts.size() &&
+        index.preferAdded == m_preferAdded) {
+        return index;
+    }
+    index = {
+        .certs = m_pCerts.size(), .addedCerts = m_pAddedCerts.size(), .preferAdded = m_preferAdded, .isBuilt = true};
+    std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
+    std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
+    for (std::vector<Certificate>* list : {first, second}) {
+        for (Certificate& cert : *list) {
+            if (decodeCertificate(cert, 3) != 0) {
+                index.undecodable = &cert;
+                return index;
+            }
+            const RTBSCertificate& tbs = cert.record->m_tbsCertificate;
+            index.byIssuerAndSerial.try_emplace(issuerAndSerialKey(tbs.getSerialNumber(), PreparedName(tbs.m_issuer)),
+                                                &cert);
+        }
+    }
+    return index;
 }
 
 int PSignedDataProcess::isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ASN1Pkix/cms/RSignedData.h"
@@ -66,6 +67,16 @@ private:
         bool isSigner = false;
     };
 
+    /// The certificates by serial number and issuer, in the order in which they are searched, built at the first
+    /// look-up: each SignerInfo then costs one preparation of its issuer and one look-up, never a comparison with
+    /// every certificate.
+    struct SignerIndex {
+        std::unordered_map<std::string, Certificate*> byIssuerAndSerial;  ///< the first certificate of each key
+        Certificate* undecodable = nullptr;  ///< the first that does not decode: the search stops there
+        size_t certs = 0, addedCerts = 0;
+        bool preferAdded = false, isBuilt = false;
+    };
+
     /// What it takes to verify one SignerInfo.
     struct Verifier {
         Certificate* cert = nullptr;
@@ -85,6 +96,7 @@ private:
     int addCertificationPath(ByteView der);
     int haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found);
     int isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named);
+    SignerIndex& signerIndex();
     int signerKeyIdentifier(RTBSCertificate& cert, ByteString& identifier);
     int decodeCertificate(Certificate& cert, int code);
     int decodeSigner(int index, RSignerInfo& signer);
@@ -114,6 +126,7 @@ private:
     Octets m_bsContent;
     std::vector<Certificate> m_pCerts;
     std::vector<Certificate> m_pAddedCerts;
+    SignerIndex m_signerIndex;
     std::map<int, ByteString> m_contentDigests;  ///< by hash
     /// The first wrong signature or digest. The others are still examined, so that callers can tell who signed.
     ByteString m_softFailure;

@@ -8,7 +8,8 @@
 namespace Halyard {
 
 bool CertInfo::isSelfIssued() const {
-    return UDNSettings::CompareByRDN(tbs().m_issuer, tbs().m_subject) == 0;
+    if (!m_isSelfIssued) m_isSelfIssued = UDNSettings::CompareByRDN(tbs().m_issuer, tbs().m_subject) == 0;
+    return *m_isSelfIssued;
 }
 
 PublicKeySource CertInfo::publicKey() {

@@ -24,6 +24,7 @@ public:
     const RTBSCertificate& tbs() const { return m_record.m_tbsCertificate; }
     i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
     i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
+    /// Asked at several steps of a path; its names are compared once, after the decode.
     bool isSelfIssued() const;
     PublicKeySource publicKey();
 
@@ -49,6 +50,7 @@ public:
 
 private:
     bool m_isDecoded = false;
+    mutable std::optional<bool> m_isSelfIssued;
 };
 
 /// A SkipCerts or a pathLenConstraint; none when it is negative or empty. What is beyond an int is beyond every path.

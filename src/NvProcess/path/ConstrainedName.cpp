@@ -19,22 +19,34 @@ Place withinIf(bool isWithin) {
     return isWithin ? Place::Within : Place::Outside;
 }
 
-/// The spelling in which hosts are compared: "Example.COM." is "example.com".
-std::string canonicalHost(string_view host) {
+/// Without a final dot: "Example.COM." is the host "example.com".
+string_view withoutRoot(string_view host) {
     if (host.ends_with('.')) host.remove_suffix(1);
-    return asciiLower(host);
+    return host;
+}
+
+bool equalsIgnoringCase(string_view a, string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool endsWithIgnoringCase(string_view text, string_view end) {
+    return text.size() >= end.size() && equalsIgnoringCase(text.substr(text.size() - end.size()), end);
 }
 
 enum class Subdomains : bool { AfterDotOnly, Always };
 
 /// A base that starts with a dot stands for the hosts below it; an empty one for all. A host name never starts with a
-/// dot (RFC 1034, 3.5), or ".example.com" would lie below "example.com".
+/// dot (RFC 1034, 3.5), or ".example.com" would lie below "example.com". Nothing is copied: a name is held against
+/// many bases.
 Place placeHost(string_view hostText, string_view baseText, Subdomains subdomains) {
-    const std::string host = canonicalHost(hostText);
-    const std::string base = canonicalHost(baseText);
+    const string_view host = withoutRoot(hostText);
+    const string_view base = withoutRoot(baseText);
     if (host.empty() || host.starts_with('.')) return Place::Unknown;
-    if (base.empty() || base.starts_with('.')) return withinIf(host.ends_with(base));
-    return withinIf(host == base || (subdomains == Subdomains::Always && host.ends_with('.' + base)));
+    if (base.empty() || base.starts_with('.')) return withinIf(endsWithIgnoringCase(host, base));
+    if (equalsIgnoringCase(host, base)) return Place::Within;
+    return withinIf(subdomains == Subdomains::Always && host.size() > base.size() &&
+                    host[host.size() - base.size() - 1] == '.' && endsWithIgnoringCase(host, base));
 }
 
 /// A mailbox is a local part and a host around one '@' (RFC 5280, 4.2.1.6): of "a@b@example.com" one reader would
@@ -80,18 +92,21 @@ Place placeAddress(ByteView address, ByteView base) {
     return Place::Within;
 }
 
-Place placeDirectoryName(const RRDNSequence& name, const RRDNSequence& base, ConstrainedName::Matching matching) {
-    const int result = matching == ConstrainedName::Matching::Prepared
-                           ? UDNSettings::CompareBySubtreePrepared(name, base)
-                           : UDNSettings::CompareBySubtree(name, base);
+Place placeDirectoryName(const PreparedName& name, const PreparedName& base) {
+    const int result = name.startsWith(base);
     if (result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch) return Place::Outside;
     return result == 0 ? Place::Within : Place::Unknown;
 }
 
 }  // namespace
 
-ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree, Matching matching) const {
-    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(directoryName, subtree.directoryName, matching);
+const PreparedName& ConstrainedName::prepared() const {
+    if (!preparedName) preparedName.emplace(directoryName);
+    return *preparedName;
+}
+
+ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree) const {
+    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(prepared(), subtree.prepared());
     if (form == RGeneralName::kIpAddress) return placeAddress(value, subtree.value);
 
     // A C program would read a text with a NUL as another name than the one placed here.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/name/RRDNSequence.h"
 
 namespace Halyard {
@@ -9,12 +12,9 @@ struct ConstrainedName {
     /// A name that cannot be placed satisfies no constraint of its form, be it a permission or an exclusion.
     enum class Place { Within, Outside, Unknown };
 
-    /// How directory names are compared. An excluded subtree holds every spelling of its names (RFC 5280, 7.1); a
-    /// permitted one only those of the strict comparison, whose doubts fall on the side of refusal.
-    enum class Matching : bool { Strict, Prepared };
-
-    /// Both must be of one form.
-    Place placeIn(const ConstrainedName& subtree, Matching matching = Matching::Strict) const;
+    /// Both must be of one form. Directory names are compared as every other name is (PreparedName): a subtree holds
+    /// every spelling of its names (RFC 5280, 7.1), and a name that cannot be compared is Unknown.
+    Place placeIn(const ConstrainedName& subtree) const;
     /// Whether the value has the length of an IPv4 or IPv6 address with its mask.
     bool isAddressRange() const;
     /// For messages.
@@ -23,6 +23,10 @@ struct ConstrainedName {
     unsigned form = 0;  ///< an alternative of RGeneralName
     ByteString value;   ///< the text, or the octets of an iPAddress
     RRDNSequence directoryName;
+
+    /// The directory name prepared, the first time it is compared and never again.
+    const PreparedName& prepared() const;
+    mutable std::optional<PreparedName> preparedName;  ///< kept by prepared()
 };
 
 /// A name for a message: as much of its text as can be printed.

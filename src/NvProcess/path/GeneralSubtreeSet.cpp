@@ -6,10 +6,19 @@ namespace Halyard {
 
 using Place = ConstrainedName::Place;
 
-const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name) const {
+namespace {
+
+bool spend(ComparisonBudget* budget) {
+    return !budget || budget->spend();
+}
+
+}  // namespace
+
+const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name, ComparisonBudget* budget) const {
     const ConstrainedName* firstUnmet = nullptr;
     for (const ConstrainedName& base : m_bases) {
         if (base.form != name.form) continue;
+        if (!spend(budget)) return &base;
         const Place place = name.placeIn(base);
         if (place != Place::Outside) return place == Place::Within ? nullptr : &base;
         if (!firstUnmet) firstUnmet = &base;
@@ -17,11 +26,10 @@ const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name)
     return firstUnmet;
 }
 
-const ConstrainedName* GeneralSubtreeSet::findExcluding(const ConstrainedName& name) const {
+const ConstrainedName* GeneralSubtreeSet::findExcluding(const ConstrainedName& name, ComparisonBudget* budget) const {
     for (const ConstrainedName& base : m_bases) {
-        if (base.form == name.form && name.placeIn(base, ConstrainedName::Matching::Prepared) != Place::Outside) {
-            return &base;
-        }
+        if (base.form != name.form) continue;
+        if (!spend(budget) || name.placeIn(base) != Place::Outside) return &base;
     }
     return nullptr;
 }

@@ -6,17 +6,32 @@
 
 namespace Halyard {
 
+/// How many comparisons of a name with a subtree one path may make: any CA under a trusted root may add subtrees, and
+/// their count times that of the names would otherwise set the time. Past it, the path fails as if a constraint had.
+class ComparisonBudget {
+public:
+    static constexpr u64 kPerPath = u64{1} << 20;
+
+    /// Takes one comparison; false once there are none left.
+    bool spend() { return m_left > 0 && (--m_left, true); }
+    bool isSpent() const { return m_left == 0; }
+
+private:
+    u64 m_left = kPerPath;
+};
+
 /// Subtrees of any forms.
 class GeneralSubtreeSet {
 public:
     void add(ConstrainedName base) { m_bases.push_back(std::move(base)); }
 
-    // Each gives a subtree to blame, or null when the name is acceptable.
+    // Each gives a subtree to blame, or null when the name is acceptable; a budget that runs out blames the subtree at
+    // hand.
 
     /// As permitted subtrees: the name must lie within one of its form, if there are any.
-    const ConstrainedName* findUnmet(const ConstrainedName& name) const;
+    const ConstrainedName* findUnmet(const ConstrainedName& name, ComparisonBudget* budget = nullptr) const;
     /// As excluded subtrees: the name must lie outside all of its form, however a directory name is spelled.
-    const ConstrainedName* findExcluding(const ConstrainedName& name) const;
+    const ConstrainedName* findExcluding(const ConstrainedName& name, ComparisonBudget* budget = nullptr) const;
 
     bool constrains(unsigned form) const;
 

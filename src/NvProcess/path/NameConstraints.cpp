@@ -44,7 +44,7 @@ bool readMailboxes(const RRDNSequence& subject, std::vector<ConstrainedName>& ma
         const bool isIa5 = ia5.fromASN1Object(der, Copy::No) == 0;
         if (!isIa5 && utf8.fromASN1Object(der, Copy::No) != 0) return false;
         const ByteView text = isIa5 ? ia5.getValue() : utf8.getValue();
-        if (!text.empty()) mailboxes.push_back({RGeneralName::kRfc822Name, ByteString(text), {}});
+        if (!text.empty()) mailboxes.push_back({.form = RGeneralName::kRfc822Name, .value = ByteString(text)});
     }
     return true;
 }
@@ -183,11 +183,16 @@ bool PRFC3280_PathValidation::hasPermittedSubtrees(unsigned form) const {
 int PRFC3280_PathValidation::checkName(const ConstrainedName& name, const ConstrainedName& shown,
                                        const NameRule& rule) {
     const bool isExclusion = rule.subtrees == NameRule::kExcluded;
-    const ConstrainedName* subtree = isExclusion ? excluded_subtrees.findExcluding(name) : nullptr;
+    const ConstrainedName* subtree = isExclusion ? excluded_subtrees.findExcluding(name, &m_nameComparisons) : nullptr;
     for (const GeneralSubtreeSet& set : permitted_subtrees) {
-        if (!isExclusion && !subtree) subtree = set.findUnmet(name);
+        if (!isExclusion && !subtree) subtree = set.findUnmet(name, &m_nameComparisons);
     }
     if (!subtree) return 0;
+    if (m_nameComparisons.isSpent()) {
+        return failForUser(isLast() ? rule.userMessage.endEntity : rule.userMessage.ca, rule.site, "nameConstraints",
+                           formatText("The names and subtrees of the path take more than %llu comparisons.",
+                                      static_cast<unsigned long long>(ComparisonBudget::kPerPath)));
+    }
     return failForUser(isLast() ? rule.userMessage.endEntity : rule.userMessage.ca, rule.site,
                        isExclusion ? "ExcludedSubtree" : "PermittedSubtree",
                        ByteString::concat({"The ", rule.field, "(", shown.text(),

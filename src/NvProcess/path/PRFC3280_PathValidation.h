@@ -154,6 +154,7 @@ private:
 
     std::vector<GeneralSubtreeSet> permitted_subtrees;  ///< a set for each CA: a name must satisfy them all
     GeneralSubtreeSet excluded_subtrees;
+    ComparisonBudget m_nameComparisons;
     PValidPolicyTree m_pValid_policy_tree;
 };
 

@@ -104,6 +104,7 @@ int PRFC3280_PathValidation::initialization() {
     }
     if (max_path_length == kUnset) max_path_length = certCount();
     if (m_tValidationTime == 0) m_tValidationTime = platform::now();
+    m_nameComparisons = {};
 
     if (!current().decode()) return fail(1, "cert", current().m_record);
     if (validateValidity() != 0) return fail(5, "this", *this);

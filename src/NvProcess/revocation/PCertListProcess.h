@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RCertificateList.h"
 #include "ASN1Pkix/x509/extensions/RCRLDistPointsSyntax.h"
@@ -109,8 +110,9 @@ private:
 
     // PCertListProcess_Entries.cpp
     int checkEntryExtensions();
-    bool mayBeSubjectIssuer(const RRDNSequence& name) const;
-    int followCertificateIssuer(const RExtensions& extensions, bool& isOfSubjectIssuer);
+    static bool mayBeSubjectIssuer(const RRDNSequence& name, const PreparedName& subjectIssuer);
+    int followCertificateIssuer(const RExtensions& extensions, const PreparedName& subjectIssuer,
+                                bool& isOfSubjectIssuer);
     int readEntryExtension(RExtension& extension, Entry& entry);
     int readCertificateIssuer(ByteView extnValue, ByteString& dnText);
 

@@ -101,12 +101,6 @@ bool isPlainEntry(ByteView entry) {
     return true;
 }
 
-std::string foldedTextOf(const RRDNSequence& name) {
-    ByteString text;
-    UDNSettings::RDN2Str(name, text);
-    return asciiLower(text.text());
-}
-
 }  // namespace
 
 // RFC 5280, 5.3: a CRL with a critical entry extension that is not understood must not be used at all, whichever
@@ -142,7 +136,10 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     enter();
     revoked = false;
     const bool followsIssuers = m_isIndirect && m_subject;
-    bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer);
+    // The name that the entries are held against, prepared once for them all.
+    const PreparedName subjectIssuer =
+        followsIssuers ? PreparedName(m_subject->cert.m_tbsCertificate.m_issuer) : PreparedName();
+    bool isOfSubjectIssuer = !followsIssuers || mayBeSubjectIssuer(tbs().m_issuer, subjectIssuer);
     // Each serial is a decoded INTEGER, minimal as X.690 8.3.2 has it, so that its magnitude (the content less its
     // sign octet, which the comparison ignores) stands for its value: no padding makes or hides a match.
     const ByteView wanted = serialNumber;
@@ -161,7 +158,8 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
             if (serial.fromASN1Object(outline[0], Copy::No) != 0) return fail(5, "serialNum", serial);
         }
         if (followsIssuers) {
-            if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, isOfSubjectIssuer)) return code;
+            if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, subjectIssuer, isOfSubjectIssuer))
+                return code;
         }
         if (isOfSubjectIssuer && serial.getMagnitude() == wanted) {
             if (index) *index = position;
@@ -173,17 +171,16 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
                                             : fail(kSomeReasonsOnly, "reasons", "The CRL covers only some reasons.");
 }
 
-// A name that cannot be compared, or differs only in case or string type, may be the issuer's: that errs towards
-// revoked.
-bool PCertListProcess::mayBeSubjectIssuer(const RRDNSequence& name) const {
-    const RRDNSequence& issuer = m_subject->cert.m_tbsCertificate.m_issuer;
-    const int result = UDNSettings::CompareByRDN(name, issuer);
-    if (result != UDNSettings::kRdnMismatch) return result != UDNSettings::kCountMismatch;
-    return foldedTextOf(name) == foldedTextOf(issuer);
+// A name that cannot be compared may be the issuer's: that errs towards revoked. Case, string type and spaces are
+// already no difference to the comparison.
+bool PCertListProcess::mayBeSubjectIssuer(const RRDNSequence& name, const PreparedName& subjectIssuer) {
+    const int result = PreparedName(name).compare(subjectIssuer);
+    return result != UDNSettings::kRdnMismatch && result != UDNSettings::kCountMismatch;
 }
 
 // A certificateIssuer holds for its entry and for those that follow (RFC 5280, 5.3.3).
-int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, bool& isOfSubjectIssuer) {
+int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, const PreparedName& subjectIssuer,
+                                              bool& isOfSubjectIssuer) {
     for (const ByteView element : extensions) {
         RExtension extension;
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(3, "extension", extension);
@@ -199,7 +196,7 @@ int PCertListProcess::followCertificateIssuer(const RExtensions& extensions, boo
             if (name.m_ucBitMask != RGeneralName::kDirectoryName) continue;
             RRDNSequence dn;
             if (dn.fromASN1Object(name.m_alternative, Copy::No) != 0) return fail(3, "generalName", dn);
-            isNamed = isNamed.value_or(false) || mayBeSubjectIssuer(dn);
+            isNamed = isNamed.value_or(false) || mayBeSubjectIssuer(dn, subjectIssuer);
         }
         isOfSubjectIssuer = isNamed.value_or(true);
     }
@@ -267,8 +264,10 @@ int PCertListProcess::readCertificateIssuer(ByteView extnValue, ByteString& dnTe
     if (name.m_ucBitMask != RGeneralName::kDirectoryName) {
         return fail(16, "generalName", "certificateIssuer is not DNSName.");
     }
+    // The text is for messages alone: a name that has none, such as one in a UniversalString, is still the name that
+    // followCertificateIssuer compared, and its entry stands.
     dnText = name.getDNformDirectoryName();
-    return name.status() == 0 ? 0 : fail(17, "generalName", name);
+    return 0;
 }
 
 }  // namespace Halyard

@@ -3,6 +3,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/tsp/RTimeStampResp.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cert/DisplayText.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
@@ -97,13 +98,18 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
             return fail(13, "compare",
                         "tsa field MUST correspond to one of the subject names included in the certificate.");
         }
-        const ByteString& named = info.m_tsa.getDNformDirectoryName();
+        const ByteString named = info.m_tsa.getDNformDirectoryName();
         PCertUtil2 names;
-        const ByteString& subject = names.getSubjectDN(signer);
+        const ByteString subject = names.getSubjectDN(signer);
         if (names.status() != 0) return fail(14, "certUtil", names);
-        if (const int difference = UDNSettings::CompareByName(named, subject)) {
+        // The names themselves, by the comparison of every pair of names, and not their texts.
+        RRDNSequence tsa;
+        RCertificate signerCert;
+        if (tsa.fromASN1Object(info.m_tsa.m_alternative, Copy::No) != 0) return fail(14, "tsa", tsa);
+        if (signerCert.fromASN1Object(signer, Copy::No) != 0) return fail(14, "certificate", signerCert);
+        if (const int difference = UDNSettings::CompareByRDN(tsa, signerCert.m_tbsCertificate.m_subject)) {
             return fail(
-                15, "CompareByName",
+                15, "CompareByRDN",
                 formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
         }
     }

@@ -76,9 +76,9 @@ TEST(NamePeer, ChainsPkitsNames) {
         {"ValidNameChainingWhitespaceTest4EE", "GoodCACert", 0},
         {"ValidNameChainingCapitalizationTest5EE", "GoodCACert", 0},
         {"ValidRFC3280MandatoryAttributeTypesTest7EE", "RFC3280MandatoryAttributeTypesCACert", 0},
-        // RFC 3280 lets these two differ, where RFC 5280 does not.
-        {"ValidRolloverfromPrintableStringtoUTF8StringTest10EE", "RolloverfromPrintableStringtoUTF8StringCACert", 16},
-        {"ValidUTF8StringCaseInsensitiveMatchTest11EE", "UTF8StringCaseInsensitiveMatchCACert", 16},
+        // Neither the string type nor the case of a UTF8String counts (RFC 5280, 7.1).
+        {"ValidRolloverfromPrintableStringtoUTF8StringTest10EE", "RolloverfromPrintableStringtoUTF8StringCACert", 0},
+        {"ValidUTF8StringCaseInsensitiveMatchTest11EE", "UTF8StringCaseInsensitiveMatchCACert", 0},
     };
     for (const auto& c : cases) {
         const auto issued = libcryptoCertificate(pkits::certificate(c.issued));

@@ -136,15 +136,15 @@ TEST(RDN2Str, StopsAtWhatItCannotPrint) {
     for (const auto& [der, text] : cases) EXPECT_EQ(printed(nameOf({der, rdn(country("KR"))})), text);
 }
 
-TEST(CompareByRDN, MatchesValuesOfOneTypeByTheirOwnContent) {
+TEST(CompareByRDN, MatchesValuesAsRfc5280PreparesThem) {
     const std::string longText(1000, 'x');
     const struct {
         ByteString first, second;
         int result;
     } cases[] = {
         {printable("Seoul"), printable("SEOUL"), 0},
-        {utf8("Seoul"), utf8("SEOUL"), 16},
-        {printable("abc"), utf8("abc"), 16},
+        {utf8("Seoul"), utf8("SEOUL"), 0},
+        {printable("abc"), utf8("abc"), 0},
         {ia5(" Hong \t Gil\t"), ia5("Hong Gil"), 0},
         {ia5("Hong Gil"), ia5("HongGil"), 16},
         {utf8(longText + "  a"), utf8(longText + " a"), 0},
@@ -154,9 +154,11 @@ TEST(CompareByRDN, MatchesValuesOfOneTypeByTheirOwnContent) {
         {utf8(hex("e98791")), utf8(hex("e69d8e")), 16},  // two Hanja
         {bmp("0410"), bmp("0411"), 16},
         {bmp("0020 ac00 0009 0020 0041"), bmp("ac00 0020 0041"), 0},
-        {bmp("0041 2020"), bmp("0041"), 16},  // U+2020 is no blank
+        {bmp("0041 2020"), bmp("0041"), 14},  // U+2020 is no blank, and cannot be prepared
         {hex("020101"), hex("020102"), 16},
-        {hex("1a01 61"), hex("1a02 6120"), 16},
+        {hex("1a01 61"), hex("1a02 6120"), 0},
+        {utf8("bank.example\0"sv), utf8("bank.example"), 16},
+        {utf8("bank.example"), printable("bank.example\0"sv), 16},
         {bmp("004100"), bmp("0041"), 14},
         {bmp("0041"), bmp("004100"), 15},
     };
@@ -227,7 +229,7 @@ TEST(CompareBySubtree, TheBaseHasToLeadTheName) {
               0);
 }
 
-TEST(CompareBySubtreePrepared, HoldsAValueInEveryStringTypeCaseAndSpacing) {
+TEST(CompareBySubtree, HoldsAValueInEveryStringTypeCaseAndSpacing) {
     const RRDNSequence base = nameOf({rdn(country("KR")), rdn(org(utf8("Bad")))});
     const struct {
         ByteString value;
@@ -244,7 +246,8 @@ TEST(CompareBySubtreePrepared, HoldsAValueInEveryStringTypeCaseAndSpacing) {
         {utf8(" \t bad \r\n"), 0},
         {bmp("3000 0062 0061 0064 00a0"), 0},          // ideographic and no-break spaces
         {utf8(hex("ef bc a2 ef bd 81 ef bd 84")), 0},  // fullwidth
-        {utf8(hex("42 c2 ad 61 e2 80 8b 64 00")), 0},  // soft hyphen, zero width space, NUL
+        {utf8(hex("42 c2 ad 61 e2 80 8b 64")), 0},     // soft hyphen, zero width space
+        {utf8(hex("42 61 64 00")), 16},                // a NUL counts
         {utf8("B ad"), 16},
         {utf8("Good"), 16},
         {hex("020101"), 16},
@@ -259,14 +262,11 @@ TEST(CompareBySubtreePrepared, HoldsAValueInEveryStringTypeCaseAndSpacing) {
     };
     for (const auto& c : cases) {
         const RRDNSequence name = nameOf({rdn(country("KR")), rdn(org(c.value)), rdn(cn(utf8("Kim")))});
-        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(name, base), c.result) << testing::PrintToString(c.value);
-        if (c.result == 0) {
-            EXPECT_EQ(UDNSettings::CompareBySubtree(name, base), 16) << "the strict comparison is unchanged";
-        }
+        EXPECT_EQ(UDNSettings::CompareBySubtree(name, base), c.result) << testing::PrintToString(c.value);
     }
 }
 
-TEST(CompareBySubtreePrepared, FoldsEachScriptAndComposesHangul) {
+TEST(CompareBySubtree, FoldsEachScriptAndComposesHangul) {
     const struct {
         std::u8string_view name, base;
         int result;
@@ -291,11 +291,11 @@ TEST(CompareBySubtreePrepared, FoldsEachScriptAndComposesHangul) {
     };
     for (const auto& c : cases) {
         const auto named = [](std::u8string_view text) { return nameOf({rdn(org(utf8(utf8Bytes(text))))}); };
-        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(named(c.name), named(c.base)), c.result) << utf8Bytes(c.name);
+        EXPECT_EQ(UDNSettings::CompareBySubtree(named(c.name), named(c.base)), c.result) << utf8Bytes(c.name);
     }
 }
 
-TEST(CompareBySubtreePrepared, KeepsTheOrderAndTheSetsOfRdns) {
+TEST(CompareBySubtree, KeepsTheOrderAndTheSetsOfRdns) {
     const struct {
         const char *name, *base;
         int result;
@@ -310,18 +310,17 @@ TEST(CompareBySubtreePrepared, KeepsTheOrderAndTheSetsOfRdns) {
         {"CN=Acme", "O=Acme", 16},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(parsed(c.name), parsed(c.base)), c.result) << c.name;
+        EXPECT_EQ(UDNSettings::CompareBySubtree(parsed(c.name), parsed(c.base)), c.result) << c.name;
     }
     // Only a value whose type the other RDN holds is prepared.
     const ByteString unpreparable = cn(utf8(hex("ff")));
-    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), parsed("O=Acme")), 16);
-    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), parsed("CN=Acme")), 15);
-    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({rdn(unpreparable)}), nameOf({rdn(unpreparable)})), 0);
-    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(nameOf({hex("3100")}), parsed("CN=Acme")), 8);
-    // The strict comparison folds the trail byte 63 of a CP949 character to 43: no answer here may say "outside".
+    EXPECT_EQ(UDNSettings::CompareBySubtree(nameOf({rdn(unpreparable)}), parsed("O=Acme")), 16);
+    EXPECT_EQ(UDNSettings::CompareBySubtree(nameOf({rdn(unpreparable)}), parsed("CN=Acme")), 15);
+    EXPECT_EQ(UDNSettings::CompareBySubtree(nameOf({rdn(unpreparable)}), nameOf({rdn(unpreparable)})), 0);
+    EXPECT_EQ(UDNSettings::CompareBySubtree(nameOf({hex("3100")}), parsed("CN=Acme")), 8);
+    // A PrintableString that is not ASCII cannot be prepared: no answer here may say "outside".
     const auto printableOrg = [](const char* digits) { return nameOf({rdn(org(printable(hex(digits))))}); };
-    EXPECT_EQ(UDNSettings::CompareBySubtree(printableOrg("8c43"), printableOrg("8c63")), 0);
-    EXPECT_EQ(UDNSettings::CompareBySubtreePrepared(printableOrg("8c43"), printableOrg("8c63")), 14);
+    EXPECT_EQ(UDNSettings::CompareBySubtree(printableOrg("8c43"), printableOrg("8c63")), 14);
 }
 
 TEST(CompareByName, PairsNormalisedComponentsOneToOne) {

@@ -35,6 +35,12 @@ TEST(GeneralName, RefusesWhatItCannotRead) {
         {hex("8900"), 3, kNone},
         {hex("3000"), 3, kNone},
         {hex("8105 61"), 2},
+        // A directoryName is one Name under a constructed [4], or nothing.
+        {hex("A404 3002 0500"), 4},
+        {hex("A400"), 4},
+        {hex("8402 3000"), 4},
+        {hex("A402 3100"), 4},
+        {hex("A404 3002 3000"), 4},
     });
 
     const struct {
@@ -58,11 +64,9 @@ TEST(GeneralName, RefusesWhatItCannotRead) {
         EXPECT_EQ(name.status(), status) << der;
     }
 
-    Decoded<RGeneralName> empty(hex("A402 3000")), malformed(hex("A404 3002 0500"));
+    Decoded<RGeneralName> empty(hex("A402 3000"));
     EXPECT_TRUE(empty.getDNformDirectoryName().empty());
     EXPECT_EQ(empty.status(), 0);
-    malformed.getDNformDirectoryName();
-    EXPECT_EQ(malformed.status(), 1);
 }
 
 TEST(GeneralName, AValueWithoutATextFailsItsGetter) {

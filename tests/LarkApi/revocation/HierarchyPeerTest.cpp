@@ -12,6 +12,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/UDatePlus.h"
 #include "support/HttpServer.h"
+#include "support/NameForms.h"
 #include "support/peers/Libcrypto.h"
 #include "support/peers/Slapd.h"
 
@@ -697,6 +698,62 @@ TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
     EXPECT_EQ(verify(), LARK_OK);
     publishIssuer(caExtensions() + point);
     EXPECT_EQ(verify(), LARK_ERR_BAD_CRL);
+}
+
+/// A CRL of `ca` whose critical issuingDistributionPoint asserts indirectCRL, and whose one entry, kRevoked, carries
+/// a certificateIssuer of `directoryName`.
+ByteString indirectCrl(const Identity& ca, ByteView directoryName) {
+    const std::string issuerLine = "2.5.29.29 = critical,DER:" + std::string(toHex(tlv(0x30, {directoryName})).text());
+    return issueCrl({.issuer = ca,
+                     .revoked = {{kRevoked, 1, "20210101000000Z", issuerLine}},
+                     .extensions = "authorityKeyIdentifier = keyid\n2.5.29.28 = critical,DER:30038401FF\n"});
+}
+
+// RFC 5280, 5.3.3 and 7.1: the entries after a certificateIssuer that is the CA's name, however it is spelt, are the
+// CA's; after one of another name they are not.
+TEST_F(Hierarchy, AnIndirectCrlNamesItsIssuersAsRfc5280Does) {
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    const ByteString cert = user(kRevoked, crlAt(web.url()));
+    for (const Respelling& other : respellings(derAt(ca.certificate, {0, 5}))) {
+        SCOPED_TRACE(other.label);
+        served = indirectCrl(ca, tlv(0xA4, {other.name}));
+        const int expected = other.isSame ? LARK_ERR_CERT_REVOKED : LARK_OK;
+        EXPECT_EQ(verifier.verify(cert), expected) << verifier.error();
+        char date[LARK_REVOCATION_DATE_SIZE] = "";
+        int reason = 0;
+        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK);
+        EXPECT_EQ(reason, other.isSame ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+    }
+}
+
+// A CRL whose issuer or certificateIssuer is no Name is not used: no certificate is good by it.
+TEST_F(Hierarchy, AMalformedNameInACrlIsNoName) {
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    const ByteString tbs = derAt(crl, {0});
+    constexpr size_t kIssuer = 2;
+    for (const NameForm& form : nameForms(derAt(ca.certificate, {0, 5}))) {
+        SCOPED_TRACE(form.label);
+        std::vector<std::pair<const char*, ByteString>> lists = {
+            {"certificateIssuer", indirectCrl(ca, form.directoryName)}};
+        if (!form.name.empty()) lists.emplace_back("issuer", resigned(derReplace(tbs, {kIssuer}, form.name)));
+        for (const auto& [place, list] : lists) {
+            served = list;
+            for (const char* serial : {kGood, kRevoked}) {
+                const ByteString cert = user(serial, crlAt(web.url()));
+                const int expected = !form.isSound        ? LARK_ERR_BAD_CRL
+                                     : serial == kRevoked ? LARK_ERR_CERT_REVOKED
+                                                          : LARK_OK;
+                EXPECT_EQ(verifier.verify(cert), expected) << place << " " << serial << ": " << verifier.error();
+                char date[LARK_REVOCATION_DATE_SIZE] = "";
+                int reason = 0;
+                EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason),
+                          form.isSound ? LARK_OK : LARK_ERR_BAD_CRL)
+                    << place << " " << serial;
+            }
+        }
+    }
 }
 
 TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {

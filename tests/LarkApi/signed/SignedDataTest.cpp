@@ -6,6 +6,7 @@
 #include "NvProcess/keys/PPrivateKey.h"
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/NameForms.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
@@ -124,6 +125,27 @@ TEST_F(SignedData, AnyChangedByteOfContentAttributesOrSignatureFails) {
     EXPECT_EQ(content, "Pay Eve") << "delivered all the same";
     EXPECT_EQ(verify(derReplace(message, {3}, {})), LARK_ERR_NO_SIGNER_CERT);
     forEachTruncation(message, [&](ByteView part) { ASSERT_NE(verify(part), LARK_OK); });
+}
+
+// The sid names its certificate by serial and issuer, the issuer compared as every name is (RFC 5280, 7.1); an
+// issuer that is no Name names nobody.
+TEST_F(SignedData, ASignerIsNamedByItsIssuerAsEveryNameIs) {
+    const ByteString message = sign(0);
+    const ByteString issuer = derAt(message, {4, 0, 1, 0});
+    for (const Respelling& other : respellings(issuer)) {
+        EXPECT_EQ(verify(derReplace(message, {4, 0, 1, 0}, other.name)),
+                  other.isSame ? LARK_OK : LARK_ERR_NO_SIGNER_CERT)
+            << other.label << ": " << handle.error();
+    }
+    for (const NameForm& form : nameForms(issuer)) {
+        if (form.name.empty()) continue;
+        const int status = verify(derReplace(message, {4, 0, 1, 0}, form.name));
+        if (form.isSound) {
+            EXPECT_EQ(status, LARK_OK) << handle.error();
+        } else {
+            EXPECT_EQ(status, LARK_ERR_BAD_SIGNED_DATA) << form.label << ": " << handle.error();
+        }
+    }
 }
 
 TEST_F(SignedData, AnAttachedMessageVouchesForNoOtherDocument) {

@@ -147,7 +147,7 @@ TEST_F(TimeStampPeer, ATokenMustBindItsTypeAndItsAuthority) {
     const std::pair<ByteString, const char*> cases[] = {
         {tokenOver(info, "-noattr"), "pAttributes(12)"},
         {tokenOver(info, ""), "pAttributes(12)"},
-        {tokenOver(info, "-cades", TestPki::alice()), "CompareByName(15)"},
+        {tokenOver(info, "-cades", TestPki::alice()), "CompareByRDN(15)"},
         {tokenOver(nameless, "-cades", TestPki::alice()), "This certificate is not for time stamp."},
         {tokenOver(info, "-cades -signer tsa.pem -inkey tsa.key -nocerts -certfile tsa.pem"), "SignerInfo(9)"},
     };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "LarkApi/verify/Verifier.h"
+#include "support/NameForms.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
 
@@ -209,6 +210,120 @@ TEST_F(HostilePath, ACertificateIsReadToItsEnd) {
     EXPECT_NE(verify(asVersion("A003020101", hex("810200AA 820200BB"))), LARK_ERR_PATH_BUILD) << verifier.error();
 }
 
+/// An extension line of x509v3_config(5) whose value is `der`, octet for octet.
+std::string extensionLine(const char* name, ByteView der, bool critical = false) {
+    return std::string(name) + " = " + (critical ? "critical," : "") + "DER:" + std::string(toHex(der).text()) + "\n";
+}
+
+// X.501: a Name is a SEQUENCE OF RDNs, each a SET OF one or more {type, value}, and a directoryName is one Name under a
+// constructed [4]. No other shape is a name wherever it stands: the certificate, the CA or the getter fails with it.
+TEST_F(HostilePath, AMalformedNameIsNoNameWhereverItStands) {
+    const ByteString plain = user();
+    const ByteString tbs = derAt(plain, {0});
+    constexpr size_t kIssuer = 3;
+    constexpr size_t kSubject = 5;
+    const Handle loader;
+    const auto loads = [&](ByteView cert) { return LARK_CERT_Load(loader, In(cert)); };
+    using Getter = int (*)(LarkApiContext*, int, char*);
+    const struct {
+        const char* extension;
+        Getter getter;
+        ByteString (*value)(ByteView directoryName);
+    } getters[] = {
+        {"subjectAltName", LARK_CERT_GetSubjectAltName, [](ByteView name) { return tlv(0x30, {name}); }},
+        {"issuerAltName", LARK_CERT_GetIssuerAltName, [](ByteView name) { return tlv(0x30, {name}); }},
+        {"authorityKeyIdentifier", LARK_CERT_GetAuthKeyID,
+         [](ByteView name) {
+             return tlv(0x30, {tlv(0xA1, {name}), hex("820101")});
+         }},
+        {"crlDistributionPoints", LARK_CERT_GetCRLDP,
+         [](ByteView name) { return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {name})})})}); }},
+        {"crlDistributionPoints", LARK_CERT_GetCRLDP,
+         [](ByteView name) {
+             return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {hex("8604 612E6B72")})}), tlv(0xA2, {name})})});
+         }},
+    };
+    for (const size_t field : {kIssuer, kSubject}) {
+        for (const NameForm& form : nameForms(derAt(tbs, {field}))) {
+            if (form.name.empty()) continue;
+            SCOPED_TRACE(form.label);
+            const ByteString cert = resignedTbs(derReplace(tbs, {field}, form.name), plain, TestPki::ca());
+            EXPECT_EQ(verify(cert), form.isSound ? LARK_OK : LARK_ERR_PATH_BUILD) << field << verifier.error();
+            EXPECT_EQ(loads(cert), form.isSound ? LARK_OK : LARK_ERR_BAD_CERT) << field;
+        }
+    }
+    for (const NameForm& form : nameForms(derAt(tbs, {kSubject}))) {
+        SCOPED_TRACE(form.label);
+        for (const auto& [extension, getter, value] : getters) {
+            const ByteString cert = user(extensionLine(extension, value(form.directoryName)));
+            char text[4096] = "";
+            const int status = loads(cert) == LARK_OK ? getter(loader, sizeof text, text) : LARK_ERR_BAD_CERT;
+            if (form.isSound) {
+                EXPECT_EQ(status, LARK_OK) << extension << ": " << loader.error();
+            } else {
+                EXPECT_NE(status, LARK_OK) << extension << ": " << text;
+            }
+        }
+    }
+
+    // Where a CA constrains directory names: as an alternative name of the user, and as a subtree base of the CA.
+    const ByteString bad = tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.10"), tlv(0x0C, {ByteString("Bad")})})})});
+    addCa(caExtensions() +
+          extensionLine("nameConstraints", tlv(0x30, {tlv(0xA1, {tlv(0x30, {tlv(0xA4, {bad})})})}), true));
+    for (const NameForm& form : nameForms(derAt(tbs, {kSubject}))) {
+        SCOPED_TRACE(form.label);
+        const ByteString cert = user(extensionLine("subjectAltName", tlv(0x30, {form.directoryName})));
+        EXPECT_EQ(verify(cert), form.isSound ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS) << verifier.error();
+    }
+    for (const NameForm& form : nameForms(derAt(tbs, {kSubject}))) {
+        SCOPED_TRACE(form.label);
+        startAgain();
+        const ByteString permitted = tlv(0x30, {tlv(0xA0, {tlv(0x30, {form.directoryName})})});
+        addCa(caExtensions() + extensionLine("nameConstraints", permitted, true));
+        EXPECT_EQ(verify(user()), form.isSound ? LARK_OK : LARK_ERR_PATH_INVALID) << verifier.error();
+    }
+}
+
+// RFC 5280, 7.1: a subtree holds every spelling of its names, and a name with a letter or a NUL more is another.
+TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
+    const char* const kName = "/C=KR/O=Larkspur/CN=Issuing CA";
+    const ByteString subject = derAt(user("", kName), {0, 5});
+    ASSERT_EQ(derAt(subject, {1, 0, 1})[0], 0x0C) << "O is a UTF8String";
+    const auto constrain = [&](u8 list, ByteView base) {
+        startAgain();
+        const ByteString subtrees = tlv(list, {tlv(0x30, {tlv(0xA4, {base})})});
+        addCa(caExtensions() + extensionLine("nameConstraints", tlv(0x30, {subtrees}), true));
+        return verify(user("", kName));
+    };
+    for (const Respelling& other : respellings(subject)) {
+        SCOPED_TRACE(other.label);
+        EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
+            << verifier.error();
+        EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
+            << verifier.error();
+    }
+}
+
+/// `count` dNSNames "<prefix><i>.example", each in a GeneralSubtree when `asSubtrees`, in a SEQUENCE.
+ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
+    ByteString contents;
+    for (size_t i = 0; i < count; ++i) {
+        const ByteString name = tlv(0x82, {ByteString(prefix + std::to_string(i) + ".example")});
+        contents += asSubtrees ? tlv(0x30, {name}) : name;
+    }
+    return tlv(0x30, {contents});
+}
+
+// A path spends at most 2^20 comparisons of a name with a subtree: 1024 names against 1024 subtrees are within it, one
+// name more is not, and fails as a constraint does.
+TEST_F(HostilePath, NameConstraintsSpendABudgetOfComparisons) {
+    const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, 'x', true))})});
+    addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
+    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1024, 'y', false)))), LARK_OK) << verifier.error();
+    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1025, 'y', false)))),
+              LARK_ERR_PATH_NAME_CONSTRAINTS);
+}
+
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
     const ByteString plain = user();
     EXPECT_EQ(verify(plain, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_ERR_PATH_KEY_USAGE);
@@ -356,14 +471,16 @@ TEST_F(HostilePath, AnExcludedNameHasNoOtherSpelling) {
     }
 }
 
-TEST_F(HostilePath, APermittedNameKeepsItsOwnSpelling) {
+TEST_F(HostilePath, APermittedNameHoldsEverySpellingOfItself) {
     addCa(caExtensions() + "nameConstraints = permitted;dirName:good\n[good]\nC = KR\nO = Good\n");
     const std::pair<Spelling, int> cases[] = {
         {{V_ASN1_UTF8STRING, "Good"}, LARK_OK},
         {{V_ASN1_UTF8STRING, " Good  "}, LARK_OK},
-        {{V_ASN1_UTF8STRING, "GOOD"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
-        {{V_ASN1_BMPSTRING, std::string("\0G\0o\0o\0d", 8)}, LARK_ERR_PATH_NAME_CONSTRAINTS},
-        {{V_ASN1_PRINTABLESTRING, "Good"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_UTF8STRING, "GOOD"}, LARK_OK},
+        {{V_ASN1_BMPSTRING, std::string("\0G\0o\0o\0d", 8)}, LARK_OK},
+        {{V_ASN1_PRINTABLESTRING, "Good"}, LARK_OK},
+        {{V_ASN1_UTF8STRING, "Gold"}, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {{V_ASN1_UTF8STRING, std::string("Good\0", 5)}, LARK_ERR_PATH_NAME_CONSTRAINTS},
     };
     for (const auto& [spelling, status] : cases) {
         EXPECT_EQ(verify(respelled(user(), spelling, true, issuer)), status) << spelling.organisation;

@@ -20,8 +20,6 @@ constexpr Expectation kExpectations[] = {
     {"DSA", LARK_ERR_PATH_INVALID},                                              // DSA signatures are not offered
     {"ValidGeneralizedTimenotAfterDateTest8", LARK_ERR_VALIDITY_PERIOD},         // it outlives its issuer
     {"InvalidNameChainingOrderTest2", LARK_OK},                                  // the order of RDNs does not count
-    {"ValidRolloverfrom", LARK_ERR_PATH_INVALID},                                // the type of a string does
-    {"ValidUTF8StringCaseInsensitive", LARK_ERR_PATH_INVALID},                   // and so does case in a UTF8String
     {"ValidSelfIssuedDNnameConstraintsTest19", LARK_ERR_PATH_NAME_CONSTRAINTS},  // self-issued CAs are constrained too
 
     {"^Valid", LARK_OK},

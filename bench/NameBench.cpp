@@ -1,0 +1,131 @@
+// Work that names could multiply: name constraints against many names, and CMS signers against many certificates.
+// Each shape is timed at two sizes, to show that it grows with the input and not with its square.
+
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+
+#include "Bench.h"
+#include "support/Api.h"
+#include "support/CaPubs.h"
+#include "support/Der.h"
+#include "support/peers/Issuer.h"
+#include "support/peers/Libcrypto.h"
+
+namespace Halyard::bench {
+namespace {
+
+using namespace test;
+
+/// `cert` with one more extension, whose value is given octet for octet, signed again by `signer`.
+ByteString withExtension(const ByteString& cert, const char* oid, ByteView value, bool critical,
+                         const Identity& signer) {
+    const auto edited = libcryptoCertificate(cert);
+    const auto type = own<ASN1_OBJECT_free>(OBJ_txt2obj(oid, 1));
+    const auto octets = own<ASN1_OCTET_STRING_free>(ASN1_OCTET_STRING_new());
+    requireLibcrypto(ASN1_OCTET_STRING_set(octets.get(), value.data(), static_cast<int>(value.size())) == 1);
+    const auto extension =
+        own<X509_EXTENSION_free>(X509_EXTENSION_create_by_OBJ(nullptr, type.get(), critical ? 1 : 0, octets.get()));
+    requireLibcrypto(X509_add_ext(edited.get(), extension.get(), -1) == 1);
+    requireLibcrypto(X509_sign(edited.get(), libcryptoPrivateKey(signer.key).get(), EVP_sha256()) > 0);
+    return toDer<i2d_X509>(edited.get());
+}
+
+/// "10,000" for 10000.
+std::string thousands(size_t count) {
+    return count < 1000 ? std::to_string(count) : std::to_string(count / 1000) + ",000";
+}
+
+/// `count` dNSNames "<prefix><i>.example" under `tag`, each as GeneralSubtree when `asSubtrees`.
+ByteString dnsNames(size_t count, const std::string& prefix, bool asSubtrees) {
+    ByteString contents;
+    for (size_t i = 0; i < count; ++i) {
+        const ByteString name = tlv(0x82, {ByteString(prefix + std::to_string(i) + ".example")});
+        contents += asSubtrees ? tlv(0x30, {name}) : name;
+    }
+    return tlv(0x30, {contents});
+}
+
+/// A sub-CA of TestPki's CA that excludes `count` dNSName subtrees, and a user of it with `count` other dNSNames.
+void constraints(Table& table, size_t count) {
+    Identity subCa = issueCertificate(
+        {.subject = "/C=KR/O=Larkspur/CN=Constraining CA", .key = TestPki::alice().key, .extensions = caExtensions()});
+    const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(count, "x", true))})});
+    subCa.certificate = withExtension(subCa.certificate, "2.5.29.30", excluded, true, TestPki::ca());
+    const Identity plain = issueCertificate({.issuer = subCa});
+    const ByteString user = withExtension(plain.certificate, "2.5.29.17", dnsNames(count, "y", false), false, subCa);
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    const ByteString caPubs = caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, subCa.certificate});
+    require(LARK_CERT_SetCaPubs(handle, In(caPubs)) == LARK_OK);
+    const std::string size = thousands(count);
+    table.time({.work = "LARK_CERT_Verify, " + size + " excluded dNSName subtrees x " + size + " SANs",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(user), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_ERR_PATH_NAME_CONSTRAINTS);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 5});
+}
+
+/// A Name of `count` RDNs "OU=Unit <i>", the last one changed to `last`, in the order given.
+ByteString nameOf(size_t count, bool reversed, const std::string& last) {
+    std::vector<ByteString> rdns;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string value = i + 1 == count ? last : "Unit " + std::to_string(i);
+        rdns.push_back(tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {ByteString(value)})})}));
+    }
+    if (reversed) std::reverse(rdns.begin(), rdns.end());
+    ByteString contents;
+    for (const ByteString& rdn : rdns) contents += rdn;
+    return tlv(0x30, {contents});
+}
+
+/// A SignedData of `count` equal SignerInfos (issuerAndSerialNumber) and `count` certificates with the sid's serial,
+/// whose issuers are the sid's 100 RDNs reordered with one changed. No certificate is the signer's.
+void signers(Table& table, size_t count) {
+    constexpr size_t kRdns = 100;
+    const ByteString serial = derInteger(0x2001);
+    const ByteString& alice = TestPki::alice().certificate;
+    const ByteString certificate = derReplace(derReplace(alice, {0, 3}, nameOf(kRdns, true, "Other")), {0, 1}, serial);
+    const ByteString algorithm = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    const ByteString signer =
+        tlv(0x30, {derInteger(1), tlv(0x30, {nameOf(kRdns, false, "Last"), serial}), algorithm,
+                   tlv(0x30, {derOid("1.2.840.113549.1.1.11"), hex("0500")}), tlv(0x04, {hex("00")})});
+    ByteString certificates;
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) {
+        certificates += certificate;
+        signerInfos += signer;
+    }
+    const ByteString signedData =
+        tlv(0x30, {derInteger(1), tlv(0x31, {algorithm}),
+                   tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {ByteString("content")})})}),
+                   tlv(0xA0, {certificates}), tlv(0x31, {signerInfos})});
+    const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {signedData})});
+
+    const Handle handle;
+    const std::string size = thousands(count);
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + size + " SignerInfos x " + size + " certificates of 100 RDNs",
+                .ours =
+                    [&] {
+                        Out content;
+                        int found = 0;
+                        require(LARK_CMS_ProcessSignedData(handle, 0, In(message), content, &found) != LARK_OK);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 5});
+}
+
+const Suite kSuite("Names", [](Table& table) {
+    constraints(table, 5000);
+    constraints(table, 10000);
+    signers(table, 500);
+    signers(table, 1000);
+});
+
+}  // namespace
+}  // namespace Halyard::bench
