@@ -357,7 +357,9 @@ TEST_F(Cryptoki, DistrustsLengthsAndCounts) {
         device.tamper = [=](const std::string& function, const Word* arguments) {
             if (function != name) return;
             if (function == "C_GetAttributeValue") {
-                reinterpret_cast<CK_ATTRIBUTE*>(arguments[argument])->ulValueLen = 10001;
+                // The value's: the attributes that a search is confirmed by go unharmed.
+                auto* attribute = reinterpret_cast<CK_ATTRIBUTE*>(arguments[argument]);
+                if (attribute->type == CKA_VALUE) attribute->ulValueLen = 10001;
             } else {
                 *reinterpret_cast<CK_ULONG*>(arguments[argument]) = 10001;
             }
