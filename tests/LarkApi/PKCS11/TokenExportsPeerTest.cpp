@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 
@@ -533,6 +534,148 @@ TEST_F(SoftToken, ALoginDoesNotOutliveItsSession) {
     EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
     EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
     EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_ERR_TOKEN_NO_SESSION);
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+namespace Halyard::test {
+namespace {
+
+/// What a PIN table does with one handle.
+enum class Act { Open, OpenWithoutPin, Login, Logout, ChangePin };
+
+/// A token logs the whole process in at once, so every PIN is checked against the one that logged in: a wrong one is
+/// refused on every handle whatever the login state, a right one works on each, and the other handles go on.
+TEST_F(SoftToken, EveryHandleHasItsPinChecked) {
+    constexpr const char* kRight = SoftHsm::kPin;
+    constexpr const char* kWrong = "user-pin-4712";
+    constexpr const char* kNewPin = "user-pin-2024";
+    const Handle second;
+    const Handle third;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_Load(third, SoftHsm::kModule), LARK_OK);
+    const Handle* handles[] = {&handle, &second, &third};
+
+    struct Step {
+        const char* state;
+        int who;
+        Act act;
+        const char* pin;
+        int expected;
+    };
+    const Step steps[] = {
+        {"nobody logged in", 0, Act::Logout, nullptr, LARK_OK},
+        {"nobody logged in", 0, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 1, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 2, Act::OpenWithoutPin, nullptr, LARK_OK},
+        {"nobody logged in", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Login, kRight, LARK_OK},
+        {"the same handle", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Open, kRight, LARK_OK},
+        {"the same handle", 0, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Login, kRight, LARK_OK},
+        {"a second handle", 1, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Login, "", LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Open, kRight, LARK_OK},
+        {"opened without PIN", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"opened without PIN", 2, Act::Login, kRight, LARK_OK},
+        {"opened without PIN", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"opened without PIN", 2, Act::Login, kRight, LARK_OK},
+        {"after logout", 1, Act::Logout, nullptr, LARK_OK},
+        {"after logout", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 2, Act::Login, kRight, LARK_OK},
+        {"after logout", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 0, Act::Login, kRight, LARK_OK},
+        {"after a new PIN", 0, Act::ChangePin, kNewPin, LARK_OK},
+        {"after a new PIN", 1, Act::Login, kRight, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after a new PIN", 2, Act::Login, kRight, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after a new PIN", 1, Act::Login, kNewPin, LARK_OK},
+        {"after a new PIN", 2, Act::Login, kNewPin, LARK_OK},
+    };
+    // Which handles have a session, and which a login that the token still keeps.
+    bool open[] = {true, false, false};
+    bool signs[] = {true, false, false};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.state << ": handle " << step.who << ", step " << &step - steps);
+        const Handle& who = *handles[step.who];
+        int status = LARK_OK;
+        switch (step.act) {
+            case Act::Open: status = LARK_PKCS11_OpenSession(who, step.pin); break;
+            case Act::OpenWithoutPin: status = LARK_PKCS11_OpenSession(who, nullptr); break;
+            case Act::Login: status = LARK_PKCS11_Login(who, step.pin); break;
+            case Act::Logout: status = LARK_PKCS11_Logout(who); break;
+            case Act::ChangePin: status = LARK_PKCS11_ChangePIN(who, kRight, step.pin); break;
+        }
+        EXPECT_EQ(status, step.expected) << who.error();
+        if (step.expected == LARK_ERR_TOKEN_WRONG_PIN) {
+            EXPECT_THAT(who.error(), HasSubstr("PIN 번호가 틀렸습니다."));
+        }
+        if (step.act == Act::Open || step.act == Act::OpenWithoutPin) open[step.who] = true;
+        if (step.act == Act::Logout) std::fill(std::begin(signs), std::end(signs), false);
+        if (step.pin && step.act != Act::ChangePin) signs[step.who] = status == LARK_OK;
+        for (int each = 0; each < 3; ++each) {
+            if (!open[each]) continue;
+            const Handle& other = *handles[each];
+            EXPECT_EQ(LARK_PKCS11_ReadCert(other, keyId, result), LARK_OK) << each << ": " << other.error();
+            EXPECT_EQ(LARK_PKCS11_Sign(other, keyId, In(kText), result),
+                      signs[each] ? LARK_OK : LARK_ERR_TOKEN_NOT_LOGGED_IN)
+                << each << ": " << other.error();
+        }
+    }
+}
+
+/// The SoftHSM module, called by another part of the process than this library.
+class ForeignLogin {
+public:
+    ForeignLogin() {
+        if (!m_module.load(SoftHsm::kModule)) throw std::runtime_error("cannot load SoftHSM");
+        ck::CK_SLOT_ID slots[8] = {};
+        ck::CK_ULONG count = 8;
+        call<ck::CK_C_INITIALIZE_ARGS*>("C_Initialize", nullptr);
+        call<u8, ck::CK_SLOT_ID*, ck::CK_ULONG*>("C_GetSlotList", 1, slots, &count);
+        call<ck::CK_SLOT_ID, ck::CK_ULONG, const void*, void (*)(), ck::CK_SESSION_HANDLE*>(
+            "C_OpenSession", slots[0], ck::CKF_SERIAL_SESSION, nullptr, nullptr, &m_session);
+    }
+    ck::CK_RV login(const char* pin) {
+        return call<ck::CK_SESSION_HANDLE, ck::CK_ULONG, const u8*, ck::CK_ULONG>(
+            "C_Login", m_session, ck::CKU_USER, reinterpret_cast<const u8*>(pin), std::strlen(pin));
+    }
+
+private:
+    template <class... Parameters, class... Arguments>
+    ck::CK_RV call(const char* name, Arguments... arguments) {
+        return m_module.symbol<ck::CK_RV (*)(Parameters...)>(name)(arguments...);
+    }
+
+    platform::Module m_module;
+    ck::CK_SESSION_HANDLE m_session = 0;
+};
+
+/// A login that another part of the process made has no PIN to compare with: it is made anew while no other handle of
+/// ours has a session, which the token then judges, and refused while one has.
+TEST_F(SoftToken, ALoginThatIsNotOursIsMadeAnewOrRefused) {
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ForeignLogin foreign;
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK);
+    EXPECT_EQ(LARK_PKCS11_Login(handle, "wrong"), LARK_ERR_TOKEN_WRONG_PIN);
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK) << "the token logged out, and checked the PIN";
+    ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK);
+
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, nullptr), LARK_OK) << second.error();
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK);
+    for (const char* pin : {"wrong", SoftHsm::kPin}) {
+        EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN);
+        EXPECT_THAT(handle.error(), HasSubstr("PIN 번호를 확인할 수 없습니다"));
+    }
+    EXPECT_EQ(LARK_PKCS11_ReadCert(second, keyId, result), LARK_OK) << second.error();
 }
 
 }  // namespace
