@@ -506,6 +506,25 @@ TEST_F(Relayed, WithoutRawRsaTheTokensOwnPaddingDecides) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
 }
 
+// A certificate longer than the first buffer is read in one of the length that the token gives, by every export.
+TEST_F(SoftToken, ACertificateOfAnySizeIsReadWhole) {
+    const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(12000, 'u')})})});
+    const ByteString large = derReplace(bob.certificate, {0, 5}, tlv(0x30, {unit}));
+    ASSERT_GT(large.size(), 12000U);
+    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, keyId), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(large), In(bob.key)), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, large);
+    unsigned type = 0;
+    Out id;
+    ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, result, id), LARK_OK) << handle.error();
+    EXPECT_EQ(result.view().text(), "ou=" + std::string(12000, 'u'));
+    EXPECT_EQ(id, keyId);
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, openssl.bytes("dgst -sha256 -sign bob.key text"));
+    EXPECT_EQ(LARK_PKCS11_SignData(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+}
+
 TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {
     unsigned slots[LARK_PKCS11_MAX_SLOTS];
     unsigned count = 0;
