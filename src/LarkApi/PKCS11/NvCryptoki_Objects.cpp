@@ -196,7 +196,10 @@ int NvCryptoki::readAttributes(Handle object, const char* name, std::initializer
         for (size_t i = 0; i < records.size() && result == CKR_OK; ++i) {
             const Wanted& attribute = wanted.begin()[i];
             const CK_ULONG length = records[i].ulValueLen;
-            if (length > std::max(attribute.capacity, attribute.limit)) result = CKR_BUFFER_TOO_SMALL;
+            if (length > std::max(attribute.capacity, attribute.limit)) {
+                result = CKR_BUFFER_TOO_SMALL;
+                break;
+            }
             buffers[i] = ByteString::zeros(std::max<size_t>(attribute.capacity, length));
             records[i] = {attribute.type, buffers[i].data(), lengthOf(buffers[i])};
         }

@@ -252,6 +252,29 @@ TEST_F(Cryptoki, ListsEveryCertificateThatItCanRead) {
     EXPECT_EQ(out, large);
 }
 
+// A value longer than the first buffer is read in one of the length that the token gives, up to 1 MiB.
+TEST_F(Cryptoki, ReadsALongValueInTheLengthThatTheTokenGives) {
+    const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(12000, 'u')})})});
+    const ByteString large = derReplace(TestPki::bob().certificate, {0, 5}, tlv(0x30, {unit}));
+    TestToken::Object cert;
+    cert.set(CKA_CLASS, CKO_CERTIFICATE);
+    cert.set(CKA_CERTIFICATE_TYPE, CKC_X_509);
+    cert.attributes[CKA_VALUE] = large;
+    cert.attributes[CKA_ID] = "id";
+    device.add(cert);
+    for (const CK_ULONG claimed : {CK_ULONG{1} << 20 | 1, ~CK_ULONG{0}}) {
+        device.tamper = [=](const std::string& function, const Word* arguments) {
+            auto* attribute = reinterpret_cast<CK_ATTRIBUTE*>(arguments[2]);
+            if (function == "C_GetAttributeValue" && attribute->type == CKA_VALUE && !attribute->pValue)
+                attribute->ulValueLen = claimed;
+        };
+        EXPECT_EQ(token.readCert("id", out), LARK_ERR_TOKEN_GET_ATTRIBUTE);
+    }
+    device.tamper = nullptr;
+    ASSERT_EQ(token.readCert("id", out), LARK_OK) << error();
+    EXPECT_EQ(out, large);
+}
+
 TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {
     ByteString id;
     EXPECT_EQ(token.generateKCDSAKeyPair(KeyManagement, 1024, id), LARK_ERR_TOKEN_BAD_KEY_USAGE);
