@@ -22,7 +22,9 @@ public:
     struct Token {
         std::uintptr_t module;
         unsigned long slot;
-        auto operator<=>(const Token&) const = default;
+        bool operator<(const Token& other) const {
+            return module != other.module ? module < other.module : slot < other.slot;
+        }
     };
     enum class Check { Matches, Differs, Unknown };
 
