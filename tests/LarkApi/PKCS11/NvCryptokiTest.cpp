@@ -264,9 +264,9 @@ TEST_F(Cryptoki, ReadsALongValueInTheLengthThatTheTokenGives) {
     device.add(cert);
     for (const CK_ULONG claimed : {CK_ULONG{1} << 20 | 1, ~CK_ULONG{0}}) {
         device.tamper = [=](const std::string& function, const Word* arguments) {
+            if (function != "C_GetAttributeValue") return;
             auto* attribute = reinterpret_cast<CK_ATTRIBUTE*>(arguments[2]);
-            if (function == "C_GetAttributeValue" && attribute->type == CKA_VALUE && !attribute->pValue)
-                attribute->ulValueLen = claimed;
+            if (attribute->type == CKA_VALUE && !attribute->pValue) attribute->ulValueLen = claimed;
         };
         EXPECT_EQ(token.readCert("id", out), LARK_ERR_TOKEN_GET_ATTRIBUTE);
     }

@@ -96,8 +96,9 @@ SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<
         arguments[1] = reinterpret_cast<Word>(kept.data());
         arguments[2] = kept.size();
     }
-    auto* length = reinterpret_cast<ck::CK_ULONG*>(arguments[4]);
-    if (function == "C_Sign" && signBufferTooSmall && arguments[3] != 0) *length = 1;
+    // The room for a signature, and then its length.
+    auto* length = function == "C_Sign" ? reinterpret_cast<ck::CK_ULONG*>(arguments[4]) : nullptr;
+    if (length && signBufferTooSmall && arguments[3] != 0) *length = 1;
 
     const Word result = call(arguments.data());
 
@@ -107,7 +108,7 @@ SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<
         auto* found = reinterpret_cast<ck::CK_ULONG*>(arguments[3]);
         while (*found < arguments[2]) handles[(*found)++] = m_nextInvented++;
     }
-    if (function == "C_Sign" && result == ck::CKR_OK && signatureLength && arguments[3] != 0) {
+    if (length && result == ck::CKR_OK && signatureLength && arguments[3] != 0) {
         auto* signature = reinterpret_cast<u8*>(arguments[3]);
         for (size_t i = *length; i < *signatureLength; ++i) signature[i] = 0;
         *length = static_cast<ck::CK_ULONG>(*signatureLength);
