@@ -645,6 +645,9 @@ TEST_F(SoftToken, EveryHandleHasItsPinChecked) {
             EXPECT_EQ(LARK_PKCS11_Sign(other, keyId, In(kText), result),
                       signs[each] ? LARK_OK : LARK_ERR_TOKEN_NOT_LOGGED_IN)
                 << each << ": " << other.error();
+            if (!signs[each]) {
+                EXPECT_EQ(LARK_PKCS11_DeleteCertAndPriKey(other, keyId), LARK_ERR_TOKEN_NOT_LOGGED_IN) << each;
+            }
         }
     }
 }
