@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "LarkApi/media/ModuleKind.h"
 #include "NvCrypto/NvEncrypt.h"
@@ -396,6 +399,31 @@ TEST_F(Cryptoki, DistrustsLengthsAndCounts) {
     EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_ERR_SIGN);
     overstate("C_GetSlotList", 2);
     EXPECT_EQ(token.getSlotList(slots, count), LARK_ERR_TOKEN_SLOT_LIST);
+}
+
+// The logins of the process are one table, which handles on many threads change at once.
+TEST(TokenLogins, KeepEachTokensPinFromManyThreads) {
+    TokenLogins& logins = TokenLogins::process();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (unsigned long each = 0; each < 8; ++each) {
+        threads.emplace_back([&, each] {
+            const TokenLogins::Token token{0x5EED, 1000 + each};
+            const std::string pin = "pin-" + std::to_string(each);
+            for (int round = 0; round < 20; ++round) {
+                logins.openSession(token, &pin);
+                const u64 number = logins.loggedIn(token, pin);
+                if (logins.check(token, pin) != TokenLogins::Check::Matches) ++wrong;
+                if (logins.check(token, "pin-x") != TokenLogins::Check::Differs) ++wrong;
+                if (logins.current(token) != number) ++wrong;
+                logins.closeSession(token, &pin);
+                // The last session of ours gone, the login may have gone with it.
+                if (logins.check(token, pin) != TokenLogins::Check::Unknown) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CryptokiFailure, AtAnyCallLeavesTheStoredObjectsAsTheyWere) {
