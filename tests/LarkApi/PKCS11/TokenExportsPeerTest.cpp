@@ -760,7 +760,8 @@ private:
 /// never reads or destroys an object outside the key ID asked for; the session goes on afterwards.
 TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
     const Identity& alice = TestPki::alice();
-    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.keyWithRandom(noise(20, 7)))),
+    const ByteString aliceRandom = noise(20, 7);
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.keyWithRandom(aliceRandom))),
               LARK_OK)
         << handle.error();
     ByteString ids[2];
@@ -777,7 +778,8 @@ TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
     ASSERT_EQ(objectsOf(hsm).size(), 8u);
     SoftHsmRelay& module = *relay;
     const auto honest = [&] {
-        module.ignoresIdInSearches = module.endlessSearch = module.signBufferTooSmall = false;
+        module.ignoredInSearches.clear();
+        module.endlessSearch = module.signBufferTooSmall = false;
         module.signatureLength.reset();
         module.slotGrowth = 0;
     };
@@ -811,7 +813,9 @@ TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
         /// What the call must deliver.
         ByteView delivered;
     };
-    const auto ignoringId = [&] { module.ignoresIdInSearches = true; };
+    const auto ignoringId = [&] { module.ignoredInSearches = {ck::CKA_ID}; };
+    const auto ignoringClass = [&] { module.ignoredInSearches = {ck::CKA_CLASS}; };
+    const auto ignoringLabel = [&] { module.ignoredInSearches = {ck::CKA_LABEL}; };
     const auto endless = [&] { module.endlessSearch = true; };
     const auto duplicate = [&] {
         DirectSession direct;
@@ -837,6 +841,24 @@ TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
         {"CKA_ID ignored", ignoringId, "SignData(none)", [&] { return signData(noneId); }, LARK_ERR_TOKEN_NO_OBJECT},
         {"CKA_ID ignored", ignoringId, "DeleteCertAndPriKey(none)", [&] { return erase(noneId); }, LARK_OK},
         {"CKA_ID ignored", ignoringId, "GetCertCnt", count, 2},
+        {"CKA_CLASS ignored",
+         ignoringClass,
+         "ReadCert(Bob)",
+         [&] { return read(bobId); },
+         LARK_OK,
+         {},
+         bob.certificate},
+        {"CKA_CLASS ignored", ignoringClass, "Sign(Bob)", [&] { return sign(bobId); }, LARK_OK},
+        {"CKA_CLASS ignored", ignoringClass, "GetCertCnt", count, 2},
+        {"CKA_LABEL ignored",
+         ignoringLabel,
+         "ReadRandomForVID(Alice)",
+         [&] { return readRandom(aliceId); },
+         LARK_OK,
+         {},
+         aliceRandom},
+        {"CKA_LABEL ignored", ignoringLabel, "ReadRandomForVID(none)", [&] { return readRandom(noneId); },
+         LARK_ERR_TOKEN_NO_OBJECT},
         {"endless search", endless, "ReadRandomForVID(Bob)", [&] { return readRandom(bobId); }, LARK_OK, {}, random},
         {"endless search", endless, "ReadRandomForVID(none)", [&] { return readRandom(noneId); },
          LARK_ERR_TOKEN_NO_OBJECT},

@@ -720,7 +720,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(LARK_MEDIA_Load(handle, relay.path()), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
-        relay.ignoresIdInSearches = true;
+        relay.ignoredInSearches = {ck::CKA_ID};
     }
     // The handle outlives the relay, which must not outlive the module.
     void TearDown() override {

@@ -89,10 +89,10 @@ SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<
         return ck::CKR_MECHANISM_INVALID;
     }
     std::vector<ck::CK_ATTRIBUTE> kept;
-    if (function == "C_FindObjectsInit" && ignoresIdInSearches) {
+    if (function == "C_FindObjectsInit" && !ignoredInSearches.empty()) {
         const auto* given = reinterpret_cast<const ck::CK_ATTRIBUTE*>(arguments[1]);
         std::copy_if(given, given + arguments[2], std::back_inserter(kept),
-                     [](const ck::CK_ATTRIBUTE& attribute) { return attribute.type != ck::CKA_ID; });
+                     [&](const ck::CK_ATTRIBUTE& attribute) { return !ignoredInSearches.contains(attribute.type); });
         arguments[1] = reinterpret_cast<Word>(kept.data());
         arguments[2] = kept.size();
     }

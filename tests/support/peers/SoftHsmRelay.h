@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
+#include "LarkApi/PKCS11/Cryptoki.h"
 #include "support/ForwardingModule.h"
 
 namespace Halyard::test {
@@ -25,8 +27,8 @@ public:
 
     // Misbehaviours of modules in the field, all off at first.
 
-    /// Searches pass over the CKA_ID of their templates.
-    bool ignoresIdInSearches = false;
+    /// Searches pass over these attributes of their templates, as some modules do CKA_ID.
+    std::set<ck::CK_ULONG> ignoredInSearches;
     /// C_FindObjects never runs out: after SoftHSM's handles come ever new ones that name no object.
     bool endlessSearch = false;
     /// C_Sign answers CKR_OK with a signature of this length, cut or padded with zeros.
