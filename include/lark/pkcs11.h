@@ -39,7 +39,10 @@ LARK_EXPORT int LARK_PKCS11_InitToken(LarkApiContext* ctx, const char* pszSoPIN,
 LARK_EXPORT int LARK_PKCS11_InitTokenWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszSoPIN,
                                                 const char* pszUserPIN, const char* pszLabel);
 
-/** Ends an open session, and fills LARK_PKCS11_MAX_SLOTS entries with the slots that hold a token. LARK_ERR_NO_CARD. */
+/**
+ * Ends an open session, and fills LARK_PKCS11_MAX_SLOTS entries with the slots that hold a token. LARK_ERR_NO_CARD. A
+ * module whose list keeps growing between its count and its entries is refused with LARK_ERR_TOKEN_SLOT_LIST.
+ */
 LARK_EXPORT int LARK_PKCS11_GetSlotList(LarkApiContext* ctx, unsigned int* pSlotList, unsigned int* pSlotCount);
 
 /** Needs the slot list but no session: LARK_ERR_CRYPTOKI_NOT_READY. */
@@ -55,10 +58,15 @@ LARK_EXPORT int LARK_PKCS11_OpenSessionWithTokenName(LarkApiContext* ctx, const 
 LARK_EXPORT int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszPIN,
                                                   unsigned int nModuleKind);
 
-/** LARK_ERR_TOKEN_WRONG_PIN. */
+/**
+ * LARK_ERR_TOKEN_WRONG_PIN, which leaves the handle logged out. A token logs in the whole process at once; a PIN given
+ * while the process is logged in already is compared with the one that logged it in, so a wrong one is refused on every
+ * handle. Where another part of the process logged in, the login is made anew when no other handle has a session on
+ * the token, and refused with LARK_ERR_TOKEN_LOGIN while one has.
+ */
 LARK_EXPORT int LARK_PKCS11_Login(LarkApiContext* ctx, const char* pszPIN);
 
-/** Without a session there is nothing to do. */
+/** Without a session there is nothing to do. It logs out every handle of the process on the token. */
 LARK_EXPORT int LARK_PKCS11_Logout(LarkApiContext* ctx);
 
 /** Logs out, closes the session and finalises the module. */
@@ -76,7 +84,11 @@ LARK_EXPORT int LARK_PKCS11_GetCertCnt(LarkApiContext* ctx, unsigned int* pCertC
 LARK_EXPORT int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned int* pCertType,
                                         LarkBinStr* pCertDN, LarkBinStr* pKeyID);
 
-/** Needs no login. */
+/**
+ * Needs no login. Of any size, up to 1 MiB. Every object that the token finds counts only once it shows the class and
+ * key ID (or label) asked for itself; a key ID under which the token holds two certificates gives LARK_ERR_TOKEN_FIND,
+ * as do two keys under one for the exports that use a key.
+ */
 LARK_EXPORT int LARK_PKCS11_ReadCert(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pCert);
 
 /** The identity random that was stored with a signing key. */
@@ -85,7 +97,7 @@ LARK_EXPORT int LARK_PKCS11_ReadRandomForVID(LarkApiContext* ctx, const LarkBinS
 /** Imports an unencrypted PKCS#8 key. LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_TOKEN_KEY_ID_EXISTS. */
 LARK_EXPORT int LARK_PKCS11_WriteCertAndPriKey(LarkApiContext* ctx, const LarkBinStr* pCert, const LarkBinStr* pPriKey);
 
-/** Destroys whatever the token holds under the key ID, which may be nothing. */
+/** Destroys whatever the token holds under the key ID, two objects of a kind as well, which may be nothing. */
 LARK_EXPORT int LARK_PKCS11_DeleteCertAndPriKey(LarkApiContext* ctx, const LarkBinStr* pKeyID);
 
 /** Generates a LARK_KEYPAIR_* pair for a LarkTokenKeyType. KCDSA is for signing only. */
@@ -98,7 +110,10 @@ LARK_EXPORT int LARK_PKCS11_GenKeyPair(LarkApiContext* ctx, unsigned int AsymAlg
  * otherwise.
  */
 
-/** A key without a certificate signs over SHA-1, unless a hash is set. */
+/**
+ * A key without a certificate signs over SHA-1, unless a hash is set. An RSA signature that the token gives in another
+ * length than the modulus's, or an empty one, is LARK_ERR_SIGN, here and in every signing export.
+ */
 LARK_EXPORT int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
                                  LarkBinStr* pSignature);
 

@@ -219,6 +219,10 @@ void TestToken::answerObjects() {
             const Number type = wanted->type;
             if (!objects[handle].attributes.contains(type)) return CKR_ATTRIBUTE_TYPE_INVALID;
             const ByteView value = objects[handle].bytes(type);
+            if (!wanted->pValue) {
+                wanted->ulValueLen = static_cast<Number>(value.size());
+                continue;
+            }
             if (value.size() > wanted->ulValueLen) return CKR_BUFFER_TOO_SMALL;
             std::copy(value.begin(), value.end(), static_cast<u8*>(wanted->pValue));
             wanted->ulValueLen = static_cast<Number>(value.size());

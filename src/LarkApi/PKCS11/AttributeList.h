@@ -33,6 +33,7 @@ public:
         return m_records.data();
     }
     ck::CK_ULONG size() const { return static_cast<ck::CK_ULONG>(m_attributes.size()); }
+    const std::vector<Attribute>& attributes() const { return m_attributes; }
 
 private:
     std::vector<Attribute> m_attributes;

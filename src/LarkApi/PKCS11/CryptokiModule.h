@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
 #include "Platform/Module.h"
@@ -58,6 +60,12 @@ protected:
     int failCore(int status, Cause cause, Message message = {});
 
     static ck::CK_ULONG lengthOf(ByteView bytes) { return static_cast<ck::CK_ULONG>(bytes.size()); }
+
+    /// The same for every handle of the process that has loaded the module, and 0 for none.
+    std::uintptr_t moduleIdentity() const {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an address, compared and never called
+        return m_hModule ? reinterpret_cast<std::uintptr_t>(m_hModule->symbol<void (*)()>("C_Login")) : 0;
+    }
 
 private:
     int requireNames(std::initializer_list<const char*> names);

@@ -6,6 +6,7 @@
 
 #include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/CryptokiModule.h"
+#include "LarkApi/PKCS11/TokenLogins.h"
 #include "lark/pkcs11.h"
 
 namespace Halyard {
@@ -76,7 +77,11 @@ public:
     int getTokenInfo(u32 slot, LarkTokenInfo& info);
     /// Takes the place of an open session, whose login lasts on the same slot only. A failure finalises the module.
     int openSession(u32 slot);
+    /// Where the token answers that the process is logged in already, the PIN is compared with the one that logged
+    /// in; where another part of the process logged in, the login is made anew if no other handle holds a session on
+    /// the token, else refused with LARK_ERR_TOKEN_LOGIN. A refused PIN leaves the handle logged out.
     int login(ByteView pin);
+    /// Logs out every session of the process on the token, those of other handles too.
     int logout();
     int changePIN(ByteView oldPIN, ByteView newPIN);
     /// Logs out, closes the session and finalises the module, as far as each succeeds.
@@ -85,12 +90,15 @@ public:
     void closeQuietly() noexcept;
 
     bool hasSession() const { return m_hSession != ck::CK_INVALID_HANDLE; }
-    bool isLoggedIn() const { return m_bLogin; }
+    /// False too once any handle of the process has logged out of the token.
+    bool isLoggedIn() const;
 
     // Objects
 
-    /// `value` is a key ID, or the label of a data object. No match is no failure, and leaves `handle` alone.
+    /// `value` is a key ID, or the label of a data object; an object counts only once it shows the class and the value
+    /// itself. No match is no failure, and leaves `handle` alone.
     int findObject(TokenObjectKind kind, ByteView value, ck::CK_OBJECT_HANDLE& handle);
+    /// Destroys every object that matches.
     int destroyObject(TokenObjectKind kind, ByteView value);
 
     /// Lists the certificates anew, 100 at most.
@@ -182,11 +190,13 @@ private:
         std::vector<Handle> m_objects;
     };
 
-    /// An attribute to read, into a buffer of `capacity` bytes.
+    /// An attribute to read, into a buffer of `capacity` bytes; with a `limit`, into one of the length that the
+    /// token gives, up to that, where the value is longer.
     struct Wanted {
         ck::CK_ULONG type;
         size_t capacity;
         ByteString& value;
+        size_t limit = 0;
     };
 
     /// A one-part operation: its two functions, the status of their failure, the room for its result, and whether it
@@ -212,7 +222,6 @@ private:
         ByteView subject;
     };
 
-    enum class Extent : bool { FirstBatch, All };
     /// The subjectPublicKey alone, or the SubjectPublicKeyInfo.
     enum class KeyForm : bool { Bare, Info };
 
@@ -228,10 +237,21 @@ private:
     ck::CK_RV finalizeModule();
     ck::CK_RV startSession(u32 slot, ck::CK_SESSION_HANDLE& session);
     int listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
+    int checkSlotCount(ck::CK_ULONG found, size_t room);
+    /// Opens another session on the slot in the place of this one, which ends every operation of the old.
+    int renewSession();
+    TokenLogins::Token tokenAt(u32 slot) const;
     int setUserPin(ck::CK_SESSION_HANDLE session, ByteView soPIN, ByteView userPIN);
 
     // `name` is what messages call the object.
-    int search(AttributeList pattern, const char* name, Extent extent, std::vector<Handle>& found);
+    /// The objects that have every attribute of `pattern`, of the first `limit` that the token lists.
+    int search(AttributeList pattern, const char* name, size_t limit, std::vector<Handle>& found);
+    int collect(AttributeList& pattern, const char* name, size_t limit, std::vector<Handle>& candidates);
+    /// Whether the object itself has each attribute of `pattern`, with the same value.
+    bool confirms(Handle object, const AttributeList& pattern);
+    /// Every object of the kind under `value`, in the token's order.
+    int findObjects(TokenObjectKind kind, ByteView value, std::vector<Handle>& found);
+    /// The one object of the kind under `value`: LARK_ERR_TOKEN_NO_OBJECT for none, LARK_ERR_TOKEN_FIND for two.
     int needObject(TokenObjectKind kind, ByteView value, const char* name, Handle& handle);
     int failMissing(const char* name);
     int destroy(Handle object, const char* name);
@@ -278,12 +298,16 @@ private:
     static ByteString padded(ByteView data, size_t blockSize, int paddingType);
     int findPublicKey(ByteView keyID, const char* name, Handle& key);
     int prepareSigningKey(Handle key, ck::CK_ULONG& keyType);
+    /// LARK_ERR_SIGN for an empty signature, or an RSA one not of the modulus's length.
+    int checkSignature(Handle key, ck::CK_ULONG keyType, ByteView signature);
+    int readModulusLength(Handle privateKey, size_t& length);
     int chooseSignature(ck::CK_ULONG keyType, int hashWord, ByteView data, SignatureInput& input);
     int makeDigestInfo(int hashWord, ByteView data, ByteString& digestInfo);
 
     ck::CK_SESSION_HANDLE m_hSession = ck::CK_INVALID_HANDLE;
     u32 m_slot = 0;  ///< of the session
     bool m_bLogin = false;
+    u64 m_loginNumber = 0;  ///< of the login that m_bLogin joined (TokenLogins)
     bool m_bInitialized = false;
     u64 m_initArgs = 0;
     /// What getCertCount found; emptied by every change of certificates or of the session.

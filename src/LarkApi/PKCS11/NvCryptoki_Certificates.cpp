@@ -11,7 +11,26 @@ using namespace ck;
 
 namespace {
 
-constexpr size_t kMaxValueSize = 10000;
+/// The room that a value is first read into; a longer one is read in a buffer of its own length, up to kMaxValueSize.
+constexpr size_t kValueBuffer = 10000;
+constexpr size_t kMaxValueSize = 1 << 20;
+constexpr size_t kCountedCerts = 100;
+
+/// Whether `der` is one DER element and nothing more (X.690, 8.1): a token that overstates the length of a value gives
+/// the certificate with bytes after it.
+bool isOneElement(ByteView der) {
+    if (der.size() < 2) return false;
+    size_t header = 2;
+    size_t length = der[1];
+    if (length & 0x80) {
+        const size_t octets = length & 0x7F;
+        if (octets == 0 || octets > 4 || der.size() < 2 + octets) return false;
+        length = 0;
+        for (size_t i = 0; i < octets; ++i) length = length << 8 | der[2 + i];
+        header += octets;
+    }
+    return length == der.size() - header;
+}
 
 /// Empty for an empty key ID, so that it too matches nothing.
 ByteString randomLabel(ByteView keyID) {
@@ -21,9 +40,10 @@ ByteString randomLabel(ByteView keyID) {
 }  // namespace
 
 int NvCryptoki::getCertCount(u32& count) {
-    if (const int status = require(C_FindObjectsInit, C_FindObjects, C_FindObjectsFinal)) return status;
+    if (const int status = require(C_FindObjectsInit, C_FindObjects, C_FindObjectsFinal, C_GetAttributeValue))
+        return status;
     const int status = search({{CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}}, "certificate",
-                              Extent::FirstBatch, m_hCertObjects);
+                              kCountedCerts, m_hCertObjects);
     count = static_cast<u32>(m_hCertObjects.size());
     return status;
 }
@@ -41,8 +61,9 @@ int NvCryptoki::getCertInfo(int index, CertInfo& info) {
     }
 
     ByteString der;
-    if (const int status = readAttributes(m_hCertObjects[index], "certificate & keyID",
-                                          {{CKA_VALUE, kMaxValueSize, der}, {CKA_ID, kMaxKeyIdSize, info.keyID}}))
+    if (const int status =
+            readAttributes(m_hCertObjects[index], "certificate & keyID",
+                           {{CKA_VALUE, kValueBuffer, der, kMaxValueSize}, {CKA_ID, kMaxKeyIdSize, info.keyID}}))
         return status;
     PCertUtil cert;
     if (cert.parseCertificate(der) != 0) return failCore(LARK_ERR_BAD_CERT, cert);
@@ -79,11 +100,16 @@ int NvCryptoki::readValue(TokenObjectKind kind, ByteView value, const char* name
     if (const int status = require(C_GetAttributeValue)) return status;
     Handle object = CK_INVALID_HANDLE;
     if (const int status = needObject(kind, value, name, object)) return status;
-    return readAttributes(object, name, {{CKA_VALUE, kMaxValueSize, out}});
+    return readAttributes(object, name, {{CKA_VALUE, kValueBuffer, out, kMaxValueSize}});
 }
 
 int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
-    return readValue(TokenObjectKind::Certificate, keyID, "certificate", cert);
+    ByteString der;
+    if (const int status = readValue(TokenObjectKind::Certificate, keyID, "certificate", der)) return status;
+    if (!isOneElement(der))
+        return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE, "certificate 객체 값을 획득하는데 실패하였습니다.");
+    cert = std::move(der);
+    return LARK_OK;
 }
 
 int NvCryptoki::readRandomForVID(ByteView keyID, ByteString& random) {

@@ -9,6 +9,7 @@
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/keys/PPrivateKey.h"
+#include "Util/Format.h"
 
 namespace Halyard {
 
@@ -84,8 +85,10 @@ CK_RV NvCryptoki::complete(const Operation& operation, ByteView input, ByteStrin
         return invoke(operation.finish, m_hSession, data.data(), lengthOf(data), buffer.data(), &length);
     };
     CK_RV result = attempt(input, operation.capacity);
-    // This refusal alone leaves the operation active, where it would block the next one (PKCS #11, 5.2).
-    if (result == CKR_BUFFER_TOO_SMALL) attempt(input, input.size() + operation.capacity);
+    // This refusal alone leaves the operation active, where it would block the next one (PKCS #11, 5.2). A module that
+    // refuses the larger buffer too keeps it so: a new session in the place of this one ends it.
+    if (result == CKR_BUFFER_TOO_SMALL && attempt(input, input.size() + operation.capacity) == CKR_BUFFER_TOO_SMALL)
+        renewSession();
     if (result == CKR_OK && length > operation.capacity) result = CKR_BUFFER_TOO_SMALL;
     if (result == CKR_OK) output = buffer.view().first(length);
     // A failed decryption ends the operation, but some modules keep it after input that they call bad, and then refuse
@@ -145,10 +148,43 @@ int NvCryptoki::sign(ByteView keyID, int hashWord, ByteView data, ByteString& si
     Handle key = CK_INVALID_HANDLE;
     CK_ULONG keyType = 0;
     SignatureInput input;
+    ByteString made;
     if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", key)) return status;
     if (const int status = prepareSigningKey(key, keyType)) return status;
     if (const int status = chooseSignature(keyType, hashWord, data, input)) return status;
-    return run(kSign, input.mechanism, key, input.bytes, signature);
+    if (const int status = run(kSign, input.mechanism, key, input.bytes, made)) return status;
+    if (const int status = checkSignature(key, keyType, made)) return status;
+    signature = std::move(made);
+    return LARK_OK;
+}
+
+int NvCryptoki::checkSignature(Handle key, CK_ULONG keyType, ByteView signature) {
+    if (signature.empty()) return fail(LARK_ERR_SIGN, "The token gave an empty signature.");
+    if (keyType != CKK_RSA) return LARK_OK;
+    // An RSA signature is an integer written in the modulus's length (RFC 8017, 8.2.1).
+    size_t length = 0;
+    if (const int status = readModulusLength(key, length)) return status;
+    if (signature.size() == length) return LARK_OK;
+    return fail(LARK_ERR_SIGN,
+                formatText("The token gave a signature of %zu bytes for a modulus of %zu.", signature.size(), length));
+}
+
+int NvCryptoki::readModulusLength(Handle privateKey, size_t& length) {
+    constexpr size_t kMaxModulusSize = 1024;
+    ByteString modulus;
+    ByteString keyID;
+    Handle publicKey = CK_INVALID_HANDLE;
+    // A token that keeps the modulus of the private key to itself has it on the public key of the same key ID.
+    if (readAttributes(privateKey, "private key", {{CKA_MODULUS, kMaxModulusSize, modulus}}) != LARK_OK) {
+        if (const int status = readAttributes(privateKey, "private key", {{CKA_ID, kMaxKeyIdSize, keyID}}))
+            return status;
+        if (const int status = needObject(TokenObjectKind::PublicKey, keyID, "public key", publicKey)) return status;
+        if (const int status = readAttributes(publicKey, "public key", {{CKA_MODULUS, kMaxModulusSize, modulus}}))
+            return status;
+    }
+    const auto first = std::find_if(modulus.begin(), modulus.end(), [](u8 byte) { return byte != 0; });
+    length = static_cast<size_t>(modulus.end() - first);
+    return LARK_OK;
 }
 
 int NvCryptoki::signInit(ByteView pin, const void* parameterBlock, ChosenKey& key) {
@@ -168,8 +204,12 @@ int NvCryptoki::signFinal(int hashWord, ByteView data, Handle key, ByteString& s
     if (const int status = prepareSigningKey(key, keyType)) return status;
     if (keyType != CKK_RSA) return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
     ByteString digestInfo;
+    ByteString made;
     if (const int status = makeDigestInfo(hashWord, data, digestInfo)) return status;
-    return finish(kSign, digestInfo, signature);
+    if (const int status = finish(kSign, digestInfo, made)) return status;
+    if (const int status = checkSignature(key, keyType, made)) return status;
+    signature = std::move(made);
+    return LARK_OK;
 }
 
 int NvCryptoki::findPublicKey(ByteView keyID, const char* name, Handle& key) {

@@ -1,6 +1,8 @@
 // Finding, reading, creating and destroying objects of any kind.
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "Util/Format.h"
@@ -11,8 +13,11 @@ using namespace ck;
 
 namespace {
 
+/// The handles that one call reads; also the most that a search by label, or a count, reads (the data objects of
+/// other applications and the certificates beyond are not looked at).
 constexpr CK_ULONG kSearchBatch = 100;
-constexpr size_t kMaxLabelSize = 1000;
+/// The most that a search by key ID reads: enough for a token that ignores the key ID of the template.
+constexpr size_t kMaxFound = 1000;
 
 struct KindInfo {
     CK_ULONG objectClass;
@@ -29,28 +34,65 @@ KindInfo infoOf(TokenObjectKind kind) {
 
 }  // namespace
 
-int NvCryptoki::search(AttributeList pattern, const char* name, Extent extent, std::vector<Handle>& found) {
+int NvCryptoki::search(AttributeList pattern, const char* name, size_t limit, std::vector<Handle>& found) {
     found.clear();
+    std::vector<Handle> candidates;
+    if (const int status = collect(pattern, name, limit, candidates)) return status;
+    // A module may ignore an attribute of the template, as some do CKA_ID: each object has to show them all itself.
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(found),
+                 [&](Handle object) { return confirms(object, pattern); });
+    return LARK_OK;
+}
+
+int NvCryptoki::collect(AttributeList& pattern, const char* name, size_t limit, std::vector<Handle>& candidates) {
     if (const int status =
             call(LARK_ERR_TOKEN_FIND_INIT, C_FindObjectsInit, m_hSession, pattern.data(), pattern.size()))
         return status;
+    // Every way out ends the search, which would otherwise keep every later one from the session.
+    struct Ending {
+        NvCryptoki& token;
+        ~Ending() { token.invoke(C_FindObjectsFinal, token.m_hSession); }
+    } ending{*this};
 
+    std::set<Handle> seen;
     CK_RV result = CKR_OK;
-    do {
+    // A module that keeps answering, or starts over at each call, is cut off at the limit.
+    while (seen.size() < limit) {
+        const auto room = static_cast<CK_ULONG>(std::min<size_t>(kSearchBatch, limit - seen.size()));
         Handle batch[kSearchBatch] = {};
         CK_ULONG count = 0;
-        result = invoke(C_FindObjects, m_hSession, batch, kSearchBatch, &count);
-        if (result == CKR_OK && count > kSearchBatch) result = CKR_BUFFER_TOO_SMALL;
-        // A module that starts over at each call would never come to an end.
-        if (result != CKR_OK || count == 0 || (!found.empty() && found.front() == batch[0])) break;
-        found.insert(found.end(), batch, batch + count);
-    } while (extent == Extent::All);
-
-    invoke(C_FindObjectsFinal, m_hSession);
+        result = invoke(C_FindObjects, m_hSession, batch, room, &count);
+        if (result == CKR_OK && count > room) result = CKR_BUFFER_TOO_SMALL;
+        if (result != CKR_OK || count == 0) break;
+        const size_t before = seen.size();
+        for (const Handle object : std::span(batch, count)) {
+            if (seen.insert(object).second) candidates.push_back(object);
+        }
+        if (seen.size() == before) break;
+    }
     return check({LARK_ERR_TOKEN_FIND, "%s 객체를 찾는데 실패하였습니다.", name}, C_FindObjects.name, result);
 }
 
-int NvCryptoki::findObject(TokenObjectKind kind, ByteView value, Handle& handle) {
+bool NvCryptoki::confirms(Handle object, const AttributeList& pattern) {
+    // One byte more than each value asked for, so that a longer value shows as one.
+    std::vector<ByteString> buffers;
+    std::vector<CK_ATTRIBUTE> records;
+    for (const auto& [type, value] : pattern.attributes()) {
+        ByteString& buffer = buffers.emplace_back(ByteString::zeros(value.size() + 1));
+        records.push_back({type, buffer.data(), lengthOf(buffer)});
+    }
+    if (invoke(C_GetAttributeValue, m_hSession, object, records.data(), static_cast<CK_ULONG>(records.size())) !=
+        CKR_OK)
+        return false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ByteView asked = pattern.attributes()[i].value;
+        if (records[i].ulValueLen != asked.size() || buffers[i].view().first(asked.size()) != asked) return false;
+    }
+    return true;
+}
+
+int NvCryptoki::findObjects(TokenObjectKind kind, ByteView value, std::vector<Handle>& found) {
+    found.clear();
     if (const int status = require(C_FindObjectsInit, C_FindObjects, C_GetAttributeValue, C_FindObjectsFinal))
         return status;
     if (kind > TokenObjectKind::Certificate) return fail(LARK_ERR_TOKEN_FIND, "unknown object type.");
@@ -60,24 +102,27 @@ int NvCryptoki::findObject(TokenObjectKind kind, ByteView value, Handle& handle)
     const auto [objectClass, name] = infoOf(kind);
     const bool byLabel = kind == TokenObjectKind::Data;
     AttributeList pattern{{CKA_CLASS, objectClass}};
-    if (!byLabel) pattern.add({{CKA_ID, value}});
-    std::vector<Handle> found;
-    if (const int status = search(pattern, name, byLabel ? Extent::All : Extent::FirstBatch, found)) return status;
+    pattern.add({{byLabel ? CKA_LABEL : CKA_ID, value}});
+    return search(pattern, name, byLabel ? kSearchBatch : kMaxFound, found);
+}
 
-    for (const Handle object : found) {
-        ByteString label;
-        if (byLabel && (readAttributes(object, name, {{CKA_LABEL, kMaxLabelSize, label}}) != LARK_OK || label != value))
-            continue;
-        handle = object;
-        break;
-    }
+int NvCryptoki::findObject(TokenObjectKind kind, ByteView value, Handle& handle) {
+    std::vector<Handle> found;
+    if (const int status = findObjects(kind, value, found)) return status;
+    if (!found.empty()) handle = found.front();
     return LARK_OK;
 }
 
 int NvCryptoki::needObject(TokenObjectKind kind, ByteView value, const char* name, Handle& handle) {
     handle = CK_INVALID_HANDLE;
-    if (const int status = findObject(kind, value, handle)) return status;
-    return handle != CK_INVALID_HANDLE ? LARK_OK : failMissing(name);
+    std::vector<Handle> found;
+    if (const int status = findObjects(kind, value, found)) return status;
+    if (found.empty()) return failMissing(name);
+    // Which of two the caller meant, nothing tells.
+    if (found.size() > 1)
+        return fail(LARK_ERR_TOKEN_FIND, formatText("같은 식별자의 %s 객체가 토큰에 둘 이상 있습니다.", name));
+    handle = found.front();
+    return LARK_OK;
 }
 
 int NvCryptoki::failMissing(const char* name) {
@@ -86,11 +131,14 @@ int NvCryptoki::failMissing(const char* name) {
 
 int NvCryptoki::destroyObject(TokenObjectKind kind, ByteView value) {
     if (const int status = require(C_DestroyObject)) return status;
-    Handle object = CK_INVALID_HANDLE;
-    if (const int status = findObject(kind, value, object)) return status;
-    if (object == CK_INVALID_HANDLE) return failMissing(infoOf(kind).name);
+    std::vector<Handle> found;
+    if (const int status = findObjects(kind, value, found)) return status;
+    if (found.empty()) return failMissing(infoOf(kind).name);
     if (kind == TokenObjectKind::Certificate) m_hCertObjects.clear();
-    return destroy(object, infoOf(kind).name);
+    for (const Handle object : found) {
+        if (const int status = destroy(object, infoOf(kind).name)) return status;
+    }
+    return LARK_OK;
 }
 
 int NvCryptoki::destroy(Handle object, const char* name) {
@@ -131,10 +179,31 @@ int NvCryptoki::readAttributes(Handle object, const char* name, std::initializer
         ByteString& buffer = buffers.emplace_back(ByteString::zeros(attribute.capacity));
         records.push_back({attribute.type, buffer.data(), lengthOf(buffer)});
     }
-    CK_RV result =
-        invoke(C_GetAttributeValue, m_hSession, object, records.data(), static_cast<CK_ULONG>(records.size()));
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (result == CKR_OK && records[i].ulValueLen > buffers[i].size()) result = CKR_BUFFER_TOO_SMALL;
+    const auto read = [&] {
+        CK_RV result =
+            invoke(C_GetAttributeValue, m_hSession, object, records.data(), static_cast<CK_ULONG>(records.size()));
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (result == CKR_OK && records[i].ulValueLen > buffers[i].size()) result = CKR_BUFFER_TOO_SMALL;
+        }
+        return result;
+    };
+    CK_RV result = read();
+    const bool grows = std::any_of(wanted.begin(), wanted.end(), [](const Wanted& each) { return each.limit > 0; });
+    if (result == CKR_BUFFER_TOO_SMALL && grows) {
+        // The token tells the length of each value when asked without a buffer (PKCS #11, C_GetAttributeValue).
+        for (CK_ATTRIBUTE& record : records) record = {record.type, nullptr, 0};
+        result = invoke(C_GetAttributeValue, m_hSession, object, records.data(), static_cast<CK_ULONG>(records.size()));
+        for (size_t i = 0; i < records.size() && result == CKR_OK; ++i) {
+            const Wanted& attribute = wanted.begin()[i];
+            const CK_ULONG length = records[i].ulValueLen;
+            if (length > std::max(attribute.capacity, attribute.limit)) {
+                result = CKR_BUFFER_TOO_SMALL;
+                break;
+            }
+            buffers[i] = ByteString::zeros(std::max<size_t>(attribute.capacity, length));
+            records[i] = {attribute.type, buffers[i].data(), lengthOf(buffers[i])};
+        }
+        if (result == CKR_OK) result = read();
     }
     if (result != CKR_OK) {
         return setCkrError({LARK_ERR_TOKEN_GET_ATTRIBUTE, "%s 객체 값을 획득하는데 실패하였습니다.", name},

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "LarkApi/PKCS11/NvCryptoki.h"
+#include "LarkApi/PKCS11/TokenLogins.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -12,6 +13,8 @@ namespace {
 
 constexpr char kDefaultTokenLabel[] = "NorvaneToken";
 constexpr u8 kTokenPresent = 1;
+/// How often a slot list that grows between its count and its entries is asked for again.
+constexpr int kSlotListRounds = 3;
 
 u32 saturated(CK_ULONG number) {
     return static_cast<u32>(std::min<CK_ULONG>(number, std::numeric_limits<u32>::max()));
@@ -30,6 +33,7 @@ CK_RV NvCryptoki::initializeModule() {
 }
 
 CK_RV NvCryptoki::finalizeModule() {
+    TokenLogins::process().finalized(moduleIdentity(), this);
     m_hSession = CK_INVALID_HANDLE;
     m_bLogin = false;
     m_bInitialized = false;
@@ -49,6 +53,8 @@ int NvCryptoki::initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView l
     if (const int status =
             call(LARK_ERR_TOKEN_INIT, C_InitToken, slot, soPIN.data(), lengthOf(soPIN), ByteView(field).data()))
         return status;
+    // The token has a new user PIN, and no user logged in.
+    TokenLogins::process().loggedOut(tokenAt(slot));
 
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
     if (const int status = check(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, startSession(slot, session)))
@@ -82,21 +88,36 @@ int NvCryptoki::getSlotList(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& co
 
 int NvCryptoki::listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count) {
     CK_SLOT_ID ids[LARK_PKCS11_MAX_SLOTS] = {};
-    CK_ULONG found = 0;
-    // First the count, then the list; a token may come or go in between.
-    for (CK_SLOT_ID* list : {static_cast<CK_SLOT_ID*>(nullptr), ids}) {
-        if (const int status = call(LARK_ERR_TOKEN_SLOT_LIST, C_GetSlotList, kTokenPresent, list, &found))
+    // First the count, then the list. A token may come in between: then the list has no room for it, and the count
+    // is asked for again, a few times at most.
+    for (int round = 0;; ++round) {
+        CK_ULONG found = 0;
+        if (const int status = call(LARK_ERR_TOKEN_SLOT_LIST, C_GetSlotList, kTokenPresent, nullptr, &found))
             return status;
+        if (const int status = checkSlotCount(found, slots.size())) return status;
+        const CK_ULONG room = found;
+        const CK_RV result = invoke(C_GetSlotList, kTokenPresent, ids, &found);
+        const bool grew = result == CKR_BUFFER_TOO_SMALL || (result == CKR_OK && found > room);
+        if (grew && round + 1 < kSlotListRounds) continue;
+        if (grew) return fail(LARK_ERR_TOKEN_SLOT_LIST, "The slot list changes at every call.");
+        if (const int status = check(LARK_ERR_TOKEN_SLOT_LIST, C_GetSlotList.name, result)) return status;
+        if (const int status = checkSlotCount(found, slots.size())) return status;
         count = saturated(found);
-        if (count == 0) return fail(LARK_ERR_NO_CARD, "Check the existance of Token.");
-        if (count > slots.size()) {
-            return fail(LARK_ERR_TOKEN_SLOT_LIST,
-                        formatText("slot(%d) is more than %d.", static_cast<int>(count), LARK_PKCS11_MAX_SLOTS));
-        }
+        break;
     }
     if (std::any_of(ids, ids + count, [](CK_SLOT_ID id) { return saturated(id) != id; }))
         return fail(LARK_ERR_TOKEN_SLOT_LIST);
     std::transform(ids, ids + count, slots.begin(), saturated);
+    return LARK_OK;
+}
+
+int NvCryptoki::checkSlotCount(CK_ULONG found, size_t room) {
+    const u32 count = saturated(found);
+    if (count == 0) return fail(LARK_ERR_NO_CARD, "Check the existance of Token.");
+    if (count > room) {
+        return fail(LARK_ERR_TOKEN_SLOT_LIST,
+                    formatText("slot(%d) is more than %d.", static_cast<int>(count), LARK_PKCS11_MAX_SLOTS));
+    }
     return LARK_OK;
 }
 
@@ -118,7 +139,8 @@ int NvCryptoki::openSession(u32 slot) {
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
     CK_RV result = startSession(slot, session);
     if (result == CKR_CRYPTOKI_NOT_INITIALIZED) {
-        // Whoever finalised the module ended our session too.
+        // Whoever finalised the module ended our session too, and every login.
+        TokenLogins::process().finalized(moduleIdentity(), this);
         m_hSession = CK_INVALID_HANDLE;
         m_bLogin = false;
         if (const int status = check(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, initializeModule())) return status;
@@ -130,7 +152,10 @@ int NvCryptoki::openSession(u32 slot) {
         return setCkrError(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, result);
     }
 
+    TokenLogins& logins = TokenLogins::process();
+    logins.openSession(tokenAt(slot), this);
     if (hasSession() && m_hSession != session) invoke(C_CloseSession, m_hSession);
+    if (hasSession() && slot != m_slot) logins.closeSession(tokenAt(m_slot), this);
     if (slot != m_slot) m_bLogin = false;
     m_hSession = session;
     m_slot = slot;
@@ -139,11 +164,55 @@ int NvCryptoki::openSession(u32 slot) {
     return LARK_OK;
 }
 
+int NvCryptoki::renewSession() {
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    if (const int status = check(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, startSession(m_slot, session)))
+        return status;
+    // The new session comes first, so that the login of the process lasts.
+    invoke(C_CloseSession, m_hSession);
+    m_hSession = session;
+    return LARK_OK;
+}
+
+TokenLogins::Token NvCryptoki::tokenAt(u32 slot) const {
+    return {moduleIdentity(), slot};
+}
+
+bool NvCryptoki::isLoggedIn() const {
+    return m_bLogin && m_loginNumber == TokenLogins::process().current(tokenAt(m_slot));
+}
+
 int NvCryptoki::login(ByteView pin) {
-    if (const int status = require(C_Login)) return status;
-    const CK_RV result = invoke(C_Login, m_hSession, CKU_USER, pin.data(), lengthOf(pin));
-    if (result != CKR_OK && result != CKR_USER_ALREADY_LOGGED_IN)
-        return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, result);
+    if (const int status = require(C_Login, C_Logout)) return status;
+    TokenLogins& logins = TokenLogins::process();
+    const auto lock = logins.hold();
+    const TokenLogins::Token token = tokenAt(m_slot);
+    CK_RV result = invoke(C_Login, m_hSession, CKU_USER, pin.data(), lengthOf(pin));
+    // A PIN that is refused leaves this handle logged out, whatever it was before.
+    m_bLogin = false;
+    if (result == CKR_USER_ALREADY_LOGGED_IN) {
+        // The token took some PIN before, and says nothing of this one: it has to match the PIN that logged in.
+        switch (logins.check(token, pin)) {
+            case TokenLogins::Check::Matches:
+                m_bLogin = true;
+                m_loginNumber = logins.current(token);
+                return LARK_OK;
+            case TokenLogins::Check::Differs: return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, CKR_PIN_INCORRECT);
+            case TokenLogins::Check::Unknown:
+                // Logged in by another part of the process. Logging out would end the login of every session, so
+                // that is done only where no other handle of ours has one.
+                if (logins.othersHold(token, this)) {
+                    return fail(LARK_ERR_TOKEN_LOGIN,
+                                "fnc=C_Login, err=토큰이 다른 곳에서 로그인되어 있어 PIN 번호를 확인할 수 없습니다.");
+                }
+                invoke(C_Logout, m_hSession);
+                logins.loggedOut(token);
+                result = invoke(C_Login, m_hSession, CKU_USER, pin.data(), lengthOf(pin));
+                break;
+        }
+    }
+    if (result != CKR_OK) return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, result);
+    m_loginNumber = logins.loggedIn(token, pin);
     m_bLogin = true;
     return LARK_OK;
 }
@@ -151,19 +220,25 @@ int NvCryptoki::login(ByteView pin) {
 int NvCryptoki::logout() {
     if (const int status = require(C_Logout)) return status;
     if (const int status = call(LARK_ERR_TOKEN_LOGOUT, C_Logout, m_hSession)) return status;
+    // The token has logged out every session of the process.
+    TokenLogins::process().loggedOut(tokenAt(m_slot));
     m_bLogin = false;
     return LARK_OK;
 }
 
 int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
     if (const int status = require(C_SetPIN)) return status;
-    return call(LARK_ERR_TOKEN_CHANGE_PIN, C_SetPIN, m_hSession, oldPIN.data(), lengthOf(oldPIN), newPIN.data(),
-                lengthOf(newPIN));
+    if (const int status = call(LARK_ERR_TOKEN_CHANGE_PIN, C_SetPIN, m_hSession, oldPIN.data(), lengthOf(oldPIN),
+                                newPIN.data(), lengthOf(newPIN)))
+        return status;
+    TokenLogins::process().pinChanged(tokenAt(m_slot), newPIN);
+    return LARK_OK;
 }
 
 int NvCryptoki::closeSession() {
     if (const int status = require(C_CloseSession, C_Finalize)) return status;
-    if (m_bLogin) {
+    // A login that another handle ended has nothing left to log out.
+    if (isLoggedIn()) {
         if (const int status = logout()) return status;
     }
     if (hasSession()) {

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "LarkApi/media/ModuleKind.h"
 #include "NvCrypto/NvEncrypt.h"
@@ -252,6 +255,29 @@ TEST_F(Cryptoki, ListsEveryCertificateThatItCanRead) {
     EXPECT_EQ(out, large);
 }
 
+// A value longer than the first buffer is read in one of the length that the token gives, up to 1 MiB.
+TEST_F(Cryptoki, ReadsALongValueInTheLengthThatTheTokenGives) {
+    const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(12000, 'u')})})});
+    const ByteString large = derReplace(TestPki::bob().certificate, {0, 5}, tlv(0x30, {unit}));
+    TestToken::Object cert;
+    cert.set(CKA_CLASS, CKO_CERTIFICATE);
+    cert.set(CKA_CERTIFICATE_TYPE, CKC_X_509);
+    cert.attributes[CKA_VALUE] = large;
+    cert.attributes[CKA_ID] = "id";
+    device.add(cert);
+    for (const CK_ULONG claimed : {CK_ULONG{1} << 20 | 1, ~CK_ULONG{0}}) {
+        device.tamper = [=](const std::string& function, const Word* arguments) {
+            if (function != "C_GetAttributeValue") return;
+            auto* attribute = reinterpret_cast<CK_ATTRIBUTE*>(arguments[2]);
+            if (attribute->type == CKA_VALUE && !attribute->pValue) attribute->ulValueLen = claimed;
+        };
+        EXPECT_EQ(token.readCert("id", out), LARK_ERR_TOKEN_GET_ATTRIBUTE);
+    }
+    device.tamper = nullptr;
+    ASSERT_EQ(token.readCert("id", out), LARK_OK) << error();
+    EXPECT_EQ(out, large);
+}
+
 TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {
     ByteString id;
     EXPECT_EQ(token.generateKCDSAKeyPair(KeyManagement, 1024, id), LARK_ERR_TOKEN_BAD_KEY_USAGE);
@@ -357,7 +383,9 @@ TEST_F(Cryptoki, DistrustsLengthsAndCounts) {
         device.tamper = [=](const std::string& function, const Word* arguments) {
             if (function != name) return;
             if (function == "C_GetAttributeValue") {
-                reinterpret_cast<CK_ATTRIBUTE*>(arguments[argument])->ulValueLen = 10001;
+                // The value's: the attributes that a search is confirmed by go unharmed.
+                auto* attribute = reinterpret_cast<CK_ATTRIBUTE*>(arguments[argument]);
+                if (attribute->type == CKA_VALUE) attribute->ulValueLen = 10001;
             } else {
                 *reinterpret_cast<CK_ULONG*>(arguments[argument]) = 10001;
             }
@@ -371,6 +399,31 @@ TEST_F(Cryptoki, DistrustsLengthsAndCounts) {
     EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_ERR_SIGN);
     overstate("C_GetSlotList", 2);
     EXPECT_EQ(token.getSlotList(slots, count), LARK_ERR_TOKEN_SLOT_LIST);
+}
+
+// The logins of the process are one table, which handles on many threads change at once.
+TEST(TokenLogins, KeepEachTokensPinFromManyThreads) {
+    TokenLogins& logins = TokenLogins::process();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (unsigned long each = 0; each < 8; ++each) {
+        threads.emplace_back([&, each] {
+            const TokenLogins::Token token{0x5EED, 1000 + each};
+            const std::string pin = "pin-" + std::to_string(each);
+            for (int round = 0; round < 20; ++round) {
+                logins.openSession(token, &pin);
+                const u64 number = logins.loggedIn(token, pin);
+                if (logins.check(token, pin) != TokenLogins::Check::Matches) ++wrong;
+                if (logins.check(token, "pin-x") != TokenLogins::Check::Differs) ++wrong;
+                if (logins.current(token) != number) ++wrong;
+                logins.closeSession(token, &pin);
+                // The last session of ours gone, the login may have gone with it.
+                if (logins.check(token, pin) != TokenLogins::Check::Unknown) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CryptokiFailure, AtAnyCallLeavesTheStoredObjectsAsTheyWere) {

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
+#include <sstream>
 
+#include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
@@ -503,6 +506,25 @@ TEST_F(Relayed, WithoutRawRsaTheTokensOwnPaddingDecides) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(message), result), LARK_OK) << handle.error();
 }
 
+// A certificate longer than the first buffer is read in one of the length that the token gives, by every export.
+TEST_F(SoftToken, ACertificateOfAnySizeIsReadWhole) {
+    const ByteString unit = tlv(0x31, {tlv(0x30, {derOid("2.5.4.11"), tlv(0x0C, {std::string(12000, 'u')})})});
+    const ByteString large = derReplace(bob.certificate, {0, 5}, tlv(0x30, {unit}));
+    ASSERT_GT(large.size(), 12000U);
+    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, keyId), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(large), In(bob.key)), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, large);
+    unsigned type = 0;
+    Out id;
+    ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, result, id), LARK_OK) << handle.error();
+    EXPECT_EQ(result.view().text(), "ou=" + std::string(12000, 'u'));
+    EXPECT_EQ(id, keyId);
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+    EXPECT_EQ(result, openssl.bytes("dgst -sha256 -sign bob.key text"));
+    EXPECT_EQ(LARK_PKCS11_SignData(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+}
+
 TEST_F(SoftToken, PassesTheInitialisationArgumentOn) {
     unsigned slots[LARK_PKCS11_MAX_SLOTS];
     unsigned count = 0;
@@ -533,6 +555,366 @@ TEST_F(SoftToken, ALoginDoesNotOutliveItsSession) {
     EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
     EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
     EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_ERR_TOKEN_NO_SESSION);
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+namespace Halyard::test {
+namespace {
+
+/// What a PIN table does with one handle.
+enum class Act { Open, OpenWithoutPin, Login, Logout, ChangePin };
+
+/// A token logs the whole process in at once, so every PIN is checked against the one that logged in: a wrong one is
+/// refused on every handle whatever the login state, a right one works on each, and the other handles go on.
+TEST_F(SoftToken, EveryHandleHasItsPinChecked) {
+    constexpr const char* kRight = SoftHsm::kPin;
+    constexpr const char* kWrong = "user-pin-4712";
+    constexpr const char* kNewPin = "user-pin-2024";
+    const Handle second;
+    const Handle third;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_Load(third, SoftHsm::kModule), LARK_OK);
+    const Handle* handles[] = {&handle, &second, &third};
+
+    struct Step {
+        const char* state;
+        int who;
+        Act act;
+        const char* pin;
+        int expected;
+    };
+    const Step steps[] = {
+        {"nobody logged in", 0, Act::Logout, nullptr, LARK_OK},
+        {"nobody logged in", 0, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 1, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"nobody logged in", 2, Act::OpenWithoutPin, nullptr, LARK_OK},
+        {"nobody logged in", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Login, kRight, LARK_OK},
+        {"the same handle", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Open, kRight, LARK_OK},
+        {"the same handle", 0, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"the same handle", 0, Act::Login, kRight, LARK_OK},
+        {"a second handle", 1, Act::Open, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Login, "", LARK_ERR_TOKEN_WRONG_PIN},
+        {"a second handle", 1, Act::Open, kRight, LARK_OK},
+        {"opened without PIN", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"opened without PIN", 2, Act::Login, kRight, LARK_OK},
+        {"opened without PIN", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"opened without PIN", 2, Act::Login, kRight, LARK_OK},
+        {"after logout", 1, Act::Logout, nullptr, LARK_OK},
+        {"after logout", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 2, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 2, Act::Login, kRight, LARK_OK},
+        {"after logout", 0, Act::Login, kWrong, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after logout", 0, Act::Login, kRight, LARK_OK},
+        {"after a new PIN", 0, Act::ChangePin, kNewPin, LARK_OK},
+        {"after a new PIN", 1, Act::Login, kRight, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after a new PIN", 2, Act::Login, kRight, LARK_ERR_TOKEN_WRONG_PIN},
+        {"after a new PIN", 1, Act::Login, kNewPin, LARK_OK},
+        {"after a new PIN", 2, Act::Login, kNewPin, LARK_OK},
+    };
+    // Which handles have a session, and which a login that the token still keeps.
+    bool open[] = {true, false, false};
+    bool signs[] = {true, false, false};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.state << ": handle " << step.who << ", step " << &step - steps);
+        const Handle& who = *handles[step.who];
+        int status = LARK_OK;
+        switch (step.act) {
+            case Act::Open: status = LARK_PKCS11_OpenSession(who, step.pin); break;
+            case Act::OpenWithoutPin: status = LARK_PKCS11_OpenSession(who, nullptr); break;
+            case Act::Login: status = LARK_PKCS11_Login(who, step.pin); break;
+            case Act::Logout: status = LARK_PKCS11_Logout(who); break;
+            case Act::ChangePin: status = LARK_PKCS11_ChangePIN(who, kRight, step.pin); break;
+        }
+        EXPECT_EQ(status, step.expected) << who.error();
+        if (step.expected == LARK_ERR_TOKEN_WRONG_PIN) {
+            EXPECT_THAT(who.error(), HasSubstr("PIN 번호가 틀렸습니다."));
+        }
+        if (step.act == Act::Open || step.act == Act::OpenWithoutPin) open[step.who] = true;
+        if (step.act == Act::Logout) std::fill(std::begin(signs), std::end(signs), false);
+        if (step.pin && step.act != Act::ChangePin) signs[step.who] = status == LARK_OK;
+        for (int each = 0; each < 3; ++each) {
+            if (!open[each]) continue;
+            const Handle& other = *handles[each];
+            EXPECT_EQ(LARK_PKCS11_ReadCert(other, keyId, result), LARK_OK) << each << ": " << other.error();
+            EXPECT_EQ(LARK_PKCS11_Sign(other, keyId, In(kText), result),
+                      signs[each] ? LARK_OK : LARK_ERR_TOKEN_NOT_LOGGED_IN)
+                << each << ": " << other.error();
+            if (!signs[each]) {
+                EXPECT_EQ(LARK_PKCS11_DeleteCertAndPriKey(other, keyId), LARK_ERR_TOKEN_NOT_LOGGED_IN) << each;
+            }
+        }
+    }
+}
+
+/// The SoftHSM module, called by another part of the process than this library.
+class ForeignLogin {
+public:
+    ForeignLogin() {
+        if (!m_module.load(SoftHsm::kModule)) throw std::runtime_error("cannot load SoftHSM");
+        ck::CK_SLOT_ID slots[8] = {};
+        ck::CK_ULONG count = 8;
+        call<ck::CK_C_INITIALIZE_ARGS*>("C_Initialize", nullptr);
+        call<u8, ck::CK_SLOT_ID*, ck::CK_ULONG*>("C_GetSlotList", 1, slots, &count);
+        call<ck::CK_SLOT_ID, ck::CK_ULONG, const void*, void (*)(), ck::CK_SESSION_HANDLE*>(
+            "C_OpenSession", slots[0], ck::CKF_SERIAL_SESSION, nullptr, nullptr, &m_session);
+    }
+    ck::CK_RV login(const char* pin) {
+        return call<ck::CK_SESSION_HANDLE, ck::CK_ULONG, const u8*, ck::CK_ULONG>(
+            "C_Login", m_session, ck::CKU_USER, reinterpret_cast<const u8*>(pin), std::strlen(pin));
+    }
+
+private:
+    template <class... Parameters, class... Arguments>
+    ck::CK_RV call(const char* name, Arguments... arguments) {
+        return m_module.symbol<ck::CK_RV (*)(Parameters...)>(name)(arguments...);
+    }
+
+    platform::Module m_module;
+    ck::CK_SESSION_HANDLE m_session = 0;
+};
+
+/// A login that another part of the process made has no PIN to compare with: it is made anew while no other handle of
+/// ours has a session, which the token then judges, and refused while one has.
+TEST_F(SoftToken, ALoginThatIsNotOursIsMadeAnewOrRefused) {
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ForeignLogin foreign;
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK);
+    EXPECT_EQ(LARK_PKCS11_Login(handle, "wrong"), LARK_ERR_TOKEN_WRONG_PIN);
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK) << "the token logged out, and checked the PIN";
+    ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK);
+
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, nullptr), LARK_OK) << second.error();
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ASSERT_EQ(foreign.login(SoftHsm::kPin), ck::CKR_OK);
+    for (const char* pin : {"wrong", SoftHsm::kPin}) {
+        EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN);
+        EXPECT_THAT(handle.error(), HasSubstr("PIN 번호를 확인할 수 없습니다"));
+    }
+    EXPECT_EQ(LARK_PKCS11_ReadCert(second, keyId, result), LARK_OK) << second.error();
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+namespace Halyard::test {
+namespace {
+
+/// Each object that pkcs11-tool lists, as "<kind> <label> <ID>", sorted.
+std::vector<std::string> objectsOf(const SoftHsm& hsm) {
+    std::vector<std::string> objects;
+    std::istringstream listing(hsm.tool("--list-objects"));
+    for (std::string line; std::getline(listing, line);) {
+        const auto field = [&](const char* name) {
+            const size_t at = line.find(name);
+            if (at == std::string::npos || line[0] != ' ') return false;
+            const size_t start = line.find_first_not_of(" '", at + std::strlen(name));
+            std::string value = start == std::string::npos ? "" : line.substr(start);
+            if (!value.empty() && value.back() == '\'') value.pop_back();
+            objects.back() += ' ' + value;
+            return true;
+        };
+        if (!line.empty() && line[0] != ' ' && line.find("bject") != std::string::npos) {
+            objects.push_back(line.substr(0, line.find_first_of(";0123456789")));
+        } else if (!objects.empty() && !field("label:")) {
+            field("ID:");
+        }
+    }
+    std::sort(objects.begin(), objects.end());
+    return objects;
+}
+
+/// SoftHSM, reached by the test program itself, for objects that this library would never write.
+class DirectSession {
+public:
+    DirectSession() {
+        if (!m_module.load(SoftHsm::kModule)) throw std::runtime_error("cannot load SoftHSM");
+        ck::CK_SLOT_ID slots[8] = {};
+        ck::CK_ULONG count = 8;
+        m_module.symbol<ck::CK_RV (*)(u8, ck::CK_SLOT_ID*, ck::CK_ULONG*)>("C_GetSlotList")(1, slots, &count);
+        m_module.symbol<ck::CK_RV (*)(ck::CK_SLOT_ID, ck::CK_ULONG, const void*, void (*)(), ck::CK_SESSION_HANDLE*)>(
+            "C_OpenSession")(slots[0], ck::CKF_SERIAL_SESSION | ck::CKF_RW_SESSION, nullptr, nullptr, &m_session);
+    }
+    ~DirectSession() { m_module.symbol<ck::CK_RV (*)(ck::CK_SESSION_HANDLE)>("C_CloseSession")(m_session); }
+    ck::CK_RV create(AttributeList attributes) {
+        ck::CK_OBJECT_HANDLE object = 0;
+        return m_module
+            .symbol<ck::CK_RV (*)(ck::CK_SESSION_HANDLE, ck::CK_ATTRIBUTE*, ck::CK_ULONG, ck::CK_OBJECT_HANDLE*)>(
+                "C_CreateObject")(m_session, attributes.data(), attributes.size(), &object);
+    }
+
+private:
+    platform::Module m_module;
+    ck::CK_SESSION_HANDLE m_session = 0;
+};
+
+/// Through modules that misbehave as some in the field do, every export either does what it is asked or fails, and
+/// never reads or destroys an object outside the key ID asked for; the session goes on afterwards.
+TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
+    const Identity& alice = TestPki::alice();
+    const ByteString aliceRandom = noise(20, 7);
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.keyWithRandom(aliceRandom))),
+              LARK_OK)
+        << handle.error();
+    ByteString ids[2];
+    for (unsigned index = 0; index < 2; ++index) {
+        unsigned type = 0;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, index, &type, result, keyId), LARK_OK);
+        ids[result.view().text().find("Alice") != std::string_view::npos] = keyId.copy();
+    }
+    const ByteString bobId = ids[0];
+    const ByteString aliceId = ids[1];
+    const ByteString noneId = noise(20, 9);
+    ASSERT_NE(bobId, aliceId);
+    // A certificate, two keys and a random for each.
+    ASSERT_EQ(objectsOf(hsm).size(), 8u);
+    SoftHsmRelay& module = *relay;
+    const auto honest = [&] {
+        module.ignoredInSearches.clear();
+        module.endlessSearch = module.signBufferTooSmall = false;
+        module.signatureLength.reset();
+        module.slotGrowth = 0;
+    };
+    const auto read = [&](ByteView id) { return LARK_PKCS11_ReadCert(handle, In(id), result); };
+    const auto readRandom = [&](ByteView id) { return LARK_PKCS11_ReadRandomForVID(handle, In(id), result); };
+    const auto erase = [&](ByteView id) { return LARK_PKCS11_DeleteCertAndPriKey(handle, In(id)); };
+    const auto sign = [&](ByteView id) { return LARK_PKCS11_Sign(handle, In(id), In(kText), result); };
+    const auto signData = [&](ByteView id) { return LARK_PKCS11_SignData(handle, In(id), In(kText), result); };
+    const auto count = [&] {
+        unsigned certs = 0;
+        const int status = LARK_PKCS11_GetCertCnt(handle, &certs);
+        return status != LARK_OK ? status : static_cast<int>(certs);
+    };
+    unsigned slots[LARK_PKCS11_MAX_SLOTS] = {};
+    unsigned slotCount = 0;
+    ASSERT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &slotCount), LARK_OK);
+    const unsigned honestSlots = slotCount;
+    const auto listSlots = [&] {
+        const int status = LARK_PKCS11_GetSlotList(handle, slots, &slotCount);
+        return status != LARK_OK ? status : static_cast<int>(slotCount);
+    };
+
+    struct Row {
+        const char* misbehaviour;
+        std::function<void()> misbehave;
+        const char* call;
+        std::function<int()> run;
+        int expected;
+        /// The key ID whose objects are all gone afterwards; none where nothing may change.
+        ByteView removed;
+        /// What the call must deliver.
+        ByteView delivered;
+    };
+    const auto ignoringId = [&] { module.ignoredInSearches = {ck::CKA_ID}; };
+    const auto ignoringClass = [&] { module.ignoredInSearches = {ck::CKA_CLASS}; };
+    const auto ignoringLabel = [&] { module.ignoredInSearches = {ck::CKA_LABEL}; };
+    const auto endless = [&] { module.endlessSearch = true; };
+    const auto duplicate = [&] {
+        DirectSession direct;
+        ASSERT_EQ(direct.create({{ck::CKA_CLASS, ck::CKO_CERTIFICATE},
+                                 {ck::CKA_CERTIFICATE_TYPE, ck::CKC_X_509},
+                                 {ck::CKA_TOKEN, true},
+                                 {ck::CKA_VALUE, TestPki::rsa1024().certificate},
+                                 {ck::CKA_SUBJECT, derAt(TestPki::rsa1024().certificate, {0, 5})},
+                                 {ck::CKA_ID, bobId},
+                                 {ck::CKA_LABEL, "SECOND_CERT"}}),
+                  ck::CKR_OK);
+    };
+    const Row rows[] = {
+        {"CKA_ID ignored", ignoringId, "ReadCert(none)", [&] { return read(noneId); }, LARK_ERR_TOKEN_NO_OBJECT},
+        {"CKA_ID ignored",
+         ignoringId,
+         "ReadCert(Alice)",
+         [&] { return read(aliceId); },
+         LARK_OK,
+         {},
+         alice.certificate},
+        {"CKA_ID ignored", ignoringId, "Sign(none)", [&] { return sign(noneId); }, LARK_ERR_TOKEN_NO_OBJECT},
+        {"CKA_ID ignored", ignoringId, "SignData(none)", [&] { return signData(noneId); }, LARK_ERR_TOKEN_NO_OBJECT},
+        {"CKA_ID ignored", ignoringId, "DeleteCertAndPriKey(none)", [&] { return erase(noneId); }, LARK_OK},
+        {"CKA_ID ignored", ignoringId, "GetCertCnt", count, 2},
+        {"CKA_CLASS ignored",
+         ignoringClass,
+         "ReadCert(Bob)",
+         [&] { return read(bobId); },
+         LARK_OK,
+         {},
+         bob.certificate},
+        {"CKA_CLASS ignored", ignoringClass, "Sign(Bob)", [&] { return sign(bobId); }, LARK_OK},
+        {"CKA_CLASS ignored", ignoringClass, "GetCertCnt", count, 2},
+        {"CKA_LABEL ignored",
+         ignoringLabel,
+         "ReadRandomForVID(Alice)",
+         [&] { return readRandom(aliceId); },
+         LARK_OK,
+         {},
+         aliceRandom},
+        {"CKA_LABEL ignored", ignoringLabel, "ReadRandomForVID(none)", [&] { return readRandom(noneId); },
+         LARK_ERR_TOKEN_NO_OBJECT},
+        {"endless search", endless, "ReadRandomForVID(Bob)", [&] { return readRandom(bobId); }, LARK_OK, {}, random},
+        {"endless search", endless, "ReadRandomForVID(none)", [&] { return readRandom(noneId); },
+         LARK_ERR_TOKEN_NO_OBJECT},
+        {"endless search", endless, "ReadCert(Bob)", [&] { return read(bobId); }, LARK_OK, {}, bob.certificate},
+        {"endless search", endless, "DeleteCertAndPriKey(none)", [&] { return erase(noneId); }, LARK_OK},
+        {"endless search", endless, "GetCertCnt", count, 2},
+        {"signature of 0 bytes", [&] { module.signatureLength = 0; }, "Sign(Bob)", [&] { return sign(bobId); },
+         LARK_ERR_SIGN},
+        {"signature of 255 bytes", [&] { module.signatureLength = 255; }, "Sign(Bob)", [&] { return sign(bobId); },
+         LARK_ERR_SIGN},
+        {"signature of 255 bytes", [&] { module.signatureLength = 255; }, "SignData(Bob)",
+         [&] { return signData(bobId); }, LARK_ERR_SIGN},
+        {"buffer too small forever", [&] { module.signBufferTooSmall = true; }, "Sign(Bob)",
+         [&] { return sign(bobId); }, LARK_ERR_SIGN},
+        {"buffer too small forever", [&] { module.signBufferTooSmall = true; }, "SignData(Bob)",
+         [&] { return signData(bobId); }, LARK_ERR_SIGN},
+        {"CKA_ID ignored", ignoringId, "DeleteCertAndPriKey(Alice)", [&] { return erase(aliceId); }, LARK_OK, aliceId},
+        {"duplicate IDs", duplicate, "ReadCert(Bob)", [&] { return read(bobId); }, LARK_ERR_TOKEN_FIND},
+        {"duplicate IDs", [] {}, "Sign(Bob)", [&] { return sign(bobId); }, LARK_ERR_TOKEN_FIND},
+        {"duplicate IDs", [] {}, "DeleteCertAndPriKey(Bob)", [&] { return erase(bobId); }, LARK_OK, bobId},
+        {"slot list growing once", [&] { module.slotGrowth = 1; }, "GetSlotList", listSlots,
+         static_cast<int>(honestSlots)},
+        {"slot list growing forever", [&] { module.slotGrowth = 1000; }, "GetSlotList", listSlots,
+         LARK_ERR_TOKEN_SLOT_LIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.misbehaviour << ": " << row.call);
+        honest();
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+        row.misbehave();
+        std::vector<std::string> expected = objectsOf(hsm);
+        if (!row.removed.empty()) {
+            const std::string id = toHex(row.removed).c_str();
+            std::erase_if(expected, [&](const std::string& object) { return object.find(id) != std::string::npos; });
+        }
+        module.calls.clear();
+        const int status = row.run();
+        const std::vector<std::string> calls = module.calls;
+        honest();
+        EXPECT_EQ(status, row.expected) << handle.error();
+        if (!row.delivered.empty()) {
+            EXPECT_EQ(result, row.delivered);
+        }
+        EXPECT_EQ(objectsOf(hsm), expected);
+        // Every search ended, after a bounded number of handles.
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "C_FindObjectsInit"),
+                  std::count(calls.begin(), calls.end(), "C_FindObjectsFinal"));
+        EXPECT_LE(std::count(calls.begin(), calls.end(), "C_FindObjects"),
+                  10 * std::count(calls.begin(), calls.end(), "C_FindObjectsInit"));
+        // The session goes on.
+        if (std::string_view(row.call) != "GetSlotList") {
+            EXPECT_GE(count(), 0) << handle.error();
+        }
+    }
+    EXPECT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+    EXPECT_EQ(count(), 0);
 }
 
 }  // namespace

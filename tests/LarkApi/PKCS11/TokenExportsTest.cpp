@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <ctime>
+#include <functional>
 
 #include "LarkApi/PKCS11/SlashDN.h"
 #include "NvCrypto/NvHash.h"
@@ -107,6 +108,34 @@ TEST_F(Token, TheModuleChoosesTheKeyOfASplitSignature) {
     EXPECT_GE(time, before);
     EXPECT_LE(time, after);
     EXPECT_FALSE(handle.logShows(TestToken::kPin));
+}
+
+// An RSA signature has the modulus's length (RFC 8017, 8.2.1): one that the token gives shorter or longer, or empty, is
+// a failure of every export that signs, in one call or in two halves.
+TEST_F(Token, ASignatureOfAnotherLengthIsNone) {
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    Out chosen;
+    const std::function<int()> exports[] = {
+        [&] { return LARK_PKCS11_Sign(handle, keyId, In(kText), result); },
+        [&] { return LARK_PKCS11_SignData(handle, keyId, In(kText), result); },
+        [&] { return LARK_PKCS11_SignAndEnvData(handle, keyId, In(bob.certificate), In(kText), result); },
+        [&] { return LARK_PKCS11_Sign4Tessel(handle, TestToken::kPin, nullptr, kParameter, chosen, result); },
+        [&] {
+            return LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), nullptr, kParameter, chosen, result);
+        },
+        [&] { return seal(0); },
+    };
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{255}, size_t{257}}) {
+        token.tamper = [&](const std::string& function, const Word* arguments) {
+            if (function == "C_Sign" && arguments[3] != 0) *reinterpret_cast<ck::CK_ULONG*>(arguments[4]) = length;
+        };
+        for (const auto& each : exports) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, export " << &each - exports);
+            EXPECT_EQ(each(), LARK_ERR_SIGN) << handle.error();
+        }
+    }
+    token.tamper = nullptr;
+    for (const auto& each : exports) EXPECT_EQ(each(), LARK_OK) << handle.error();
 }
 
 TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {

@@ -13,6 +13,7 @@
 #include "support/peers/OpenSsl.h"
 #include "support/peers/Slapd.h"
 #include "support/peers/SoftHsm.h"
+#include "support/peers/SoftHsmRelay.h"
 
 namespace Halyard::test {
 namespace {
@@ -712,6 +713,40 @@ protected:
 
     Out signId, kmId;
 };
+
+/// TokenCmp through a module that passes over the CKA_ID of every search template, as some do.
+class TokenCmpIgnoringKeyIds : public TokenCmp {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, relay.path()), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+        relay.ignoredInSearches = {ck::CKA_ID};
+    }
+    // The handle outlives the relay, which must not outlive the module.
+    void TearDown() override {
+        EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+        TokenCmp::TearDown();
+    }
+
+    SoftHsmRelay relay;
+};
+
+// Each object that a search returns has to show the key ID asked for, so a new pair replaces nothing of another's.
+TEST_F(TokenCmpIgnoringKeyIds, ANewPairReplacesNoOther) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    const ByteString firstSign = signId.copy();
+    const ByteString firstKm = kmId.copy();
+    const size_t first = objects();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    EXPECT_EQ(objects(), 2 * first);
+    for (const ByteView id : {firstSign.view(), firstKm.view(), signId.view(), kmId.view()}) {
+        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(id), result), LARK_OK) << handle.error();
+    }
+    EXPECT_EQ(LARK_PKCS11_ReadRandomForVID(handle, In(firstSign), result), LARK_OK) << handle.error();
+    EXPECT_EQ(privateKeys(), 4U);
+    ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+    expectVerifies(result);
+}
 
 TEST_F(TokenCmp, KeysLiveAndDieOnTheToken) {
     ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();

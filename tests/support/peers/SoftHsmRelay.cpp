@@ -1,7 +1,11 @@
 #include "support/peers/SoftHsmRelay.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "LarkApi/PKCS11/Cryptoki.h"
 #include "support/peers/SoftHsm.h"
@@ -73,13 +77,47 @@ SoftHsmRelay::SoftHsmRelay() : ForwardingModule(LARK_TOKEN_MODULE) {
         if (!function) throw std::runtime_error(std::string("SoftHSM lacks ") + name);
         const std::string_view which = name;
         answerWords(name, [this, function, count, which](const Word* arguments) -> Word {
-            if (which == "C_GetMechanismInfo" && arguments[1] == ck::CKM_RSA_X_509 && !showsRawRsa) {
-                return ck::CKR_MECHANISM_INVALID;
-            }
-            const Word result = callWith(function, count, arguments);
-            return which == "C_Decrypt" && result != ck::CKR_OK && decryptRefusal != 0 ? decryptRefusal : result;
+            std::vector<Word> changed(arguments, arguments + count);
+            return relay(which, changed, [&](const Word* given) { return callWith(function, count, given); });
         });
     }
+}
+
+SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<Word>& arguments,
+                                         const std::function<Word(const Word*)>& call) {
+    if (function == "C_GetMechanismInfo" && arguments[1] == ck::CKM_RSA_X_509 && !showsRawRsa) {
+        return ck::CKR_MECHANISM_INVALID;
+    }
+    std::vector<ck::CK_ATTRIBUTE> kept;
+    if (function == "C_FindObjectsInit" && !ignoredInSearches.empty()) {
+        const auto* given = reinterpret_cast<const ck::CK_ATTRIBUTE*>(arguments[1]);
+        std::copy_if(given, given + arguments[2], std::back_inserter(kept),
+                     [&](const ck::CK_ATTRIBUTE& attribute) { return !ignoredInSearches.contains(attribute.type); });
+        arguments[1] = reinterpret_cast<Word>(kept.data());
+        arguments[2] = kept.size();
+    }
+    // The room for a signature, and then its length.
+    auto* length = function == "C_Sign" ? reinterpret_cast<ck::CK_ULONG*>(arguments[4]) : nullptr;
+    if (length && signBufferTooSmall && arguments[3] != 0) *length = 1;
+
+    const Word result = call(arguments.data());
+
+    if (function == "C_Decrypt" && result != ck::CKR_OK && decryptRefusal != 0) return decryptRefusal;
+    if (function == "C_FindObjects" && endlessSearch && result == ck::CKR_OK) {
+        auto* handles = reinterpret_cast<ck::CK_OBJECT_HANDLE*>(arguments[1]);
+        auto* found = reinterpret_cast<ck::CK_ULONG*>(arguments[3]);
+        while (*found < arguments[2]) handles[(*found)++] = m_nextInvented++;
+    }
+    if (length && result == ck::CKR_OK && signatureLength && arguments[3] != 0) {
+        auto* signature = reinterpret_cast<u8*>(arguments[3]);
+        for (size_t i = *length; i < *signatureLength; ++i) signature[i] = 0;
+        *length = static_cast<ck::CK_ULONG>(*signatureLength);
+    }
+    if (function == "C_GetSlotList" && arguments[1] != 0 && result == ck::CKR_OK && slotGrowth > 0) {
+        --slotGrowth;
+        ++*reinterpret_cast<ck::CK_ULONG*>(arguments[2]);
+    }
+    return result;
 }
 
 }  // namespace Halyard::test

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "LarkApi/PKCS11/Cryptoki.h"
 #include "support/ForwardingModule.h"
 
 namespace Halyard::test {
@@ -18,8 +25,25 @@ public:
     /// Whether the slots show raw RSA (CKM_RSA_X_509).
     bool showsRawRsa = true;
 
+    // Misbehaviours of modules in the field, all off at first.
+
+    /// Searches pass over these attributes of their templates, as some modules do CKA_ID.
+    std::set<ck::CK_ULONG> ignoredInSearches;
+    /// C_FindObjects never runs out: after SoftHSM's handles come ever new ones that name no object.
+    bool endlessSearch = false;
+    /// C_Sign answers CKR_OK with a signature of this length, cut or padded with zeros.
+    std::optional<size_t> signatureLength;
+    /// C_Sign gets room for one byte whatever the caller gives, and SoftHSM answers CKR_BUFFER_TOO_SMALL.
+    bool signBufferTooSmall = false;
+    /// So many times, C_GetSlotList with a list says that it holds one slot more than it has room for.
+    int slotGrowth = 0;
+
 private:
+    /// Passes a call on with the arguments that the misbehaviours change.
+    Result relay(std::string_view function, std::vector<Word>& arguments, const std::function<Word(const Word*)>& call);
+
     platform::Module m_softHsm;
+    Word m_nextInvented = 0x7F000000;
 };
 
 }  // namespace Halyard::test

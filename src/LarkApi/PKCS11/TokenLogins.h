@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "Util/ByteString.h"
+
+namespace Halyard {
+
+/// The logins of the process to its tokens, as far as this library made them, and the handles that hold a session.
+///
+/// A token logs a whole process in at once, and answers every C_Login after the first with CKR_USER_ALREADY_LOGGED_IN,
+/// whatever the PIN. So the PIN that logged in is kept, never in the clear but as a PBKDF2-HMAC-SHA256 verifier under
+/// a random salt (RFC 8018, 5.2), and each later PIN is compared with it in constant time. A login is numbered, so that
+/// a handle can tell that the one it joined has ended (a C_Logout of any session ends it for all). Every member may be
+/// called from any thread; `hold` keeps the others out for a sequence of calls.
+class TokenLogins {
+public:
+    /// A token as the process reaches it: the loaded module, and the slot.
+    struct Token {
+        std::uintptr_t module;
+        unsigned long slot;
+        bool operator<(const Token& other) const {
+            return module != other.module ? module < other.module : slot < other.slot;
+        }
+    };
+    enum class Check { Matches, Differs, Unknown };
+
+    static TokenLogins& process();
+
+    std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock(m_mutex); }
+
+    void openSession(const Token& token, const void* holder);
+    /// When no holder is left, the login may have ended with the last session, so the verifier goes.
+    void closeSession(const Token& token, const void* holder);
+    bool othersHold(const Token& token, const void* holder);
+
+    /// After the token took `pin`. Gives the number of the login.
+    u64 loggedIn(const Token& token, ByteView pin);
+    /// After the token changed its PIN to `pin`; the login in force, if any, goes on under it.
+    void pinChanged(const Token& token, ByteView pin);
+    /// Unknown where this library made no login in force.
+    Check check(const Token& token, ByteView pin);
+    /// The number of the login in force; 0 for none.
+    u64 current(const Token& token);
+    void loggedOut(const Token& token);
+    /// The module was finalised: every login to it has ended, and this holder's sessions too.
+    void finalized(std::uintptr_t module, const void* holder);
+
+private:
+    struct Login {
+        ByteString salt;
+        ByteString verifier;
+        u64 number = 0;
+    };
+
+    static ByteString verifierOf(ByteView pin, ByteView salt);
+
+    std::recursive_mutex m_mutex;
+    std::map<Token, Login> m_logins;
+    std::map<Token, std::set<const void*>> m_holders;
+    u64 m_lastNumber = 0;
+};
+
+}  // namespace Halyard
