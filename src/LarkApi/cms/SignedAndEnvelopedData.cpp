@@ -114,7 +114,12 @@ int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& op
 
     PSignedAndEnvelopedDataProcess reader;
     reader.setReceiverInfo(receiver.cert, receiver.privateKey);
-    if (reader.parseSignedAndEnvelopedData(message) != 0) return call.failCore(LARK_ERR_BAD_SIGNED_ENVELOPED, reader);
+    if (const int result = reader.parseSignedAndEnvelopedData(message)) {
+        return call.failCore(result == PSignedAndEnvelopedDataProcess::kUnsupportedKey
+                                 ? LARK_ERR_UNSUPPORTED_KEY_ALGORITHM
+                                 : LARK_ERR_BAD_SIGNED_ENVELOPED,
+                             reader);
+    }
     if (reader.getSignerCert(0, opened.signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
     opened.content = std::move(reader.m_bsContent);
     call.info().dump("(OUT) SignerCert", opened.signerCert);
@@ -133,6 +138,7 @@ int verifyInnerMessage(ApiCall& call, ByteString& signedData, Opened& opened) {
     if (result == PSignedDataProcess::kNoSignerCert || result == PSignedDataProcess::kNoSigner) {
         return call.fail(LARK_ERR_NO_SIGNER_CERT);
     }
+    if (result == PSignedDataProcess::kUnsupportedKey) return call.failCore(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, reader);
     if (result != 0) return call.failCore(LARK_ERR_BAD_SIGNED_DATA, reader);
     opened.content = reader.content();
     opened.signerCert = reader.getSignerCert(0);

@@ -85,6 +85,19 @@ int PPublicKey::decryptWithCert(ByteView cert, ByteView data, ByteString& output
     return 0;
 }
 
+int PPublicKey::checkKeyTaken(ByteView publicKeyInfo) {
+    const MethodScope scope(*this);
+    RSubjectPublicKeyInfo info;
+    if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return 0;
+    RAlgorithmIdentifier& algorithm = info.m_algorithm;
+    const KeyFields fields{algorithm.getAlgorithm(), algorithm.getParameters(), info.getSubjectPublicKey()};
+    if (algorithm.status() != 0 || info.status() != 0) return 0;
+    const std::string key = untakenKey(fields, false);
+    if (key.empty()) return 0;
+    return fail(kUntakenKey, "publicKey",
+                formatText("The key (%s) is of an algorithm or size that is not supported.", key.c_str()));
+}
+
 int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
