@@ -29,6 +29,10 @@ public:
     /// for one that does not decode as well, which the other calls refuse. Asked before a signature is checked, so that
     /// such a key does not read as a wrong signature.
     int checkKeyTaken(ByteView publicKeyInfo);
+    /// The same question for a text: what the key is, as KeyOperations::untakenKey says, or empty.
+    static std::string untakenKeyOf(ByteView publicKeyInfo);
+    /// "The key (...) is of an algorithm or size that is not supported.", or empty.
+    static std::string untakenKeyText(ByteView publicKeyInfo);
 
     /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
     /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
