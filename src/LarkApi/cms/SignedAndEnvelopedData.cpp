@@ -48,7 +48,7 @@ int addSigner(ApiCall& call, PSignedAndEnvelopedData& builder, const Request& re
     int hash = 0;
     if (const int status = chooseHash(call, request.signerCert, hash)) return status;
     if (builder.addSigner(request.signerKey, request.signerCert, hash) != 0) {
-        return call.failCore(LARK_ERR_BAD_CERT, "잘못된 서명자의 인증서 입니다.", builder);
+        return failSigning(call, LARK_ERR_BAD_CERT, request.signerKey, builder, "잘못된 서명자의 인증서 입니다.");
     }
     if (!(request.option & LARK_CMS_WITH_CA_CERTS)) return LARK_OK;
     CaList chain;

@@ -124,6 +124,16 @@ TEST_F(SignedDataPeer, ASignerKeyThatIsNotSupportedIsSaidSo) {
             issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Signer",
                               .key = openssl.bytes(std::string("genpkey -outform DER -algorithm ") + c.key)});
         openssl.putIdentity("signer", signer);
+        // Our side's signing keeps its status, and says why.
+        Out ours;
+        const int signing = LARK_CMS_MakeSignedData(handle, LARK_CMS_CONTENT_INFO, In(signer.certificate),
+                                                    In(signer.key), In(content), nullptr, ours);
+        if (c.named) {
+            EXPECT_EQ(signing, LARK_ERR_MAKE_SIGNED_DATA);
+            EXPECT_THAT(handle.error(), ::testing::HasSubstr("는 지원하지 않는 알고리즘 또는 크기입니다."));
+        } else {
+            EXPECT_EQ(signing, LARK_OK);
+        }
         for (const char* options : {"", " -noattr"}) {
             const ByteString message = openssl.bytes(
                 "cms -sign -binary -nodetach -outform DER -in content -signer signer.pem -inkey signer.key" +
