@@ -80,7 +80,7 @@ int failSigning(ApiCall& call, int status, ByteView privateKeyInfo, Cause cause,
         const KeyFields fields{algorithm.getAlgorithm(), algorithm.getParameters(), info.getPrivateKey()};
         if (algorithm.status() == 0) key = KeyOperations::untakenKey(fields, true);
     }
-    if (key.empty()) return call.failCore(status, otherwise, cause);
+    if (key.empty()) return call.failCore(status, derExpected(privateKeyInfo, otherwise), cause);
     return call.failCore(
         status,
         formatText("서명키(%s)는 지원하지 않는 알고리즘 또는 크기입니다. RSA와 KCDSA의 1024, 2048비트 키로만 "

@@ -36,7 +36,7 @@ int requireRsa(ApiCall& call, const char* kind, const ByteString& algorithm) {
 
 int checkRsaPrivateKey(ApiCall& call, ByteView der) {
     PPrivateKeyUtil key;
-    if (key.parsePriKeyInfo(der) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, key);
+    if (key.parsePriKeyInfo(der) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(der), key);
     return requireRsa(call, "PrivateKey", key.m_bsAlgorithm);
 }
 
