@@ -21,7 +21,10 @@ LARK_EXPORT int LARK_BASE64_Decode(LarkApiContext* ctx, const LarkBinStr* b64, L
 /** Writes lines of 64 characters with CR LF between them, and none at the end. LARK_ERR_UNSUPPORTED_DATA_KIND. */
 LARK_EXPORT int LARK_PEM_Encode(LarkApiContext* ctx, int dataKind, const LarkBinStr* data, LarkBinStr* pEncData);
 
-/** Decodes the first block, whatever its label, or bare Base64 lines. LARK_ERR_PEM_DECODE. */
+/**
+ * Decodes the first block, whatever its label, or bare Base64 lines. A block runs from its BEGIN line to the END line
+ * of the same label (RFC 7468): a BEGIN line without that END, dashes alone, or bad Base64 give LARK_ERR_PEM_DECODE.
+ */
 LARK_EXPORT int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pData);
 
 #endif /* LARK_ENCODING_H */

@@ -25,9 +25,10 @@ LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
  * writing. The path is walked a folder at a time: a symbolic link on the way or at its end is followed only when the
  * link and its folder belong to the caller or to root and nobody else may replace it there, else the write or delete
  * fails; on Windows a path with a link or a junction anywhere is refused. A delete removes the name itself, a link as
- * well as a file (see docs/security.md). A writer that is killed leaves no
- * copy on Linux; elsewhere, and on file systems without unnamed files, the next write or delete in the folder removes
- * such copies once they are a minute old.
+ * well as a file (see docs/security.md). A writer that is killed leaves no partial copy on Linux, and at most one
+ * complete copy, when killed in the instant between naming it and renaming it over the old file; elsewhere, and on
+ * file systems without unnamed files, it may leave a partial copy. The next write or delete in the folder removes such
+ * copies once they are a minute old.
  */
 
 /** The largest key or certificate file that is read, refused before reading: every real one is far smaller. */
@@ -56,9 +57,11 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Pa
 
 /*
  * Cards. `Type` is one of these kinds, to which a location from 0x1000, 0x2000, ... 0xB000 may be added; any other
- * location counts as 0. Objects of up to 2,048 bytes can be read. Besides the statuses of their twins for files, all
- * may give LARK_ERR_MODULE_NOT_LOADED, LARK_ERR_MODULE_NO_FUNCTION, LARK_ERR_NO_CARD, LARK_ERR_WRONG_CARD_PIN and, for
- * an unknown kind, LARK_ERR_UNSUPPORTED_DATA_KIND.
+ * location counts as 0. Objects of up to 2,048 bytes can be read, and an identity random of up to 128: a write of a
+ * longer one (for a key, once encrypted) is refused with the status of the failed write before anything on the card is
+ * replaced. Besides the statuses of their twins for files, all may give LARK_ERR_MODULE_NOT_LOADED,
+ * LARK_ERR_MODULE_NO_FUNCTION, LARK_ERR_NO_CARD, LARK_ERR_WRONG_CARD_PIN and, for an unknown kind,
+ * LARK_ERR_UNSUPPORTED_DATA_KIND.
  */
 #define LARK_CARD_SIGN 1     /**< storage codes 0x10 and 0x20; an encrypted key's identity random is kept at 0x30 */
 #define LARK_CARD_KM 2       /**< 0x40 and 0x50; an encrypted key loses its identity random */
@@ -74,7 +77,13 @@ LARK_EXPORT int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const 
 /** LARK_ERR_FILE_EMPTY for a free slot; LARK_ERR_VID_RANDOM_READ. */
 LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd,
                                            LarkBinStr* pPriKey);
-/** After LARK_ERR_VID_RANDOM_WRITE or LARK_ERR_VID_RANDOM_DELETE the new key is on the card all the same. */
+/**
+ * A key is read back only with the identity random written with it. At LARK_CARD_SIGN every write, with a password or
+ * without, first deletes the random at 0x30; when that fails (LARK_ERR_VID_RANDOM_DELETE) nothing is replaced and the
+ * old key and its random stay. After LARK_ERR_KEY_WRITE the random is gone, and the key that the card kept is read
+ * without one. After
+ * LARK_ERR_VID_RANDOM_WRITE the new key is on the card without its random, and is read back without one.
+ */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
                                             const char* Passwd, const LarkBinStr* PrivateKey);
 /** A password, if given, has to open the key; the identity random is then deleted too. */

@@ -39,7 +39,8 @@ LARK_EXPORT int LARK_TSP_SendAndRecv(LarkApiContext* ctx, const char* pszIP, uns
 /**
  * Checks an answer, against the handle's last request if it has made one, and gives the token. Reserved is not read.
  * LARK_ERR_TSP_BAD_RESPONSE, LARK_ERR_TSP_REJECTED, LARK_ERR_TSP_IMPRINT_MISMATCH, LARK_ERR_NONCE_MISMATCH,
- * LARK_ERR_TSP_POLICY_MISMATCH.
+ * LARK_ERR_TSP_POLICY_MISMATCH. An authority whose key is of an algorithm or size that is not supported gives
+ * LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, here and in LARK_TSP_VerifyToken.
  */
 LARK_EXPORT int LARK_TSP_VerifyResMsg(LarkApiContext* ctx, const LarkBinStr* pResMsg, const void* Reserved,
                                       LarkBinStr* pToken);

@@ -32,17 +32,24 @@ install_packages() {
     ((${#missing[@]})) || return 0
 
     echo "Installing ${#missing[@]} packages and what they need: ${missing[*]}"
-    ((EUID == 0)) || as_root=(sudo "${as_root[@]}")
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "Packages are installed as root: run this as root, or where sudo is installed" >&2
+            return 1
+        fi
+        as_root=(sudo "${as_root[@]}")
+    fi
     if [[ " ${missing[*]} " == *" slapd "* ]]; then
         # The tests start a directory of their own; the machine is not to gain a running one.
         "${as_root[@]}" debconf-set-selections <<<"slapd slapd/no_configuration boolean true"
     fi
     echo "Reading the package lists"
     "${as_root[@]}" apt-get -qq update
-    # A line for each package fetched and set up, after apt's count of them and of the bytes to fetch; errors go to the
-    # terminal whole.
+    # A line for each package fetched, unpacked and set up, after apt's count of them and of the bytes to fetch; errors
+    # go to the terminal whole.
     "${as_root[@]}" apt-get -q -y install --no-install-recommends "${missing[@]}" |
         sed -nu -E -e '/^[0-9]+ upgraded|^Need to get|^After this operation/p' \
             -e 's/^Get:([0-9]+) .* ([^ ]+) ([^ ]+) ([^ ]+) (\[[^]]*\])$/  fetched \2 \4 \5/p' \
+            -e 's/^Unpacking ([^ ]+) .*/  unpacking \1/p' \
             -e 's/^Setting up ([^ ]+) .*/  set up \1/p'
 }

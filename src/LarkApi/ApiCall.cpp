@@ -16,6 +16,16 @@ int ApiCall::fail(int status, Message message, Site site) {
     return report(status, message, {}, site);
 }
 
+Message derExpected(ByteView given, Message otherwise) {
+    constexpr std::string_view kBegin = "-----BEGIN ";
+    std::string_view text = given.text();
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+        text.remove_prefix(1);
+    if (!text.starts_with(kBegin)) return otherwise;
+    return Message("DER이 필요한데 PEM 텍스트가 주어졌습니다. LARK_PEM_Decode가 PEM을 DER로 바꿉니다.");
+}
+
 int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
     return report(status, message, ByteString::concat({" ", msg::kCoreCauseTag, cause.text()}), site);
 }

@@ -122,6 +122,10 @@ private:
     bool m_idle = false;
 };
 
+/// For bytes that had to be DER: when they are PEM text (RFC 7468) instead, a text that says so and names
+/// LARK_PEM_Decode, which turns one into the other; else `otherwise`.
+Message derExpected(ByteView given, Message otherwise = {});
+
 /// The frame of every export that takes a handle. It tests the handle, clears the last error, logs the start, runs
 /// `body(call)` and logs the finish if that returned 0. No exception gets past it.
 template <class Body>

@@ -1,12 +1,15 @@
 #include "LarkApi/CertChecks.h"
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "LarkApi/crypt/Options.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/keys/KeyOperations.h"
 #include "NvProcess/keys/PCryptUtil.h"
+#include "Util/Format.h"
 
 namespace Halyard {
 namespace {
@@ -67,6 +70,23 @@ int chooseHash(ApiCall& call, ByteView cert, int& hash) {
     if (!chosen) return hashAlgFromSigAlg(call, cert, hash);
     hash = *chosen;
     return LARK_OK;
+}
+
+int failSigning(ApiCall& call, int status, ByteView privateKeyInfo, Cause cause, Message otherwise) {
+    RPrivateKeyInfo info;
+    std::string key;
+    if (info.fromASN1Object(privateKeyInfo, Copy::No) == 0) {
+        RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
+        const KeyFields fields{algorithm.getAlgorithm(), algorithm.getParameters(), info.getPrivateKey()};
+        if (algorithm.status() == 0) key = KeyOperations::untakenKey(fields, true);
+    }
+    if (key.empty()) return call.failCore(status, derExpected(privateKeyInfo, otherwise), cause);
+    return call.failCore(
+        status,
+        formatText("서명키(%s)는 지원하지 않는 알고리즘 또는 크기입니다. RSA와 KCDSA의 1024, 2048비트 키로만 "
+                   "서명할 수 있습니다.",
+                   key.c_str()),
+        cause);
 }
 
 int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo) {

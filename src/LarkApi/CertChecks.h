@@ -22,6 +22,10 @@ int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash);
 /// read is left to the operation that uses it, which reports it as before.
 int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo);
 
+/// Reports a signing with `privateKeyInfo` that failed in `cause`. When no signature is made with a key of its
+/// algorithm or size, the text says so, naming the key, in place of `otherwise`; the status stays the caller's.
+int failSigning(ApiCall& call, int status, ByteView privateKeyInfo, Cause cause, Message otherwise = {});
+
 /// The hash of LARK_API_SetHashAlgo or, when none was chosen, the one above.
 int chooseHash(ApiCall& call, ByteView cert, int& hash);
 

@@ -75,10 +75,30 @@ int pemDecode(PemKind kind, ByteView pem, ByteString& der) {
     return decodeBetween(pem.text(), boundary("BEGIN", label), boundary("END", label), der);
 }
 
+// label = [ labelchar *( ["-" / SP] labelchar ) ], labelchar = %x21-2C / %x2E-7E  (RFC 7468, 3)
+bool isLabel(std::string_view label) {
+    const auto isLabelChar = [](char c) { return c >= 0x21 && c <= 0x7E && c != '-'; };
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (isLabelChar(label[i])) continue;
+        const bool joins = (label[i] == '-' || label[i] == ' ') && i > 0 && isLabelChar(label[i - 1]);
+        if (!joins || i + 1 == label.size() || !isLabelChar(label[i + 1])) return false;
+    }
+    return true;
+}
+
+// A block is a BEGIN line and the END line of the same label (RFC 7468, 2): dashes alone, a BEGIN without its END,
+// or an END of another label make none.
 int pemDecodeAny(ByteView pem, ByteString& der) {
-    const size_t start = pem.text().find(kDashes);
-    if (start == std::string_view::npos) return decodeLines(pem, der);
-    return decodeBetween(pem.text().substr(start + kDashes.size()), kDashes, kDashes, der);
+    const std::string_view text = pem.text();
+    if (text.find(kDashes) == std::string_view::npos) return decodeLines(pem, der);
+    const std::string opening = std::string(kDashes).append("BEGIN ");
+    const size_t start = text.find(opening);
+    if (start == std::string_view::npos) return 3;
+    const std::string_view rest = text.substr(start + opening.size());
+    const size_t labelEnd = rest.find(kDashes);
+    if (labelEnd == std::string_view::npos || !isLabel(rest.substr(0, labelEnd))) return 3;
+    const std::string_view label = rest.substr(0, labelEnd);
+    return decodeBetween(text.substr(start), boundary("BEGIN", label), boundary("END", label), der);
 }
 
 }  // namespace Halyard

@@ -25,7 +25,8 @@ ByteString pemEncode(PemKind kind, ByteView der);
 /// A failure leaves `der` unchanged, and `pem` may lie in it.
 int pemDecode(PemKind kind, ByteView pem, ByteString& der);
 
-/// The same for the first block whatever its labels, or for bare Base64 lines when the text has no "-----".
+/// The same for the first block whatever its label, which its END line repeats, or for bare Base64 lines when the text
+/// has no "-----".
 int pemDecodeAny(ByteView pem, ByteString& der);
 
 }  // namespace Halyard

@@ -200,7 +200,11 @@ TEST(Encoding, Exports) {
     EXPECT_EQ(out, "-----BEGIN X509 CRL-----\r\nZm9vYg==\r\n-----END X509 CRL-----");
     ASSERT_EQ(LARK_PEM_Decode(handle, out, out), LARK_OK);
     EXPECT_TRUE(handle.logShows("foob"));
-    EXPECT_EQ(LARK_PEM_Decode(handle, In("-----BEGIN X"), out), LARK_ERR_PEM_DECODE);
+    for (const char* text : {"-----BEGIN X", "-----BEGIN X-----\nZm9v\n", "-----BEGIN X-----\nZm9v\n-----END Y-----",
+                             "----------------------------------------------------------------", "not Base64"}) {
+        EXPECT_EQ(LARK_PEM_Decode(handle, In(text), out), LARK_ERR_PEM_DECODE) << text;
+        EXPECT_EQ(out, "foob") << "left as it was";
+    }
 
     ASSERT_EQ(LARK_PEM_Decode(handle, In("-----BEGIN PRIVATE KEY-----\nc2VjcmV0\n-----END PRIVATE KEY-----"), out),
               LARK_OK);

@@ -88,6 +88,9 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
         return file.copy();
     }();
 
+    const std::string alicePem = toPem("CERTIFICATE", alice.certificate);
+    const std::string alicePemKey = toPem("PRIVATE KEY", alice.key);
+
     const Mistake mistakes[] = {
         // A key that is not the certificate's: every export that signs with a pair given together.
         {"SignedData, alice's key", sign(bob, alice.key), LARK_ERR_KEY_PAIR_MISMATCH, "does not belong"},
@@ -161,6 +164,31 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
         {"an RSAPrivateKey", sign(alice, rsaPrivateKey), LARK_ERR_MAKE_SIGNED_DATA, "PKCS#8 PrivateKeyInfo"},
         {"eleven keys", pfxImport(eleven), LARK_ERR_PFX_IMPORT, "more than 10 keys"},
         {"a key that came under PBES2", pfxImport(seedKeyPfx), LARK_OK},
+        // PEM where DER is expected: the text names the call that turns one into the other.
+        {"a PEM certificate loaded", [&](LarkBinStr*) { return LARK_CERT_Load(handle, In(alicePem)); },
+         LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM root trusted", [&](LarkBinStr*) { return LARK_CERT_AddTrustedCert(handle, In(alicePem)); },
+         LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM key to sign with", sign(alice, alicePemKey), LARK_ERR_MAKE_SIGNED_DATA, "LARK_PEM_Decode"},
+        {"a PEM key described",
+         [&](LarkBinStr*) {
+             char algorithm[LARK_PRIKEY_ALGORITHM_SIZE], size[LARK_PRIKEY_KEYLEN_SIZE];
+             return LARK_PRIKEY_GetPriKeyInfo(handle, In(alicePemKey), algorithm, size);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
+        {"a PEM key encrypted",
+         [&](LarkBinStr* out) { return LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(alicePemKey), out); },
+         LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
+        {"a PEM encrypted key opened",
+         [&](LarkBinStr* out) {
+             return LARK_PRIKEY_Decrypt(handle, "secret", In(toPem("ENCRYPTED PRIVATE KEY", seedKey)), out);
+         },
+         LARK_ERR_BAD_ENCRYPTED_KEY, "LARK_PEM_Decode"},
+        {"a PEM key exported",
+         [&](LarkBinStr* out) {
+             return LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alicePemKey), out);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
         {"an EC key described",
          [&](LarkBinStr*) {
              char algorithm[LARK_CERT_ALGORITHM_SIZE] = LARK_CERT_DESCRIBE_GIVEN_KEY;

@@ -43,8 +43,14 @@ TEST(Pem, DecodesByLabelOrWithout) {
     };
     const Case cases[] = {
         {"note\n-----BEGIN PKCS7-----\r\nZm 9\nv\n-----END PKCS7-----\nrest", 0, 0},
-        {"-----BEGIN PKCS7-----Zm9v-----END X509 CRL-----", 4, 0},
-        {"-----END PKCS7-----Zm9v-----BEGIN PKCS7-----", 4, 0},
+        // A block ends with the END line of its own label (RFC 7468, 2), and dashes alone make none.
+        {"-----BEGIN PKCS7-----Zm9v-----END X509 CRL-----", 4, 4},
+        {"-----END PKCS7-----Zm9v-----BEGIN PKCS7-----", 4, 4},
+        {"-----BEGIN PKCS7-----\nZm9v\n-----", 4, 4},
+        {"-----BEGIN PKCS7-----\nZm9v\n-----END PKCS7", 4, 4},
+        {"---------------------------------------------------------------", 3, 3},
+        {"-----BEGIN -PKCS7-----Zm9v-----END -PKCS7-----", 3, 3},
+        {"-----BEGIN X509 CRL-----Zm9v-----END X509 CRL-----", 3, 0},
         {"Zm\r\n9v\r\n", 3, 0},
         {"-----BEGIN PKCS7-----\tZm9v-----END PKCS7-----", 2, 2},
         {"-----BEGIN PKCS7-----Zm9v", 4, 4},

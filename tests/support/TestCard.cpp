@@ -28,11 +28,13 @@ TestCard::TestCard() : ForwardingModule(LARK_STORAGE_MODULE) {
     answer("PKI_STORAGE_Write", LarkStorageWrite(),
            [this](int code, const char* pin, const u8* data, int length, char* message) {
                if (const int result = checkPin(pin, message)) return result;
+               if (refusedWrites.contains(code)) return 0x104;
                slots[code] = ByteView(data, static_cast<size_t>(length));
                return 0;
            });
     answer("PKI_STORAGE_Delete", LarkStorageDelete(), [this](int code, const char* pin, char* message) {
         if (const int result = checkPin(pin, message)) return result;
+        if (refusedDeletes.contains(code)) return 0x105;
         slots.erase(code);
         return 0;
     });

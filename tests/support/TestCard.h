@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "support/Bytes.h"
 #include "support/ForwardingModule.h"
 
@@ -14,6 +16,8 @@ public:
 
     /// By storage code.
     std::map<int, ByteString> slots;
+    /// A write to these codes fails, and so does a delete of those: the slot keeps what it holds.
+    std::set<int> refusedWrites, refusedDeletes;
 };
 
 }  // namespace Halyard::test

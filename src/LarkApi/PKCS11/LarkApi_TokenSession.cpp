@@ -76,9 +76,13 @@ int LARK_PKCS11_GetTokenInfo(LarkApiContext* ctx, unsigned int nSlotID, LarkToke
     });
 }
 
-int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszPIN,
-                                      unsigned int nModuleKind) {
-    return runExport(ctx, __func__, [&](ApiCall& call) -> int {
+namespace {
+
+// The three ways to open a session share one body, and each names itself, the export that was called, in its messages.
+
+int openSessionWithSlotID(LarkApiContext* ctx, const char* name, unsigned int nSlotID, const char* pszPIN,
+                          unsigned int nModuleKind) {
+    return runExport(ctx, name, [&](ApiCall& call) -> int {
         if (const int status = requireSlots(call, "슬롯 정보를 먼저 획득해야 합니다.")) return status;
         if (const u32 kind = nModuleKind != 0 ? nModuleKind : ctx->nModuleKind) tokenOf(call).m_nModuleKind = kind;
         ctx->hSplitSigningKey = ck::CK_INVALID_HANDLE;
@@ -87,17 +91,28 @@ int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID,
     });
 }
 
-int LARK_PKCS11_OpenSessionWithTokenName(LarkApiContext* ctx, const char* pszPIN, unsigned int nModuleKind) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+int openSessionWithTokenName(LarkApiContext* ctx, const char* name, const char* pszPIN, unsigned int nModuleKind) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         SlotList slots{};
         u32 count = 0;
         if (const int status = listSlots(call, slots, count)) return status;
-        return LARK_PKCS11_OpenSessionWithSlotID(ctx, slots.front(), pszPIN, nModuleKind);
+        return openSessionWithSlotID(ctx, name, slots.front(), pszPIN, nModuleKind);
     });
 }
 
+}  // namespace
+
+int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned int nSlotID, const char* pszPIN,
+                                      unsigned int nModuleKind) {
+    return openSessionWithSlotID(ctx, __func__, nSlotID, pszPIN, nModuleKind);
+}
+
+int LARK_PKCS11_OpenSessionWithTokenName(LarkApiContext* ctx, const char* pszPIN, unsigned int nModuleKind) {
+    return openSessionWithTokenName(ctx, __func__, pszPIN, nModuleKind);
+}
+
 int LARK_PKCS11_OpenSession(LarkApiContext* ctx, const char* pszPIN) {
-    return LARK_PKCS11_OpenSessionWithTokenName(ctx, pszPIN, 0);
+    return openSessionWithTokenName(ctx, __func__, pszPIN, 0);
 }
 
 int LARK_PKCS11_Login(LarkApiContext* ctx, const char* pszPIN) {

@@ -75,7 +75,8 @@ int LARK_CERT_Load(LarkApiContext* ctx, const LarkBinStr* pCert) {
         call.info().dump("(IN) Cert", view(pCert));
 
         auto cert = std::make_unique<PCertUtil>();
-        if (cert->parseCertificate(view(pCert)) != 0) return call.failCore(LARK_ERR_BAD_CERT, *cert);
+        if (cert->parseCertificate(view(pCert)) != 0)
+            return call.failCore(LARK_ERR_BAD_CERT, derExpected(view(pCert)), *cert);
         ctx->pLoadedCert = std::move(cert);
         return LARK_OK;
     });

@@ -49,7 +49,7 @@ int addSigner(ApiCall& call, PSignedData& builder, const SigningRequest& request
     int hash = 0;
     if (const int status = chooseHash(call, request.cert, hash)) return status;
     if (builder.addSignerCert(request.cert, request.privateKey, hash) != 0)
-        return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
+        return failSigning(call, LARK_ERR_MAKE_SIGNED_DATA, request.privateKey, builder);
     return request.option & LARK_CMS_WITH_CA_CERTS ? addCaCertificates(call, builder, request.cert) : LARK_OK;
 }
 

@@ -48,7 +48,7 @@ int addSigner(ApiCall& call, PSignedAndEnvelopedData& builder, const Request& re
     int hash = 0;
     if (const int status = chooseHash(call, request.signerCert, hash)) return status;
     if (builder.addSigner(request.signerKey, request.signerCert, hash) != 0) {
-        return call.failCore(LARK_ERR_BAD_CERT, "잘못된 서명자의 인증서 입니다.", builder);
+        return failSigning(call, LARK_ERR_BAD_CERT, request.signerKey, builder, "잘못된 서명자의 인증서 입니다.");
     }
     if (!(request.option & LARK_CMS_WITH_CA_CERTS)) return LARK_OK;
     CaList chain;
@@ -114,7 +114,12 @@ int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& op
 
     PSignedAndEnvelopedDataProcess reader;
     reader.setReceiverInfo(receiver.cert, receiver.privateKey);
-    if (reader.parseSignedAndEnvelopedData(message) != 0) return call.failCore(LARK_ERR_BAD_SIGNED_ENVELOPED, reader);
+    if (const int result = reader.parseSignedAndEnvelopedData(message)) {
+        return call.failCore(result == PSignedAndEnvelopedDataProcess::kUnsupportedKey
+                                 ? LARK_ERR_UNSUPPORTED_KEY_ALGORITHM
+                                 : LARK_ERR_BAD_SIGNED_ENVELOPED,
+                             reader);
+    }
     if (reader.getSignerCert(0, opened.signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
     opened.content = std::move(reader.m_bsContent);
     call.info().dump("(OUT) SignerCert", opened.signerCert);
@@ -133,6 +138,7 @@ int verifyInnerMessage(ApiCall& call, ByteString& signedData, Opened& opened) {
     if (result == PSignedDataProcess::kNoSignerCert || result == PSignedDataProcess::kNoSigner) {
         return call.fail(LARK_ERR_NO_SIGNER_CERT);
     }
+    if (result == PSignedDataProcess::kUnsupportedKey) return call.failCore(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, reader);
     if (result != 0) return call.failCore(LARK_ERR_BAD_SIGNED_DATA, reader);
     opened.content = reader.content();
     opened.signerCert = reader.getSignerCert(0);

@@ -88,6 +88,8 @@ int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const L
         if (result == PSignedDataProcess::kNoSigner) *pSignerCertCnt = 0;
         if (result == PSignedDataProcess::kNoSigner || result == PSignedDataProcess::kNoSignerCert)
             return call.fail(LARK_ERR_NO_SIGNER_CERT);
+        if (result == PSignedDataProcess::kUnsupportedKey)
+            return call.failCore(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, message);
         if (result != 0 && result != PSignedDataProcess::kBadSignature)
             return call.failCore(LARK_ERR_BAD_SIGNED_DATA, message);
 

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/CertChecks.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/PublicKeyArgument.h"
 #include "NvCrypto/NvHash.h"
@@ -35,7 +36,7 @@ int requireRsa(ApiCall& call, const char* kind, const ByteString& algorithm) {
 
 int checkRsaPrivateKey(ApiCall& call, ByteView der) {
     PPrivateKeyUtil key;
-    if (key.parsePriKeyInfo(der) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, key);
+    if (key.parsePriKeyInfo(der) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(der), key);
     return requireRsa(call, "PrivateKey", key.m_bsAlgorithm);
 }
 
@@ -73,7 +74,7 @@ int signMessage(ApiCall& call, ByteView privateKey, ByteView publicKey, const Co
     PPrivateKey signer;
     const SignatureScheme scheme{content.hash, usesPss(call.ctx)};
     const int result = signer.genSignature(privateKey, scheme, content.bytes, signature, publicKeyArgument(publicKey));
-    return result == 0 ? LARK_OK : call.failCore(LARK_ERR_SIGN, signer);
+    return result == 0 ? LARK_OK : failSigning(call, LARK_ERR_SIGN, privateKey, signer);
 }
 
 int verifyHashed(ApiCall& call, PublicKeySource key, const Content& content, ByteView signature) {

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "LarkApi/directory/LdapDn.h"
+#include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCRLDistPointsUtil.h"
 #include "Util/Deployment.h"
 #include "Util/Format.h"
@@ -57,6 +58,12 @@ void logNotConfigured(const ApiCall& call, ByteView caDn) {
 
 }  // namespace
 
+int failNoDirectoryUrl(ApiCall call, ByteView issuerDn) {
+    std::string text = formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str());
+    if (call.ctx.pVerify->pCaPubs.empty()) text += " CA 인증서는 LARK_CERT_SetCaPubs로 지정해 주세요.";
+    return call.fail(LARK_ERR_NO_DIRECTORY_URL, text);
+}
+
 int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributionPoints, DirectoryAddress& address) {
     const auto entry = consultConfiguration(call, issuerDn, address.index == DirectoryAddress::kNoIndex);
     address.isConfigured = entry && !entry->directoryUrl.empty();
@@ -69,8 +76,7 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
 
     call.exam().print(" +- 인증서의 정보(CRLDP) 이용...");
     if (distributionPoints.empty()) {
-        return call.fail(LARK_ERR_NO_DIRECTORY_URL,
-                         formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str()));
+        return failNoDirectoryUrl(call, issuerDn);
     }
     PCRLDistPointsUtil points;
     ByteString text;

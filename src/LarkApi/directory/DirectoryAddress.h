@@ -21,6 +21,10 @@ struct DirectoryAddress {
 /// LARK_ERR_NO_DIRECTORY_URL, LARK_ERR_BAD_CERT; LARK_ERR_INDEX_OUT_OF_RANGE, with nothing stored, past the last point.
 int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributionPoints, DirectoryAddress& address);
 
+/// LARK_ERR_NO_DIRECTORY_URL for a CA certificate that no configured directory holds. Without a CA list the text says
+/// to give one: the CA certificates come from it, the caches and the directory alone.
+int failNoDirectoryUrl(ApiCall call, ByteView issuerDn);
+
 /// The entry that holds a root's trust lists: from the configuration file, with the deployment's defaults for what
 /// that leaves out. Where that is the root's own LDAP entry, its base is built from `rootName`, the DER of its Name.
 /// `address` is the URL as the log shows it. LARK_ERR_BUFFER_TOO_SMALL, LARK_ERR_BAD_CERT, or a status of

@@ -126,7 +126,7 @@ private:
         if (resolveDirectoryAddress(m_call, m_issuerDn, points, m_address) != LARK_OK) return m_call.ctx.nLastError;
         if (const int status = splitDirectoryURL(m_call, m_address.url, url)) return status;
         if (url.scheme == DirectoryUrl::Scheme::Ldap || m_address.isConfigured) return LARK_OK;
-        return m_call.fail(LARK_ERR_NO_DIRECTORY_URL, formatText(msg::kNoDirectoryUrlFormat, m_issuerDn.c_str()));
+        return failNoDirectoryUrl(m_call, m_issuerDn);
     }
 
     int fetch(DirectoryUrl& url, std::vector<ByteString>& values) {

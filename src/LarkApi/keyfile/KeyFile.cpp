@@ -31,7 +31,8 @@ int mapSymmetricAlgorithm(ApiCall& call, unsigned apiCode, Pkcs8Scheme& scheme) 
 
 int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView privateKeyInfo, ByteString& encrypted) {
     file.setPassword(password);
-    if (file.setPrivateKeyInfo(privateKeyInfo) != 0) return call.fail(LARK_ERR_BAD_PRIVATE_KEY);
+    if (file.setPrivateKeyInfo(privateKeyInfo) != 0)
+        return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo));
     return file.getPKCS8Data(encrypted) != 0 ? call.failCore(LARK_ERR_KEY_ENCRYPT, file) : LARK_OK;
 }
 
@@ -39,7 +40,7 @@ int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encr
     file.setPassword(password);
     const int result = file.getPrivateKeyInfo(encrypted, privateKeyInfo);
     if (result == PPKCS8::kWrongPassword) return call.fail(LARK_ERR_WRONG_KEY_PASSWORD);
-    return result != 0 ? call.failCore(LARK_ERR_BAD_ENCRYPTED_KEY, file) : LARK_OK;
+    return result != 0 ? call.failCore(LARK_ERR_BAD_ENCRYPTED_KEY, derExpected(encrypted), file) : LARK_OK;
 }
 
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo) {

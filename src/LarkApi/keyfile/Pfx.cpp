@@ -40,7 +40,7 @@ PPKCS12::KeyForm keyFormOf(unsigned option) {
 
 int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     call.info().dump("(IN) Ceritifate", cert);
-    if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
+    if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(key), pfx);
     // An encrypted key has to open under the file's password, or the file would not open either.
     ByteString opened;
     if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)

@@ -51,7 +51,8 @@ int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr* PrivateKeyI
         if (!KeyLen) return call.nullPointer("KeyLen");
 
         PPrivateKeyUtil key;
-        if (key.parsePriKeyInfo(view(PrivateKeyInfo)) != 0) return call.fail(LARK_ERR_BAD_PRIVATE_KEY);
+        if (key.parsePriKeyInfo(view(PrivateKeyInfo)) != 0)
+            return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(view(PrivateKeyInfo)));
         const std::optional<KeyDescription> description = describe(key);
         if (!description) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, key);
 

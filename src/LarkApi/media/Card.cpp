@@ -4,6 +4,7 @@
 #include "LarkApi/keyfile/KeyFile.h"
 #include "LarkApi/media/StorageCard.h"
 #include "NvProcess/keys/PPrivateKey.h"
+#include "Util/Format.h"
 
 using namespace Halyard;
 
@@ -59,6 +60,13 @@ private:
 int locate(ApiCall& call, StorageCard& card, Entry entry, const Place& place, Object object, int& code) {
     if (const int status = card.resolve(entry)) return status;
     return place.codeOf(call, object, code);
+}
+
+/// Refuses what the readers could not take back, before the card is touched.
+int checkFits(ApiCall& call, ByteView contents, size_t capacity, int failure, const char* what) {
+    if (contents.size() <= capacity) return LARK_OK;
+    return call.fail(failure, formatText("%s이(가) %zu바이트로, 카드에서 읽을 수 있는 %zu바이트를 넘습니다.", what,
+                                         contents.size(), capacity));
 }
 
 /// Cards answer for a free slot with nothing, or with zeros.
@@ -162,6 +170,8 @@ int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN, co
 
         int code = 0;
         if (const int status = locate(call, card, Entry::Write, Place(Type), Object::Certificate, code)) return status;
+        if (const int status = checkFits(call, view(Certificate), kObjectCapacity, LARK_ERR_CERT_WRITE, "인증서"))
+            return status;
         return card.write(code, view(Certificate), LARK_ERR_CERT_WRITE);
     });
 }
@@ -184,10 +194,17 @@ int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const
         }
         int code = 0;
         if (const int status = place.codeOf(call, Object::PrivateKey, code)) return status;
+        if (const int status = checkFits(call, key, kObjectCapacity, LARK_ERR_KEY_WRITE, "개인키")) return status;
+        // The random of the key being replaced goes first, so that no key is ever read back with another's random.
+        // A key given without a password may be encrypted already, and would be opened with the random found there.
+        if (place.keepsRandom()) {
+            if (const int status = checkFits(call, random, kRandomCapacity, LARK_ERR_VID_RANDOM_WRITE, "신원확인 난수"))
+                return status;
+            if (const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE)) return status;
+        }
         if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) return status;
-        if (isAbsent(Passwd) || !place.keepsRandom()) return LARK_OK;
-        return random.empty() ? card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE)
-                              : card.write(place.randomCode(), random, LARK_ERR_VID_RANDOM_WRITE);
+        if (random.empty() || !place.keepsRandom()) return LARK_OK;
+        return card.write(place.randomCode(), random, LARK_ERR_VID_RANDOM_WRITE);
     });
 }
 

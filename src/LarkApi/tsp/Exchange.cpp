@@ -150,7 +150,8 @@ int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned por
 int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token) {
     call.info().dump(kResponseLabel, response);
     PTimeStampResponseProcess answer;
-    if (answer.parseTimeStampResponse(response, &token) != 0) return call.failCore(LARK_ERR_TSP_BAD_RESPONSE, answer);
+    if (const int result = answer.parseTimeStampResponse(response, &token))
+        return call.failCore(tokenFailure(result, LARK_ERR_TSP_BAD_RESPONSE), answer);
     if (answer.m_nPKIStatus != 0) {
         // The status texts are escaped and joined with the library's CR LF.
         return call.fail(LARK_ERR_TSP_REJECTED,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "NvProcess/tsp/PTimeStampResponseProcess.h"
 #include "Util/ByteString.h"
+#include "lark/status.h"
 
 namespace Halyard {
 
@@ -11,5 +13,10 @@ struct TimeStampRequestState {
     ByteString pNonce;
     ByteString pPolicy;  ///< empty when any will do
 };
+
+/// The status for a token or an answer that PTimeStampResponseProcess refused with `result`.
+inline int tokenFailure(int result, int otherwise) {
+    return result == PTimeStampResponseProcess::kUnsupportedKey ? LARK_ERR_UNSUPPORTED_KEY_ALGORITHM : otherwise;
+}
 
 }  // namespace Halyard

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "LarkApi/ApiCall.h"
+#include "LarkApi/tsp/TimeStamp.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
@@ -71,7 +72,8 @@ int readToken(ApiCall& call, const LarkBinStr* pToken, int allocLen, std::initia
     call.info().print("(IN) nAllocLen = %d", allocLen);
 
     PTimeStampResponseProcess token;
-    if (token.parseTimeStampToken(view(pToken)) != 0) return call.failCore(LARK_ERR_TSP_BAD_TOKEN, token);
+    if (const int result = token.parseTimeStampToken(view(pToken)))
+        return call.failCore(tokenFailure(result, LARK_ERR_TSP_BAD_TOKEN), token);
     fields.cert = token.getTSACert();
     if (fields.cert.empty()) return call.fail(LARK_ERR_TSP_NO_TSA_CERT);
     fields.policy = token.getPolicy();
@@ -108,7 +110,8 @@ int LARK_TSP_VerifyToken(LarkApiContext* ctx, const LarkBinStr* pData, const Lar
         call.info().dump("Token", view(pToken));
 
         PTimeStampResponseProcess token;
-        if (token.parseTimeStampToken(view(pToken)) != 0) return call.failCore(LARK_ERR_TSP_BAD_TOKEN, token);
+        if (const int result = token.parseTimeStampToken(view(pToken)))
+            return call.failCore(tokenFailure(result, LARK_ERR_TSP_BAD_TOKEN), token);
         const ImprintHash* hash = findHash(token.getHashAlg());
         if (!hash) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
         NvHash hashes;

@@ -16,7 +16,8 @@ int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert)
         call.info().dump("(IN) TrustedCert", view(TrustedCert));
 
         PCertUtil cert;
-        if (cert.parseCertificate(view(TrustedCert)) != 0) return call.failCore(LARK_ERR_BAD_CERT, cert);
+        if (cert.parseCertificate(view(TrustedCert)) != 0)
+            return call.failCore(LARK_ERR_BAD_CERT, derExpected(view(TrustedCert)), cert);
         if (const LogLine line = call.exam()) line.print(" +- DN : %s", cert.getSubjectDN().c_str());
         ctx->pVerify->pTrustedCerts.emplace_back(view(TrustedCert));
         return LARK_OK;

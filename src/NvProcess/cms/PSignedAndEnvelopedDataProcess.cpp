@@ -82,7 +82,8 @@ int PSignedAndEnvelopedDataProcess::decryptAndVerify(const OpeningSites& sites) 
         return fail(sites.noCertificates, "ucBitMask", kNoSignerCert);
     }
     if (processExtendedCertificatesAndCertificates() != 0) return fail(sites.certificates, "this", *this);
-    return processSignerInfos() == 0 ? 0 : fail(sites.signers, "this", *this);
+    const int result = processSignerInfos();
+    return result == 0 ? 0 : fail(result == kUnsupportedKey ? kUnsupportedKey : sites.signers, "this", *this);
 }
 
 int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedKey) {
@@ -187,6 +188,9 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
     ByteView cert;
     if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
     PPublicKey key;
+    ByteString publicKeyInfo;
+    if (key.getPublicKeyInfoFromCert(cert, publicKeyInfo) == 0 && key.checkKeyTaken(publicKeyInfo) != 0)
+        return fail(kUnsupportedKey, "pubKey", key);
     return key.verifySignatureWithCert(cert, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
 }
 

@@ -17,6 +17,9 @@ class RIssuerAndSerialNumber;
 /// signature with a certificate that the message carries. A message without signers opens too: see getSignerCnt.
 class PSignedAndEnvelopedDataProcess : public CmsDecryptor {
 public:
+    /// A signer's key is of an algorithm or size that is not supported: no signature is checked under it.
+    static constexpr int kUnsupportedKey = 4114;
+
     PSignedAndEnvelopedDataProcess() : CmsDecryptor("PSignedAndEnvelopedDataProcess") {}
 
     void setReceiverInfo(ByteView cert, ByteView privateKey = {}) {

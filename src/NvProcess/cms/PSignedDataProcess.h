@@ -24,6 +24,8 @@ public:
     /// A signature or digest is wrong. The message is sound otherwise, and every getter works.
     static constexpr int kBadSignature = 4112;
     static constexpr int kNoSignerCert = 4113;
+    /// A signer's key is of an algorithm or size that is not supported: no signature is checked under it.
+    static constexpr int kUnsupportedKey = 4114;
     static constexpr int kNoSigner = 27;
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;

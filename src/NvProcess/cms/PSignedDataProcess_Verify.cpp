@@ -27,6 +27,11 @@ const ByteString& signedAttributeOctets(RSignerInfo& signer) {
     return signer.m_signedAttrs.toASN1Object();
 }
 
+/// Whether a signature under the certificate's key can be checked at all.
+bool keyIsTaken(PPublicKey& key, RCertificate& cert) {
+    return key.checkKeyTaken(cert.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object()) == 0;
+}
+
 /// Checks a signer's signature: over its signed attributes or, without any, over `data`.
 bool signatureHolds(PPublicKey& key, RCertificate& cert, SignatureScheme scheme, RSignerInfo& signer, ByteView data) {
     if (signer.has(RSignerInfo::kHasSignedAttrs)) data = signedAttributeOctets(signer);
@@ -78,6 +83,7 @@ int PSignedDataProcess::verifySigner(int index) {
     if (const int result = signedOctets(data)) return result;
 
     PPublicKey key;
+    if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
     if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, data)) {
         if (!m_softFailure.empty()) return 0;
         failSoftly(key.errorText());
@@ -220,6 +226,7 @@ int PSignedDataProcess::processCounterSignature(const CounterSignature& counterS
     if (const int result = prepareVerifier(signer, 3, verifier)) return result;
 
     PPublicKey key;
+    if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
     const ByteString& counterSigned = *counterSignature.counterSigned;
     if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, counterSigned))
         return fail(kBadSignature, "pulicKey", key);

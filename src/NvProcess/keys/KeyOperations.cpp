@@ -1,7 +1,10 @@
 #include "NvProcess/keys/KeyOperations.h"
 
+#include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/DsaKeyRecord.h"
 #include "ASN1Pkix/keys/RKCDSAParameters.h"
+#include "ASN1Pkix/keys/RRSAPrivateKey.h"
+#include "ASN1Pkix/keys/RRSAPublicKey.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "Util/Format.h"
 
@@ -20,6 +23,29 @@ size_t KeyOperations::bitsOf(const ASN1Integer& number) {
 int KeyOperations::rsaKeyCode(size_t bits) {
     if (bits == kSmallKeyBits) return alg::kRsa1024;
     return bits == kLargeKeyBits ? alg::kRsa2048 : 0;
+}
+
+std::string KeyOperations::untakenKey(const KeyFields& fields, bool isPrivate) {
+    const auto bitsText = [](const char* family, size_t bits) {
+        return bits == kSmallKeyBits || bits == kLargeKeyBits ? std::string() : formatText("%s %zu bits", family, bits);
+    };
+    if (fields.algorithm == oid::kRsaEncryption) {
+        if (isPrivate) {
+            RRSAPrivateKey rsa;
+            return rsa.fromASN1Object(fields.key, Copy::No) == 0 ? bitsText("RSA", bitsOf(rsa.m_modulus)) : "";
+        }
+        RRSAPublicKey rsa;
+        return rsa.fromASN1Object(fields.key, Copy::No) == 0 ? bitsText("RSA", bitsOf(rsa.m_modulus)) : "";
+    }
+    if (isKcdsaKey(fields.algorithm)) {
+        RKCDSAParameters domain;
+        if (domain.fromASN1Object(fields.parameters, Copy::No) != 0) return {};
+        const size_t bits = domain.getP().size() * 8;
+        return domain.status() == 0 ? bitsText("KCDSA", bits) : "";
+    }
+    if (fields.algorithm.empty()) return {};
+    const char* family = isEllipticCurveKey(fields.algorithm) ? "ECDSA" : fields.algorithm == oid::kDsa ? "DSA" : "key";
+    return formatText("%s (%s)", family, ByteString(fields.algorithm).c_str());
 }
 
 int KeyOperations::readKcdsaDomain(ByteView parameters, DsaKeyRecord& key) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "NvProcess/ProcessBase.h"
 #include "NvProcess/keys/KeyTypes.h"
 
@@ -18,6 +20,14 @@ protected:
     /// alg::kRsa1024 or alg::kRsa2048; 0 for a modulus of any other size.
     static int rsaKeyCode(size_t bits);
 
+public:
+    /// What a key is, as "RSA 3072 bits" or "ECDSA (1 2 840 10045 2 1)", when no operation here takes a key of its
+    /// algorithm or size: RSA and KCDSA are taken with 1,024 or 2,048 bits. Empty for a key that is taken, and for one
+    /// that does not decode, which the operations refuse in their own words. `isPrivate` tells a PrivateKeyInfo's
+    /// key from a SubjectPublicKeyInfo's.
+    static std::string untakenKey(const KeyFields& fields, bool isPrivate);
+
+protected:
     // Each step returns 0, or the site of the frame that it wrote for the calling method.
 
     /// Gives `key` the p, q and g of KCDSA domain parameters. 4: they do not decode.

@@ -85,6 +85,27 @@ int PPublicKey::decryptWithCert(ByteView cert, ByteView data, ByteString& output
     return 0;
 }
 
+std::string PPublicKey::untakenKeyOf(ByteView publicKeyInfo) {
+    RSubjectPublicKeyInfo info;
+    if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return {};
+    RAlgorithmIdentifier& algorithm = info.m_algorithm;
+    const KeyFields fields{algorithm.getAlgorithm(), algorithm.getParameters(), info.getSubjectPublicKey()};
+    if (algorithm.status() != 0 || info.status() != 0) return {};
+    return untakenKey(fields, false);
+}
+
+std::string PPublicKey::untakenKeyText(ByteView publicKeyInfo) {
+    const std::string key = untakenKeyOf(publicKeyInfo);
+    return key.empty() ? key
+                       : formatText("The key (%s) is of an algorithm or size that is not supported.", key.c_str());
+}
+
+int PPublicKey::checkKeyTaken(ByteView publicKeyInfo) {
+    const MethodScope scope(*this);
+    const std::string text = untakenKeyText(publicKeyInfo);
+    return text.empty() ? 0 : fail(kUntakenKey, "publicKey", text);
+}
+
 int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");

@@ -23,6 +23,17 @@ public:
     /// 1: no data; 2: a bad certificate; 3: decrypt failed.
     int decryptWithCert(ByteView cert, ByteView data, ByteString& output);
 
+    static constexpr int kUntakenKey = 40;
+
+    /// kUntakenKey, with a text that names the key, for a key of an algorithm or size that nothing here takes; else 0,
+    /// for one that does not decode as well, which the other calls refuse. Asked before a signature is checked, so that
+    /// such a key does not read as a wrong signature.
+    int checkKeyTaken(ByteView publicKeyInfo);
+    /// The same question for a text: what the key is, as KeyOperations::untakenKey says, or empty.
+    static std::string untakenKeyOf(ByteView publicKeyInfo);
+    /// "The key (...) is of an algorithm or size that is not supported.", or empty.
+    static std::string untakenKeyText(ByteView publicKeyInfo);
+
     /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
     /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
     int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme);

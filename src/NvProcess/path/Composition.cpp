@@ -50,6 +50,19 @@ bool isSameKeyId(ByteView authorityKeyId, ByteView subjectKeyId) {
     return traceMatch(authorityKeyId == subjectKeyId);
 }
 
+/// The text of a composition that failed, naming a key of the list under which no signature could be checked: a root
+/// whose key is not supported never proves itself self-signed.
+std::string compositionFailure(const char* text, const RPCaPubs& list) {
+    for (const ByteView cert : list) {
+        RCertificate record;
+        if (record.fromASN1Object(cert, Copy::No) != 0) continue;
+        const std::string untaken =
+            PPublicKey::untakenKeyText(record.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object());
+        if (!untaken.empty()) return formatText("%s A CA certificate's key: %s", text, untaken.c_str());
+    }
+    return text;
+}
+
 }  // namespace
 
 /// How a certificate identifies its issuer.
@@ -90,7 +103,8 @@ int PRFC3280_PathValidation::composeCertPath(ByteView userCert, ByteView caPubs)
     Path candidates(static_cast<size_t>(list.count()));
     Path upwards{std::make_shared<CertInfo>(userCert)};
     for (size_t next = 0, tested = 0; next < candidates.size(); ++tested) {
-        if (tested > kTestsPerCandidate * candidates.size()) return fail(2, "this", "The compose path is failed.");
+        if (tested > kTestsPerCandidate * candidates.size())
+            return fail(2, "this", compositionFailure("The compose path is failed.", list));
         std::shared_ptr<CertInfo>& candidate = candidates[next];
         if (!candidate) candidate = std::make_shared<CertInfo>(list[static_cast<int>(next)]);
 
@@ -105,7 +119,7 @@ int PRFC3280_PathValidation::composeCertPath(ByteView userCert, ByteView caPubs)
             return 0;
         }
     }
-    return fail(7, "bFindRoot", "The Building path is failed.");
+    return fail(7, "bFindRoot", compositionFailure("The Building path is failed.", list));
 }
 
 int PRFC3280_PathValidation::testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer) {

@@ -161,8 +161,11 @@ int PRFC3280_PathValidation::basicCertProcess() {
 int PRFC3280_PathValidation::verifyIssuerSignature() {
     traceStep("  +- 서명 검증", kBasicProcess);
     PPublicKey key;
-    const bool verifies = key.isIssuerCert(m_pCertInfo[m_nIndex - 1]->publicKey(), current().m_cert) == 0;
-    return traceOutcome(verifies, kBasicProcess) ? 0 : fail(2, "pubKey", key);
+    const PublicKeySource issuerKey = m_pCertInfo[m_nIndex - 1]->publicKey();
+    const bool verifies = key.isIssuerCert(issuerKey, current().m_cert) == 0;
+    if (traceOutcome(verifies, kBasicProcess)) return 0;
+    const std::string untaken = PPublicKey::untakenKeyText(issuerKey.der);
+    return untaken.empty() ? fail(2, "pubKey", key) : fail(2, "pubKey", "The issuer's certificate: " + untaken);
 }
 
 int PRFC3280_PathValidation::validateIssuerName() {

@@ -25,7 +25,8 @@ int PTimeStampResponseProcess::parseTimeStampResponse(ByteView response, ByteStr
     }
     const ByteString& der = record.m_timeStampToken.toASN1Object();
     if (token) *token = der;
-    return parseTimeStampToken(der) != 0 ? 2 : 0;
+    const int result = parseTimeStampToken(der);
+    return result == 0 || result == kUnsupportedKey ? result : 2;
 }
 
 int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
@@ -57,7 +58,10 @@ int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
     if (wrapper.getContentType() != oid::kSignedData)
         return fail(3, "m_bsContentType", "contentType is not signedData");
     PSignedDataProcess& signedData = m_signedDataProcess.emplace();
-    if (signedData.parseSignedData(wrapper.getContent()) != 0) return fail(4, "m_signedDataProcess", signedData);
+    if (const int result = signedData.parseSignedData(wrapper.getContent())) {
+        return fail(result == PSignedDataProcess::kUnsupportedKey ? kUnsupportedKey : 4, "m_signedDataProcess",
+                    signedData);
+    }
 
     if (signedData.contentType() != oid::kTstInfo)
         return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");

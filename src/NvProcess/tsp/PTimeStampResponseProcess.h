@@ -15,8 +15,12 @@ class PTimeStampResponseProcess : public ProcessBase {
 public:
     PTimeStampResponseProcess() : ProcessBase("PTimeStampResponseProcess") {}
 
-    /// 0 also for a refusal: see m_nPKIStatus. 2 for a bad token.
+    /// The authority's key is of an algorithm or size that is not supported: its signature was not checked.
+    static constexpr int kUnsupportedKey = PSignedDataProcess::kUnsupportedKey;
+
+    /// 0 also for a refusal: see m_nPKIStatus. 2 for a bad token, or kUnsupportedKey.
     int parseTimeStampResponse(ByteView response, ByteString* token);
+    /// kUnsupportedKey, or another code for a bad token.
     int parseTimeStampToken(ByteView token);
 
     // The fields of a token that passed its check. Status 1 without one.

@@ -244,5 +244,29 @@ TEST(TokenDrivers, EveryListedFileMustMatch) {
     EXPECT_EQ(LARK_PKCS11_VerifySignatureValue(handle, a.c_str(), In(vendor.certificate), In(twice)), LARK_OK);
 }
 
+// Each way to open a session names itself in its messages, whichever of the others it goes through.
+TEST(TokenSession, AWrongPinNamesTheCallThatWasMade) {
+    const TestToken token;
+    const Handle handle;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, token.path()), LARK_OK);
+    unsigned slots[LARK_PKCS11_MAX_SLOTS] = {};
+    unsigned count = 0;
+    const std::pair<const char*, std::function<int()>> opens[] = {
+        {"[LARK_PKCS11_OpenSession] ", [&] { return LARK_PKCS11_OpenSession(handle, "wrong"); }},
+        {"[LARK_PKCS11_OpenSessionWithTokenName] ",
+         [&] { return LARK_PKCS11_OpenSessionWithTokenName(handle, "wrong", 0); }},
+        {"[LARK_PKCS11_OpenSessionWithSlotID] ",
+         [&] {
+             EXPECT_EQ(LARK_PKCS11_GetSlotList(handle, slots, &count), LARK_OK);
+             return LARK_PKCS11_OpenSessionWithSlotID(handle, slots[0], "wrong", 0);
+         }},
+    };
+    for (const auto& [name, open] : opens) {
+        EXPECT_EQ(open(), LARK_ERR_TOKEN_WRONG_PIN) << name;
+        EXPECT_THAT(handle.error(), testing::StartsWith(name));
+        EXPECT_EQ(LARK_PKCS11_CloseSession(handle), LARK_OK);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <set>
+#include <utility>
+
 #include "LarkApi/LarkApiContext.h"
 #include "LarkApi/media/ModuleKind.h"
 #include "support/Api.h"
@@ -196,6 +200,99 @@ TEST_F(Card, TheIdentityRandomFollowsTheSigningKeyAtEveryLocation) {
     EXPECT_THAT(card.slots, ElementsAre(Key(0x20), Key(0x50)));
     for (const ByteView secret : {ByteView(kPin), ByteView(kPassword), random.view(), bareKey.view().last(16)})
         EXPECT_FALSE(handle.logShows(secret));
+}
+
+TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBeRead) {
+    const ByteString& otherKey = TestPki::bob().key;
+    const ByteString otherFull = TestPki::bob().keyWithRandom(noise(20, 2));
+    // Encrypted under the same password by a write that keeps no random.
+    const ByteString otherSealed = [&] {
+        EXPECT_EQ(writeKey(LARK_CARD_KM, otherFull), LARK_OK);
+        return std::exchange(card.slots, {})[0x50];
+    }();
+    const ByteString oversized = noise(2049, 3);
+    struct Case {
+        const char* what;
+        std::set<int> refusedWrites, refusedDeletes;
+        std::function<int()> write;
+        int status;
+        /// What a read with the password gives afterwards.
+        const ByteString* readBack;
+    };
+    const Case cases[] = {
+        {"another key with its random",
+         {},
+         {},
+         [&] { return writeKey(LARK_CARD_SIGN, otherFull); },
+         LARK_OK,
+         &otherFull},
+        {"the random's write refused",
+         {0x30},
+         {},
+         [&] { return writeKey(LARK_CARD_SIGN, otherFull); },
+         LARK_ERR_VID_RANDOM_WRITE,
+         &otherKey},
+        {"the random's delete refused",
+         {},
+         {0x30},
+         [&] { return writeKey(LARK_CARD_SIGN, otherFull); },
+         LARK_ERR_VID_RANDOM_DELETE,
+         &fullKey},
+        {"a key without a random, the delete refused",
+         {},
+         {0x30},
+         [&] { return writeKey(LARK_CARD_SIGN, otherKey); },
+         LARK_ERR_VID_RANDOM_DELETE,
+         &fullKey},
+        {"a key without a random", {}, {}, [&] { return writeKey(LARK_CARD_SIGN, otherKey); }, LARK_OK, &otherKey},
+        {"an encrypted key without a password",
+         {},
+         {},
+         [&] { return LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(otherSealed)); },
+         LARK_OK,
+         &otherKey},
+        {"a key the reader cannot take",
+         {},
+         {},
+         [&] { return LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(oversized)); },
+         LARK_ERR_KEY_WRITE,
+         &fullKey},
+        {"a random the reader cannot take",
+         {},
+         {},
+         [&] { return writeKey(LARK_CARD_SIGN, TestPki::bob().keyWithRandom(noise(129, 4))); },
+         LARK_ERR_VID_RANDOM_WRITE,
+         &fullKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        card.slots.clear();
+        card.refusedWrites.clear();
+        card.refusedDeletes.clear();
+        ASSERT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+        card.refusedWrites = c.refusedWrites;
+        card.refusedDeletes = c.refusedDeletes;
+        EXPECT_EQ(c.write(), c.status);
+        card.refusedWrites.clear();
+        ASSERT_EQ(readKey(LARK_CARD_SIGN), LARK_OK);
+        EXPECT_EQ(out, *c.readBack);
+    }
+
+    // Over nothing, and certificates; 2,048 bytes are the most that is read back.
+    card.slots.clear();
+    card.refusedDeletes.clear();
+    EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(oversized)), LARK_ERR_KEY_WRITE);
+    EXPECT_THAT(handle.error(), HasSubstr("2049"));
+    EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, LARK_CARD_SIGN, kPin, In(oversized)), LARK_ERR_CERT_WRITE);
+    EXPECT_TRUE(card.slots.empty());
+    const ByteView largest = oversized.view().first(2048);
+    ASSERT_EQ(LARK_MEDIA_CARD_WriteCert(handle, LARK_CARD_SIGN, kPin, In(largest)), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, LARK_CARD_SIGN, kPin, In(oversized)), LARK_ERR_CERT_WRITE);
+    ASSERT_EQ(LARK_MEDIA_CARD_ReadCert(handle, LARK_CARD_SIGN, kPin, out), LARK_OK);
+    EXPECT_EQ(out, largest);
+    ASSERT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(largest)), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, LARK_CARD_SIGN, kPin, nullptr, out), LARK_OK);
+    EXPECT_EQ(out, largest);
 }
 
 TEST_F(Card, ReportsWhatTheModuleSays) {

@@ -101,5 +101,58 @@ TEST_F(SignedDataPeer, ABrokenKeyIdentifierNamesNoSigner) {
     }
 }
 
+// A signer's key of an algorithm or size that is not supported is named as such before any signature is checked; a
+// supported key under a broken signature stays a bad signature. Only RSA and KCDSA of 1,024 and 2,048 bits are taken.
+TEST_F(SignedDataPeer, ASignerKeyThatIsNotSupportedIsSaidSo) {
+    const struct {
+        const char* key;
+        int sound, broken;
+        const char* named;
+    } cases[] = {
+        {"EC -pkeyopt ec_paramgen_curve:P-256", LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+         "The key (ECDSA (1 2 840 10045 2 1)) is of an algorithm or size that is not supported."},
+        {"RSA -pkeyopt rsa_keygen_bits:3072", LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+         "The key (RSA 3072 bits) is of an algorithm or size that is not supported."},
+        {"RSA -pkeyopt rsa_keygen_bits:4096", LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+         "The key (RSA 4096 bits) is of an algorithm or size that is not supported."},
+        {"RSA -pkeyopt rsa_keygen_bits:2048", LARK_OK, LARK_ERR_BAD_SIGNATURE, nullptr},
+        {"RSA -pkeyopt rsa_keygen_bits:1024", LARK_OK, LARK_ERR_BAD_SIGNATURE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Identity signer =
+            issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Signer",
+                              .key = openssl.bytes(std::string("genpkey -outform DER -algorithm ") + c.key)});
+        openssl.putIdentity("signer", signer);
+        // Our side's signing keeps its status, and says why.
+        Out ours;
+        const int signing = LARK_CMS_MakeSignedData(handle, LARK_CMS_CONTENT_INFO, In(signer.certificate),
+                                                    In(signer.key), In(content), nullptr, ours);
+        if (c.named) {
+            EXPECT_EQ(signing, LARK_ERR_MAKE_SIGNED_DATA);
+            EXPECT_THAT(handle.error(), ::testing::HasSubstr("는 지원하지 않는 알고리즘 또는 크기입니다."));
+        } else {
+            EXPECT_EQ(signing, LARK_OK);
+        }
+        for (const char* options : {"", " -noattr"}) {
+            const ByteString message = openssl.bytes(
+                "cms -sign -binary -nodetach -outform DER -in content -signer signer.pem -inkey signer.key" +
+                std::string(options));
+            // The signature is the last field of the SignerInfo: the fifth without signed attributes.
+            const size_t last = *options ? 4 : 5;
+            ByteString flipped = derContents(derAt(message, {1, 0, 4, 0, last}));
+            flipped[flipped.size() / 2] ^= 1;
+            const ByteString broken = derReplace(message, {1, 0, 4, 0, last}, tlv(0x04, {flipped}));
+            Out carried;
+            int signers = 0;
+            EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(message), carried, &signers), c.sound) << options;
+            if (c.named) {
+                EXPECT_THAT(handle.error(), ::testing::HasSubstr(c.named));
+            }
+            EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(broken), carried, &signers), c.broken) << options;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

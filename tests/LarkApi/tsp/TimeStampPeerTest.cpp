@@ -6,6 +6,7 @@
 #include "support/HttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 #include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
@@ -165,6 +166,26 @@ TEST_F(TimeStampPeer, ATokenMustBindItsTypeAndItsAuthority) {
         LARK_OK);
     EXPECT_STREQ(texts[3], "8b");
     EXPECT_STREQ(texts[4], "2016-01-20 19:30:15.5");
+}
+
+// An authority's key of an algorithm or size that is not supported is named as such; a supported one is taken.
+TEST_F(TimeStampPeer, AnAuthorityKeyThatIsNotSupportedIsSaidSo) {
+    const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
+    const ByteString nameless = derReplace(info, {derChildren(info).size() - 1}, {});
+    const std::pair<const char*, int> cases[] = {
+        {"EC -pkeyopt ec_paramgen_curve:P-256", LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"RSA -pkeyopt rsa_keygen_bits:3072", LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"RSA -pkeyopt rsa_keygen_bits:2048", LARK_OK},
+    };
+    for (const auto& [key, status] : cases) {
+        SCOPED_TRACE(key);
+        const Identity authority =
+            issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Other Authority",
+                              .key = openssl.bytes(std::string("genpkey -outform DER -algorithm ") + key),
+                              .extensions = userExtensions() + "extendedKeyUsage = critical,timeStamping\n"});
+        EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(tokenOver(nameless, "-cades", authority))), status)
+            << handle.error();
+    }
 }
 
 // The name of the authority is compared before its certificate is read whole.

@@ -8,6 +8,7 @@
 #include "support/NameForms.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
+#include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
 namespace {
@@ -68,6 +69,38 @@ TEST_F(HostilePath, OnlyASoundCaCanIssue) {
         startAgain();
         addCa(caExtensions() + amendment);
         EXPECT_EQ(verify(user()), status) << amendment << verifier.error();
+    }
+}
+
+// A root or a CA whose key is of an algorithm or size that is not supported keeps the path's status, and the text
+// names the key.
+TEST_F(HostilePath, AKeyThatIsNotSupportedIsNamed) {
+    const OpenSsl openssl;
+    const std::pair<const char*, const char*> keys[] = {
+        {"EC -pkeyopt ec_paramgen_curve:P-256", "The key (ECDSA (1 2 840 10045 2 1)) is of an algorithm or size"},
+        {"RSA -pkeyopt rsa_keygen_bits:4096", "The key (RSA 4096 bits) is of an algorithm or size"},
+    };
+    for (const auto& [key, named] : keys) {
+        SCOPED_TRACE(key);
+        const ByteString der = openssl.bytes(std::string("genpkey -outform DER -algorithm ") + key);
+        const Identity root = issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Other Root",
+                                                .issuer = std::nullopt,
+                                                .key = der,
+                                                .extensions = caExtensions()});
+        const Verifier trusting(root.certificate);
+        trusting.setCaPubs(caPubsOf({root.certificate}));
+        issuer = root;
+        EXPECT_EQ(trusting.verify(user()), LARK_ERR_PATH_BUILD);
+        EXPECT_THAT(trusting.error(), HasSubstr(std::string("A CA certificate's key: ") + named));
+
+        startAgain();
+        issuer = issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Other CA",
+                                   .issuer = TestPki::root(),
+                                   .key = der,
+                                   .extensions = caExtensions()});
+        authorities = {TestPki::root().certificate, issuer.certificate};
+        EXPECT_EQ(verify(user()), LARK_ERR_PATH_INVALID);
+        EXPECT_THAT(verifier.error(), HasSubstr(std::string("The issuer's certificate: ") + named));
     }
 }
 

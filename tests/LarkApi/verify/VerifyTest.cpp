@@ -76,8 +76,10 @@ TEST(Verify, ArgumentsAndTrustAreCheckedInOrder) {
     ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {TestPki::bob().certificate}))), LARK_OK);
     EXPECT_EQ(verify(), LARK_ERR_PATH_BUILD);
     EXPECT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
-    EXPECT_NE(verify(), LARK_OK);
+    // With no list and no directory configured, the answer says where the CA certificates are to come from.
+    EXPECT_EQ(verify(), LARK_ERR_NO_DIRECTORY_URL);
     EXPECT_THAT(handle.error(), HasSubstr("인증서 경로 구축 실패 - "));
+    EXPECT_THAT(handle.error(), HasSubstr("CA 인증서는 LARK_CERT_SetCaPubs로 지정해 주세요."));
     EXPECT_EQ(LARK_CERT_Verify(handle, In("junk"), 0, nullptr, 0, nullptr, nullptr), LARK_ERR_BAD_CERT);
 }
 

@@ -1,0 +1,22 @@
+# Writes OUTPUT: TEMPLATE with the C fragments of GUIDE in it, as they are written there, under the headings that the
+# template names. Each call that begins a line gets its status checked.
+cmake_minimum_required(VERSION 3.25)
+
+file(READ ${GUIDE} guide)
+file(READ ${TEMPLATE} program)
+string(REGEX MATCHALL "@FRAGMENT [^@]+@" slots "${program}")
+foreach(slot IN LISTS slots)
+    string(REGEX REPLACE "@FRAGMENT ([^@]+)@" "\\1" heading "${slot}")
+    string(FIND "${guide}" "\n## ${heading}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the guide has no section \"${heading}\"")
+    endif()
+    string(SUBSTRING "${guide}" ${at} -1 section)
+    string(REGEX MATCH "^\n## [^\n]*\n[^#]*```c\n([^`]*)```" found "${section}")
+    if(NOT found)
+        message(FATAL_ERROR "the guide's section \"${heading}\" has no C fragment")
+    endif()
+    string(REGEX REPLACE "(^|\n)( *)(LARK_[A-Za-z0-9_]+\\([^\n]*\\));" "\\1\\2CHECK(\\3);" fragment "${CMAKE_MATCH_1}")
+    string(REPLACE "${slot}" "/* ${heading} */\n#line 1 \"guide.md: ${heading}\"\n${fragment}" program "${program}")
+endforeach()
+file(WRITE ${OUTPUT} "${program}")
