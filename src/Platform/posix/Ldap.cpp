@@ -1,9 +1,9 @@
 #include "Platform/Ldap.h"
 
-#include <fcntl.h>
-#define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
 #include <ldap.h>
+#include <openldap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -41,22 +41,81 @@ LDAP* asLdap(void* handle) {
     return static_cast<LDAP*>(handle);
 }
 
-/// On a blocking socket the client library, once a message has begun, would wait for its end past any time limit.
-int connectNonBlocking(LDAP* ldap) {
-    int socket = -1;
-    if (ldap_connect(ldap) != LDAP_SUCCESS || ldap_get_option(ldap, LDAP_OPT_DESC, &socket) != 0)
-        return LDAP_SERVER_DOWN;
-    return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+/// What is left of the bound on the octets that arrive on a connection, every message of every kind and message ID
+/// included: the client library drops a message of another ID, or an intermediate response, without handing it over,
+/// so only a layer under it sees them all.
+struct WireBudget {
+    size_t left;
+    bool spent = false;
+};
+
+/// A layer of the connection's Sockbuf above the client library's own, which counts what it reads against the
+/// WireBudget and refuses to read once that is spent. It keeps the limit of one message (LBER_SB_OPT_SET_MAX_INCOMING)
+/// at what is left, so that liblber refuses a longer message as soon as its length has arrived, before memory is taken
+/// for it. That limit is never 0, which liblber reads as "no limit".
+ber_slen_t readCounted(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
+    WireBudget& budget = *static_cast<WireBudget*>(layer->sbiod_pvt);
+    if (budget.left == 0) {
+        budget.spent = true;
+        errno = ERANGE;
+        return -1;
+    }
+    const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, buffer, std::min<ber_len_t>(length, budget.left));
+    if (count <= 0) return count;
+    budget.left -= static_cast<size_t>(count);
+    ber_len_t limit = std::max<ber_len_t>(std::min<size_t>(budget.left, static_cast<ber_len_t>(-1)), 1);
+    ber_sockbuf_ctrl(layer->sbiod_sb, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
+    return count;
 }
 
-/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING), so that no
-/// message of the answer takes more memory than is left of its bound.
-int limitMessages(LDAP* ldap, size_t left) {
+int setUpCounted(Sockbuf_IO_Desc* layer, void* budget) {
+    layer->sbiod_pvt = budget;
+    return 0;
+}
+
+int removeCounted(Sockbuf_IO_Desc*) {
+    return 0;
+}
+
+int controlCounted(Sockbuf_IO_Desc* layer, int option, void* argument) {
+    return LBER_SBIOD_CTRL_NEXT(layer, option, argument);
+}
+
+ber_slen_t writeThrough(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
+    return LBER_SBIOD_WRITE_NEXT(layer, buffer, length);
+}
+
+int closeNothing(Sockbuf_IO_Desc*) {
+    return 0;
+}
+
+Sockbuf_IO countedLayer{setUpCounted, removeCounted, controlCounted, readCounted, writeThrough, closeNothing};
+
+int countMessages(LDAP* ldap, WireBudget& budget) {
     Sockbuf* socket = nullptr;
     if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
         return LDAP_LOCAL_ERROR;
-    ber_len_t limit = left > static_cast<ber_len_t>(-1) ? static_cast<ber_len_t>(-1) : static_cast<ber_len_t>(left);
-    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+    ber_len_t limit = std::max<ber_len_t>(std::min<size_t>(budget.left, static_cast<ber_len_t>(-1)), 1);
+    if (ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) != 1) return LDAP_LOCAL_ERROR;
+    return ber_sockbuf_add_io(socket, &countedLayer, LBER_SBIOD_LEVEL_APPLICATION, &budget) == 0 ? LDAP_SUCCESS
+                                                                                                 : LDAP_LOCAL_ERROR;
+}
+
+/// Connects to the first address of the host that accepts, all of them under the one deadline, and hands the
+/// connection to the client library, which so never reads the host itself (it would split it at blanks and commas,
+/// percent-decode it and try every address with a time-out of its own). The socket is non-blocking: on a blocking
+/// one the client library, once a message has begun, would wait for its end past any time limit.
+int connectWithin(const std::string& host, int port, Deadline deadline, LDAP*& ldap) {
+    std::vector<Ipv4Address> addresses;
+    if (Socket::startUp() != 0 || Socket::resolveAll(host.c_str(), addresses) != 0) return LDAP_SERVER_DOWN;
+    Socket socket;
+    if (socket.connectToAny(addresses, static_cast<u16>(port), deadline) != 0) {
+        return deadline.left() > 0 ? LDAP_SERVER_DOWN : LDAP_TIMEOUT;
+    }
+    if (ldap_init_fd(static_cast<ber_socket_t>(socket.handle()), LDAP_PROTO_TCP, nullptr, &ldap) != LDAP_SUCCESS)
+        return LDAP_LOCAL_ERROR;
+    socket.release();
+    return LDAP_SUCCESS;
 }
 
 std::string textOf(const berval& value) {
@@ -141,22 +200,18 @@ LdapSession::~LdapSession() {
 }
 
 bool LdapSession::open(const char* host, int port) {
-    LDAP* ldap = ldap_init(host, port);
-    m_handle = ldap;
-    return ldap && ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == 0 &&
-           ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) == 0;
+    m_host = host;
+    m_port = port;
+    return true;
 }
 
 int LdapSession::useVersion3() {
-    const int version = LDAP_VERSION3;
-    return ldap_set_option(asLdap(m_handle), LDAP_OPT_PROTOCOL_VERSION, &version);
+    return 0;
 }
 
 int LdapSession::setTimeLimit(int seconds) {
     m_timeLimit = seconds;
-    const timeval limit{.tv_sec = seconds};
-    if (const int code = ldap_set_option(asLdap(m_handle), LDAP_OPT_TIMELIMIT, &seconds)) return code;
-    return ldap_set_option(asLdap(m_handle), LDAP_OPT_NETWORK_TIMEOUT, &limit);
+    return 0;
 }
 
 int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attributes,
@@ -166,8 +221,23 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
 
     const Deadline deadline = Deadline::after(m_timeLimit);
     const PipeSignalGuard guard;
-    LDAP* ldap = asLdap(m_handle);
-    if (const int code = connectNonBlocking(ldap)) return code;
+    if (m_handle) return LDAP_LOCAL_ERROR;  // one search a session
+    LDAP* ldap = nullptr;
+    if (const int code = connectWithin(m_host, m_port, deadline, ldap)) return code;
+    m_handle = ldap;
+    const int version = LDAP_VERSION3;
+    if (ldap_set_option(ldap, LDAP_OPT_PROTOCOL_VERSION, &version) != LDAP_OPT_SUCCESS ||
+        ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) != LDAP_OPT_SUCCESS ||
+        ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) != LDAP_OPT_SUCCESS) {
+        return LDAP_LOCAL_ERROR;
+    }
+    WireBudget wire{.left = AnswerBudget(m_maxValueLength).left()};
+    if (const int code = countMessages(ldap, wire)) return code;
+    const auto uncounted = own(ldap, [](LDAP* session) {
+        Sockbuf* socket = nullptr;
+        if (ldap_get_option(session, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) == LDAP_OPT_SUCCESS && socket)
+            ber_sockbuf_remove_io(socket, &countedLayer, LBER_SBIOD_LEVEL_APPLICATION);
+    });
     std::optional<timeval> left = deadline.leftAs<timeval>();
     if (!left) return LDAP_TIMEOUT;
     // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
@@ -179,7 +249,6 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     }
     AnswerBudget budget(m_maxValueLength);
     while ((left = deadline.leftAs<timeval>())) {
-        if (const int code = limitMessages(ldap, budget.left())) return code;
         LDAPMessage* message = nullptr;
         const int type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
@@ -187,7 +256,8 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         if (type == -1) {
             int code = LDAP_OTHER;
             ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
-            return code == LDAP_SERVER_DOWN && errno == ERANGE ? kTooLong : code;  // liblber on a message too long
+            // liblber refuses a message longer than what is left with ERANGE, as the layer does once nothing is left.
+            return wire.spent || (code == LDAP_SERVER_DOWN && errno == ERANGE) ? kTooLong : code;
         }
         if (type == LDAP_RES_SEARCH_ENTRY && !entry) {
             entry = copyEntry(ldap, message, budget);
