@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "Platform/Owned.h"
 #include "Platform/Socket.h"
@@ -52,19 +51,34 @@ struct WireBudget {
 /// A layer of the connection's Sockbuf above the client library's own, which counts what it reads against the
 /// WireBudget and refuses to read once that is spent. It keeps the limit of one message (LBER_SB_OPT_SET_MAX_INCOMING)
 /// at what is left, so that liblber refuses a longer message as soon as its length has arrived, before memory is taken
-/// for it. That limit is never 0, which liblber reads as "no limit".
+/// for it. That limit is never 0, which liblber reads as "no limit", and no read is ever asked for past what is left.
+/// liblber compares the whole length of a message's contents with the limit once it has read the first octets of a
+/// message, which may include some of the contents: those are allowed for, and the layer refuses every octet past
+/// what is left all the same.
+int limitMessages(Sockbuf* socket, const WireBudget& budget) {
+    constexpr size_t kFirstRead = 64;
+    const size_t left = std::min<size_t>(budget.left, static_cast<ber_len_t>(-1) - kFirstRead);
+    ber_len_t limit = left + kFirstRead;
+    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
+}
+
 ber_slen_t readCounted(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
     WireBudget& budget = *static_cast<WireBudget*>(layer->sbiod_pvt);
     if (budget.left == 0) {
+        // The answer may have ended exactly here: only an octet that has arrived past the bound spends it.
+        char past = 0;
+        const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, &past, 1);
+        if (count <= 0) return count;
         budget.spent = true;
         errno = ERANGE;
         return -1;
     }
-    const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, buffer, std::min<ber_len_t>(length, budget.left));
+    // In pieces, so that the read-ahead layer under this one never grows its buffer to a whole message.
+    constexpr ber_len_t kPiece = 16 << 10;
+    const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, buffer, std::min<ber_len_t>({length, budget.left, kPiece}));
     if (count <= 0) return count;
     budget.left -= static_cast<size_t>(count);
-    ber_len_t limit = std::max<ber_len_t>(std::min<size_t>(budget.left, static_cast<ber_len_t>(-1)), 1);
-    ber_sockbuf_ctrl(layer->sbiod_sb, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
+    limitMessages(layer->sbiod_sb, budget);
     return count;
 }
 
@@ -95,8 +109,7 @@ int countMessages(LDAP* ldap, WireBudget& budget) {
     Sockbuf* socket = nullptr;
     if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
         return LDAP_LOCAL_ERROR;
-    ber_len_t limit = std::max<ber_len_t>(std::min<size_t>(budget.left, static_cast<ber_len_t>(-1)), 1);
-    if (ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) != 1) return LDAP_LOCAL_ERROR;
+    if (limitMessages(socket, budget) != 1) return LDAP_LOCAL_ERROR;
     return ber_sockbuf_add_io(socket, &countedLayer, LBER_SBIOD_LEVEL_APPLICATION, &budget) == 0 ? LDAP_SUCCESS
                                                                                                  : LDAP_LOCAL_ERROR;
 }
@@ -133,8 +146,9 @@ struct EntryPlaces {
 };
 
 /// Finds the attributes where they lie in the message ('m' of ber_scanf), counting each against the budget as it is
-/// found, so that an entry of very many small values is refused before anything is copied. The places take less than
-/// what the budget counts for them. False when the budget ran out.
+/// found, so that an entry of very many small values is refused before anything is copied. Their octets have been
+/// counted as they arrived, so each counts only what holding it costs beyond them (AnswerBudget::kItemCost). The
+/// places take less than that. False when the budget ran out.
 ///
 /// PartialAttributeList ::= SEQUENCE OF SEQUENCE { type, vals SET OF value }    (RFC 4511, 4.5.2)
 bool locateEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget, EntryPlaces& places) {
@@ -147,14 +161,14 @@ bool locateEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget, EntryPl
     while (ber_peek_tag(position, &length) == LBER_SEQUENCE) {
         berval type{};
         if (ber_scanf(position, "{m", &type) == LBER_ERROR) break;
-        if (!budget.take(type.bv_len)) return false;
+        if (!budget.take(0)) return false;
         places.attributes.push_back({type, places.values.size()});
         char* end = nullptr;
         for (ber_tag_t tag = ber_first_element(position, &length, &end); tag != LBER_DEFAULT;
              tag = ber_next_element(position, &length, end)) {
             berval value{};
             if (ber_scanf(position, "m", &value) == LBER_ERROR) return true;
-            if (!budget.take(value.bv_len)) return false;
+            if (!budget.take(0)) return false;
             places.values.push_back(value);
         }
         if (ber_scanf(position, "}") == LBER_ERROR) break;
@@ -179,16 +193,6 @@ std::optional<LdapEntry> copyEntry(LDAP* ldap, LDAPMessage* message, AnswerBudge
         }
     }
     return entry;
-}
-
-/// The octets of the URIs of a SearchResultReference (RFC 4511, 4.5.3), which is never followed but counts.
-size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
-    char** uris = nullptr;
-    if (ldap_parse_reference(ldap, message, &uris, nullptr, 0) != LDAP_SUCCESS || !uris) return 0;
-    const auto owned = own(uris, [](char** list) { ldap_memvfree(reinterpret_cast<void**>(list)); });
-    size_t length = 0;
-    for (char** uri = uris; *uri; ++uri) length += std::strlen(*uri) + AnswerBudget::kItemCost;
-    return length;
 }
 
 }  // namespace
@@ -250,7 +254,9 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     AnswerBudget budget(m_maxValueLength);
     while ((left = deadline.leftAs<timeval>())) {
         LDAPMessage* message = nullptr;
-        const int type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
+        // Any ID, so that what the client would keep for the caller, such as an unsolicited notification (RFC 4511,
+        // 4.4), is dropped here as it comes.
+        const int type = ldap_result(ldap, LDAP_RES_ANY, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
         if (type == 0) return LDAP_TIMEOUT;
         if (type == -1) {
@@ -259,6 +265,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
             // liblber refuses a message longer than what is left with ERANGE, as the layer does once nothing is left.
             return wire.spent || (code == LDAP_SERVER_DOWN && errno == ERANGE) ? kTooLong : code;
         }
+        if (ldap_msgid(message) != id) continue;
         if (type == LDAP_RES_SEARCH_ENTRY && !entry) {
             entry = copyEntry(ldap, message, budget);
             if (!entry || !fitsIn(*entry, m_maxValueLength)) {
@@ -270,7 +277,6 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
             EntryPlaces ignored;
             if (!locateEntry(ldap, message, budget, ignored)) return kTooLong;
         }
-        if (type == LDAP_RES_SEARCH_REFERENCE && !budget.take(referenceLength(ldap, message))) return kTooLong;
         if (type == LDAP_RES_SEARCH_RESULT) {
             int code = LDAP_OTHER;
             return ldap_parse_result(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, 0) == LDAP_SUCCESS
