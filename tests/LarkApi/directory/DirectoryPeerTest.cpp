@@ -9,6 +9,7 @@
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
 #include "Util/Base64.h"
+#include "Util/Format.h"
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/HttpServer.h"
@@ -242,6 +243,61 @@ TEST(DirectoryPeer, EachUrlIsFetchedWithinOneTimeOut) {
         EXPECT_EQ(silent.connections() - before, connections);
         EXPECT_GE(took, least);
         EXPECT_LT(took, 1500ms);
+    }
+}
+
+/// A host is one name or address. Each form below is read specially by some client (a list split at blanks or commas,
+/// each host tried with a time-out of its own; a percent-decoded name, a NUL among them; other syntax) and is refused
+/// before any connection, over HTTP and LDAP alike, in a URL given and in a distribution point.
+TEST(DirectoryPeer, TheHostIsOneNameOrAddress) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=2");
+    const TcpServer silent([](Connection& peer) { peer.stall(); });
+    const std::string host = TcpServer::kHost;
+    std::string tenHosts = host;
+    for (int i = 1; i < 10; ++i) tenHosts += "," + host;
+    const std::string hosts[] = {tenHosts,          host + "," + host, host + ",",          "," + host,
+                                 "%31%32%37.0.0.1", host + "%00evil",  host + "%20" + host, host + ";" + host,
+                                 "[" + host + "]",  host + "\\x",      host + "!",          host + "(x)",
+                                 host + "\xA1\xA2"};
+    for (const std::string& form : hosts) {
+        for (const char* scheme : {"http", "ldap"}) {
+            const std::string url = scheme + ("://" + form + ":" + std::to_string(silent.port()) + "/cn=CA");
+            const auto start = std::chrono::steady_clock::now();
+            Out data;
+            EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_ERR_BAD_URL) << url;
+            // As DER, since the configuration of the issuer would split the URI at its commas.
+            const ByteString point = tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {ByteView(url)})})})})});
+            std::string digits;
+            for (const u8 octet : point) digits += formatText("%02X", octet);
+            const std::string points = "2.5.29.31 = DER:" + digits + "\n";
+            const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+            Out crl;
+            EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), LARK_ERR_CRL_FETCH) << url;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << url;
+        }
+    }
+    EXPECT_EQ(silent.connections(), 0);
+}
+
+/// The fragment of a URL is the client's own (RFC 3986, 3.5): neither an HTTP request line nor an LDAP base carries it,
+/// as the servers, one of them slapd, record what they were asked.
+TEST_F(SlapdPeer, NoFragmentIsSent) {
+    const HttpServer server([](const HttpRequest&) { return httpResponse(TestPki::caCrl()); });
+    directory.publish("cn=x,c=KR", "certificateRevocationList", {TestPki::caCrl()});
+    Out data;
+    for (const char* fragment : {"#frag", "#", "#f?certificateRevocationList"}) {
+        ASSERT_EQ(
+            LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, server.url(std::string("/x.crl") + fragment).c_str(), data),
+            LARK_OK)
+            << handle.error();
+        EXPECT_EQ(server.requests().back().path, "/x.crl");
+        EXPECT_THAT(server.requests().back().head, testing::Not(testing::HasSubstr("#")));
+        ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL,
+                                         directory.url(std::string("cn=x,c=KR") + fragment).c_str(), data),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_EQ(directory.searchBases().back(), "cn=x,c=KR");
     }
 }
 
