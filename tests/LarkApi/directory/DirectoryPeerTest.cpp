@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "Platform/Socket.h"
 #include "Util/Base64.h"
 #include "Util/Format.h"
 #include "support/Api.h"
@@ -126,6 +131,68 @@ TEST(DirectoryPeer, TheTimeOutBoundsConnecting) {
     EXPECT_EQ(fetchByLdap({*handle, nullptr}, url, ldap_attribute::kCrl, values), 6005);
     alarm(0);
     close(listener);
+}
+
+/// A listener whose queue is full, at `address` on `port`: Linux drops every further connection request to it.
+class Blackhole {
+public:
+    Blackhole(const char* address, int port) {
+        sockaddr_in at{AF_INET, htons(static_cast<u16>(port)), {inet_addr(address)}};
+        if (bind(m_listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || listen(m_listener, 0) != 0 ||
+            connect(m_queued, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            throw std::runtime_error(std::string("no listener at ") + address);
+        }
+    }
+    Blackhole(const Blackhole&) = delete;
+    Blackhole& operator=(const Blackhole&) = delete;
+    ~Blackhole() {
+        close(m_queued);
+        close(m_listener);
+    }
+
+private:
+    int m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    int m_queued = socket(AF_INET, SOCK_STREAM, 0);
+};
+
+/// Every address of a name is tried under the one deadline, as the directory's connection is made: a name of five
+/// addresses that all drop the request, given as the resolver gives them, holds a connection for the time-out once,
+/// where five time-outs of their own would take five times as long. The LDAP client is handed the connection that is
+/// made, so that it never tries the addresses again with time-outs of its own.
+TEST(DirectoryPeer, AllAddressesOfANameShareOneDeadline) {
+    const int port = unusedPort();
+    std::vector<std::unique_ptr<Blackhole>> silent;
+    std::vector<platform::Ipv4Address> addresses;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        silent.push_back(std::make_unique<Blackhole>(address, port));
+        addresses.push_back(inet_addr(address));
+    }
+    alarm(60);
+    platform::Socket socket;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(socket.connectToAny(addresses, static_cast<u16>(port), platform::Deadline::after(2)), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 3s);
+    std::printf("five silent addresses: %.2f s with a time-out of 2 s\n", std::chrono::duration<double>(took).count());
+
+    // The first address that answers is taken, in the time that is left.
+    const TcpServer server([](Connection& peer) { peer.stall(); });
+    EXPECT_EQ(
+        socket.connectToAny({inet_addr("127.0.0.2")}, static_cast<u16>(server.port()), platform::Deadline::after(2)),
+        ECONNREFUSED);
+    EXPECT_EQ(socket.connectToAny({inet_addr("127.0.0.2"), inet_addr(TcpServer::kHost)},
+                                  static_cast<u16>(server.port()), platform::Deadline::after(2)),
+              0);
+    alarm(0);
+
+    // Through the directory, a silent address holds a fetch for the time-out once.
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=2");
+    std::vector<ByteString> values;
+    const auto fetchStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetchByLdap({*handle, nullptr}, {.host = "127.0.0.3", .port = port}, ldap_attribute::kCrl, values), 6005);
+    EXPECT_LT(std::chrono::steady_clock::now() - fetchStart, 3s);
 }
 
 /// The issuers of certificates that name this directory in their CRL distribution points, as a network attacker or a
