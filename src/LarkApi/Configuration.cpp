@@ -25,15 +25,26 @@ int maxAnswerOf(const UProfile& configuration) {
 }
 
 int getMaxAnswer(const ApiCall& call) {
-    const int octets = maxAnswerOf(readConfiguration(call.ctx));
+    const int octets = call.ctx.nOwnMaxAnswer > 0 ? call.ctx.nOwnMaxAnswer : maxAnswerOf(readConfiguration(call.ctx));
     call.as(__func__).info().print("MaxAnswer = %d", octets);
     return octets;
 }
 
 int getTimeout(const ApiCall& call) {
-    const int seconds = timeoutOf(readConfiguration(call.ctx));
+    const int seconds = call.ctx.nOwnTimeout > 0 ? call.ctx.nOwnTimeout : timeoutOf(readConfiguration(call.ctx));
     call.as(__func__).info().print("TimeOut = %d", seconds);
     return seconds;
+}
+
+NetworkSettingsOf::NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration)
+    : m_ctx(ctx), m_timeout(ctx.nOwnTimeout), m_maxAnswer(ctx.nOwnMaxAnswer) {
+    ctx.nOwnTimeout = timeoutOf(configuration);
+    ctx.nOwnMaxAnswer = maxAnswerOf(configuration);
+}
+
+NetworkSettingsOf::~NetworkSettingsOf() {
+    m_ctx.nOwnTimeout = m_timeout;
+    m_ctx.nOwnMaxAnswer = m_maxAnswer;
 }
 
 }  // namespace Halyard

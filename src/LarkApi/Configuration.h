@@ -22,13 +22,28 @@ UProfile readConfiguration(const LarkApiContext& ctx);
 /// positive, else kDefaultTimeoutSeconds.
 int timeoutOf(const UProfile& configuration);
 
-/// timeoutOf the handle's configuration file, logged.
+/// timeoutOf the handle's configuration file, or of the one a NetworkSettingsOf stands for, logged.
 int getTimeout(const ApiCall& call);
 
 /// The longest answer of a directory in octets: kMaxAnswerKey of kOptionSection when that is positive, else
 /// kDefaultMaxAnswerMiB; never more than a byte string holds.
 int maxAnswerOf(const UProfile& configuration);
-/// maxAnswerOf the handle's configuration file, logged.
+/// maxAnswerOf the handle's configuration file, or of the one a NetworkSettingsOf stands for, logged.
 int getMaxAnswer(const ApiCall& call);
+
+/// While it lives, every fetch of the handle (getTimeout, getMaxAnswer) follows this configuration, defaults included
+/// where it sets nothing, and not the handle's.
+class NetworkSettingsOf {
+public:
+    NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration);
+    NetworkSettingsOf(const NetworkSettingsOf&) = delete;
+    NetworkSettingsOf& operator=(const NetworkSettingsOf&) = delete;
+    ~NetworkSettingsOf();
+
+private:
+    LarkApiContext& m_ctx;
+    int m_timeout;
+    int m_maxAnswer;
+};
 
 }  // namespace Halyard
