@@ -24,8 +24,18 @@ int maxAnswerOf(const UProfile& configuration) {
     return static_cast<int>(std::min<i64>(octets, ByteString::kMaxLength));
 }
 
+namespace {
+
+int configuredMaxAnswer(const LarkApiContext& ctx) {
+    return ctx.nOwnMaxAnswer > 0 ? ctx.nOwnMaxAnswer : maxAnswerOf(readConfiguration(ctx));
+}
+
+}  // namespace
+
 int getMaxAnswer(const ApiCall& call) {
-    const int octets = call.ctx.nOwnMaxAnswer > 0 ? call.ctx.nOwnMaxAnswer : maxAnswerOf(readConfiguration(call.ctx));
+    const i64 shared = call.ctx.nSharedAnswerLeft;
+    const int configured = configuredMaxAnswer(call.ctx);
+    const int octets = shared >= 0 ? static_cast<int>(std::min<i64>(configured, shared)) : configured;
     call.as(__func__).info().print("MaxAnswer = %d", octets);
     return octets;
 }
@@ -34,6 +44,20 @@ int getTimeout(const ApiCall& call) {
     const int seconds = call.ctx.nOwnTimeout > 0 ? call.ctx.nOwnTimeout : timeoutOf(readConfiguration(call.ctx));
     call.as(__func__).info().print("TimeOut = %d", seconds);
     return seconds;
+}
+
+void spendAnswer(LarkApiContext& ctx, size_t octets) {
+    if (ctx.nSharedAnswerLeft < 0) return;
+    ctx.nSharedAnswerLeft -=
+        std::min<i64>(ctx.nSharedAnswerLeft, static_cast<i64>(std::min<size_t>(octets, ByteString::kMaxLength)));
+}
+
+SharedAnswerBudget::SharedAnswerBudget(LarkApiContext& ctx) : m_ctx(ctx), m_outermost(ctx.nSharedAnswerLeft < 0) {
+    if (m_outermost) ctx.nSharedAnswerLeft = configuredMaxAnswer(ctx);
+}
+
+SharedAnswerBudget::~SharedAnswerBudget() {
+    if (m_outermost) m_ctx.nSharedAnswerLeft = -1;
 }
 
 NetworkSettingsOf::NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration)
