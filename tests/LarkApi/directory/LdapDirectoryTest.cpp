@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "LarkApi/Configuration.h"
 #include "Platform/Ldap.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -275,6 +276,31 @@ TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
 }
 
 #endif  // the peak of resident memory is read from Linux's /proc
+
+/// Within one verification or one climb to a root, every answer that is kept counts against one MAX_ANSWER_MB: the
+/// first of two answers of 600 kB is taken, the second finds 400 kB left and is refused, and once nothing is left even
+/// the smallest value is. Outside such a scope each fetch has a MAX_ANSWER_MB of its own.
+TEST_F(LdapDirectory, TheAnswersOfOneVerificationShareOneBudget) {
+    handle.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\nTIME_OUT=10");
+    const ByteString crl(std::string(600'000, 'Z'));
+    const auto fetchOf = [&](ByteView value) {
+        return fetch({entry({attribute("certificateRevocationList", {value})}), done()});
+    };
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+    {
+        const SharedAnswerBudget verification(*handle);
+        EXPECT_EQ(fetchOf(crl), LARK_OK);
+        {
+            const SharedAnswerBudget inner(*handle);  // the outermost one counts
+            EXPECT_EQ(fetchOf(crl), LARK_ERR_LDAP_SEARCH);
+            EXPECT_THAT(handle.error(), HasSubstr("errcode=0x4,"));
+        }
+        EXPECT_EQ(fetchOf(ByteString(std::string((1 << 20) - 600'000, 'Z'))), LARK_OK);
+        EXPECT_EQ(fetchOf("Z"), LARK_ERR_LDAP_SEARCH);
+    }
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+}
 
 TEST_F(LdapDirectory, NamesTheServerThatCannotBeReached) {
     const int port = unusedPort();
