@@ -29,7 +29,9 @@ inline bool fitsIn(const LdapEntry& entry, size_t maxValueLength) {
 /// What is left of the bound on the answer of one search. Every value, attribute and search reference that arrives
 /// counts its octets and kItemCost more, which is about what holding a small one costs, so that a server cannot make
 /// the answer large with many small ones; the allowance is the room of the names and lengths around the values, so
-/// that one value of the bound's length still fits.
+/// that one value of the bound's length still fits. Where the client lets every octet of the connection be counted
+/// (whatever message, of whatever ID), the octets count there, against a bound of the same size, and each value and
+/// attribute kept counts kItemCost here.
 class AnswerBudget {
 public:
     static constexpr size_t kItemCost = 64;

@@ -48,10 +48,6 @@ struct WireBudget {
     bool spent = false;
 };
 
-/// A layer of the connection's Sockbuf above the client library's own, which counts what it reads against the
-/// WireBudget and refuses to read once that is spent. It keeps the limit of one message (LBER_SB_OPT_SET_MAX_INCOMING)
-/// at what is left, so that liblber refuses a longer message as soon as its length has arrived, before memory is taken
-/// for it. That limit is never 0, which liblber reads as "no limit", and no read is ever asked for past what is left.
 /// liblber compares the whole length of a message's contents with the limit once it has read the first octets of a
 /// message, which may include some of the contents: those are allowed for, and the layer refuses every octet past
 /// what is left all the same.
@@ -62,6 +58,10 @@ int limitMessages(Sockbuf* socket, const WireBudget& budget) {
     return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
 }
 
+/// A layer of the connection's Sockbuf above the client library's own, which counts what it reads against the
+/// WireBudget and refuses to read once that is spent. It keeps the limit of one message (LBER_SB_OPT_SET_MAX_INCOMING)
+/// at what is left, so that liblber refuses a longer message as soon as its length has arrived, before memory is taken
+/// for it. That limit is never 0, which liblber reads as "no limit", and no read is ever asked for past what is left.
 ber_slen_t readCounted(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
     WireBudget& budget = *static_cast<WireBudget*>(layer->sbiod_pvt);
     if (budget.left == 0) {
