@@ -216,7 +216,9 @@ ByteString entryFilling(size_t octets) {
 /// client holds stays within three times MAX_ANSWER_MB.
 TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+    constexpr bool kPeakTells = false;  // the sanitizer keeps freed memory, so the peak says nothing of the library
+#else
+    constexpr bool kPeakTells = true;
 #endif
     constexpr size_t kMaxAnswer = size_t{1} << 20;
     // MAX_ANSWER_MB and the allowance for the names and lengths around one value of that length.
@@ -270,7 +272,9 @@ TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
         if (status != LARK_OK) {
             EXPECT_THAT(quiet.error(), HasSubstr("errcode=0x4,")) << what;
         }
-        EXPECT_LE(times, 3.0) << what;
+        if (kPeakTells) {
+            EXPECT_LE(times, 3.0) << what;
+        }
         std::printf("%s (%zu octets): peak %.2f times MAX_ANSWER_MB\n", what, answer.size(), times);
     }
 }
