@@ -131,6 +131,23 @@ int connectWithin(const std::string& host, int port, Deadline deadline, LDAP*& l
     return LDAP_SUCCESS;
 }
 
+/// Version 3, no referral followed, and waits that a signal interrupts taken up again.
+int setUp(LDAP* ldap) {
+    const int version = LDAP_VERSION3;
+    const bool done = ldap_set_option(ldap, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_OPT_SUCCESS &&
+                      ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_OPT_SUCCESS &&
+                      ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) == LDAP_OPT_SUCCESS;
+    return done ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+}
+
+/// The code of a failed ldap_result.
+int failureOf(LDAP* ldap, const WireBudget& wire) {
+    int code = LDAP_OTHER;
+    ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
+    // liblber refuses a message longer than what is left with ERANGE, as the layer does once nothing is left.
+    return wire.spent || (code == LDAP_SERVER_DOWN && errno == ERANGE) ? LdapSession::kTooLong : code;
+}
+
 std::string textOf(const berval& value) {
     return {value.bv_val, value.bv_len};
 }
@@ -229,12 +246,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     LDAP* ldap = nullptr;
     if (const int code = connectWithin(m_host, m_port, deadline, ldap)) return code;
     m_handle = ldap;
-    const int version = LDAP_VERSION3;
-    if (ldap_set_option(ldap, LDAP_OPT_PROTOCOL_VERSION, &version) != LDAP_OPT_SUCCESS ||
-        ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) != LDAP_OPT_SUCCESS ||
-        ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) != LDAP_OPT_SUCCESS) {
-        return LDAP_LOCAL_ERROR;
-    }
+    if (const int code = setUp(ldap)) return code;
     WireBudget wire{.left = AnswerBudget(m_maxValueLength).left()};
     if (const int code = countMessages(ldap, wire)) return code;
     const auto uncounted = own(ldap, [](LDAP* session) {
@@ -259,12 +271,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
         const int type = ldap_result(ldap, LDAP_RES_ANY, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
         if (type == 0) return LDAP_TIMEOUT;
-        if (type == -1) {
-            int code = LDAP_OTHER;
-            ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
-            // liblber refuses a message longer than what is left with ERANGE, as the layer does once nothing is left.
-            return wire.spent || (code == LDAP_SERVER_DOWN && errno == ERANGE) ? kTooLong : code;
-        }
+        if (type == -1) return failureOf(ldap, wire);
         if (ldap_msgid(message) != id) continue;
         if (type == LDAP_RES_SEARCH_ENTRY && !entry) {
             entry = copyEntry(ldap, message, budget);
