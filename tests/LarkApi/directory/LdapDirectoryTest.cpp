@@ -226,6 +226,7 @@ TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
     PeakMemory peak;
     const Handle quiet;
     quiet.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\nTIME_OUT=20");
+    fetch({done()});  // the client library sets itself up once, with memory of its own
     const ByteString large = message(entry({attribute("certificateRevocationList", {std::string(8 << 20, 'Z')})}));
     const ByteString reference = message(tlv(0x73, {octets("ldap://h/" + std::string(1000, 'a'))}));
     // An entry and a reference that leave `left` of the budget.
