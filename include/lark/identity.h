@@ -25,10 +25,17 @@ LARK_EXPORT int LARK_VID_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, con
 
 /**
  * Asks the service whether Cert is valid; MyCert tells it who is asking. The settings come from the file ConfFilePath
- * alone, which may be NULL: IP, PORT and SVR_KM_CERT_URL of section IVS, and TIME_OUT of section LARK_OPTION.
+ * alone, which may be NULL: IP, PORT and SVR_KM_CERT_URL of section IVS, and TIME_OUT and MAX_ANSWER_MB of section
+ * LARK_OPTION, which bound every fetch of the call (the LDAP read of the service's certificates included) in place of
+ * the handle's.
  *
  * The service's own certificates are read over plain LDAP and cached in the work directory. Once the handle trusts a
  * root (LARK_CERT_AddTrustedCert) they need a valid path to one; until then the directory is the only source of trust.
+ *
+ * The service's signed answer binds the nonce alone, not the question: its verdict is the service's about some
+ * question with that nonce, not necessarily this one, and someone on the path may have changed the question (the
+ * certificate asked about, the encrypted IDN). On a path that is not trusted, use LARK_CERT_Verify and
+ * LARK_VID_Verify, which decide locally.
  *
  * LARK_ERR_IVS_*, LARK_ERR_TIMEOUT, or the verdict: LARK_ERR_CERT_REVOKED, LARK_ERR_CERT_EXPIRED, LARK_ERR_PATH_*...
  */

@@ -24,16 +24,51 @@ int maxAnswerOf(const UProfile& configuration) {
     return static_cast<int>(std::min<i64>(octets, ByteString::kMaxLength));
 }
 
+namespace {
+
+int configuredMaxAnswer(const LarkApiContext& ctx) {
+    return ctx.nOwnMaxAnswer > 0 ? ctx.nOwnMaxAnswer : maxAnswerOf(readConfiguration(ctx));
+}
+
+}  // namespace
+
 int getMaxAnswer(const ApiCall& call) {
-    const int octets = maxAnswerOf(readConfiguration(call.ctx));
+    const i64 shared = call.ctx.nSharedAnswerLeft;
+    const int configured = configuredMaxAnswer(call.ctx);
+    const int octets = shared >= 0 ? static_cast<int>(std::min<i64>(configured, shared)) : configured;
     call.as(__func__).info().print("MaxAnswer = %d", octets);
     return octets;
 }
 
 int getTimeout(const ApiCall& call) {
-    const int seconds = timeoutOf(readConfiguration(call.ctx));
+    const int seconds = call.ctx.nOwnTimeout > 0 ? call.ctx.nOwnTimeout : timeoutOf(readConfiguration(call.ctx));
     call.as(__func__).info().print("TimeOut = %d", seconds);
     return seconds;
+}
+
+void spendAnswer(LarkApiContext& ctx, size_t octets) {
+    if (ctx.nSharedAnswerLeft < 0) return;
+    ctx.nSharedAnswerLeft -=
+        std::min<i64>(ctx.nSharedAnswerLeft, static_cast<i64>(std::min<size_t>(octets, ByteString::kMaxLength)));
+}
+
+SharedAnswerBudget::SharedAnswerBudget(LarkApiContext& ctx) : m_ctx(ctx), m_outermost(ctx.nSharedAnswerLeft < 0) {
+    if (m_outermost) ctx.nSharedAnswerLeft = configuredMaxAnswer(ctx);
+}
+
+SharedAnswerBudget::~SharedAnswerBudget() {
+    if (m_outermost) m_ctx.nSharedAnswerLeft = -1;
+}
+
+NetworkSettingsOf::NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration)
+    : m_ctx(ctx), m_timeout(ctx.nOwnTimeout), m_maxAnswer(ctx.nOwnMaxAnswer) {
+    ctx.nOwnTimeout = timeoutOf(configuration);
+    ctx.nOwnMaxAnswer = maxAnswerOf(configuration);
+}
+
+NetworkSettingsOf::~NetworkSettingsOf() {
+    m_ctx.nOwnTimeout = m_timeout;
+    m_ctx.nOwnMaxAnswer = m_maxAnswer;
 }
 
 }  // namespace Halyard

@@ -47,6 +47,13 @@ struct LarkApiContext {
 
     std::string szWorkDir;   ///< without a trailing separator
     std::string szConfFile;  ///< empty when there is none
+    /// While an export speaks for a configuration file of its own (the identity exports' ConfFilePath), the TIME_OUT
+    /// and MAX_ANSWER_MB of that file, which every fetch takes in place of the handle's; 0 otherwise.
+    int nOwnTimeout = 0;
+    int nOwnMaxAnswer = 0;
+    /// While one verification or one climb to a root runs, what is left of the one MAX_ANSWER_MB that all its answers
+    /// count against; -1 otherwise.
+    Halyard::i64 nSharedAnswerLeft = -1;
     Halyard::u8 ucLogLevel = 0;
 
     int nLastError = 0;

@@ -29,7 +29,9 @@ inline bool fitsIn(const LdapEntry& entry, size_t maxValueLength) {
 /// What is left of the bound on the answer of one search. Every value, attribute and search reference that arrives
 /// counts its octets and kItemCost more, which is about what holding a small one costs, so that a server cannot make
 /// the answer large with many small ones; the allowance is the room of the names and lengths around the values, so
-/// that one value of the bound's length still fits.
+/// that one value of the bound's length still fits. Where the client lets every octet of the connection be counted
+/// (whatever message, of whatever ID), the octets count there, against a bound of the same size, and each value and
+/// attribute kept counts kItemCost here.
 class AnswerBudget {
 public:
     static constexpr size_t kItemCost = 64;
@@ -62,15 +64,17 @@ public:
     LdapSession& operator=(const LdapSession&) = delete;
     ~LdapSession();
 
-    /// Called once, first. The server is not contacted yet.
+    /// Called once, first. The server is not contacted yet. The host is one name or address: a caller refuses
+    /// anything else (a list, a percent-encoding) before it comes here.
     bool open(const char* host, int port);
     int useVersion3();
-    /// Bounds the server's work on a search, and readEntry as a whole: connecting, asking and every message of the
-    /// answer share one deadline.
+    /// Bounds the server's work on a search, and readEntry as a whole: connecting (to every address of the host in
+    /// turn), asking and every message of the answer share one deadline.
     int setTimeLimit(int seconds);
     /// Bounds the answer of a search: no value may be longer, and all that arrives counts against it as AnswerBudget
-    /// says. Where the client allows it, a longer message is refused as its length arrives, before memory is taken for
-    /// it; elsewhere such an entry is refused once it is read.
+    /// says. Where the client allows it, every octet that arrives counts as well, whatever message of whatever ID it
+    /// belongs to, and a message longer than what is left is refused as its length arrives, before memory is taken
+    /// for it; elsewhere such an entry is refused once it is read.
     void setMaxValueLength(size_t octets) { m_maxValueLength = octets; }
 
     /// A base-object search for the entry with a DN in UTF-8. The first entry that arrives is taken and the rest of
@@ -85,6 +89,8 @@ public:
 
 private:
     void* m_handle = nullptr;
+    std::string m_host;
+    int m_port = 0;
     int m_timeLimit = 0;
     size_t m_maxValueLength = static_cast<size_t>(-1);
 };

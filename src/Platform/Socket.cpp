@@ -32,6 +32,17 @@ int Socket::connect(Ipv4Address address, u16 port, Deadline deadline) {
     return wait.outcome == Outcome::Done ? connectResult() : wait.error;
 }
 
+int Socket::connectToAny(const std::vector<Ipv4Address>& addresses, u16 port, Deadline deadline) {
+    int error = timeoutError();
+    for (const Ipv4Address address : addresses) {
+        if (deadline.left() <= 0) return timeoutError();
+        if ((error = open()) != 0) return error;
+        if ((error = connect(address, port, deadline)) == 0) return 0;
+    }
+    close();
+    return error;
+}
+
 Socket::Transfer Socket::send(ByteView bytes, Deadline deadline) {
     return transfer(Direction::Out, deadline, [&] { return trySend(bytes); });
 }

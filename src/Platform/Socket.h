@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Platform/ByteView.h"
 
@@ -52,9 +54,16 @@ public:
     static Ipv4Address parseAddress(const char* dotted);
     /// The first address of a host name.
     static int resolve(const char* host, Ipv4Address& address);
+    /// Every address of a host name, in the resolver's order; at least one when 0.
+    static int resolveAll(const char* host, std::vector<Ipv4Address>& addresses);
 
     int open();
     int connect(Ipv4Address address, u16 port, Deadline deadline);
+    /// Tries each address in turn, all under the one deadline, until one connects; the error of the last otherwise.
+    int connectToAny(const std::vector<Ipv4Address>& addresses, u16 port, Deadline deadline);
+    /// The system's handle, which release() gives up to whoever takes it over.
+    std::intptr_t handle() const { return m_handle; }
+    void release() { m_handle = kClosed; }
     /// Sends as much of `bytes`, which is not empty, as the system takes at once.
     Transfer send(ByteView bytes, Deadline deadline);
     /// Receives what has arrived, up to `size`, which is not 0.

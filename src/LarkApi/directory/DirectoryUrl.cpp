@@ -35,15 +35,25 @@ int portOf(std::string_view digits) {
     return port;
 }
 
+/// What a host name or a dotted address is spelt with (RFC 1123, 2.1; RFC 3986, 3.2.2 unreserved). Everything else
+/// is read specially by some client: a blank or a comma splits a list of hosts, each tried with a time-out of its own,
+/// a '%' is decoded (to a NUL, say), brackets and sub-delimiters are read as other syntax.
+bool isHostCharacter(char c) {
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '_' ||
+           c == '~';
+}
+
 /// authority = [ userinfo "@" ] host [ ":" port ], port = *DIGIT (RFC 3986, 3.2). A userinfo would be read as
 /// another host by one client and dropped by the next, so one is refused, as is a port with anything but digits
-/// (a blank, a sign, letters after the number) and a host with a blank, which the LDAP client would take for a list
-/// of hosts, each tried with a time-out of its own.
+/// (a blank, a sign, letters after the number) and a host that is not one name or address.
 const char* authorityFault(std::string_view host, std::string_view port) {
     if (host.find('@') != std::string_view::npos || port.find('@') != std::string_view::npos) {
         return "URL에 사용자 정보(userinfo)가 포함되어 있습니다.";
     }
     if (host.find(' ') != std::string_view::npos) return "URL의 호스트에 공백이 포함되어 있습니다.";
+    if (!std::all_of(host.begin(), host.end(), isHostCharacter)) {
+        return "URL의 호스트에 허용되지 않는 문자가 포함되어 있습니다.";
+    }
     if (!std::all_of(port.begin(), port.end(), isAsciiDigit)) return "URL의 포트가 숫자가 아닙니다.";
     return nullptr;
 }
@@ -72,6 +82,8 @@ int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts) {
     parts.scheme = http ? DirectoryUrl::Scheme::Http : DirectoryUrl::Scheme::Ldap;
     parts.host = host;
     parts.port = hasPort ? portOf(authority) : http ? kHttpPort : kLdapPort;
+    // The fragment is the client's own and is never sent (RFC 3986, 3.5): not in a request line, nor in a base DN.
+    rest = rest.substr(0, rest.find('#'));
     if (http) {
         parts.path = rest;
     } else if (skip(rest, '/')) {  // dn?attribute?scope?filter (RFC 4516, 2)

@@ -25,8 +25,9 @@ struct DirectoryUrl {
 
 /// 0, LARK_ERR_BAD_URL or LARK_ERR_UNSUPPORTED_PROTOCOL; a failure leaves `parts` empty. URLs come from certificates
 /// that are not verified yet and end up in request lines, so one with a control character is refused, as is an
-/// authority with a userinfo, a port with anything but digits, or a host with a blank (RFC 3986, 3.2): nothing is
-/// connected to for any of them.
+/// authority with a userinfo, a port with anything but digits, or a host that is not one name or address: anything
+/// but letters, digits, '-', '.', '_' and '~' (a blank, a comma, a '%') (RFC 3986, 3.2). Nothing is connected to for
+/// any of them. A fragment is dropped here, the one place every URL passes, so that none is ever sent (RFC 3986, 3.5).
 int splitDirectoryURL(ApiCall call, std::string_view url, DirectoryUrl& parts);
 
 }  // namespace Halyard

@@ -41,6 +41,7 @@ int fetchByHttp(ApiCall call, const DirectoryUrl& url, ByteString& der) {
     if (der.text().starts_with(kBase64Start) && base64Decode(der, der) != 0) return call.fail(LARK_ERR_BASE64_DECODE);
     if (!der.text().starts_with(kDerStart)) return fail(LARK_ERR_HTTP_NO_DATA);
     call.info().dump(url.path, der);
+    spendAnswer(call.ctx, der.size());
     return LARK_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "LarkApi/Configuration.h"
 #include "LarkApi/directory/DirectoryAddress.h"
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
@@ -195,6 +196,7 @@ private:
 }  // namespace
 
 int fetchIssuerCert(ApiCall call, int certType, ByteView cert, ByteString& caList) {
+    const SharedAnswerBudget answers(call.ctx);
     Climb climb(call);
     if (certType == kCertTypeCrlIssuer) {
         climb.startAtName(cert);

@@ -87,8 +87,11 @@ int fetchByLdap(ApiCall call, const DirectoryUrl& url, const std::string& attrib
         if (!isObject(published[i])) continue;
         if (const LogLine line = call.info()) line.dump(formatText("[%zu] %s", i, url.path.c_str()), published[i]);
         values.emplace_back(published[i]);
+        std::string().swap(published[i]);
     }
-    return values.empty() ? fail(LARK_ERR_LDAP_NO_DATA, "해당 위치에 게시된 데이터가 없습니다.") : LARK_OK;
+    if (values.empty()) return fail(LARK_ERR_LDAP_NO_DATA, "해당 위치에 게시된 데이터가 없습니다.");
+    for (const ByteString& value : values) spendAnswer(call.ctx, value.size());
+    return LARK_OK;
 }
 
 }  // namespace Halyard

@@ -78,12 +78,15 @@ struct IvsSettings {
     int timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
-IvsSettings loadIVSSettings(const char* configPath) {
+/// `file` keeps what was read, or nothing.
+IvsSettings loadIVSSettings(const char* configPath, UProfile& file) {
     constexpr size_t kValueSize = 4096;
     constexpr size_t kMaxAddressLength = 511;
     IvsSettings settings;
-    UProfile file;
-    if (isAbsent(configPath) || file.load(configPath) != 0) return settings;
+    if (isAbsent(configPath) || file.load(configPath) != 0) {
+        file = {};
+        return settings;
+    }
 
     const auto readAddress = [&](const char* key, std::string& address) {
         const std::string value = file.value("IVS", key, kValueSize);
@@ -133,7 +136,10 @@ int postIVSRequest(ApiCall& call, const IvsSettings& settings, const std::string
 }  // namespace
 
 int askIVS(ApiCall& call, const char* configPath, const IvsQuery& query) {
-    const IvsSettings settings = loadIVSSettings(configPath);
+    UProfile file;
+    const IvsSettings settings = loadIVSSettings(configPath, file);
+    // Every fetch of the exchange, the directory's certificates of the service included, follows the file alone.
+    const NetworkSettingsOf ownSettings(call.ctx, file);
     call.info().print("IVS IP = %s, Port = %d", settings.host.c_str(), settings.port);
     call.info().print("IVS Cert URL = %s", settings.certUrl.c_str());
     call.info().print("IVS Timeout = %d", settings.timeoutSeconds);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "LarkApi/Configuration.h"
 #include "LarkApi/verify/ExamRule.h"
 #include "LarkApi/verify/VerificationPass.h"
 #include "LarkApi/verify/VerifyState.h"
@@ -69,6 +70,7 @@ private:
 }  // namespace
 
 int verifyCertificateChain(ApiCall call, const VerifyRequest& request) {
+    const SharedAnswerBudget answers(call.ctx);
     const Stopwatch stopwatch;
     kVerificationRule.frame(call, {"인증서 검증"});
     const int status = verify(call, request).status;

@@ -1,12 +1,11 @@
 #include "Platform/Ldap.h"
 
-#include <fcntl.h>
-#define LDAP_DEPRECATED 1  // for ldap_init, which takes a host where its successor would parse a URL
 #include <ldap.h>
+#include <openldap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "Platform/Owned.h"
 #include "Platform/Socket.h"
@@ -41,22 +40,112 @@ LDAP* asLdap(void* handle) {
     return static_cast<LDAP*>(handle);
 }
 
-/// On a blocking socket the client library, once a message has begun, would wait for its end past any time limit.
-int connectNonBlocking(LDAP* ldap) {
-    int socket = -1;
-    if (ldap_connect(ldap) != LDAP_SUCCESS || ldap_get_option(ldap, LDAP_OPT_DESC, &socket) != 0)
-        return LDAP_SERVER_DOWN;
-    return fcntl(socket, F_SETFL, O_NONBLOCK) == 0 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+/// What is left of the bound on the octets that arrive on a connection, every message of every kind and message ID
+/// included: the client library drops a message of another ID, or an intermediate response, without handing it over,
+/// so only a layer under it sees them all.
+struct WireBudget {
+    size_t left;
+    bool spent = false;
+};
+
+/// liblber compares the whole length of a message's contents with the limit once it has read the first octets of a
+/// message, which may include some of the contents: those are allowed for, and the layer refuses every octet past
+/// what is left all the same.
+int limitMessages(Sockbuf* socket, const WireBudget& budget) {
+    constexpr size_t kFirstRead = 64;
+    const size_t left = std::min<size_t>(budget.left, static_cast<ber_len_t>(-1) - kFirstRead);
+    ber_len_t limit = left + kFirstRead;
+    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit);
 }
 
-/// liblber refuses a longer message as soon as its length has arrived (LBER_SB_OPT_SET_MAX_INCOMING), so that no
-/// message of the answer takes more memory than is left of its bound.
-int limitMessages(LDAP* ldap, size_t left) {
+/// A layer of the connection's Sockbuf above the client library's own, which counts what it reads against the
+/// WireBudget and refuses to read once that is spent. It keeps the limit of one message (LBER_SB_OPT_SET_MAX_INCOMING)
+/// at what is left, so that liblber refuses a longer message as soon as its length has arrived, before memory is taken
+/// for it. That limit is never 0, which liblber reads as "no limit", and no read is ever asked for past what is left.
+ber_slen_t readCounted(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
+    WireBudget& budget = *static_cast<WireBudget*>(layer->sbiod_pvt);
+    if (budget.left == 0) {
+        // The answer may have ended exactly here: only an octet that has arrived past the bound spends it.
+        char past = 0;
+        const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, &past, 1);
+        if (count <= 0) return count;
+        budget.spent = true;
+        errno = ERANGE;
+        return -1;
+    }
+    // In pieces, so that the read-ahead layer under this one never grows its buffer to a whole message.
+    constexpr ber_len_t kPiece = 16 << 10;
+    const ber_slen_t count = LBER_SBIOD_READ_NEXT(layer, buffer, std::min<ber_len_t>({length, budget.left, kPiece}));
+    if (count <= 0) return count;
+    budget.left -= static_cast<size_t>(count);
+    limitMessages(layer->sbiod_sb, budget);
+    return count;
+}
+
+int setUpCounted(Sockbuf_IO_Desc* layer, void* budget) {
+    layer->sbiod_pvt = budget;
+    return 0;
+}
+
+int removeCounted(Sockbuf_IO_Desc*) {
+    return 0;
+}
+
+int controlCounted(Sockbuf_IO_Desc* layer, int option, void* argument) {
+    return LBER_SBIOD_CTRL_NEXT(layer, option, argument);
+}
+
+ber_slen_t writeThrough(Sockbuf_IO_Desc* layer, void* buffer, ber_len_t length) {
+    return LBER_SBIOD_WRITE_NEXT(layer, buffer, length);
+}
+
+int closeNothing(Sockbuf_IO_Desc*) {
+    return 0;
+}
+
+Sockbuf_IO countedLayer{setUpCounted, removeCounted, controlCounted, readCounted, writeThrough, closeNothing};
+
+int countMessages(LDAP* ldap, WireBudget& budget) {
     Sockbuf* socket = nullptr;
     if (ldap_get_option(ldap, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) != LDAP_OPT_SUCCESS || !socket)
         return LDAP_LOCAL_ERROR;
-    ber_len_t limit = left > static_cast<ber_len_t>(-1) ? static_cast<ber_len_t>(-1) : static_cast<ber_len_t>(left);
-    return ber_sockbuf_ctrl(socket, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1 ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+    if (limitMessages(socket, budget) != 1) return LDAP_LOCAL_ERROR;
+    return ber_sockbuf_add_io(socket, &countedLayer, LBER_SBIOD_LEVEL_APPLICATION, &budget) == 0 ? LDAP_SUCCESS
+                                                                                                 : LDAP_LOCAL_ERROR;
+}
+
+/// Connects to the first address of the host that accepts, all of them under the one deadline, and hands the
+/// connection to the client library, which so never reads the host itself (it would split it at blanks and commas,
+/// percent-decode it and try every address with a time-out of its own). The socket is non-blocking: on a blocking
+/// one the client library, once a message has begun, would wait for its end past any time limit.
+int connectWithin(const std::string& host, int port, Deadline deadline, LDAP*& ldap) {
+    std::vector<Ipv4Address> addresses;
+    if (Socket::startUp() != 0 || Socket::resolveAll(host.c_str(), addresses) != 0) return LDAP_SERVER_DOWN;
+    Socket socket;
+    if (socket.connectToAny(addresses, static_cast<u16>(port), deadline) != 0) {
+        return deadline.left() > 0 ? LDAP_SERVER_DOWN : LDAP_TIMEOUT;
+    }
+    if (ldap_init_fd(static_cast<ber_socket_t>(socket.handle()), LDAP_PROTO_TCP, nullptr, &ldap) != LDAP_SUCCESS)
+        return LDAP_LOCAL_ERROR;
+    socket.release();
+    return LDAP_SUCCESS;
+}
+
+/// Version 3, no referral followed, and waits that a signal interrupts taken up again.
+int setUp(LDAP* ldap) {
+    const int version = LDAP_VERSION3;
+    const bool done = ldap_set_option(ldap, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_OPT_SUCCESS &&
+                      ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_OPT_SUCCESS &&
+                      ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) == LDAP_OPT_SUCCESS;
+    return done ? LDAP_SUCCESS : LDAP_LOCAL_ERROR;
+}
+
+/// The code of a failed ldap_result.
+int failureOf(LDAP* ldap, const WireBudget& wire) {
+    int code = LDAP_OTHER;
+    ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
+    // liblber refuses a message longer than what is left with ERANGE, as the layer does once nothing is left.
+    return wire.spent || (code == LDAP_SERVER_DOWN && errno == ERANGE) ? LdapSession::kTooLong : code;
 }
 
 std::string textOf(const berval& value) {
@@ -74,8 +163,9 @@ struct EntryPlaces {
 };
 
 /// Finds the attributes where they lie in the message ('m' of ber_scanf), counting each against the budget as it is
-/// found, so that an entry of very many small values is refused before anything is copied. The places take less than
-/// what the budget counts for them. False when the budget ran out.
+/// found, so that an entry of very many small values is refused before anything is copied. Their octets have been
+/// counted as they arrived, so each counts only what holding it costs beyond them (AnswerBudget::kItemCost). The
+/// places take less than that. False when the budget ran out.
 ///
 /// PartialAttributeList ::= SEQUENCE OF SEQUENCE { type, vals SET OF value }    (RFC 4511, 4.5.2)
 bool locateEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget, EntryPlaces& places) {
@@ -88,14 +178,14 @@ bool locateEntry(LDAP* ldap, LDAPMessage* message, AnswerBudget& budget, EntryPl
     while (ber_peek_tag(position, &length) == LBER_SEQUENCE) {
         berval type{};
         if (ber_scanf(position, "{m", &type) == LBER_ERROR) break;
-        if (!budget.take(type.bv_len)) return false;
+        if (!budget.take(0)) return false;
         places.attributes.push_back({type, places.values.size()});
         char* end = nullptr;
         for (ber_tag_t tag = ber_first_element(position, &length, &end); tag != LBER_DEFAULT;
              tag = ber_next_element(position, &length, end)) {
             berval value{};
             if (ber_scanf(position, "m", &value) == LBER_ERROR) return true;
-            if (!budget.take(value.bv_len)) return false;
+            if (!budget.take(0)) return false;
             places.values.push_back(value);
         }
         if (ber_scanf(position, "}") == LBER_ERROR) break;
@@ -122,16 +212,6 @@ std::optional<LdapEntry> copyEntry(LDAP* ldap, LDAPMessage* message, AnswerBudge
     return entry;
 }
 
-/// The octets of the URIs of a SearchResultReference (RFC 4511, 4.5.3), which is never followed but counts.
-size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
-    char** uris = nullptr;
-    if (ldap_parse_reference(ldap, message, &uris, nullptr, 0) != LDAP_SUCCESS || !uris) return 0;
-    const auto owned = own(uris, [](char** list) { ldap_memvfree(reinterpret_cast<void**>(list)); });
-    size_t length = 0;
-    for (char** uri = uris; *uri; ++uri) length += std::strlen(*uri) + AnswerBudget::kItemCost;
-    return length;
-}
-
 }  // namespace
 
 LdapSession::~LdapSession() {
@@ -141,22 +221,18 @@ LdapSession::~LdapSession() {
 }
 
 bool LdapSession::open(const char* host, int port) {
-    LDAP* ldap = ldap_init(host, port);
-    m_handle = ldap;
-    return ldap && ldap_set_option(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == 0 &&
-           ldap_set_option(ldap, LDAP_OPT_RESTART, LDAP_OPT_ON) == 0;
+    m_host = host;
+    m_port = port;
+    return true;
 }
 
 int LdapSession::useVersion3() {
-    const int version = LDAP_VERSION3;
-    return ldap_set_option(asLdap(m_handle), LDAP_OPT_PROTOCOL_VERSION, &version);
+    return 0;
 }
 
 int LdapSession::setTimeLimit(int seconds) {
     m_timeLimit = seconds;
-    const timeval limit{.tv_sec = seconds};
-    if (const int code = ldap_set_option(asLdap(m_handle), LDAP_OPT_TIMELIMIT, &seconds)) return code;
-    return ldap_set_option(asLdap(m_handle), LDAP_OPT_NETWORK_TIMEOUT, &limit);
+    return 0;
 }
 
 int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attributes,
@@ -166,8 +242,18 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
 
     const Deadline deadline = Deadline::after(m_timeLimit);
     const PipeSignalGuard guard;
-    LDAP* ldap = asLdap(m_handle);
-    if (const int code = connectNonBlocking(ldap)) return code;
+    if (m_handle) return LDAP_LOCAL_ERROR;  // one search a session
+    LDAP* ldap = nullptr;
+    if (const int code = connectWithin(m_host, m_port, deadline, ldap)) return code;
+    m_handle = ldap;
+    if (const int code = setUp(ldap)) return code;
+    WireBudget wire{.left = AnswerBudget(m_maxValueLength).left()};
+    if (const int code = countMessages(ldap, wire)) return code;
+    const auto uncounted = own(ldap, [](LDAP* session) {
+        Sockbuf* socket = nullptr;
+        if (ldap_get_option(session, LDAP_OPT_SOCKBUF, static_cast<void*>(&socket)) == LDAP_OPT_SUCCESS && socket)
+            ber_sockbuf_remove_io(socket, &countedLayer, LBER_SBIOD_LEVEL_APPLICATION);
+    });
     std::optional<timeval> left = deadline.leftAs<timeval>();
     if (!left) return LDAP_TIMEOUT;
     // The server's time limit is what is left of the deadline in whole seconds, rounded up (RFC 4511, 4.5.1.5).
@@ -179,16 +265,14 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
     }
     AnswerBudget budget(m_maxValueLength);
     while ((left = deadline.leftAs<timeval>())) {
-        if (const int code = limitMessages(ldap, budget.left())) return code;
         LDAPMessage* message = nullptr;
-        const int type = ldap_result(ldap, id, LDAP_MSG_ONE, &*left, &message);
+        // Any ID, so that what the client would keep for the caller, such as an unsolicited notification (RFC 4511,
+        // 4.4), is dropped here as it comes.
+        const int type = ldap_result(ldap, LDAP_RES_ANY, LDAP_MSG_ONE, &*left, &message);
         const auto owned = own(message, ldap_msgfree);
         if (type == 0) return LDAP_TIMEOUT;
-        if (type == -1) {
-            int code = LDAP_OTHER;
-            ldap_get_option(ldap, LDAP_OPT_RESULT_CODE, &code);
-            return code == LDAP_SERVER_DOWN && errno == ERANGE ? kTooLong : code;  // liblber on a message too long
-        }
+        if (type == -1) return failureOf(ldap, wire);
+        if (ldap_msgid(message) != id) continue;
         if (type == LDAP_RES_SEARCH_ENTRY && !entry) {
             entry = copyEntry(ldap, message, budget);
             if (!entry || !fitsIn(*entry, m_maxValueLength)) {
@@ -200,7 +284,6 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
             EntryPlaces ignored;
             if (!locateEntry(ldap, message, budget, ignored)) return kTooLong;
         }
-        if (type == LDAP_RES_SEARCH_REFERENCE && !budget.take(referenceLength(ldap, message))) return kTooLong;
         if (type == LDAP_RES_SEARCH_RESULT) {
             int code = LDAP_OTHER;
             return ldap_parse_result(ldap, message, &code, nullptr, nullptr, nullptr, nullptr, 0) == LDAP_SUCCESS

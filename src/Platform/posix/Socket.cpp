@@ -27,6 +27,18 @@ int Socket::resolve(const char* host, Ipv4Address& address) {
     return 0;
 }
 
+int Socket::resolveAll(const char* host, std::vector<Ipv4Address>& addresses) {
+    const addrinfo wanted{.ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(host, nullptr, &wanted, &found)) return error;
+    addresses.clear();
+    for (const addrinfo* each = found; each; each = each->ai_next) {
+        addresses.push_back(reinterpret_cast<const sockaddr_in*>(each->ai_addr)->sin_addr.s_addr);
+    }
+    freeaddrinfo(found);
+    return addresses.empty() ? EAI_NONAME : 0;
+}
+
 int Socket::open() {
     close();
     m_handle = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

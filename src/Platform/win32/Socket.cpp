@@ -23,6 +23,19 @@ int Socket::resolve(const char* host, Ipv4Address& address) {
     return 0;
 }
 
+int Socket::resolveAll(const char* host, std::vector<Ipv4Address>& addresses) {
+    const hostent* found = gethostbyname(host);  // the answer belongs to this thread
+    if (!found) return lastError();
+    if (found->h_length != sizeof(Ipv4Address)) return WSANO_DATA;
+    addresses.clear();
+    for (char** each = found->h_addr_list; *each; ++each) {
+        Ipv4Address address = 0;
+        std::memcpy(&address, *each, sizeof address);
+        addresses.push_back(address);
+    }
+    return addresses.empty() ? WSANO_DATA : 0;
+}
+
 int Socket::open() {
     close();
     m_handle = static_cast<std::intptr_t>(socket(AF_INET, SOCK_STREAM, 0));

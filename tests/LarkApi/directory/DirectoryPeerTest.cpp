@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
+#include "Platform/Socket.h"
 #include "Util/Base64.h"
+#include "Util/Format.h"
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/HttpServer.h"
@@ -127,6 +133,68 @@ TEST(DirectoryPeer, TheTimeOutBoundsConnecting) {
     close(listener);
 }
 
+/// A listener whose queue is full, at `address` on `port`: Linux drops every further connection request to it.
+class Blackhole {
+public:
+    Blackhole(const char* address, int port) {
+        sockaddr_in at{AF_INET, htons(static_cast<u16>(port)), {inet_addr(address)}};
+        if (bind(m_listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || listen(m_listener, 0) != 0 ||
+            connect(m_queued, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            throw std::runtime_error(std::string("no listener at ") + address);
+        }
+    }
+    Blackhole(const Blackhole&) = delete;
+    Blackhole& operator=(const Blackhole&) = delete;
+    ~Blackhole() {
+        close(m_queued);
+        close(m_listener);
+    }
+
+private:
+    int m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    int m_queued = socket(AF_INET, SOCK_STREAM, 0);
+};
+
+/// Every address of a name is tried under the one deadline, as the directory's connection is made: a name of five
+/// addresses that all drop the request, given as the resolver gives them, holds a connection for the time-out once,
+/// where five time-outs of their own would take five times as long. The LDAP client is handed the connection that is
+/// made, so that it never tries the addresses again with time-outs of its own.
+TEST(DirectoryPeer, AllAddressesOfANameShareOneDeadline) {
+    const int port = unusedPort();
+    std::vector<std::unique_ptr<Blackhole>> silent;
+    std::vector<platform::Ipv4Address> addresses;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        silent.push_back(std::make_unique<Blackhole>(address, port));
+        addresses.push_back(inet_addr(address));
+    }
+    alarm(60);
+    platform::Socket socket;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(socket.connectToAny(addresses, static_cast<u16>(port), platform::Deadline::after(2)), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 3s);
+    std::printf("five silent addresses: %.2f s with a time-out of 2 s\n", std::chrono::duration<double>(took).count());
+
+    // The first address that answers is taken, in the time that is left.
+    const TcpServer server([](Connection& peer) { peer.stall(); });
+    EXPECT_EQ(
+        socket.connectToAny({inet_addr("127.0.0.2")}, static_cast<u16>(server.port()), platform::Deadline::after(2)),
+        ECONNREFUSED);
+    EXPECT_EQ(socket.connectToAny({inet_addr("127.0.0.2"), inet_addr(TcpServer::kHost)},
+                                  static_cast<u16>(server.port()), platform::Deadline::after(2)),
+              0);
+    alarm(0);
+
+    // Through the directory, a silent address holds a fetch for the time-out once.
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=2");
+    std::vector<ByteString> values;
+    const auto fetchStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetchByLdap({*handle, nullptr}, {.host = "127.0.0.3", .port = port}, ldap_attribute::kCrl, values), 6005);
+    EXPECT_LT(std::chrono::steady_clock::now() - fetchStart, 3s);
+}
+
 /// The issuers of certificates that name this directory in their CRL distribution points, as a network attacker or a
 /// CA would name them, and the base that the directory is asked for, which it logs with its specials in hexadecimal.
 TEST_F(SlapdPeer, AnIssuerNameIsAskedForAsTheOneEntryItNames) {
@@ -242,6 +310,61 @@ TEST(DirectoryPeer, EachUrlIsFetchedWithinOneTimeOut) {
         EXPECT_EQ(silent.connections() - before, connections);
         EXPECT_GE(took, least);
         EXPECT_LT(took, 1500ms);
+    }
+}
+
+/// A host is one name or address. Each form below is read specially by some client (a list split at blanks or commas,
+/// each host tried with a time-out of its own; a percent-decoded name, a NUL among them; other syntax) and is refused
+/// before any connection, over HTTP and LDAP alike, in a URL given and in a distribution point.
+TEST(DirectoryPeer, TheHostIsOneNameOrAddress) {
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=2");
+    const TcpServer silent([](Connection& peer) { peer.stall(); });
+    const std::string host = TcpServer::kHost;
+    std::string tenHosts = host;
+    for (int i = 1; i < 10; ++i) tenHosts += "," + host;
+    const std::string hosts[] = {tenHosts,          host + "," + host, host + ",",          "," + host,
+                                 "%31%32%37.0.0.1", host + "%00evil",  host + "%20" + host, host + ";" + host,
+                                 "[" + host + "]",  host + "\\x",      host + "!",          host + "(x)",
+                                 host + "\xA1\xA2"};
+    for (const std::string& form : hosts) {
+        for (const char* scheme : {"http", "ldap"}) {
+            const std::string url = scheme + ("://" + form + ":" + std::to_string(silent.port()) + "/cn=CA");
+            const auto start = std::chrono::steady_clock::now();
+            Out data;
+            EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_ERR_BAD_URL) << url;
+            // As DER, since the configuration of the issuer would split the URI at its commas.
+            const ByteString point = tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {ByteView(url)})})})})});
+            std::string digits;
+            for (const u8 octet : point) digits += formatText("%02X", octet);
+            const std::string points = "2.5.29.31 = DER:" + digits + "\n";
+            const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
+            Out crl;
+            EXPECT_EQ(LARK_DIRX_GetCRLByCert(handle, In(user), crl), LARK_ERR_CRL_FETCH) << url;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << url;
+        }
+    }
+    EXPECT_EQ(silent.connections(), 0);
+}
+
+/// The fragment of a URL is the client's own (RFC 3986, 3.5): neither an HTTP request line nor an LDAP base carries it,
+/// as the servers, one of them slapd, record what they were asked.
+TEST_F(SlapdPeer, NoFragmentIsSent) {
+    const HttpServer server([](const HttpRequest&) { return httpResponse(TestPki::caCrl()); });
+    directory.publish("cn=x,c=KR", "certificateRevocationList", {TestPki::caCrl()});
+    Out data;
+    for (const char* fragment : {"#frag", "#", "#f?certificateRevocationList"}) {
+        ASSERT_EQ(
+            LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, server.url(std::string("/x.crl") + fragment).c_str(), data),
+            LARK_OK)
+            << handle.error();
+        EXPECT_EQ(server.requests().back().path, "/x.crl");
+        EXPECT_THAT(server.requests().back().head, testing::Not(testing::HasSubstr("#")));
+        ASSERT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL,
+                                         directory.url(std::string("cn=x,c=KR") + fragment).c_str(), data),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_EQ(directory.searchBases().back(), "cn=x,c=KR");
     }
 }
 

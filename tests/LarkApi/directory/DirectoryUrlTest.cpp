@@ -30,6 +30,12 @@ TEST(DirectoryUrl, Splits) {
         {"http://h:65535", "1|h|65535||"},
         {"http://h:65536/a", "1|h|0|/a|"},
         {"ldap://h:389/cn=a@b,c=KR", "2|h|389|cn=a@b,c=KR|"},
+        {"http://h/x.crl#frag", "1|h|80|/x.crl|"},
+        {"http://h/x.crl?q#f?g", "1|h|80|/x.crl?q|"},
+        {"http://h:81#/a", "1|h|81||"},
+        {"ldap://h/cn=x#frag", "2|h|389|cn=x|"},
+        {"ldap://h/cn=x?cACertificate#?crl", "2|h|389|cn=x|cacertificate"},
+        {"ldap://Host-1.example_x~/c=KR", "2|Host-1.example_x~|389|c=KR|"},
     };
     const Handle handle;
     DirectoryUrl url;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "LarkApi/Configuration.h"
+#include "Platform/Ldap.h"
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/TcpServer.h"
@@ -193,7 +195,117 @@ TEST_F(LdapDirectory, TheAnswerOfASearchIsBoundAsAWhole) {
     }
 }
 
+ByteString message(ByteView operation, u8 id = 1) {
+    return tlv(0x30, {derInteger(id), operation});
+}
+
+/// An entry of a CRL of 1 MiB, padded with an ARL so that its message, with the search's end after it, takes `octets`
+/// in all.
+ByteString entryFilling(size_t octets) {
+    const auto answer = [](size_t padding) {
+        return message(entry({attribute("certificateRevocationList", {std::string(size_t{1} << 20, 'Z')}),
+                              attribute("authorityRevocationList", {std::string(padding, 'A')})}));
+    };
+    const size_t framing = answer(1000).size() - 1000 + message(done()).size();
+    return answer(octets - framing);
+}
+
+/// At its edges the budget of one search is spent, never "no limit": what is left after an exact fill is 0, a message
+/// one octet past it is refused, and a large message after it is refused as its length arrives. Every message of the
+/// answer counts its length, of whatever kind and message ID, so none of the kinds below passes uncounted; what the
+/// client holds stays within three times MAX_ANSWER_MB.
+TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kPeakTells = false;  // the sanitizer keeps freed memory, so the peak says nothing of the library
+#else
+    constexpr bool kPeakTells = true;
+#endif
+    constexpr size_t kMaxAnswer = size_t{1} << 20;
+    // MAX_ANSWER_MB and the allowance for the names and lengths around one value of that length.
+    constexpr size_t kBudget = kMaxAnswer + platform::AnswerBudget::kAllowance;
+    PeakMemory peak;
+    const Handle quiet;
+    quiet.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\nTIME_OUT=20");
+    fetch({done()});  // the client library sets itself up once, with memory of its own
+    const ByteString large = message(entry({attribute("certificateRevocationList", {std::string(8 << 20, 'Z')})}));
+    const ByteString reference = message(tlv(0x73, {octets("ldap://h/" + std::string(1000, 'a'))}));
+    // An entry and a reference that leave `left` of the budget.
+    const auto fillingUpTo = [&](size_t left) {
+        return ByteString::concat(
+            {entryFilling(kBudget - left - reference.size() + message(done()).size()), reference});
+    };
+    const auto many = [](const ByteString& one, size_t total) { return repeated(one, total / one.size() + 1); };
+    const ByteString bareEntry = message(tlv(0x64, {octets("cn=" + std::string(1000, 'x')), tlv(0x30, {})}));
+    const ByteString otherId = message(entry({attribute("certificateRevocationList", {std::string(1000, 'Z')})}), 7);
+    const ByteString intermediate =
+        message(tlv(0x79, {tlv(0x80, {ByteView("1.2.3")}), tlv(0x81, {ByteView(std::string(1000, 'i'))})}));
+    const ByteString unsolicited = message(tlv(0x78, {tlv(0x0A, {hex("00")}), octets(""), octets("")}), 0);
+    const struct {
+        const char* what;
+        ByteString answer;  // before the search's end
+        int status;
+    } cases[] = {
+        {"an entry and the end that fill the budget exactly", entryFilling(kBudget), LARK_OK},
+        {"an entry and the end one octet past the budget", entryFilling(kBudget + 1), LARK_ERR_LDAP_SEARCH},
+        {"0 left, then 8 MiB", ByteString::concat({fillingUpTo(0), large}), LARK_ERR_LDAP_SEARCH},
+        {"1 left, then 8 MiB", ByteString::concat({fillingUpTo(1), large}), LARK_ERR_LDAP_SEARCH},
+        {"8 MiB of entries without attributes", many(bareEntry, 8 << 20), LARK_ERR_LDAP_SEARCH},
+        {"8 MiB of entries of another message ID", many(otherId, 8 << 20), LARK_ERR_LDAP_SEARCH},
+        {"8 MiB of intermediate responses", many(intermediate, 8 << 20), LARK_ERR_LDAP_SEARCH},
+        {"8 MiB of unsolicited notifications", many(unsolicited, 8 << 20), LARK_ERR_LDAP_SEARCH},
+        {"8 MiB of references", many(reference, 8 << 20), LARK_ERR_LDAP_SEARCH},
+    };
+    for (const auto& [what, operations, status] : cases) {
+        const ByteString answer = ByteString::concat({operations, message(done())});
+        const TcpServer server([&](Connection& peer) {
+            receiveMessage(peer);
+            peer.send(answer);
+            peer.stall();
+        });
+        values.clear();
+        malloc_trim(0);
+        peak.start();
+        EXPECT_EQ(fetchByLdap({*quiet, nullptr}, {.host = TcpServer::kHost, .port = server.port()},
+                              ldap_attribute::kCrl, values),
+                  status)
+            << what << quiet.error();
+        const double times = peak.timesOf(kMaxAnswer);
+        if (status != LARK_OK) {
+            EXPECT_THAT(quiet.error(), HasSubstr("errcode=0x4,")) << what;
+        }
+        if (kPeakTells) {
+            EXPECT_LE(times, 3.0) << what;
+        }
+        std::printf("%s (%zu octets): peak %.2f times MAX_ANSWER_MB\n", what, answer.size(), times);
+    }
+}
+
 #endif  // the peak of resident memory is read from Linux's /proc
+
+/// Within one verification or one climb to a root, every answer that is kept counts against one MAX_ANSWER_MB: the
+/// first of two answers of 600 kB is taken, the second finds 400 kB left and is refused, and once nothing is left even
+/// the smallest value is. Outside such a scope each fetch has a MAX_ANSWER_MB of its own.
+TEST_F(LdapDirectory, TheAnswersOfOneVerificationShareOneBudget) {
+    handle.configure("[LARK_OPTION]\nMAX_ANSWER_MB=1\nTIME_OUT=10");
+    const ByteString crl(std::string(600'000, 'Z'));
+    const auto fetchOf = [&](ByteView value) {
+        return fetch({entry({attribute("certificateRevocationList", {value})}), done()});
+    };
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+    {
+        const SharedAnswerBudget verification(*handle);
+        EXPECT_EQ(fetchOf(crl), LARK_OK);
+        {
+            const SharedAnswerBudget inner(*handle);  // the outermost one counts
+            EXPECT_EQ(fetchOf(crl), LARK_ERR_LDAP_SEARCH);
+            EXPECT_THAT(handle.error(), HasSubstr("errcode=0x4,"));
+        }
+        EXPECT_EQ(fetchOf(ByteString(std::string((1 << 20) - 600'000, 'Z'))), LARK_OK);
+        EXPECT_EQ(fetchOf("Z"), LARK_ERR_LDAP_SEARCH);
+    }
+    EXPECT_EQ(fetchOf(crl), LARK_OK);
+}
 
 TEST_F(LdapDirectory, NamesTheServerThatCannotBeReached) {
     const int port = unusedPort();

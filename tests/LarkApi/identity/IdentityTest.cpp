@@ -2,12 +2,14 @@
 
 #include "VidCertificate.h"
 #include "support/Api.h"
+#include "support/Der.h"
 #include "support/TcpServer.h"
 
 namespace Halyard::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 class IdentityApi : public testing::Test {
@@ -108,6 +110,61 @@ TEST_F(IdentityApi, ATimeOutOfZeroOrBelowIsTenSeconds) {
         EXPECT_EQ(ask(server.port(), seconds), 2103) << seconds << handle.error();
         const std::string log = handle.log();
         EXPECT_EQ(log.substr(log.rfind("IVS Timeout = "), 17), "IVS Timeout = 10\n") << seconds;
+    }
+}
+
+/// The service's directory is read under ConfFilePath's TIME_OUT and MAX_ANSWER_MB alone, whatever the handle's own
+/// configuration sets: a silent directory is given up after the file's time-out, not the handle's; a slow one is
+/// waited for as long as the file says; an answer is bounded by the file's MAX_ANSWER_MB.
+TEST_F(IdentityApi, TheServicesDirectoryIsReadUnderTheSettingsOfTheFile) {
+    using namespace std::chrono_literals;
+    const ByteString large(std::string(size_t{2} << 20, 'Z'));
+    const auto octets = [](ByteView bytes) { return tlv(0x04, {bytes}); };
+    const ByteString entry = tlv(
+        0x64, {octets("cn=IVS,c=KR"), tlv(0x30, {tlv(0x30, {octets("userCertificate"), tlv(0x31, {octets(large)})})})});
+    const ByteString done = tlv(0x65, {tlv(0x0A, {hex("20")}), octets(""), octets("")});  // noSuchObject
+    const struct {
+        const char* what;
+        std::string file, handle;
+        std::chrono::milliseconds delay;
+        bool answers;
+        std::chrono::milliseconds least, most;
+        bool tooLong;
+    } cases[] = {
+        {"silent, 2 s in the file, 10 s in the handle", "TIME_OUT = 2", "TIME_OUT=10", 0ms, false, 1900ms, 3000ms,
+         false},
+        {"2.5 s late, 8 s in the file, 1 s in the handle", "TIME_OUT = 8", "TIME_OUT=1", 2500ms, false, 2400ms, 4000ms,
+         false},
+        {"2 MiB, 1 MiB in the file, 64 MiB in the handle", "MAX_ANSWER_MB = 1", "MAX_ANSWER_MB=64", 0ms, true, 0ms,
+         3000ms, true},
+        {"2 MiB, 64 MiB in the file, 1 MiB in the handle", "MAX_ANSWER_MB = 64", "MAX_ANSWER_MB=1", 0ms, true, 0ms,
+         3000ms, false},
+    };
+    for (const auto& [what, file, own, delay, answers, least, most, tooLong] : cases) {
+        const TcpServer directory([&, delay = delay, answers = answers](Connection& peer) {
+            const ByteString request = peer.receive(2);
+            const ByteString rest = peer.receive(request.size() == 2 ? request[1] : 0);
+            const ByteString whole = ByteString::concat({request, rest});
+            if (delay > 0ms && answers == false) std::this_thread::sleep_for(delay);
+            if (answers) peer.send(tlv(0x30, {derAt(whole, {0}), entry}));
+            if (answers || delay > 0ms) peer.send(tlv(0x30, {derAt(whole, {0}), done}));
+            peer.stall();
+        });
+        const std::string settings = handle.workDir.put(
+            "ivs.conf", "[IVS]\nIP = 127.0.0.1\nPORT = 1\nSVR_KM_CERT_URL = ldap://127.0.0.1:" +
+                            std::to_string(directory.port()) + "/cn=IVS,c=KR\n[LARK_OPTION]\n" + file + "\n");
+        handle.configure("[LARK_OPTION]\n" + own + "\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LARK_VID_VerifyByIVS(handle, settings.c_str(), cert, random, kIdn, cert), LARK_ERR_IVS_NO_KM_CERT)
+            << what;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, least) << what;
+        EXPECT_LT(took, most) << what;
+        EXPECT_EQ(directory.connections(), 1) << what;
+        EXPECT_EQ(handle.error().find("errcode=0x4,") != std::string::npos, tooLong) << what << handle.error();
+        if (delay > 0ms) {
+            EXPECT_THAT(handle.error(), HasSubstr("errcode=0x20,")) << what;  // the directory's own answer
+        }
     }
 }
 

@@ -56,6 +56,18 @@ protected:
     Out token;
 };
 
+/// The fragment of the authority's URL is the client's own (RFC 3986, 3.5) and never reaches the request line.
+TEST_F(TimeStampPeer, SendsNoFragment) {
+    const HttpServer authority([&](const HttpRequest& asked) { return httpResponse(reply(asked.body)); });
+    for (const char* path : {"/tsa#f", "/tsa#", "/tsa#f?x"}) {
+        ASSERT_EQ(LARK_TSP_TimeStampData(handle, authority.url(path).c_str(), 1, LARK_HASH_SHA256, "1.2.3.2", In(kData),
+                                         0, nullptr, nullptr, token),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_THAT(authority.requests().back().head, testing::StartsWith("POST /tsa HTTP/1.0\r\n")) << path;
+    }
+}
+
 TEST_F(TimeStampPeer, StampsOverHttp) {
     const HttpServer authority([&](const HttpRequest& asked) { return httpResponse(reply(asked.body)); });
     ASSERT_EQ(LARK_TSP_TimeStampData(handle, authority.url("/tsa").c_str(), 1, LARK_HASH_SHA256, "1.2.3.2", In(kData),
