@@ -5,7 +5,9 @@
 namespace Halyard::platform {
 
 bool Module::load(const char* path) {
-    m_handle = LoadLibraryA(path);
+    // The module's own dependencies come from its folder and the system's, never from the current folder or the
+    // PATH, where anybody who can write there could plant one.
+    m_handle = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!m_handle) m_lastError = static_cast<int>(GetLastError());
     return isLoaded();
 }
