@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "Util/Log.h"
@@ -257,6 +258,70 @@ TEST_F(Switch, TheConfigurationIsReadOnlyAsTheCallersOrRootsBoundedFileThroughNo
     setProcessLog(0, "");
     EXPECT_THAT(folder.get("work/" + logName()).text(),
                 HasSubstr("설정 파일이 1048576바이트보다 커서 사용하지 않습니다."));
+}
+
+/// A folder below `base` whose path has exactly `length` bytes, made.
+std::string folderOfLength(const std::string& base, size_t length) {
+    std::string path = base;
+    while (path.size() < length) {
+        const size_t room = length - path.size() - 1;
+        path += '/' + std::string(room > 201 ? 200 : room, 'd');
+    }
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+/// What the log of a handle on `workDir` shows after a call that reads the configuration `conf`: the time-out that
+/// it read, and whether it says that LOG_PATH was not used; "no handle" or the status of SetConfFile when those fail.
+std::string logged(const std::string& workDir, const std::string& logFolder, const std::string& conf = "") {
+    LarkApiContext* ctx = nullptr;
+    if (const int status = LARK_API_Init(&ctx, workDir.c_str())) return "Init " + std::to_string(status);
+    std::string shown;
+    if (!conf.empty()) {
+        if (const int status = LARK_API_SetConfFile(ctx, conf.c_str()))
+            shown = "SetConfFile " + std::to_string(status) + ", ";
+    }
+    Out data;
+    LARK_DIRX_GetDataByURL(ctx, 1, "http://127.0.0.1:1/x", data);
+    LARK_API_Finish(&ctx);
+    setProcessLog(0, "");
+    const std::string log = logFolder + '/' + logName();
+    const std::string text(readFile(log).text());
+    std::filesystem::remove(log);
+    if (text.empty()) return shown + "no log";
+    const size_t at = text.find("TimeOut = ");
+    shown += at == std::string::npos ? "no time-out" : text.substr(at, text.find('\n', at) - at);
+    if (text.find("LOG_PATH가 255바이트보다 길어 사용하지 않습니다.") != std::string::npos)
+        shown += ", LOG_PATH not used";
+    return shown;
+}
+
+/// Each path is taken up to its limit, wherever its folder ends, and then applied; one past the limit it is refused by
+/// the call, or for LOG_PATH, not used with a line that says so.
+TEST(PathLimits, WhatIsTakenIsApplied) {
+    const TempDir folder;
+    for (const size_t length : {size_t{255}, size_t{256}}) {
+        SCOPED_TRACE(length);
+        const std::string work = folderOfLength(folder.path("w" + std::to_string(length)), length);
+        writeFile(work + "/_LARK_DO_LOG", switchFor(""));
+        EXPECT_EQ(logged(work, work),
+                  length == 255 ? "TimeOut = 10" : "Init " + std::to_string(LARK_ERR_PATH_TOO_LONG));
+
+        const std::string confFolder = folderOfLength(folder.path("c" + std::to_string(length)), length - 2);
+        const std::string conf = confFolder + "/c";
+        writeFile(conf, "[LARK_OPTION]\nTIME_OUT = 7\n");
+        const std::string mine = folder.path("mine");
+        std::filesystem::create_directories(mine);
+        writeFile(mine + "/_LARK_DO_LOG", switchFor(""));
+        EXPECT_EQ(
+            logged(mine, mine, conf),
+            length == 255 ? "TimeOut = 7" : "SetConfFile " + std::to_string(LARK_ERR_PATH_TOO_LONG) + ", TimeOut = 10");
+
+        const std::string logs = folderOfLength(folder.path("l" + std::to_string(length)), length);
+        writeFile(mine + "/_LARK_DO_LOG", switchFor(logs));
+        EXPECT_EQ(logged(mine, length == 255 ? logs : mine),
+                  length == 255 ? "TimeOut = 10" : "TimeOut = 10, LOG_PATH not used");
+    }
 }
 
 }  // namespace
