@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -138,7 +139,7 @@ TEST_F(LogFiles, ANameTakenAwayWhileTheLogIsOpenedLeavesTheFileItNamedAlone) {
     }
 }
 
-TEST(LogFolders, ArePrivateAndTheLogWrittenWhateverTheUmask) {
+void checkTheUmaskTable() {
     for (const mode_t mask : {022, 0277, 0377, 0777}) {
         SCOPED_TRACE(mask);
         const Handle handle;
@@ -161,6 +162,23 @@ TEST(LogFolders, ArePrivateAndTheLogWrittenWhateverTheUmask) {
         EXPECT_THAT(text, HasSubstr("(IN) Mode = 1"));
         EXPECT_THAT(text, HasSubstr("(IN) Mode = 2"));
     }
+}
+
+TEST(LogFolders, ArePrivateAndTheLogWrittenWhateverTheUmask) {
+    checkTheUmaskTable();
+    // Root reads and writes whatever the modes, so the table is run again by somebody else, to whom a file of mode
+    // 0400 or a folder of mode 000 is shut.
+    if (geteuid() != 0) return;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        checkTheUmaskTable();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as uid 65534: " << status;
 }
 
 /// A work directory of its own for a new handle, with the log switch and a configuration file.
