@@ -55,11 +55,17 @@ TEST(UProfile, SetFileSeesEditsAndLoadDoesNot) {
     EXPECT_EQ(snapshot.value("S", "KEY"), "");
 }
 
-/// The calls that take a path bound it; the reader reads whatever they take, wherever its folder ends.
+/// The calls that take a path bound it; the reader reads whatever they take, wherever its folder ends, and on Linux
+/// any longer path too. (Windows takes no path of more than MAX_PATH.)
 TEST(UProfile, ReadsAPathOfAnyLength) {
+#ifdef _WIN32
+    constexpr std::pair<size_t, size_t> kLongest{250, 5};
+#else
+    constexpr std::pair<size_t, size_t> kLongest{300, 200};
+#endif
     const TempDir folder;
     for (const auto& [directoryLength, nameLength] :
-         {std::pair<size_t, size_t>{245, 10}, {245, 11}, {246, 1}, {254, 1}, {300, 200}}) {
+         {std::pair<size_t, size_t>{245, 10}, {245, 11}, {246, 1}, {254, 1}, kLongest}) {
         SCOPED_TRACE(testing::Message() << directoryLength << ' ' << nameLength);
         std::string directory(directoryLength - folder.path().size() - 2, 'd');
         for (size_t at = 100; at < directory.size(); at += 100) directory[at] = '/';
