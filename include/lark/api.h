@@ -26,7 +26,10 @@ LARK_EXPORT int LARK_API_GetErrInfo(LarkApiContext* ctx, int size, char* buf);
 /** Writes the library's name and version into LARK_VERSION_SIZE bytes, and zeros into the LARK_INFO_SIZE of info. */
 LARK_EXPORT int LARK_API_GetInfo(LarkApiContext* ctx, char* version, char* info);
 
-/** Names the configuration file, which is read whenever a setting is needed. A refused path leaves none set. */
+/**
+ * Names the configuration file, which is read whenever a setting is needed: a path of at most 255 bytes, wherever its
+ * folder ends, else LARK_ERR_PATH_TOO_LONG. A refused path leaves none set.
+ */
 LARK_EXPORT int LARK_API_SetConfFile(LarkApiContext* ctx, const char* path);
 
 /**

@@ -11,8 +11,11 @@
 #include "lark/types.h"
 
 /**
- * Loads a storage module or a PKCS#11 module; the path goes to the system's loader unchanged. A handle holds one at a
- * time. LARK_ERR_MODULE_ALREADY_LOADED, LARK_ERR_MODULE_LOAD.
+ * Loads a storage module or a PKCS#11 module. Give the absolute path of the module: a bare file name is sought along
+ * the loader's own search path (on Windows, in the program's folder and the system's). On Windows the module's
+ * dependencies are sought in its own folder and the system's alone (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR and
+ * LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), never in the current folder or the PATH. A handle holds one at a time.
+ * LARK_ERR_MODULE_ALREADY_LOADED, LARK_ERR_MODULE_LOAD.
  */
 LARK_EXPORT int LARK_MEDIA_Load(LarkApiContext* ctx, const char* LibPath);
 

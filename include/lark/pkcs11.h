@@ -193,7 +193,9 @@ LARK_EXPORT int LARK_PKCS11_SignAndEnvData4Tessel(LarkApiContext* ctx, unsigned 
 
 /**
  * Checks a token's driver files, given as paths between commas, against their signed list, before they are loaded. The
- * caller vouches for the certificate. LARK_ERR_BAD_DRIVER_INFO, LARK_ERR_DRIVER_NOT_LISTED, LARK_ERR_DRIVER_INTEGRITY,
+ * caller vouches for the certificate. Give each the absolute path that LARK_MEDIA_Load is then given: a bare file name
+ * is read here from the current folder, while LARK_MEDIA_Load seeks one along the loader's search path, so the two
+ * could be different files. LARK_ERR_BAD_DRIVER_INFO, LARK_ERR_DRIVER_NOT_LISTED, LARK_ERR_DRIVER_INTEGRITY,
  * LARK_ERR_DRIVER_FILES_MISSING, LARK_ERR_FILE_READ.
  */
 LARK_EXPORT int LARK_PKCS11_VerifySignatureValue(LarkApiContext* ctx, const char* pszLibPaths,

@@ -25,18 +25,26 @@ public:
         if (type.starts_with("CONSOLE")) return "";
         if (!type.starts_with("FILE")) return std::nullopt;
 
-        const std::string directory = m_file.value(kSection, "LOG_PATH", kDirectorySize);
+        const std::string directory = logPath();
         const CivilTime today = platform::localFromTime(platform::now()).value_or(CivilTime{});
-        std::string file = formatText("%s/lark_%02d%02d%02d.log", (directory.empty() ? m_workDir : directory).c_str(),
-                                      today.year, today.month, today.day);
-        if (file.size() > kMaxPathLength) return std::nullopt;
-        return file;
+        return formatText("%s/lark_%02d%02d%02d.log", (directory.empty() ? m_workDir : directory).c_str(), today.year,
+                          today.month, today.day);
+    }
+
+    /// Whether LOG_PATH is set but longer than a path the library takes, so that the log goes to the work directory.
+    bool isLogPathRefused() const {
+        std::string ignored;
+        return m_file.getValue(kSection, kLogPathKey, ignored, kLogPathSize) == UProfile::kTooLong;
     }
 
 private:
     static constexpr char kSection[] = "LOG_INFO";
+    static constexpr char kLogPathKey[] = "LOG_PATH";
     static constexpr size_t kKeywordSize = 10;
-    static constexpr size_t kDirectorySize = 128;
+    /// A buffer that holds the longest path that a handle takes, and its NUL.
+    static constexpr size_t kLogPathSize = kMaxPathLength + 1;
+
+    std::string logPath() const { return m_file.value(kSection, kLogPathKey, kLogPathSize); }
 
     const std::string& m_workDir;
     UProfile m_file;
@@ -54,11 +62,18 @@ void loadLogConfig(LarkApiContext& ctx) {
 }
 
 void logBanner(const LarkApiContext& ctx) {
-    const std::optional<std::string> target = ctx.ucLogLevel != 0 ? LogSwitch(ctx).target() : std::nullopt;
+    if (ctx.ucLogLevel == 0) return;
+    const LogSwitch logSwitch(ctx);
+    const std::optional<std::string> target = logSwitch.target();
     if (!target) return;
     constexpr size_t kRuleWidth = 78;
     const std::string rule = std::string(kRuleWidth, '-') + '\n';
-    writeToLog(*target, rule + formatText("                %s, %s\n", kProductBanner, engineBanner()) + rule);
+    std::string banner = rule + formatText("                %s, %s\n", kProductBanner, engineBanner()) + rule;
+    if (logSwitch.isLogPathRefused()) {
+        banner += formatText("LOG_PATH가 %zu바이트보다 길어 사용하지 않습니다. 로그는 작업 디렉토리에 기록합니다.\n",
+                             kMaxPathLength);
+    }
+    writeToLog(*target, banner);
 }
 
 LogLine openApiLogLine(const LarkApiContext& ctx, LogLevel level, const char* function, Site site) {

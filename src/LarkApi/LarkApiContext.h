@@ -18,7 +18,8 @@ class PSignedData;
 struct SignerRecords;
 struct TimeStampRequestState;
 
-/// The longest work directory or configuration path that a handle takes.
+/// The longest work directory, configuration path or LOG_PATH that a handle takes. Every reader takes what these take:
+/// the names the library puts below a work directory or LOG_PATH are not counted against it.
 constexpr size_t kMaxPathLength = 255;
 
 /// LarkApiContext::nHashAlg before LARK_API_SetHashAlgo and after LARK_HASH_RESET.

@@ -23,7 +23,8 @@ bool fileExists(const char* path);
 /// cannot be renamed or replaced until the call is over.
 enum class Folders : bool {
     Existing,  ///< a missing folder fails the call
-    Made,      ///< a missing folder is made, on Linux one that only its owner may enter whatever the umask
+    Made,      ///< a missing folder is made, on Linux one that only its owner may enter whatever the umask, and taken
+               ///< only as the one made: the caller's, closed to others and empty when it is reopened
 };
 
 /// Removes the name itself, a link as well as a file, from the folder that the walk reaches.
@@ -82,9 +83,12 @@ void removeLeftoversBeside(const char* path);
 /// How long a temporary file stands unchanged before it counts as left behind, in seconds: enough for a live writer.
 inline constexpr i64 kLeftoverAge = 60;
 
-/// Appends in one write, so that the lines of several writers do not mix. Creates the file when it is missing, on
-/// Linux with mode 0600, and gives an existing one that mode. The file must be a regular one of the caller's with no
-/// other name (on Windows, no link); a link in its place is followed as in a folder on the way.
+/// Appends in one write, so that the lines of several writers do not mix. A link in the file's place is followed as in
+/// a folder on the way. On Linux the folder that holds the file must be one that nobody but the caller and root may
+/// write; an existing file is written only when, checked on the descriptor opened and against the name in the folder,
+/// it is a regular file of the caller's with mode 0600 and no other name, and its mode is never changed; a missing one
+/// is created (O_EXCL) with mode 0600 whatever the umask. On Windows the file must be the caller's, with no other name
+/// and no link.
 bool appendToFile(const char* path, ByteView bytes, Folders folders = Folders::Existing);
 
 /// Writes to standard output, in order with what the host program prints.

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "Platform/File.h"
+#include "Util/Log.h"
 #include "Util/WholeFile.h"
 
 namespace Halyard {
 namespace {
 
-constexpr size_t kMaxPath = 255;
-constexpr size_t kMaxDirectory = 245;
 constexpr size_t kNowhere = std::string_view::npos;
 
 /// Removes the first line from `text` and returns it without its line feed.
@@ -46,8 +45,6 @@ int UProfile::setFile(const char* path) {
     m_loaded.reset();
     const std::string_view name = ByteView(path).text();
     if (name.empty() || !platform::fileExists(path)) return kNoFile;
-    if (name.size() > kMaxPath) return kPathTooLong;
-    if (const size_t slash = name.rfind('/'); slash != kNowhere && slash + 1 > kMaxDirectory) return kDirectoryTooLong;
     m_path = name;
     return 0;
 }
@@ -84,7 +81,12 @@ std::string UProfile::value(std::string_view section, std::string_view key, size
 
 ByteString UProfile::readFile() const {
     ByteString contents;
-    if (!m_path.empty()) readWholeFile(m_path.c_str(), contents);
+    if (m_path.empty()) return contents;
+    if (readTrustedFile(m_path.c_str(), contents, kMaxFileSize) == kFileTooLarge) {
+        processLog(LogLevel::Error)
+            .print("설정 파일이 %llu바이트보다 커서 사용하지 않습니다. (%s)",
+                   static_cast<unsigned long long>(kMaxFileSize), m_path.c_str());
+    }
     return contents;
 }
 

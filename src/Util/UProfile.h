@@ -12,12 +12,18 @@ namespace Halyard {
 /// both start their line; a blank or '=' follows the key; the value is the rest of the line after '=', trimmed.
 class UProfile {
 public:
-    enum FileResult : int { kNoFile = 1, kPathTooLong = 2, kDirectoryTooLong = 3 };
+    enum FileResult : int { kNoFile = 1 };
     enum ValueResult : int { kUnreadable = 1, kNoSection = 2, kNoKey = 3, kNoEquals = 4, kTooLong = 6, kEmpty = 7 };
 
     static constexpr size_t kAnySize = SIZE_MAX;
+    /// The largest settings file that is read, refused before reading: a larger one counts as empty, with a line in
+    /// the log.
+    static constexpr u64 kMaxFileSize = u64{1} << 20;
 
-    /// Names a file that every look-up reads afresh. 0 or a FileResult.
+    /// Names a file that every look-up reads afresh. 0 or a FileResult. A path of any length is taken: the calls that
+    /// take a path from outside bound it, and a reader never narrows that bound. The file is read as a cache file is:
+    /// only a regular file of the caller's or root's, reached through no link that another user could change, counts;
+    /// any other reads as empty.
     int setFile(const char* path);
     /// Like setFile, but reads the file now and answers all look-ups from that one reading.
     int load(const char* path);

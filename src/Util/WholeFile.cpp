@@ -14,13 +14,13 @@ int readWhole(platform::InputFile& file, ByteString& out, u64 limit) {
     if (!file.isOpen()) return file.isMissing() ? kNoCacheFile : 2;
     const std::optional<u64> size = file.size();
     if (!size) return 3;
-    if (*size > ByteString::kMaxLength || *size > limit) return 4;
+    if (*size > ByteString::kMaxLength || *size > limit) return kFileTooLarge;
 
     ByteString contents;
     try {
         contents = ByteString::forOverwrite(*size);
     } catch (const std::bad_alloc&) {
-        return 4;
+        return kFileTooLarge;
     }
     const std::optional<size_t> count = file.read(contents.data(), contents.size());
     if (!count) return 5;
@@ -56,6 +56,18 @@ int writeCacheFile(const std::string& workDir, std::string_view relative, ByteVi
     const WriteResult result = platform::replaceFileBelow(base.c_str(), relative, data);
     if (result == WriteResult::CannotCreate) return 5;
     return result == WriteResult::CannotWrite ? 6 : 0;
+}
+
+int readTrustedFile(const char* path, ByteString& out, u64 limit) {
+    const std::string_view name = ByteView(path).text();
+    const size_t separator = name.find_last_of(platform::pathSeparators());
+    std::string folder(separator == std::string_view::npos ? "." : name.substr(0, separator));
+    // The root itself, as "/" or "C:\", keeps its separator.
+    if (folder.empty() || folder.ends_with(':')) folder = name.substr(0, separator + 1);
+    const std::string_view file = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    if (file.empty()) return 2;
+    platform::InputFile input(folder.c_str(), file);
+    return readWhole(input, out, limit);
 }
 
 int readCacheFile(const std::string& workDir, std::string_view relative, ByteString& out) {

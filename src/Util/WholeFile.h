@@ -21,6 +21,14 @@ int writeWholeFile(const char* path, ByteView data);
 /// 6 writing failed.
 int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data);
 
+/// The code of readWholeFile and its kin for a file larger than the limit.
+constexpr int kFileTooLarge = 4;
+
+/// Reads the file at `path` as readWholeFile does up to `limit`, but only a regular file of the caller's or root's,
+/// reached through no link that another user could change: a folder on the way and the file's own name are walked as
+/// a written path is. Another user's file, or one reached through such a link, is not read (2).
+int readTrustedFile(const char* path, ByteString& out, u64 limit);
+
 /// The largest cache file of a work directory that is read, refused before reading: the certificates of a CA path or
 /// of a service, and a trust list, are far smaller. A larger file is somebody else's and counts as missing.
 constexpr u64 kMaxCacheFileSize = u64{1} << 20;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdio.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -141,6 +146,48 @@ TEST(Module, LoadsResolvesAndReleases) {
     EXPECT_TRUE(module.unload());
     EXPECT_EQ(module.symbol<Cosine>("cos"), nullptr);
 }
+
+#ifndef _WIN32
+/// Whoever may write the parent of a folder that the library makes can give the name to another folder of the
+/// caller's between the making and the opening: that one is not taken for the one made, and nothing in it changes,
+/// its mode included. (Found there before or after, it is no folder for a log: its group may write it.)
+TEST(File, AFolderSwappedInForOneJustMadeIsNotWrittenInto) {
+    const TempDir folder;
+    const std::string decoy = folder.path("decoy");
+    const std::string made = folder.path("today");
+    std::filesystem::create_directory(decoy);
+    std::filesystem::permissions(decoy, std::filesystem::perms(0775));
+    folder.put("decoy/marker", "the caller's own folder");
+    std::atomic<bool> done = false;
+    std::atomic<bool> armed = false;
+    std::atomic<bool> busy = false;
+    std::atomic<int> swaps = 0;
+    const auto exchange = [&] { return renameat2(AT_FDCWD, decoy.c_str(), AT_FDCWD, made.c_str(), RENAME_EXCHANGE); };
+    std::thread attacker([&] {
+        while (!done) {
+            busy = true;
+            if (armed && exchange() == 0) ++swaps;
+            busy = false;
+        }
+    });
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        armed = true;
+        platform::appendToFile((made + "/log").c_str(), "line\n", platform::Folders::Made);
+        armed = false;
+        while (busy) {
+        }
+        // The decoy back in its place, and the folder made gone, so that the next line makes one again.
+        if (std::filesystem::exists(made + "/marker")) exchange();
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    }
+    done = true;
+    attacker.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_EQ(listFiles(decoy), std::vector<std::string>{"marker"});
+    EXPECT_EQ(std::filesystem::status(decoy).permissions(), std::filesystem::perms(0775));
+}
+#endif
 
 }  // namespace
 }  // namespace Halyard::test

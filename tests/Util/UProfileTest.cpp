@@ -55,16 +55,39 @@ TEST(UProfile, SetFileSeesEditsAndLoadDoesNot) {
     EXPECT_EQ(snapshot.value("S", "KEY"), "");
 }
 
-TEST(UProfile, LimitsThePath) {
+/// The calls that take a path bound it; the reader reads whatever they take, wherever its folder ends, and on Linux
+/// any longer path too. (Windows takes no path of more than MAX_PATH.)
+TEST(UProfile, ReadsAPathOfAnyLength) {
+#ifdef _WIN32
+    constexpr std::pair<size_t, size_t> kLongest{250, 5};
+#else
+    constexpr std::pair<size_t, size_t> kLongest{300, 200};
+#endif
     const TempDir folder;
-    const auto setFile = [&](size_t directoryLength, size_t nameLength) {
-        const std::string directory(directoryLength - folder.path().size() - 2, 'd');
-        return UProfile().setFile(folder.put(directory + '/' + std::string(nameLength, 'f'), "x").c_str());
-    };
-    EXPECT_EQ(setFile(245, 10), 0);
-    EXPECT_EQ(setFile(245, 11), UProfile::kPathTooLong);
-    EXPECT_EQ(setFile(246, 1), UProfile::kDirectoryTooLong);
+    for (const auto& [directoryLength, nameLength] :
+         {std::pair<size_t, size_t>{245, 10}, {245, 11}, {246, 1}, {254, 1}, kLongest}) {
+        SCOPED_TRACE(testing::Message() << directoryLength << ' ' << nameLength);
+        std::string directory(directoryLength - folder.path().size() - 2, 'd');
+        for (size_t at = 100; at < directory.size(); at += 100) directory[at] = '/';
+        const std::string path = folder.put(directory + '/' + std::string(nameLength, 'f'), "[S]\nKEY=read\n");
+        UProfile profile;
+        ASSERT_EQ(profile.setFile(path.c_str()), 0);
+        EXPECT_EQ(profile.value("S", "KEY"), "read");
+    }
     EXPECT_EQ(UProfile().setFile(""), UProfile::kNoFile);
+}
+
+/// Within a size bound, refused before reading.
+TEST(UProfile, ReadsOnlyABoundedFileOfTheCallers) {
+    const TempDir folder;
+    const ByteString large =
+        ByteString::concat({ByteView("[S]\nKEY=read\n"), ByteString::zeros(UProfile::kMaxFileSize)});
+    UProfile oversized;
+    ASSERT_EQ(oversized.setFile(folder.put("large", large).c_str()), 0);
+    EXPECT_EQ(oversized.value("S", "KEY"), "");
+    UProfile exact;
+    ASSERT_EQ(exact.setFile(folder.put("exact", large.view().first(UProfile::kMaxFileSize)).c_str()), 0);
+    EXPECT_EQ(exact.value("S", "KEY"), "read");
 }
 
 }  // namespace

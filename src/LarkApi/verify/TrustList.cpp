@@ -138,7 +138,8 @@ int recordedSequence(ApiCall& call, const std::string& relative, ByteString& num
 
 /// Refuses a list older than the newest one of its sequence that the handle or its work directory has seen, so that
 /// a list which a later one replaced cannot be served again while it is still within its dates. A newer one is
-/// remembered in both.
+/// remembered in both, and taken only once the work directory records it: a record that cannot be written refuses the
+/// list, as one that cannot be read does, or a later handle would take back the list that this one replaced.
 int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView signer) {
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
@@ -156,7 +157,9 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
     if (isLower(kept, number)) {
         ASN1Integer record;
         record.setUnsignedValue(number);
-        writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object());
+        if (writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object()) != 0) {
+            return call.fail(LARK_ERR_FILE_WRITE, "작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (" + file + ")");
+        }
     }
     seen = number;
     return LARK_OK;

@@ -145,12 +145,45 @@ Descriptor ownerOnly(Descriptor file, mode_t mode) {
     return file.isOpen() && fchmod(file.get(), mode) == 0 ? std::move(file) : Descriptor();
 }
 
-/// A new folder that only its owner may enter; an existing one when another writer has just made it.
+/// Gives the file or folder open at `descriptor` the mode, on a descriptor for its path alone too, which fchmod does
+/// not take: a folder made under the umask 0777 cannot be opened for more until its mode is set.
+bool setMode(int descriptor, mode_t mode) {
+    if (fchmod(descriptor, mode) == 0) return true;
+    if (errno != EBADF) return false;
+    return chmod(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), mode) == 0;
+}
+
+/// Whether the folder open at `folder` holds no name.
+bool isEmptyFolder(int folder) {
+    const int listed = retryInterrupted([&] { return openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (listed < 0) return false;
+    DIR* entries = fdopendir(listed);
+    if (!entries) {
+        close(listed);
+        return false;
+    }
+    bool isEmpty = true;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") isEmpty = false;
+    }
+    closedir(entries);
+    return isEmpty;
+}
+
+/// A new folder that only its owner may enter, whatever the umask; an existing one when another writer has just made
+/// it. The folder is reopened by its name, which whoever may write the parent could have given another folder of the
+/// caller's in between: it is taken only as the one made, the caller's, closed to everybody else and empty, and its
+/// mode is set on the descriptor.
 Descriptor makeFolder(int from, const char* name) {
     if (mkdirat(from, name, S_IRWXU) != 0) return errno == EEXIST ? openFolder(from, name) : Descriptor();
-    return ownerOnly(Descriptor(retryInterrupted(
-                         [&] { return openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); })),
-                     S_IRWXU);
+    Descriptor made = openFolder(from, name);
+    struct stat status {};
+    if (!made.isOpen() || fstat(made.get(), &status) != 0 || !S_ISDIR(status.st_mode) || !belongsToCaller(status) ||
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 || !setMode(made.get(), S_IRWXU) || !isEmptyFolder(made.get())) {
+        return Descriptor();
+    }
+    return made;
 }
 
 /// Walks one name at a time, as the system would, but with openat from the folder reached so far, O_NOFOLLOW on
@@ -352,6 +385,44 @@ WriteResult writeAt(const Place& place, ByteView contents) {
     return writeThroughSibling(place, contents);
 }
 
+/// Whether nobody but the caller and root may write the folder open at `folder`, so that no other user can put a name
+/// in it, take one away or rename one.
+bool isPrivateFolder(int folder) {
+    struct stat status {};
+    return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && isTrustedOwner(status.st_uid) &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+/// Whether the file open at `file` is the caller's log: a regular file of the caller's with mode 0600 and no other
+/// name, and the one that stands at `name` in `folder` now.
+bool isOwnLog(int file, int folder, const std::string& name) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && belongsToCaller(opened) && opened.st_nlink == 1 &&
+           (opened.st_mode & 07777) == kOwnerOnly && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+/// The log at `place`, open for appending: an existing one only as isOwnLog finds it, without a change to its mode;
+/// else a new one, which no other name can be (O_EXCL), with mode 0600 whatever the umask.
+Descriptor openLog(const Place& place) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int folder = place.folder.get();
+    const char* name = place.name.c_str();
+    for (int tries = 0; tries < 2; ++tries) {
+        Descriptor file(retryInterrupted([&] { return openat(folder, name, kFlags); }));
+        if (file.isOpen()) return isOwnLog(file.get(), folder, place.name) ? std::move(file) : Descriptor();
+        if (errno != ENOENT) return Descriptor();
+        Descriptor made(retryInterrupted([&] { return openat(folder, name, kFlags | O_CREAT | O_EXCL, kOwnerOnly); }));
+        if (made.isOpen()) {
+            return setMode(made.get(), kOwnerOnly) && isOwnLog(made.get(), folder, place.name) ? std::move(made)
+                                                                                               : Descriptor();
+        }
+        if (errno != EEXIST) return Descriptor();  // another writer has just made it: open that one
+    }
+    return Descriptor();
+}
+
 }  // namespace
 
 const char* pathSeparators() {
@@ -429,20 +500,11 @@ void removeLeftoversBeside(const char* path) {
 
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     const std::optional<Place> place = followedPlace(path, folders);
-    if (!place) return false;
-    Descriptor file(retryInterrupted([&] {
-        return openat(place->folder.get(), place->name.c_str(),
-                      O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kOwnerOnly);
-    }));
-    // Another user's file, or a second name of some file of the caller's that another user gave it, is no log.
-    struct stat status {};
-    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
-        status.st_nlink != 1) {
-        return false;
-    }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO | S_IXUSR)) != 0 && fchmod(file.get(), kOwnerOnly) != 0) return false;
+    if (!place || !isPrivateFolder(place->folder.get())) return false;
+    Descriptor file = openLog(*place);
+    if (!file.isOpen()) return false;
     const bool written = writeAll(file.get(), bytes);
-    return file.release() && written;
+    return close(file.take()) == 0 && written;
 }
 
 }  // namespace Halyard::platform

@@ -1,7 +1,10 @@
 // Paths and trust lists from a real directory.
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <iostream>
 
@@ -310,6 +313,53 @@ TEST_F(HttpTrustList, AListThatALaterOneReplacedIsNotTakenBack) {
             EXPECT_EQ(later.workDir.get(recorded), eighthStatus == LARK_ERR_FILE_READ ? kept : hex("020108"));
         }
     }
+}
+
+/// A full disk, as the file size limit makes one: a list whose number cannot be recorded is refused, so that after the
+/// space returns the list that it would have replaced is not taken back by a later handle.
+TEST_F(HttpTrustList, AListWhoseNumberCannotBeRecordedIsRefused) {
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8});
+    lists = {seventh};
+    ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    ASSERT_EQ(records.size(), 1U);
+    const std::string recorded = "cache/TrustLists/" + records[0];
+    const auto laterHandle = [&](const Verifier& later) {
+        prepare(later);
+        later.workDir.put(recorded, verifier.workDir.get(recorded));
+    };
+    {
+        const rlimit full{.rlim_cur = 0, .rlim_max = RLIM_INFINITY};
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        lists = {eighth};
+        const int status = verifier.verify(user);
+        const std::string error = verifier.error();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(status, LARK_ERR_FILE_WRITE) << error;
+        EXPECT_THAT(error, testing::HasSubstr(recorded));
+    }
+    EXPECT_EQ(verifier.workDir.get(recorded), hex("020107"));
+    {
+        // The eighth list was never taken, so the seventh is still the newest.
+        const Verifier later;
+        laterHandle(later);
+        lists = {seventh};
+        EXPECT_EQ(later.verify(user), LARK_OK) << later.error();
+    }
+
+    // The space back, the eighth is taken and recorded, and the seventh is refused by every later handle.
+    lists = {eighth};
+    EXPECT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT) << verifier.error();
+    EXPECT_EQ(verifier.workDir.get(recorded), hex("020108"));
+    const Verifier later;
+    laterHandle(later);
+    lists = {seventh};
+    EXPECT_EQ(later.verify(user), LARK_ERR_CTL_REPLAYED) << later.error();
 }
 
 /// Two trusted certificates of one key, as a re-issued root has, with the subject key identifier that names both
