@@ -168,6 +168,23 @@ ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id) {
     return key->holdsItsPublicValue() ? ZCRV_OK : ZCRV_VERIFY_FAIL;
 }
 
+ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
+    if (const ResultCode code = checkKey(privateKey, 0)) return code;
+    const std::optional<ZephRsaKey> key = ZephRsaKey::decodePrivate(privateKey);
+    return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
+ResultCode ZCRV_CheckKcdsaPrivateKey(ByteView domain, ByteView x, ByteView y) {
+    if (const ResultCode code = checkKey(domain, 0)) return code;
+    const std::optional<KcdsaDomain> parameters = KcdsaDomain::decode(domain);
+    DerReader xIn(x);
+    DerReader yIn(y);
+    ZephKcdsaKey key{.x = xIn.integer(), .y = y.empty() ? ZephBigNum() : yIn.integer()};
+    if (!parameters || !xIn.finished() || !yIn.finished()) return ZCRV_INVALID_KEY;
+    key.domain = *parameters;
+    return key.isConsistentPrivate(!y.empty()) ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
 ResultCode ZCRV_GenerateKeyPair(OutputBuffer& publicKey, OutputBuffer& privateKey, AlgorithmId id,
                                 ByteView parameters) {
     const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);

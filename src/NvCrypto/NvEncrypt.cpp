@@ -1,7 +1,10 @@
 #include "NvCrypto/NvEncrypt.h"
 
+#include <algorithm>
+
 #include "CryptoCore/Engine.h"
 #include "CryptoCore/cipher/Cipher.h"
+#include "CryptoCore/cipher/Padding.h"
 #include "CryptoCore/rsa/RsaOaepPss.h"
 #include "CryptoCore/rsa/RsaPkcs1.h"
 #include "NvCrypto/ScratchBuffer.h"
@@ -106,6 +109,16 @@ size_t NvEncrypt::keyLength(int code) {
 size_t NvEncrypt::blockLength(int code) {
     const CipherAlgorithm* cipher = cipherOf(findAlgorithm(code));
     return cipher ? cipher->family->blockLength : 0;
+}
+
+size_t NvEncrypt::paddingLength(ByteView plain, size_t blockLength) {
+    if (blockLength == 0 || blockLength > Cipher::kMaxBlockLength || plain.empty() || plain.size() % blockLength != 0)
+        return 0;
+    u8 last[Cipher::kMaxBlockLength];
+    std::copy_n(plain.end() - blockLength, blockLength, last);
+    const std::optional<size_t> kept = zephStripPadding({last, blockLength}, blockLength, PaddingType::Pkcs5);
+    wipe(last, blockLength);
+    return kept ? blockLength - *kept : 0;
 }
 
 bool NvEncrypt::isKeyState(int code, ByteView keyState) {

@@ -11,12 +11,31 @@
 #include "ASN1Pkix/pkcs/RSafeContents.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 #include "Util/Pem.h"
 
 namespace Halyard {
 
 constexpr char kTooManyKeysFormat[] = "The file holds more than %d keys.";
+
+namespace {
+
+/// What an EncryptedData must decrypt to: a SafeContents whose every bag decodes, its keys in the clear keys whose
+/// parts agree.
+bool isSafeContents(ByteView der) {
+    RSafeContents bags;
+    if (bags.fromASN1Object(der, Copy::No) != 0) return false;
+    bool sound = true;
+    for (const ByteView encoded : bags) {
+        RSafeBag bag;
+        sound = sound && bag.fromASN1Object(encoded, Copy::No) == 0;
+        if (sound && bag.getBagId() == oid::kKeyBag) sound = PPrivateKey::isSound(bag.m_bagValue);
+    }
+    return sound;
+}
+
+}  // namespace
 
 /// The failure codes of a SafeContents, which differ between a plain and an encrypted one.
 struct PPKCS12::BagSteps {
@@ -180,7 +199,7 @@ int PPKCS12::readEncryptedContent(ByteView der) {
 
     ByteString plain;
     const int result = decrypt(name, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
-                               content.getEncryptedContent(), plain);
+                               content.getEncryptedContent(), isSafeContents, plain);
     if (result != 0) return fail(result, "pEncryptedContentInfo", *this);
     constexpr BagSteps kEncrypted{.contents = 27,
                                   .bag = 29,

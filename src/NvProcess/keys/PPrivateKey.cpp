@@ -114,6 +114,16 @@ int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
     return 0;
 }
 
+bool PPrivateKey::isSound(ByteView privateKeyInfo) {
+    RPrivateKeyInfo info;
+    if (info.fromASN1Object(privateKeyInfo, Copy::No) != 0) return false;
+    RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return false;
+    if (name == oid::kRsaEncryption) return NvSign::isSoundRsaKey(info.getPrivateKey());
+    return isKcdsaKey(name) && NvSign::isSoundKcdsaKey(algorithm.getParameters(), info.getPrivateKey());
+}
+
 int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue,
                                         EngineKey& key) {
     const MethodScope scope(*this);

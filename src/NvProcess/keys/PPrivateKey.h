@@ -49,6 +49,11 @@ public:
     /// What that HMAC covers, here and where a token's key gives the secret.
     static constexpr char kDecoyLabel[] = "Larkspur decoy keys for refused key blocks";
 
+    /// Whether `privateKeyInfo` is a complete key of a supported algorithm whose parts agree: RSA
+    /// (NvSign::isSoundRsaKey) or KCDSA with its domain in the parameters (NvSign::isSoundKcdsaKey). Writes no text,
+    /// needs no random bytes.
+    static bool isSound(ByteView privateKeyInfo);
+
     /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.
     int GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);
 
