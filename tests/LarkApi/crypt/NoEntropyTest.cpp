@@ -82,6 +82,25 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
     const Identity& bob = TestPki::bob();
     const Identity& dave = TestPki::kcdsa2048();
     const int port = unusedPort();
+    // Made while there is entropy, opened where there is none: the key block's RSA is blinded.
+    const auto made = [&](bool pkcs7) {
+        const Handle handle;
+        Out message;
+        const int status =
+            pkcs7 ? LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7, In(dave.certificate), In(dave.key),
+                                                  In(bob.certificate), In("secret"), LARK_CIPHER_SEED, message)
+                  : LARK_CMS_MakeEnvelopedData(handle, 0, In(bob.certificate), In("secret"), LARK_CIPHER_SEED, message);
+        EXPECT_EQ(status, LARK_OK) << handle.error();
+        return message.copy();
+    };
+    const ByteString envelope = made(false);
+    const ByteString sealed = made(true);
+    const ByteString recipients = [&] {
+        const Handle handle;
+        Out set;
+        EXPECT_EQ(LARK_UTIL_AddObject(handle, In(bob.certificate), set), LARK_OK);
+        return set.copy();
+    }();
     const Attempt attempts[] = {
         {"GenRandom", LARK_ERR_RANDOM, [](const Handle& h, Out& out) { return LARK_CRYPT_GenRandom(h, 20, out); }},
         {"GenKeyAndIV", LARK_ERR_RANDOM,
@@ -109,9 +128,29 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
          [&](const Handle& h, Out& out) {
              return LARK_CRYPT_Sign(h, In(dave.certificate), In(dave.key), LARK_HASH_SHA256, In("text"), out);
          }},
-        {"MakeEnvelopedData", LARK_ERR_BAD_CERT,
+        {"MakeEnvelopedData", LARK_ERR_RANDOM,
          [&](const Handle& h, Out& out) {
              return LARK_CMS_MakeEnvelopedData(h, 0, In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"MakeEnvelopedDataWithMultiRecipients", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeEnvelopedDataWithMultiRecipients(h, 0, In(recipients), In("secret"), LARK_CIPHER_SEED,
+                                                                  out);
+         }},
+        {"MakeSignedAndEnvData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeSignedAndEnvData(h, LARK_CMS_PKCS7, In(dave.certificate), In(dave.key),
+                                                  In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"ProcessEnvelopedData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_ProcessEnvelopedData(h, In(bob.certificate), In(bob.key), In(envelope), out);
+         }},
+        {"ProcessSignedAndEnvData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             Out signer;
+             return LARK_CMS_ProcessSignedAndEnvData(h, LARK_CMS_PKCS7, In(bob.certificate), In(bob.key), In(sealed),
+                                                     out, signer);
          }},
         {"MakeSignedData", LARK_ERR_MAKE_SIGNED_DATA,
          [&](const Handle& h, Out& out) {
