@@ -4,11 +4,6 @@
 #if defined(__linux__)
 
 #include <gmock/gmock.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,36 +13,12 @@
 
 #include "Util/Format.h"
 #include "support/Api.h"
+#include "support/NoEntropy.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
 namespace {
-
-#if defined(__x86_64__)
-constexpr u32 kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr u32 kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "Name the seccomp architecture code of this processor."
-#endif
-
-/// Denies getrandom to this process from now on.
-void denyEntropy() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        _exit(2);
-    }
-}
 
 /// What `body` gives in a child process without entropy.
 std::string withoutEntropy(const std::function<std::string()>& body) {
@@ -56,7 +27,7 @@ std::string withoutEntropy(const std::function<std::string()>& body) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        denyEntropy();
+        denyEntropyToThisThread();
         const std::string text = body();
         const bool written = write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(written ? 0 : 3);
