@@ -9,6 +9,7 @@
 #include "ASN1Pkix/pkcs/RPBEParameter.h"
 #include "ASN1Pkix/pkcs/RPFX.h"
 #include "ASN1Pkix/pkcs/RSafeContents.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -280,10 +281,16 @@ int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {
         cert.setValue(wtls);
     }
 
-    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsCert, cert.getValue());
     if (type != oid::kX509Certificate && type != oid::kSdsiCertificate) {
         return fail(7, "bsCertType", ByteString::concat({"CertType(", type, ") is unknown type."}));
     }
+    // Every bag is read: an X.509 certificate decodes as one, so that nothing passes a key's check unread as a WTLS
+    // certificate would.
+    if (type == oid::kX509Certificate) {
+        RCertificate decoded;
+        if (decoded.fromASN1Object(cert.getValue(), Copy::No) != 0) return fail(6, "cert", decoded);
+    }
+    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsCert, cert.getValue());
     setOtherCertificate(type == oid::kX509Certificate ? cert.getValue() : cert.toASN1Object().view());
     return 0;
 }

@@ -427,6 +427,16 @@ TEST_F(PfxPeer, ASplicedCiphertextGivesOneStatusAtEveryEntryPoint) {
     }
 }
 
+// A certificate bag is read whatever its value: an X.509 one that does not decode, even one that starts as a WTLS
+// certificate does, gives no pair, in the clear or out of a decryption.
+TEST_F(PfxPeer, NoCertificateBagPassesUnread) {
+    const ByteString bags = tlv(0x30, {keyBag(alice.key), certBag(hex("01 02 03 04"))});
+    EXPECT_EQ(import(pfx(dataInfo(bags), 0)).status, LARK_ERR_PFX_IMPORT);
+    EXPECT_EQ(import(pfx(encryptedInfo(encrypt(bags, 1), derInteger(1)), 0)).status, LARK_ERR_PFX_WRONG_PASSWORD);
+    const ByteString honest = tlv(0x30, {keyBag(alice.key), certBag(alice.certificate)});
+    EXPECT_EQ(import(pfx(encryptedInfo(encrypt(honest, 1), derInteger(1)), 0)).status, LARK_OK) << handle.error();
+}
+
 /// The three ways to change a ciphertext C = c0 || c1 || ... under CBC, each with X = c0 whose last octet is xored with
 /// `guess`, so that the last block decrypts to c1's plaintext with that octet changed: X || c1 in place of the last
 /// two blocks (the file's own length), after all of C (the classic splice), or c0 || X || c1 alone under an IV that
