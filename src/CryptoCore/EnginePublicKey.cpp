@@ -174,14 +174,17 @@ ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
     return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
 }
 
-ResultCode ZCRV_CheckKcdsaPrivateKey(ByteView domain, ByteView x, ByteView y) {
-    if (const ResultCode code = checkKey(domain, 0)) return code;
-    const std::optional<KcdsaDomain> parameters = KcdsaDomain::decode(domain);
+ResultCode ZCRV_CheckKcdsaPrivateKey(const KcdsaDomainBytes& domain, ByteView x, ByteView y) {
+    for (const ByteView number : {domain.p, domain.q, domain.g}) {
+        if (number.empty() || number.size() > ZephBigNum::kMaxBytes) return ZCRV_INVALID_KEY;
+    }
     DerReader xIn(x);
     DerReader yIn(y);
-    ZephKcdsaKey key{.x = xIn.integer(), .y = y.empty() ? ZephBigNum() : yIn.integer()};
-    if (!parameters || !xIn.finished() || !yIn.finished()) return ZCRV_INVALID_KEY;
-    key.domain = *parameters;
+    ZephKcdsaKey key{.domain = {ZephBigNum::fromBoundedBytes(domain.p), ZephBigNum::fromBoundedBytes(domain.q),
+                                ZephBigNum::fromBoundedBytes(domain.g)},
+                     .x = xIn.integer(),
+                     .y = y.empty() ? ZephBigNum() : yIn.integer()};
+    if (!xIn.finished() || !yIn.finished()) return ZCRV_INVALID_KEY;
     return key.isConsistentPrivate(!y.empty()) ? ZCRV_OK : ZCRV_INVALID_KEY;
 }
 

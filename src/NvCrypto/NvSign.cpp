@@ -53,8 +53,8 @@ bool NvSign::isSoundRsaKey(ByteView rsaPrivateKey) {
     return ZCRV_CheckRsaPrivateKey(rsaPrivateKey) == ZCRV_OK;
 }
 
-bool NvSign::isSoundKcdsaKey(ByteView domain, ByteView x, ByteView y) {
-    return ZCRV_CheckKcdsaPrivateKey(domain, x, y) == ZCRV_OK;
+bool NvSign::isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y) {
+    return ZCRV_CheckKcdsaPrivateKey({domain.p, domain.q, domain.g}, x, y) == ZCRV_OK;
 }
 
 }  // namespace Halyard

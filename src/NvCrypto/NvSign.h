@@ -23,8 +23,11 @@ public:
     // Whether a private key is whole and its parts agree (ZCRV_CheckRsaPrivateKey, ZCRV_CheckKcdsaPrivateKey). They
     // write no text: a key that just came out of a decryption is refused as a wrong password is, by the caller.
     static bool isSoundRsaKey(ByteView rsaPrivateKey);
-    /// `y` may be empty.
-    static bool isSoundKcdsaKey(ByteView domain, ByteView x, ByteView y = {});
+    /// p, q and g as big-endian magnitudes; x and y INTEGERs, and `y` may be empty.
+    struct KcdsaDomain {
+        ByteView p, q, g;
+    };
+    static bool isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y = {});
 };
 
 }  // namespace Halyard

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/RDSAPrivateKey.h"
+#include "ASN1Pkix/keys/RKCDSAParameters.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "ASN1Pkix/keys/RRSAPrivateKey.h"
 #include "ASN1Pkix/x509/RCertificate.h"
@@ -128,7 +129,15 @@ bool PPrivateKey::isSound(ByteView privateKeyInfo) {
     const ByteString& name = algorithm.getAlgorithm();
     if (algorithm.status() != 0) return false;
     if (name == oid::kRsaEncryption) return NvSign::isSoundRsaKey(info.getPrivateKey());
-    return isKcdsaKey(name) && NvSign::isSoundKcdsaKey(algorithm.getParameters(), info.getPrivateKey());
+    if (!isKcdsaKey(name)) return false;
+    // KCDSAParameters, which may carry j and the validation parameters after p, q and g.
+    RKCDSAParameters domain;
+    if (domain.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return false;
+    // Each getter's view lasts until the next one.
+    const ByteString p(domain.getP());
+    const ByteString q(domain.getQ());
+    const ByteString g(domain.getG());
+    return domain.status() == 0 && NvSign::isSoundKcdsaKey({p, q, g}, info.getPrivateKey());
 }
 
 int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue,
