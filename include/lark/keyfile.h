@@ -73,9 +73,9 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
  * HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC), and PBES2 around an EncryptedData, as OpenSSL 3 writes it without -legacy, is
  * LARK_ERR_UNSUPPORTED_CIPHER. Then the MAC is checked before anything is decrypted. A wrong MAC, and every failure
  * once anything has been decrypted (octets after the decrypted element, a key whose parts do not agree or that is not
- * its certificate's, a certificate bag that does not decode), is
- * LARK_ERR_PFX_WRONG_PASSWORD with one text. A file without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a
- * key in a file that holds nothing encrypted; LARK_ERR_PFX_IMPORT for a malformed file.
+ * its certificate's, a certificate bag that does not decode), is LARK_ERR_PFX_WRONG_PASSWORD with one text. A file
+ * without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a key in a file that holds nothing encrypted;
+ * LARK_ERR_PFX_IMPORT for a malformed file.
  */
 LARK_EXPORT int LARK_PFX_Import(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX, LarkBinStr* pCert,
                                 LarkBinStr* pPriKey, LarkBinStr* pCaPubs);
