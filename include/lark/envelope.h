@@ -15,7 +15,8 @@
  * Option takes LARK_CMS_CONTENT_INFO, LARK_CMS_SESSION_KEY and LARK_CMS_ANY_KEY_USAGE;
  * LARK_CRYPT_SetRSAVersion chooses OAEP. LARK_ERR_BAD_CERT, LARK_ERR_NOT_ENCRYPTION_CERT, LARK_ERR_UNSUPPORTED_CIPHER,
  * LARK_ERR_NO_SESSION_KEY, LARK_ERR_MAKE_ENVELOPED_DATA. The second is another name for the first, as in all the pairs
- * below.
+ * below. Every export of this header that cannot make or open a message for want of random bytes (the content key,
+ * PKCS#1 padding, the blinding of RSA) fails with LARK_ERR_RANDOM.
  */
 LARK_EXPORT int LARK_CMS_MakeEnvelopedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
                                            const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData);

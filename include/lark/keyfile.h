@@ -32,9 +32,10 @@ LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, co
                                     const LarkBinStr* PrivateKey, LarkBinStr* pEncPriKey);
 
 /**
- * Every failure to decrypt, or to read what was decrypted, is LARK_ERR_WRONG_KEY_PASSWORD. Parameters that cannot be
- * used are LARK_ERR_BAD_ENCRYPTED_KEY: an iteration count below 1 or above 10,000,000, a PBKDF2 keyLength that is not
- * the cipher's, PBES1 with RC2 (a 64-bit key), an unknown scheme.
+ * Every failure to decrypt, or to read what was decrypted, is LARK_ERR_WRONG_KEY_PASSWORD with one text: it opens only
+ * to a complete RSA or KCDSA private key whose parts agree. Parameters that cannot be used are
+ * LARK_ERR_BAD_ENCRYPTED_KEY: an iteration count below 1 or above 10,000,000, a PBKDF2 keyLength that is not the
+ * cipher's, PBES1 with RC2 (a 64-bit key), an unknown scheme.
  */
 LARK_EXPORT int LARK_PRIKEY_Decrypt(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* EncPriKey,
                                     LarkBinStr* pPriKey);
@@ -71,9 +72,10 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
  * with the MAC's, to at most 30,000,000, and it may hold at most ten keys (LARK_ERR_PFX_IMPORT); a MAC must be
  * HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC), and PBES2 around an EncryptedData, as OpenSSL 3 writes it without -legacy, is
  * LARK_ERR_UNSUPPORTED_CIPHER. Then the MAC is checked before anything is decrypted. A wrong MAC, and every failure
- * once anything has been decrypted (octets after the decrypted element, a key that is not its certificate's), is
- * LARK_ERR_PFX_WRONG_PASSWORD with one text. A file without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a
- * key in a file that holds nothing encrypted; LARK_ERR_PFX_IMPORT for a malformed file.
+ * once anything has been decrypted (octets after the decrypted element, a key whose parts do not agree or that is not
+ * its certificate's, a certificate bag that does not decode), is LARK_ERR_PFX_WRONG_PASSWORD with one text. A file
+ * without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a key in a file that holds nothing encrypted;
+ * LARK_ERR_PFX_IMPORT for a malformed file.
  */
 LARK_EXPORT int LARK_PFX_Import(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX, LarkBinStr* pCert,
                                 LarkBinStr* pPriKey, LarkBinStr* pCaPubs);

@@ -54,6 +54,15 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 /// Whether the y of a KCDSA private key SEQUENCE {p, q, g, x, y} is x's: ZCRV_VERIFY_FAIL when it is not,
 /// ZCRV_INVALID_ALGORITHM for any other algorithm.
 [[nodiscard]] ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id);
+/// Whether a private key is whole and its parts agree, with no random bytes: an RSAPrivateKey
+/// (ZephRsaKey::isConsistent), or a KCDSA x, an INTEGER, under the domain p, q, g, given as big-endian magnitudes: q
+/// odd and dividing p - 1, g of order q modulo the odd p, 0 < x < q, and y, an INTEGER where it is not empty, g^(1/x)
+/// mod p. ZCRV_INVALID_KEY when they do not agree.
+[[nodiscard]] ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey);
+struct KcdsaDomainBytes {
+    ByteView p, q, g;
+};
+[[nodiscard]] ResultCode ZCRV_CheckKcdsaPrivateKey(const KcdsaDomainBytes& domain, ByteView x, ByteView y);
 
 /// Elliptic-curve key agreement: the x coordinate of the shared point.
 [[nodiscard]] ResultCode ZCRV_AgreeKey(ByteView privateKey, AlgorithmId id, OutputBuffer& secret,

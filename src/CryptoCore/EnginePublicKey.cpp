@@ -168,6 +168,26 @@ ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id) {
     return key->holdsItsPublicValue() ? ZCRV_OK : ZCRV_VERIFY_FAIL;
 }
 
+ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
+    if (const ResultCode code = checkKey(privateKey, 0)) return code;
+    const std::optional<ZephRsaKey> key = ZephRsaKey::decodePrivate(privateKey);
+    return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
+ResultCode ZCRV_CheckKcdsaPrivateKey(const KcdsaDomainBytes& domain, ByteView x, ByteView y) {
+    for (const ByteView number : {domain.p, domain.q, domain.g}) {
+        if (number.empty() || number.size() > ZephBigNum::kMaxBytes) return ZCRV_INVALID_KEY;
+    }
+    DerReader xIn(x);
+    DerReader yIn(y);
+    ZephKcdsaKey key{.domain = {ZephBigNum::fromBoundedBytes(domain.p), ZephBigNum::fromBoundedBytes(domain.q),
+                                ZephBigNum::fromBoundedBytes(domain.g)},
+                     .x = xIn.integer(),
+                     .y = y.empty() ? ZephBigNum() : yIn.integer()};
+    if (!xIn.finished() || !yIn.finished()) return ZCRV_INVALID_KEY;
+    return key.isConsistentPrivate(!y.empty()) ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
 ResultCode ZCRV_GenerateKeyPair(OutputBuffer& publicKey, OutputBuffer& privateKey, AlgorithmId id,
                                 ByteView parameters) {
     const PublicKeyAlgorithm* algorithm = PublicKeyAlgorithm::find(id);

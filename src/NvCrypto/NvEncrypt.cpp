@@ -1,6 +1,9 @@
 #include "NvCrypto/NvEncrypt.h"
 
+#include <algorithm>
+
 #include "CryptoCore/Engine.h"
+#include "CryptoCore/Words.h"
 #include "CryptoCore/cipher/Cipher.h"
 #include "CryptoCore/rsa/RsaOaepPss.h"
 #include "CryptoCore/rsa/RsaPkcs1.h"
@@ -106,6 +109,19 @@ size_t NvEncrypt::keyLength(int code) {
 size_t NvEncrypt::blockLength(int code) {
     const CipherAlgorithm* cipher = cipherOf(findAlgorithm(code));
     return cipher ? cipher->family->blockLength : 0;
+}
+
+size_t NvEncrypt::paddingLength(ByteView plain, size_t blockLength) {
+    if (blockLength == 0 || blockLength > Cipher::kMaxBlockLength || plain.empty() || plain.size() % blockLength != 0)
+        return 0;
+    // All ones if a < b, else 0, without a branch; both are small.
+    const auto below = [](u32 a, u32 b) { return 0 - settled((a - b) >> 31); };
+    const ByteView last = plain.last(blockLength);
+    const u32 size = static_cast<u32>(blockLength);
+    const u32 count = last.back();
+    u32 wrong = below(size, count) | below(count, 1);
+    for (u32 i = 0; i < size; ++i) wrong |= below(i, count) & ~below(last[size - 1 - i] ^ count, 1);
+    return count & ~wrong;
 }
 
 bool NvEncrypt::isKeyState(int code, ByteView keyState) {

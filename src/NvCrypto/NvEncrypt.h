@@ -28,6 +28,10 @@ public:
     /// padding.
     int DecryptData(const CipherCodes& codes, ByteView key, ByteView iv, ByteView input, ByteString& output);
 
+    /// The length of the PKCS#5 padding (RFC 8018, 6.1.1) that ends `plain`, found in constant time; 0 for a wrong one,
+    /// or when `plain` is not whole blocks of `blockLength`.
+    static size_t paddingLength(ByteView plain, size_t blockLength);
+
     /// RSA with the DER key that the mode names. `output` changes only on success. 1: any failure.
     int EncryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);
     int DecryptData_Asym(int code, int modeCode, ByteView key, ByteView input, ByteString& output);

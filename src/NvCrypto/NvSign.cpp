@@ -49,4 +49,12 @@ int NvSign::CheckKeyPair(int code, ByteView privateKey) {
     return result == 0 ? 0 : fail(13, "ZCRV_CheckKeyPair", zephResultText(result));
 }
 
+bool NvSign::isSoundRsaKey(ByteView rsaPrivateKey) {
+    return ZCRV_CheckRsaPrivateKey(rsaPrivateKey) == ZCRV_OK;
+}
+
+bool NvSign::isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y) {
+    return ZCRV_CheckKcdsaPrivateKey({domain.p, domain.q, domain.g}, x, y) == ZCRV_OK;
+}
+
 }  // namespace Halyard

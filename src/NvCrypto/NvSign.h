@@ -19,6 +19,15 @@ public:
     int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data);
     /// Whether a KCDSA private key's y is its x's. 1: unknown code; 13: it is not, or the engine refused.
     int CheckKeyPair(int code, ByteView privateKey);
+
+    // Whether a private key is whole and its parts agree (ZCRV_CheckRsaPrivateKey, ZCRV_CheckKcdsaPrivateKey). They
+    // write no text: a key that just came out of a decryption is refused as a wrong password is, by the caller.
+    static bool isSoundRsaKey(ByteView rsaPrivateKey);
+    /// p, q and g as big-endian magnitudes; x and y INTEGERs, and `y` may be empty.
+    struct KcdsaDomain {
+        ByteView p, q, g;
+    };
+    static bool isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y = {});
 };
 
 }  // namespace Halyard

@@ -19,6 +19,7 @@
 #include "CryptoCore/kcdsa/ZephKcdsaKey.h"
 #include "CryptoCore/rsa/RsaOaepPss.h"
 #include "CryptoCore/rsa/RsaPkcs1.h"
+#include "NvCrypto/NvEncrypt.h"
 #include "support/CpuPaths.h"
 #include "support/Der.h"
 #include "support/PublicKeyEngine.h"
@@ -214,6 +215,27 @@ TEST(SecretKcdsa, SignsWithoutBranchingOnTheKeyOrTheNonce) {
             EXPECT_EQ(publicKey.verify(HashType::Sha1, form, "signed", published(signature.view())), ZCRV_OK);
         }
     });
+}
+
+// The padding of a key file that a password opens: whoever changes the file chooses the last block, and its padding
+// must not show in the time.
+TEST(SecretPadding, FindsThePaddingOfAKeyFileWithoutBranchingOnIt) {
+    for (const size_t block : {size_t{8}, size_t{16}}) {
+        for (int last = 0; last < 256; last += 17) {
+            for (const u8 filler : {u8{0x00}, u8{0x01}, static_cast<u8>(last)}) {
+                ByteString plain = repeated(3 * block, filler);
+                plain[plain.size() - 1] = static_cast<u8>(last);
+                size_t expected = last >= 1 && static_cast<size_t>(last) <= block ? static_cast<size_t>(last) : 0;
+                for (size_t i = 0; i < expected; ++i) {
+                    if (plain[plain.size() - 1 - i] != last) expected = 0;
+                }
+                markSecret(plain.data(), plain.size());
+                size_t found = NvEncrypt::paddingLength(plain, block);
+                VALGRIND_MAKE_MEM_DEFINED(&found, sizeof found);
+                EXPECT_EQ(found, expected) << block << " " << last;
+            }
+        }
+    }
 }
 
 TEST(SecretMac, ComparesWithoutBranchingOnTheKeyOrTheMac) {

@@ -68,6 +68,16 @@ bool ZephKcdsaKey::holdsItsPublicValue() const {
     return inverse && powerOfG(domain, ZephMontContext(domain.p), modQ.toNumber(*inverse)) == y;
 }
 
+bool ZephKcdsaKey::isConsistentPrivate(bool withY) const {
+    const auto& [p, q, g] = domain;
+    if (!ZephMontContext::accepts(p) || !q.isOdd() || q < 3 || q >= p || g < 2 || g >= p) return false;
+    if ((p - 1) % q != 0 || x.isZero() || x >= q) return false;
+    // The domain is public, so its own check may take the faster road.
+    const ZephMontContext modP = ZephMontContext::forPublicModulus(p);
+    if (modP.toNumber(modP.publicPower(modP.toResidue(g), q)) != 1) return false;
+    return !withY || (y < p && holdsItsPublicValue());
+}
+
 ResultCode ZephKcdsaKey::sign(HashType hash, KcdsaForm form, ByteView message, OutputBuffer& signature) const {
     // A real key needs a second nonce once in a hundred times at most; a crafted one might never find any.
     constexpr int kMaxAttempts = 64;

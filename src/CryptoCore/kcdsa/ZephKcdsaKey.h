@@ -28,6 +28,9 @@ struct ZephKcdsaKey {
     /// Whether y is g^(1/x) mod p: one inversion modulo q and one exponentiation by a number of q's size, which is
     /// what a signature costs. Runs in constant time in x.
     [[nodiscard]] bool holdsItsPublicValue() const;
+    /// Whether the domain and x agree (KcdsaDomain, without the primality tests): p odd, q odd and dividing p - 1,
+    /// 1 < g < p with g^q = 1 mod p, 0 < x < q; and y, if `withY`, below p and holdsItsPublicValue.
+    [[nodiscard]] bool isConsistentPrivate(bool withY) const;
 
     /// The domain must be valid. Nothing when the operating system has no entropy to give.
     static std::optional<ZephKcdsaKey> generate(const KcdsaDomain& domain);

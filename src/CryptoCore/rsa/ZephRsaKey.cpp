@@ -118,6 +118,23 @@ std::optional<ZephRsaKey> ZephRsaKey::decodePrivate(ByteView der) {
     return result;
 }
 
+bool ZephRsaKey::isConsistent() const {
+    if (!usesCrt(*this) || publicExponent < 3 || !publicExponent.isOdd()) return false;
+    const ZephBigNum ed = publicExponent * privateExponent;
+    ZephBigNum product = 1;
+    bool agree = true;
+    for (const Prime& prime : primesOf(*this)) {
+        if (prime.value < 3) return false;
+        const ZephBigNum order = prime.value - 1;
+        agree &= privateExponent % order == prime.exponent && ed % order == 1;
+        // p's coefficient inverts q (RFC 3447, A.1.2); q's is unused.
+        const ZephBigNum& before = &prime == &primes[0] ? primes[1].value : product;
+        if (&prime != &primes[1]) agree &= (prime.coefficient * before) % prime.value == 1;
+        product = std::min(product * prime.value, modulus + 1);
+    }
+    return agree && product == modulus;
+}
+
 ResultCode ZephRsaKey::encodePublic(OutputBuffer& der) const {
     return DerWriter(der).integer(modulus).integer(publicExponent).wrapInSequence().result();
 }

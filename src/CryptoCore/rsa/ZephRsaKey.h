@@ -27,6 +27,10 @@ struct ZephRsaKey {
     static std::optional<ZephRsaKey> decodePublic(ByteView der);
     static std::optional<ZephRsaKey> decodePrivate(ByteView der);
     [[nodiscard]] ResultCode encodePublic(OutputBuffer& der) const;
+    /// Whether the parts of a private key agree: the primes, each above 2, multiply to n; e is odd and at least 3; for
+    /// every prime r, the exponent is d mod (r - 1) and e d = 1 mod (r - 1), which is e d = 1 mod lambda(n); and each
+    /// coefficient inverts the product of the primes before it. The divisions take a time that depends on the lengths.
+    [[nodiscard]] bool isConsistent() const;
     /// For a key of two primes.
     [[nodiscard]] ResultCode encodePrivate(OutputBuffer& der) const;
 

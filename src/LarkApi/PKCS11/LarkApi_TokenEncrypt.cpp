@@ -3,6 +3,7 @@
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cms/Envelope.h"
+#include "LarkApi/crypt/Generation.h"
 #include "LarkApi/crypt/Options.h"
 #include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
@@ -35,14 +36,21 @@ size_t modulusLengthOf(ByteView cert) {
 
 /// A block that the token refuses gives an empty key and no failure, so that the message then goes on under the decoy
 /// exactly as under a wrong key (RFC 3218, 2.3.2); the decoy's secret is the key's own, so that one block loads one key
-/// on every handle. An empty block, or one longer than the modulus, is refused here: the token is not asked.
+/// on every handle. An empty block, or one longer than the modulus, is refused here: the token is not asked. A shorter
+/// one goes to the token as an integer of the modulus's length, and its decoy is taken over that, so that both
+/// spellings of a block load one key. Without a decoy secret, which a key that may not sign draws, the call fails:
+/// LARK_ERR_RANDOM.
 int recoverContentKey(ApiCall& call, ByteView keyId, ByteView cert, CmsDecryptor& reader) {
     NvCryptoki& token = tokenOf(call);
-    reader.setDecoySecret(token.decoySecret(keyId));
+    const ByteView secret = token.decoySecret(keyId);
+    if (secret.empty()) return call.fail(LARK_ERR_RANDOM);
+    reader.setDecoySecret(secret);
     reader.m_bsKey.clear();
-    const ByteView block = reader.m_bsEncryptedKey;
     const size_t modulusLength = modulusLengthOf(cert);
+    ByteString& block = reader.m_bsEncryptedKey;
     if (block.empty() || (modulusLength != 0 && block.size() > modulusLength)) return LARK_OK;
+    if (block.size() < modulusLength)
+        block = ByteString::concat({ByteString::zeros(modulusLength - block.size()).view(), block.view()});
 
     std::optional<NvCryptoki::OaepHashes> oaep;
     if (reader.m_keyTransport.oaep) oaep = NvCryptoki::OaepHashes{reader.m_keyTransport.hash, reader.m_nMaskHash};
@@ -160,9 +168,9 @@ int LARK_PKCS11_DecryptData(LarkApiContext* ctx, const LarkBinStr* pKeyID, const
         ByteString content;
         const int code = reader.getContent(content);
         if (code == kNoContent && !pPlainText) {
-            reader.keepUntestedKey();
+            if (!reader.keepUntestedKey()) return call.fail(LARK_ERR_RANDOM);
         } else if (code != 0) {
-            return call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
+            return generatorFails() ? call.fail(LARK_ERR_RANDOM) : call.failCore(LARK_ERR_BAD_ENVELOPED_DATA, reader);
         }
         keepAsSession(call, reader);
         return pPlainText ? call.deliver(std::move(content), pPlainText, "pPlainText") : LARK_OK;
@@ -233,7 +241,8 @@ int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinStr* pKeyID,
         ByteString signerCert;
         if (reader.getEncryptedKey(view(pSignedAndEnvlopedData), encryptedKey) != 0) return refuse();
         if (const int status = recoverContentKey(call, view(pKeyID), cert, reader)) return status;
-        if (reader.parseSignAndEnvDataByKey(reader.m_bsKey) != 0) return refuse();
+        if (reader.parseSignAndEnvDataByKey(reader.m_bsKey) != 0)
+            return generatorFails() ? call.fail(LARK_ERR_RANDOM) : refuse();
         if (reader.getSignerCert(0, signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
 
         keepAsSession(call, reader);

@@ -158,7 +158,8 @@ public:
     /// What the decoy keys of refused blocks under this key are derived under: a value that only the key can give,
     /// the same on every handle and in every process. It is HMAC-SHA-256 of a fixed label keyed with the key's PKCS#1
     /// v1.5 signature of another, which no signature of this library's exports is (they sign a DigestInfo), made once
-    /// per key and handle. A key that cannot sign has a random one of its own for the handle's lifetime.
+    /// per key and handle. A key that cannot sign has a random one of its own for the handle's lifetime; empty when the
+    /// generator fails, and then drawn again at the next call.
     ByteView decoySecret(ByteView keyID);
     /// Triple DES, SEED or ARIA-128, for results of up to 2,048 bytes. The key is a session object for the call.
     int encryptSymmetric(const Cipher& cipher, ByteView data, ByteString& out);

@@ -320,7 +320,9 @@ ByteView NvCryptoki::decoySecret(ByteView keyID) {
     constexpr int kSecretLength = 32;
     ByteString secret;
     if (!signs || NvMac().GenerateMAC(alg::kHmacSha256, signature, ByteView(PPrivateKey::kDecoyLabel), secret) != 0) {
-        NvRandom().GenerateRandom(alg::kRandom, kSecretLength, secret);
+        // A secret that could not be drawn is none: it is not kept, and the next call draws again.
+        if (NvRandom().GenerateRandom(alg::kRandom, kSecretLength, secret) != 0 || secret.size() != kSecretLength)
+            return {};
     }
     return m_decoySecrets.emplace(name, std::move(secret)).first->second;
 }

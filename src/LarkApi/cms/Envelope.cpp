@@ -2,6 +2,7 @@
 
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/crypt/ApiCipher.h"
+#include "LarkApi/crypt/Generation.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/Session.h"
 #include "NvProcess/PPlainText.h"
@@ -22,8 +23,9 @@ int checkRecipientUsage(ApiCall call, unsigned option, ByteView cert) {
 int addRecipient(ApiCall& call, PEnvelopedData& builder, unsigned option, ByteView cert) {
     if (const int status = checkRecipientUsage(call, option, cert)) return status;
     if (const int status = chooseKeyTransport(call, cert, builder.m_keyTransport)) return status;
-    return builder.addRecipient(cert) == 0 ? LARK_OK
-                                           : call.failCore(LARK_ERR_BAD_CERT, msg::kBadRecipientCert, builder);
+    if (builder.addRecipient(cert) == 0) return LARK_OK;
+    if (generatorFails()) return call.fail(LARK_ERR_RANDOM);
+    return call.failCore(LARK_ERR_BAD_CERT, msg::kBadRecipientCert, builder);
 }
 
 int addRecipients(ApiCall& call, PEnvelopedData& builder, unsigned option, ByteView set) {
@@ -36,7 +38,9 @@ int addRecipients(ApiCall& call, PEnvelopedData& builder, unsigned option, ByteV
         const ByteString& cert = certs.get(i);
         if (checkRecipientUsage(call.as(nullptr), option, cert) != LARK_OK) return refuse("", call.ctx.pszLastMsg);
         if (const int status = chooseKeyTransport(call, cert, builder.m_keyTransport)) return status;
-        if (builder.addRecipient(cert) != 0) return refuse(msg::kCoreCauseTag, builder.errorText());
+        if (builder.addRecipient(cert) != 0) {
+            return generatorFails() ? call.fail(LARK_ERR_RANDOM) : refuse(msg::kCoreCauseTag, builder.errorText());
+        }
     }
     return LARK_OK;
 }
@@ -79,7 +83,9 @@ int buildEnvelopedData(ApiCall& call, const EnvelopeRequest& request, ByteString
 
     const auto add = request.isList ? addRecipients : addRecipient;
     if (const int status = add(call, builder, request.option, request.recipients)) return status;
-    if (builder.makeEnvelopedData(message) != 0) return call.failCore(LARK_ERR_MAKE_ENVELOPED_DATA, builder);
+    if (builder.makeEnvelopedData(message) != 0) {
+        return generatorFails() ? call.fail(LARK_ERR_RANDOM) : call.failCore(LARK_ERR_MAKE_ENVELOPED_DATA, builder);
+    }
     call.info().dump("(OUT) EnvData", message);
     keepAsSession(call, builder);
     return LARK_OK;

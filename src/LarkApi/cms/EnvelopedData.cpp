@@ -4,6 +4,7 @@
 #include "LarkApi/Messages.h"
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/cms/RecipientList.h"
+#include "LarkApi/crypt/Generation.h"
 #include "Util/Format.h"
 #include "lark/envelope.h"
 
@@ -89,7 +90,9 @@ int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert,
             return call.failCore(LARK_ERR_BAD_CERT, reader);
         if (const int status = parseEnvelopedData(call, reader, view(EnvData))) return status;
         ByteString content;
-        if (reader.getContent(content) != 0) return call.failCore(LARK_ERR_DECRYPT, reader);
+        if (reader.getContent(content) != 0) {
+            return generatorFails() ? call.fail(LARK_ERR_RANDOM) : call.failCore(LARK_ERR_DECRYPT, reader);
+        }
         keepAsSession(call, reader);
         call.info().length("(OUT) Content", content.size());
         return call.deliver(std::move(content), pData, "pData");

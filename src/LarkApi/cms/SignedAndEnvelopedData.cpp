@@ -2,6 +2,7 @@
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/cms/SignedData.h"
 #include "LarkApi/crypt/ApiCipher.h"
+#include "LarkApi/crypt/Generation.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "NvProcess/cms/PEnvelopedDataProcess.h"
@@ -76,7 +77,9 @@ int makePkcs7Form(ApiCall& call, const Request& request, ByteString& message) {
     if (const int status = checkSymmetricKeyIV(call, apiCipher, builder.m_nSymmetricAlg)) return status;
     builder.m_nEncryptionMode = mode::kCbc;
 
-    switch (builder.makeSignedAndEnvelopedData(message)) {
+    const int made = builder.makeSignedAndEnvelopedData(message);
+    if (made != 0 && generatorFails()) return call.fail(LARK_ERR_RANDOM);
+    switch (made) {
         case 0: break;
         case PSignedAndEnvelopedData::kBadRecipientCert:
             return call.failCore(LARK_ERR_BAD_CERT, msg::kBadRecipientCert, builder);
@@ -115,6 +118,7 @@ int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& op
     PSignedAndEnvelopedDataProcess reader;
     reader.setReceiverInfo(receiver.cert, receiver.privateKey);
     if (const int result = reader.parseSignedAndEnvelopedData(message)) {
+        if (generatorFails()) return call.fail(LARK_ERR_RANDOM);
         return call.failCore(result == PSignedAndEnvelopedDataProcess::kUnsupportedKey
                                  ? LARK_ERR_UNSUPPORTED_KEY_ALGORITHM
                                  : LARK_ERR_BAD_SIGNED_ENVELOPED,
@@ -156,7 +160,9 @@ int openRfcForm(ApiCall& call, Receiver receiver, ByteView message, Opened& open
         return call.fail(LARK_ERR_BAD_SIGNED_DATA, "암호 메시지안에 포함된 메시지가 서명 메시가 아닙니다.");
     }
     ByteString signedData;
-    if (reader.getContent(signedData) != 0) return call.failCore(LARK_ERR_DECRYPT, reader);
+    if (reader.getContent(signedData) != 0) {
+        return generatorFails() ? call.fail(LARK_ERR_RANDOM) : call.failCore(LARK_ERR_DECRYPT, reader);
+    }
     if (const int status = verifyInnerMessage(call, signedData, opened)) return status;
     keepAsSession(call, reader);
     return LARK_OK;

@@ -47,6 +47,11 @@ int Halyard::drawRandom(ApiCall& call, size_t length, ByteString& random) {
     return LARK_OK;
 }
 
+bool Halyard::generatorFails() {
+    ByteString probe;
+    return NvRandom().GenerateRandom(alg::kRandom, 1, probe) != 0 || probe.size() != 1;
+}
+
 int LARK_CRYPT_GenRandom(LarkApiContext* ctx, unsigned int length, LarkBinStr* pRandom) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pRandom) return call.nullPointer("pRandom");

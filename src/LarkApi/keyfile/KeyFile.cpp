@@ -4,6 +4,7 @@
 
 #include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PCryptUtil.h"
+#include "NvProcess/keys/PPrivateKey.h"
 
 namespace Halyard {
 
@@ -44,6 +45,7 @@ int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encr
 }
 
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo) {
+    if (!PPrivateKey::isSound(privateKeyInfo)) return false;
     if (!cert.empty() && cert.front() == kWtlsCertificateStart) return true;
     return PCryptUtil().verifyKeyPairsWithCert(cert, privateKeyInfo) == 0;
 }

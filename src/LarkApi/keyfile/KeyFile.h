@@ -16,8 +16,9 @@ int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView priv
 /// LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY.
 int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo);
 
-/// Whether `privateKeyInfo` is the key of `cert` (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes, so
-/// a PFX is still written without any. WTLS certificates are carried, not read, and pass.
+/// Whether `privateKeyInfo` is a key whose parts agree (PPrivateKey::isSound) and the key of `cert`
+/// (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes, so a PFX is still written without any. WTLS
+/// certificates are carried, not read: a sound key passes with one.
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo);
 
 }  // namespace Halyard

@@ -41,10 +41,11 @@ PPKCS12::KeyForm keyFormOf(unsigned option) {
 int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     call.info().dump("(IN) Ceritifate", cert);
     if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(key), pfx);
-    // An encrypted key has to open under the file's password, or the file would not open either.
+    // An encrypted key has to open under the file's password, or the file would not open either. However it fails,
+    // it fails with one status and one text: the engine's word on the padding would decrypt the key.
     ByteString opened;
     if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)
-        return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, pfx);
+        return call.fail(LARK_ERR_BAD_PRIVATE_KEY);
     const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
     return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }

@@ -85,22 +85,32 @@ int CmsDecryptor::recoverKey(ByteView privateKey) {
 ByteString CmsDecryptor::decoyKey() {
     constexpr int kSecretLength = 32;
     constexpr size_t kAnyLength = 16;  // for a cipher that takes a key of any length
-    if (m_decoySecret.empty()) NvRandom().GenerateRandom(alg::kRandom, kSecretLength, m_decoySecret);
+    if (m_decoySecret.empty()) {
+        ByteString drawn;
+        if (NvRandom().GenerateRandom(alg::kRandom, kSecretLength, drawn) != 0 || drawn.size() != kSecretLength)
+            return {};
+        m_decoySecret = std::move(drawn);
+    }
     ByteString mac;
     NvMac().GenerateMAC(alg::kHmacSha256, m_decoySecret, m_bsEncryptedKey, mac);
     const size_t length = NvEncrypt::keyLength(m_nSymmetricAlg);
     return ByteString(mac.view().first(std::min(mac.size(), length == 0 ? kAnyLength : length)));
 }
 
-void CmsDecryptor::keepUntestedKey() {
+bool CmsDecryptor::keepUntestedKey() {
     // Derived whether it is needed or not, so that both roads take as long.
     ByteString decoy = decoyKey();
+    if (decoy.empty()) {
+        m_bsKey.clear();
+        return false;
+    }
     const size_t length = NvEncrypt::keyLength(m_nSymmetricAlg);
     if (length == 0 ? m_bsKey.empty() : m_bsKey.size() != length) m_bsKey = std::move(decoy);
+    return true;
 }
 
 int CmsDecryptor::decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what) {
-    keepUntestedKey();
+    if (!keepUntestedKey()) return fail(kNoRandom, "random", "No decoy secret could be drawn.");
     NvEncrypt engine;
     ByteString plaintext;
     if (!decrypt(engine, ciphertext, plaintext)) return fail(site, what, "Content decryption failed.");

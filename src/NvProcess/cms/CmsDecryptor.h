@@ -26,8 +26,11 @@ public:
 
     /// For a key that is kept without content to test it: one that is not of the cipher's length, which a refused block
     /// leaves too, gives way to the decoy of the block, so that nothing tells a refused block from a conformant one
-    /// with a wrong key (RFC 3218, 2.3.2). One block always loads one key.
-    void keepUntestedKey();
+    /// with a wrong key (RFC 3218, 2.3.2). One block always loads one key. False, with the key emptied, when the reader
+    /// had to draw its decoy secret and the generator failed: a decoy of no secret would be anyone's to compute.
+    [[nodiscard]] bool keepUntestedKey();
+    /// The failure of decryptWithRecoveredKey when no decoy secret could be drawn.
+    static constexpr int kNoRandom = 90;
 
 protected:
     using CmsBase::CmsBase;
@@ -64,7 +67,8 @@ protected:
     int decryptWithRecoveredKey(ByteView ciphertext, ByteString& content, int site, const char* what);
 
 private:
-    /// HMAC-SHA-256 of the key block under the decoy secret, cut to the cipher's length.
+    /// HMAC-SHA-256 of the key block under the decoy secret, cut to the cipher's length. Empty when there is no secret
+    /// and none can be drawn; a failed draw is tried again at the next call.
     ByteString decoyKey();
     int keepIv(ByteView iv, int site, const char* what);
 

@@ -91,7 +91,10 @@ private:
     struct CipherKey;
     int deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, CipherKey& derived);
     int encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText);
-    int decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data);
+    /// Decrypts to what `sound` takes (openPasswordPlaintext); kWrongPassword with one text for whatever fails from
+    /// the decryption on.
+    int decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, bool (*sound)(ByteView),
+                ByteString& data);
     int readShroudedKey(ByteView encrypted, REncryptedPrivateKeyInfo& bag, RPBEParameter& parameters);
     int decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo);
     int makeMac(ByteView data, RMacData& macData);

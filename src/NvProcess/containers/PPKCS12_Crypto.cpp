@@ -17,6 +17,8 @@
 #include "NvProcess/containers/PPKCS12.h"
 
 #include "NvProcess/containers/PPKCS8.h"
+#include "NvProcess/containers/PasswordPlaintext.h"
+#include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -135,19 +137,17 @@ int PPKCS12::encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& id
     return 0;
 }
 
-int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, ByteString& data) {
+int PPKCS12::decrypt(ByteView algorithm, ByteView salt, int iterations, ByteView cipherText, bool (*sound)(ByteView),
+                     ByteString& data) {
     const MethodScope scope(*this);
     if (const int result = spend(iterations)) return result;
     m_bOpened = true;
     CipherKey derived;
     if (const int result = deriveCipherKey(algorithm, salt, iterations, derived)) return result;
-    NvEncrypt cipher;
-    if (cipher.DecryptData({derived.cipher}, derived.key, derived.iv, cipherText, data) != 0) {
-        return fail(kWrongPassword, "encrypt->DecryptData", cipher);
-    }
-    // A key bag's PrivateKeyInfo and an EncryptedData's SafeContents are each one element with nothing after it, as
-    // a PKCS#8 plaintext is (PPKCS8::getData): octets after it would turn a spliced ciphertext into a padding oracle.
-    if (!ASN1Object::isOneElement(data)) return fail(kWrongPassword, "plaintext", "Octets follow the element.");
+    // A key bag's PrivateKeyInfo and an EncryptedData's SafeContents open as a key file does (PPKCS8::getData): to
+    // what `sound` takes, or to nothing, by one path.
+    if (!openPasswordPlaintext({derived.cipher}, derived.key, derived.iv, cipherText, sound, data))
+        return fail(kWrongPassword, "plaintext", PPKCS8::kNotThisPassword);
     return 0;
 }
 
@@ -236,13 +236,10 @@ int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
     m_bsKeyAlgorithm = bag.m_encryptionAlgorithm.getAlgorithm();
 
     ByteString plain;
-    const int result = decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(),
-                               iterationCountOf(parameters.m_iterationCount), bag.m_encryptedData.getValue(), plain);
+    const int result =
+        decrypt(m_bsKeyAlgorithm, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
+                bag.m_encryptedData.getValue(), PPrivateKey::isSound, plain);
     if (result != 0) return fail(result, "this", *this);
-    // One wrong password in 256 leaves a valid padding; the plaintext is one element, so the key delivered is exactly
-    // its DER.
-    RPrivateKeyInfo key;
-    if (key.fromASN1Object(plain, Copy::No) != 0) return fail(kWrongPassword, "privateKeyInfo", key);
     privateKeyInfo = std::move(plain);
     return 0;
 }

@@ -9,14 +9,34 @@
 #include "ASN1Pkix/pkcs/RPBEParameter.h"
 #include "ASN1Pkix/pkcs/RPFX.h"
 #include "ASN1Pkix/pkcs/RSafeContents.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 #include "Util/Pem.h"
 
 namespace Halyard {
 
 constexpr char kTooManyKeysFormat[] = "The file holds more than %d keys.";
+
+namespace {
+
+/// What an EncryptedData must decrypt to: a SafeContents whose every bag decodes, its keys in the clear keys whose
+/// parts agree.
+bool isSafeContents(ByteView der) {
+    RSafeContents bags;
+    if (bags.fromASN1Object(der, Copy::No) != 0) return false;
+    bool sound = true;
+    for (const ByteView encoded : bags) {
+        RSafeBag bag;
+        sound = sound && bag.fromASN1Object(encoded, Copy::No) == 0;
+        if (sound && bag.getBagId() == oid::kKeyBag) sound = PPrivateKey::isSound(bag.m_bagValue);
+    }
+    return sound;
+}
+
+}  // namespace
 
 /// The failure codes of a SafeContents, which differ between a plain and an encrypted one.
 struct PPKCS12::BagSteps {
@@ -180,7 +200,7 @@ int PPKCS12::readEncryptedContent(ByteView der) {
 
     ByteString plain;
     const int result = decrypt(name, parameters.m_salt.getValue(), iterationCountOf(parameters.m_iterationCount),
-                               content.getEncryptedContent(), plain);
+                               content.getEncryptedContent(), isSafeContents, plain);
     if (result != 0) return fail(result, "pEncryptedContentInfo", *this);
     constexpr BagSteps kEncrypted{.contents = 27,
                                   .bag = 29,
@@ -261,10 +281,16 @@ int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {
         cert.setValue(wtls);
     }
 
-    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsCert, cert.getValue());
     if (type != oid::kX509Certificate && type != oid::kSdsiCertificate) {
         return fail(7, "bsCertType", ByteString::concat({"CertType(", type, ") is unknown type."}));
     }
+    // Every bag is read: an X.509 certificate decodes as one, so that nothing passes a key's check unread as a WTLS
+    // certificate would.
+    if (type == oid::kX509Certificate) {
+        RCertificate decoded;
+        if (decoded.fromASN1Object(cert.getValue(), Copy::No) != 0) return fail(6, "cert", decoded);
+    }
+    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsCert, cert.getValue());
     setOtherCertificate(type == oid::kX509Certificate ? cert.getValue() : cert.toASN1Object().view());
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "NvCrypto/NvEncrypt.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/containers/IterationCount.h"
+#include "NvProcess/containers/PasswordPlaintext.h"
+#include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -68,12 +70,14 @@ int PPKCS8::getData(ByteView encrypted, ByteString& plain) {
     if (const int result = parseEncryptionAlgorithm(file.m_encryptionAlgorithm)) return result;
     if (PBE_Initialize() != 0) return fail(10, "this", *this);
 
+    // Every failure from here on is a wrong password, with one text, by one path (openPasswordPlaintext): a file that
+    // anyone may have changed, its IV too, decrypts to a private key whose parts agree or to nothing at all.
+    const ByteString key = std::move(m_bsKey);
     ByteString decrypted;
-    // The plaintext is one element and nothing after it (X.690 8.1.1), or the password is taken for wrong: were octets
-    // after the PrivateKeyInfo let through, a ciphertext spliced as ct || X || C would open whenever C's padding is
-    // good, a padding oracle. Nothing left after the padding is one more way for a wrong password to end.
-    if (Decrypt(file.m_encryptedData.getValue(), decrypted) != 0 || !ASN1Object::isOneElement(decrypted))
-        return fail(kWrongPassword, "Decrypt", *this);
+    if (!openPasswordPlaintext({row().cipher}, key, m_bsIV, file.m_encryptedData.getValue(), PPrivateKey::isSound,
+                               decrypted)) {
+        return fail(kWrongPassword, "Decrypt", kNotThisPassword);
+    }
     plain = std::move(decrypted);
     return 0;
 }
@@ -86,15 +90,6 @@ int PPKCS8::Encrypt(ByteView plain, ByteString& encrypted) {
     NvEncrypt cipher;
     if (cipher.EncryptData({row().cipher}, key, m_bsIV, plain, encrypted) != 0)
         return fail(1, "encrypt.EncryptData()", cipher);
-    return 0;
-}
-
-int PPKCS8::Decrypt(ByteView encrypted, ByteString& plain) {
-    const MethodScope scope(*this);
-    const ByteString key = std::move(m_bsKey);
-    NvEncrypt cipher;
-    if (cipher.DecryptData({row().cipher}, key, m_bsIV, encrypted, plain) != 0)
-        return fail(1, "encrypt.DecryptData()", cipher);
     return 0;
 }
 

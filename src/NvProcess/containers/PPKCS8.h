@@ -69,10 +69,13 @@ public:
 
     /// Encrypts. 1 without a password, 2 without a key, 3 when no key can be derived, 4 when the cipher refuses.
     int getPKCS8Data(ByteString& encrypted);
-    /// Decrypts. kWrongPassword; any other failure is a malformed file or an unknown scheme.
+    /// Decrypts to a private key whose parts agree (PPrivateKey::isSound). kWrongPassword, with one text, for whatever
+    /// fails once decryption starts; any other failure is a malformed file or an unknown scheme.
     int getPrivateKeyInfo(ByteView encrypted, ByteString& privateKeyInfo);
-    /// The same without a look at the plain text.
+    /// The same, the key as it was decrypted.
     int getData(ByteView encrypted, ByteString& plain);
+    /// The text of kWrongPassword.
+    static constexpr char kNotThisPassword[] = "The key does not open under this password.";
 
 private:
     enum class Derivation { Pbkdf1, Pbkdf1HashedIv, Pbkdf1FixedIv, Pkcs12, Pbkdf2 };
@@ -105,7 +108,6 @@ private:
     int PBKDF1();
     int PBKDF2();
     int Encrypt(ByteView plain, ByteString& encrypted);
-    int Decrypt(ByteView encrypted, ByteString& plain);
 
     int makeEncryptionAlgorithm(RAlgorithmIdentifier& algorithm);
     void makeKeyDerivationFunc(RAlgorithmIdentifier& function);

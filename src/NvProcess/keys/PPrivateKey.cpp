@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/RDSAPrivateKey.h"
+#include "ASN1Pkix/keys/RKCDSAParameters.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "ASN1Pkix/keys/RRSAPrivateKey.h"
 #include "ASN1Pkix/x509/RCertificate.h"
@@ -105,13 +106,38 @@ int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
     if (fields.algorithm != oid::kRsaEncryption || rsa.fromASN1Object(fields.key, Copy::No) != 0) {
         return fail(2, "rsaPrivateKey", "Only an RSA key opens key blocks.");
     }
-    // Both are of fixed length for a key, so the time tells nothing of the exponent.
-    ByteString exponentHash;
-    if (NvHash().DigestData(alg::kSha256, rsa.m_privateExponent.getValue(), exponentHash) != 0 ||
-        NvMac().GenerateMAC(alg::kHmacSha256, exponentHash, ByteView(kDecoyLabel), secret) != 0) {
+    // From the primes, which every encoding of the key has alike (d may be written as any d + k lambda(n), and the
+    // primes in either order), so the xor of their digests. DER gives each prime one form.
+    const ByteView p = rsa.getPrime1();
+    const ByteView q = rsa.getPrime2();
+    ByteString pHash;
+    ByteString qHash;
+    if (rsa.status() != 0 || p.empty() || q.empty() || NvHash().DigestData(alg::kSha256, p, pHash) != 0 ||
+        NvHash().DigestData(alg::kSha256, q, qHash) != 0 || pHash.size() != qHash.size()) {
         return fail(2, "rsaPrivateKey", "The secret could not be derived.");
     }
+    for (size_t i = 0; i < pHash.size(); ++i) pHash[i] ^= qHash[i];
+    if (NvMac().GenerateMAC(alg::kHmacSha256, pHash, ByteView(kDecoyLabel), secret) != 0)
+        return fail(2, "rsaPrivateKey", "The secret could not be derived.");
     return 0;
+}
+
+bool PPrivateKey::isSound(ByteView privateKeyInfo) {
+    RPrivateKeyInfo info;
+    if (info.fromASN1Object(privateKeyInfo, Copy::No) != 0) return false;
+    RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
+    const ByteString& name = algorithm.getAlgorithm();
+    if (algorithm.status() != 0) return false;
+    if (name == oid::kRsaEncryption) return NvSign::isSoundRsaKey(info.getPrivateKey());
+    if (!isKcdsaKey(name)) return false;
+    // KCDSAParameters, which may carry j and the validation parameters after p, q and g.
+    RKCDSAParameters domain;
+    if (domain.fromASN1Object(algorithm.getParameters(), Copy::No) != 0) return false;
+    // Each getter's view lasts until the next one.
+    const ByteString p(domain.getP());
+    const ByteString q(domain.getQ());
+    const ByteString g(domain.getG());
+    return domain.status() == 0 && NvSign::isSoundKcdsaKey({p, q, g}, info.getPrivateKey());
 }
 
 int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue,

@@ -42,12 +42,17 @@ public:
     /// at the cost of a good one (RFC 3218, 2.3.2). 1: no input; 4: the key is not supported; 5, 6: nor is the scheme.
     int decryptBlock(ByteView privateKeyInfo, ByteView ciphertext, ByteString& plaintext, EncryptionScheme scheme);
     /// What the decoy keys of refused key blocks are derived under (RFC 3218, 2.3.2): a secret that only the holder
-    /// of the key has, the same for every copy of the key, in every handle and process. HMAC-SHA-256 of a fixed label,
-    /// keyed with the SHA-256 of the private exponent. It is never logged. kBadPrivateKey; 1: a bad algorithm
-    /// identifier; 2: not an RSA key.
+    /// of the key has, the same for every copy and every encoding of the key, in every handle and process. HMAC-SHA-256
+    /// of a fixed label, keyed with the xor of the SHA-256 digests of the two primes. It is never logged.
+    /// kBadPrivateKey; 1: a bad algorithm identifier; 2: not an RSA key.
     int decoySecret(ByteView privateKeyInfo, ByteString& secret);
     /// What that HMAC covers, here and where a token's key gives the secret.
     static constexpr char kDecoyLabel[] = "Larkspur decoy keys for refused key blocks";
+
+    /// Whether `privateKeyInfo` is a complete key of a supported algorithm whose parts agree: RSA
+    /// (NvSign::isSoundRsaKey) or KCDSA with its domain in the parameters (NvSign::isSoundKcdsaKey). Writes no text,
+    /// needs no random bytes.
+    static bool isSound(ByteView privateKeyInfo);
 
     /// `hash` and `publicValue`, the whole INTEGER y, are for KCDSA alone.
     int GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::optional<ByteView> publicValue, EngineKey& key);

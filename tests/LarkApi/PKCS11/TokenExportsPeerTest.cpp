@@ -6,12 +6,17 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
+#include "NvCrypto/NvMac.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
 #include "support/Der.h"
+#include "support/NoEntropy.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 #include "support/peers/SoftHsm.h"
@@ -417,6 +422,79 @@ TEST_F(SoftToken, ABlockLoadsOneKeyOnEveryHandle) {
         }
         ASSERT_EQ(loaded[0].size(), 16U);
         EXPECT_EQ(loaded[0], loaded[1]) << toHex(block).c_str();
+    }
+}
+
+// A block of k octets with a leading 0 and the same block of k - 1 octets are one number to the token, so they load one
+// key, whether the block is conformant or refused: the decoy is taken over the block as the token sees it.
+TEST_F(SoftToken, BothSpellingsOfABlockLoadOneKey) {
+    useDecryptionKey();
+    const Identity& alice = TestPki::aliceKm();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    const ByteString detached = derReplace(message, {1, 0, 2, 2}, {});
+    std::vector<ByteString> blocks;
+    for (u32 i = 0; blocks.size() < 2; ++i) {
+        Out block;
+        ASSERT_EQ(LARK_CRYPT_AsymEncrypt(handle, LARK_KEY_PUBLIC, In(alice.certificate), In(noise(16, i)), block),
+                  LARK_OK);
+        if (block.view()[0] == 0) blocks.push_back(block.copy());
+    }
+    for (u32 i = 0; i < 4; ++i) blocks.push_back(ByteString::concat({hex("00"), noise(255, i)}));
+    for (const ByteString& block : blocks) {
+        ByteString loaded[2];
+        for (const bool shortened : {false, true}) {
+            const ByteView spelling = shortened ? block.view().from(1) : block.view();
+            const ByteString envelope = derReplace(detached, {1, 0, 1, 0, 3}, tlv(0x04, {spelling}));
+            ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(envelope), nullptr), LARK_OK) << handle.error();
+            loaded[shortened] = sessionOf(handle).key;
+        }
+        EXPECT_EQ(loaded[0].size(), 16U);
+        EXPECT_EQ(loaded[0], loaded[1]) << toHex(block).c_str();
+    }
+}
+
+// A key that the token will not let sign has a decoy secret drawn for the handle. Where getrandom fails, that secret
+// is not there: the call fails with LARK_ERR_RANDOM rather than go on under the decoy of an empty secret, which the
+// forger can compute and encrypt his own text under; and the draw is made again at the next call.
+TEST_F(SoftToken, WithoutRandomBytesNoForgedEnvelopeOpens) {
+    useDecryptionKey();
+    const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
+    const ByteString iv = derContents(derAt(message, {1, 0, 2, 1, 1}));
+    constexpr char kForgersText[] = "the forger's own text";
+    openssl.put("forged", kForgersText);
+    std::vector<ByteString> forged;
+    for (u32 i = 0; i < 20; ++i) {
+        const ByteString block = ByteString::concat({hex("01"), noise(255, i)});
+        ByteString decoy;
+        ASSERT_EQ(NvMac().GenerateMAC(alg::kHmacSha256, {}, block, decoy), 0);
+        const ByteString content =
+            openssl.bytes("enc -aes-128-cbc -in forged -K " + std::string(toHex(decoy.view().first(16)).text()) +
+                          " -iv " + std::string(toHex(iv).text()));
+        forged.push_back(
+            derReplace(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})), {1, 0, 2, 2}, tlv(0x80, {content})));
+    }
+    const Handle fresh;
+    ASSERT_EQ(LARK_MEDIA_Load(fresh, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(fresh, SoftHsm::kPin), LARK_OK) << fresh.error();
+    std::vector<std::pair<int, ByteString>> withoutEntropy;
+    std::thread([&] {
+        denyEntropyToThisThread();
+        for (const ByteString& envelope : forged) {
+            Out plain;
+            const int status = LARK_PKCS11_DecryptData(fresh, keyId, In(envelope), plain);
+            withoutEntropy.emplace_back(status, plain.copy());
+        }
+    }).join();
+    ASSERT_EQ(withoutEntropy.size(), forged.size());
+    for (const auto& [status, plain] : withoutEntropy) {
+        EXPECT_EQ(status, LARK_ERR_RANDOM);
+        EXPECT_TRUE(plain.empty());
+    }
+    for (const ByteString& envelope : forged) {
+        Out plain;
+        const int status = LARK_PKCS11_DecryptData(fresh, keyId, In(envelope), plain);
+        EXPECT_TRUE(status == LARK_OK || status == LARK_ERR_BAD_ENVELOPED_DATA) << fresh.error();
+        EXPECT_NE(plain.view().text(), kForgersText);
     }
 }
 

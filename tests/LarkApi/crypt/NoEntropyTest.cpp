@@ -4,11 +4,6 @@
 #if defined(__linux__)
 
 #include <gmock/gmock.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,36 +13,12 @@
 
 #include "Util/Format.h"
 #include "support/Api.h"
+#include "support/NoEntropy.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
 namespace {
-
-#if defined(__x86_64__)
-constexpr u32 kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr u32 kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "Name the seccomp architecture code of this processor."
-#endif
-
-/// Denies getrandom to this process from now on.
-void denyEntropy() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        _exit(2);
-    }
-}
 
 /// What `body` gives in a child process without entropy.
 std::string withoutEntropy(const std::function<std::string()>& body) {
@@ -56,7 +27,7 @@ std::string withoutEntropy(const std::function<std::string()>& body) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        denyEntropy();
+        denyEntropyToThisThread();
         const std::string text = body();
         const bool written = write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(written ? 0 : 3);
@@ -82,6 +53,25 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
     const Identity& bob = TestPki::bob();
     const Identity& dave = TestPki::kcdsa2048();
     const int port = unusedPort();
+    // Made while there is entropy, opened where there is none: the key block's RSA is blinded.
+    const auto made = [&](bool pkcs7) {
+        const Handle handle;
+        Out message;
+        const int status =
+            pkcs7 ? LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7, In(dave.certificate), In(dave.key),
+                                                  In(bob.certificate), In("secret"), LARK_CIPHER_SEED, message)
+                  : LARK_CMS_MakeEnvelopedData(handle, 0, In(bob.certificate), In("secret"), LARK_CIPHER_SEED, message);
+        EXPECT_EQ(status, LARK_OK) << handle.error();
+        return message.copy();
+    };
+    const ByteString envelope = made(false);
+    const ByteString sealed = made(true);
+    const ByteString recipients = [&] {
+        const Handle handle;
+        Out set;
+        EXPECT_EQ(LARK_UTIL_AddObject(handle, In(bob.certificate), set), LARK_OK);
+        return set.copy();
+    }();
     const Attempt attempts[] = {
         {"GenRandom", LARK_ERR_RANDOM, [](const Handle& h, Out& out) { return LARK_CRYPT_GenRandom(h, 20, out); }},
         {"GenKeyAndIV", LARK_ERR_RANDOM,
@@ -109,9 +99,29 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
          [&](const Handle& h, Out& out) {
              return LARK_CRYPT_Sign(h, In(dave.certificate), In(dave.key), LARK_HASH_SHA256, In("text"), out);
          }},
-        {"MakeEnvelopedData", LARK_ERR_BAD_CERT,
+        {"MakeEnvelopedData", LARK_ERR_RANDOM,
          [&](const Handle& h, Out& out) {
              return LARK_CMS_MakeEnvelopedData(h, 0, In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"MakeEnvelopedDataWithMultiRecipients", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeEnvelopedDataWithMultiRecipients(h, 0, In(recipients), In("secret"), LARK_CIPHER_SEED,
+                                                                  out);
+         }},
+        {"MakeSignedAndEnvData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeSignedAndEnvData(h, LARK_CMS_PKCS7, In(dave.certificate), In(dave.key),
+                                                  In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"ProcessEnvelopedData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_ProcessEnvelopedData(h, In(bob.certificate), In(bob.key), In(envelope), out);
+         }},
+        {"ProcessSignedAndEnvData", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             Out signer;
+             return LARK_CMS_ProcessSignedAndEnvData(h, LARK_CMS_PKCS7, In(bob.certificate), In(bob.key), In(sealed),
+                                                     out, signer);
          }},
         {"MakeSignedData", LARK_ERR_MAKE_SIGNED_DATA,
          [&](const Handle& h, Out& out) {

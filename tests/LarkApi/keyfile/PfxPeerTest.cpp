@@ -11,6 +11,7 @@
 
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/TestCard.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 
@@ -422,6 +423,255 @@ TEST_F(PfxPeer, ASplicedCiphertextGivesOneStatusAtEveryEntryPoint) {
             }
             EXPECT_EQ(outcomes.size(), 1u);
             EXPECT_EQ(outcomes.begin()->first, isPfx ? LARK_ERR_PFX_WRONG_PASSWORD : LARK_ERR_WRONG_KEY_PASSWORD);
+        }
+    }
+}
+
+// A certificate bag is read whatever its value: an X.509 one that does not decode, even one that starts as a WTLS
+// certificate does, gives no pair, in the clear or out of a decryption.
+TEST_F(PfxPeer, NoCertificateBagPassesUnread) {
+    const ByteString bags = tlv(0x30, {keyBag(alice.key), certBag(hex("01 02 03 04"))});
+    EXPECT_EQ(import(pfx(dataInfo(bags), 0)).status, LARK_ERR_PFX_IMPORT);
+    EXPECT_EQ(import(pfx(encryptedInfo(encrypt(bags, 1), derInteger(1)), 0)).status, LARK_ERR_PFX_WRONG_PASSWORD);
+    const ByteString honest = tlv(0x30, {keyBag(alice.key), certBag(alice.certificate)});
+    EXPECT_EQ(import(pfx(encryptedInfo(encrypt(honest, 1), derInteger(1)), 0)).status, LARK_OK) << handle.error();
+}
+
+/// The three ways to change a ciphertext C = c0 || c1 || ... under CBC, each with X = c0 whose last octet is xored with
+/// `guess`, so that the last block decrypts to c1's plaintext with that octet changed: X || c1 in place of the last
+/// two blocks (the file's own length), after all of C (the classic splice), or c0 || X || c1 alone under an IV that
+/// turns the first block into the head of one element that swallows the rest up to a padding of 01.
+enum class Forgery { SameLength, Classic, ForgedIv };
+
+struct Forged {
+    ByteString ciphertext;
+    ByteString iv;  ///< empty where the IV stays
+};
+
+Forged forge(Forgery forgery, ByteView ciphertext, ByteView iv, ByteView plain, size_t block, u8 guess) {
+    ByteString x(ciphertext.first(block));
+    x[block - 1] ^= guess;
+    const ByteView c1 = ciphertext.sub(block, block);
+    switch (forgery) {
+        case Forgery::SameLength: return {ByteString::concat({ciphertext.first(ciphertext.size() - 2 * block), x, c1})};
+        case Forgery::Classic: return {ByteString::concat({ciphertext, x, c1})};
+        case Forgery::ForgedIv: break;
+    }
+    // 30 LL 02 01 00 30 03 06 01 00 04 KK: a PrivateKeyInfo of an unknown algorithm, or 30 LL 04 KK in a short block.
+    const size_t length = 3 * block - 1;
+    ByteString head = block == 16 ? hex("3000020100300306010004") : hex("300004");
+    head[1] = static_cast<u8>(length - 2);
+    const u8 octets = static_cast<u8>(length - head.size() - 1);
+    head += ByteView(&octets, 1);
+    ByteString forgedIv(iv);
+    for (size_t i = 0; i < head.size(); ++i) forgedIv[i] ^= plain[i] ^ head[i];
+    return {ByteString::concat({ciphertext.first(block), x, c1}), forgedIv};
+}
+
+// Every change to a key file or a PFX that someone without the password can make, at every way in: one status and one
+// text for all 256 values of the octet that decides the padding, and for a wrong password; a file that is to be deleted
+// stays; the right password still opens the file as it was.
+TEST_F(PfxPeer, ForgedAndSplicedFilesGiveOneAnswerAtEveryEntryPoint) {
+    const TempDir dir;
+    const TestCard card;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_OK);
+    constexpr int kCard = 1;
+    const char* pin = TestCard::kPin;
+    const auto pkcs8 = [&](const std::string& scheme) {
+        return openssl.bytes("pkcs8 -topk8 -iter 1 -in alice.key -outform DER -passout pass:secret " + scheme);
+    };
+    const auto sealed = [&](unsigned cipher) {
+        Out encrypted;
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, cipher, "secret", In(alice.key), encrypted), LARK_OK);
+        return encrypted.copy();
+    };
+    const auto sealedOnCard = [&] {
+        Out encrypted;
+        EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, kCard, LARK_CIPHER_SEED, pin, "secret", In(alice.key)), LARK_OK);
+        EXPECT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, kCard, pin, nullptr, encrypted), LARK_OK);
+        return encrypted.copy();
+    };
+
+    struct Entry {
+        const char* name;
+        int wrongPassword;
+        /// Gives the status; `kept` tells whether a file that it may delete is still there.
+        std::function<int(ByteView file, const char* password, bool& kept)> open;
+    };
+    const auto onDisk = [&](ByteView file) { return dir.put("key.der", file); };
+    const auto onCard = [&](ByteView file) {
+        EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, kCard, 0, pin, nullptr, In(file)), LARK_OK);
+    };
+    const auto cardHas = [&](ByteView file) {
+        Out stored;
+        return LARK_MEDIA_CARD_ReadPriKey(handle, kCard, pin, nullptr, stored) == LARK_OK && stored == file;
+    };
+    const auto delivered = [&](int status, const Out& key) {
+        if (status == LARK_OK) {
+            EXPECT_EQ(key, alice.key);
+        }
+        return status;
+    };
+    const std::vector<Entry> keyFileEntries = {
+        {"LARK_PRIKEY_Decrypt", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool&) {
+             Out key;
+             return delivered(LARK_PRIKEY_Decrypt(handle, password, In(file), key), key);
+         }},
+        {"LARK_PRIKEY_ChangePasswd", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool&) {
+             Out changed;
+             return LARK_PRIKEY_ChangePasswd(handle, password, "new secret", In(file), changed);
+         }},
+        {"LARK_MEDIA_DISK_ReadPriKey", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool&) {
+             Out key;
+             return delivered(LARK_MEDIA_DISK_ReadPriKey(handle, onDisk(file).c_str(), password, key), key);
+         }},
+        {"LARK_MEDIA_DISK_DeletePriKey", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool& kept) {
+             const int status = LARK_MEDIA_DISK_DeletePriKey(handle, password, onDisk(file).c_str());
+             kept = dir.has("key.der") && dir.get("key.der") == file;
+             return status;
+         }},
+        {"LARK_MEDIA_CARD_ReadPriKey", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool&) {
+             onCard(file);
+             Out key;
+             return delivered(LARK_MEDIA_CARD_ReadPriKey(handle, kCard, pin, password, key), key);
+         }},
+        {"LARK_MEDIA_CARD_DeletePriKey", LARK_ERR_WRONG_KEY_PASSWORD,
+         [&](ByteView file, const char* password, bool& kept) {
+             onCard(file);
+             const int status = LARK_MEDIA_CARD_DeletePriKey(handle, kCard, pin, password);
+             kept = cardHas(file);
+             return status;
+         }},
+        {"LARK_PFX_Export with encrypted keys", LARK_ERR_BAD_PRIVATE_KEY,
+         [&](ByteView file, const char* password, bool&) {
+             Out pfx;
+             return LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, password, In(alice.certificate), In(file), pfx);
+         }},
+    };
+    const auto importMany2 = [&](unsigned option) {
+        return [&, option](ByteView file, const char* password, bool&) {
+            Out certs, keys, caPubs;
+            return LARK_PFX_ImportMultiPair2(handle, option, password, In(file), certs, keys, caPubs);
+        };
+    };
+    const std::vector<Entry> pfxEntries = {
+        {"LARK_PFX_Import", LARK_ERR_PFX_WRONG_PASSWORD,
+         [&](ByteView file, const char* password, bool&) { return import(file, password).status; }},
+        {"LARK_PFX_ImportMultiPair", LARK_ERR_PFX_WRONG_PASSWORD,
+         [&](ByteView file, const char* password, bool&) {
+             Out certs, keys, caPubs;
+             return LARK_PFX_ImportMultiPair(handle, password, In(file), certs, keys, caPubs);
+         }},
+        {"LARK_PFX_ImportMultiPair2", LARK_ERR_PFX_WRONG_PASSWORD, importMany2(0)},
+        {"LARK_PFX_ImportMultiPair2 with encrypted keys", LARK_ERR_PFX_WRONG_PASSWORD,
+         importMany2(LARK_PFX_ENCRYPTED_KEYS)},
+    };
+
+    // Where a ciphertext stands in a file, and what its first block decrypts to where the IV can be forged.
+    struct Target {
+        std::string name;
+        ByteString file;
+        size_t block;
+        bool hasIv;
+        std::function<ByteString(ByteView file)> ciphertext;
+        std::function<ByteString(ByteView file)> iv;
+        std::function<ByteString(ByteView file, const Forged& forged)> put;
+        const std::vector<Entry>& entries;
+    };
+    const auto keyFile = [&](std::string name, ByteString file, size_t block, bool hasIv) {
+        return Target{
+            std::move(name),
+            std::move(file),
+            block,
+            hasIv,
+            [](ByteView f) { return derContents(derAt(f, {1})); },
+            [](ByteView f) {
+                return derContents(derAt(f, {0, 1, 1, 1}));
+            },
+            [](ByteView f, const Forged& forged) {
+                ByteString changed = derReplace(f, {1}, tlv(0x04, {forged.ciphertext}));
+                return forged.iv.empty() ? changed : derReplace(changed, {0, 1, 1, 1}, tlv(0x04, {forged.iv}));
+            },
+            keyFileEntries};
+    };
+    // In a PFX: its shrouded key, with MacData that is kept or dropped, or its encrypted certificate safe.
+    const auto shroudedIn = [&](std::string name, ByteString pfxFile, size_t block, bool hasIv, bool dropMac) {
+        const auto epkiOf = [](ByteView f) {
+            return derAt(derContents(derAt(derContents(derAt(f, {1, 1, 0})), {1, 1, 0})), {0, 1, 0});
+        };
+        Target inner = keyFile("", {}, block, hasIv);
+        return Target{std::move(name),
+                      pfxFile,
+                      block,
+                      hasIv,
+                      [=](ByteView f) { return inner.ciphertext(epkiOf(f)); },
+                      [=](ByteView f) { return inner.iv(epkiOf(f)); },
+                      [=](ByteView f, const Forged& forged) {
+                          const ByteString changed = inPlainSafe(f, 1, {0, 1, 0}, inner.put(epkiOf(f), forged));
+                          return dropMac ? tlv(0x30, {derAt(changed, {0}), derAt(changed, {1})}) : changed;
+                      },
+                      pfxEntries};
+    };
+    const ByteString legacy = exported("-legacy -iter 1 -nomac");
+    const ByteString pbes2Key = exported("-certpbe NONE -keypbe AES-128-CBC -iter 1 -nomac");
+    const ByteString withMac = exported("-legacy -iter 1 -maciter");
+    const Target targets[] = {
+        keyFile("PKCS#8 PBE-SHA1-3DES", pkcs8("-v1 PBE-SHA1-3DES"), 8, false),
+        keyFile("PKCS#8 PBES2 3DES", pkcs8("-v2 des-ede3-cbc"), 8, true),
+        keyFile("PKCS#8 PBES2 AES-128", pkcs8("-v2 aes-128-cbc"), 16, true),
+        keyFile("PKCS#8 PBES2 AES-256", pkcs8("-v2 aes-256-cbc"), 16, true),
+        keyFile("PKCS#8 PBES2 ARIA-128", pkcs8("-v2 aria-128-cbc"), 16, true),
+        keyFile("PKCS#8 PBES2 SEED", sealed(LARK_CIPHER_SEED), 16, true),
+        keyFile("PKCS#8 PBES2 ARIA-256", sealed(LARK_CIPHER_ARIA256), 16, true),
+        keyFile("PKCS#8 PBES1 SEED, as a card keeps it", sealedOnCard(), 16, false),
+        shroudedIn("PFX without MacData, PBE-SHA1-3DES key", legacy, 8, false, false),
+        shroudedIn("PFX without MacData, PBES2 key", pbes2Key, 16, true, false),
+        shroudedIn("PFX with its MacData kept", withMac, 8, false, false),
+        shroudedIn("PFX with its MacData dropped", withMac, 8, false, true),
+        Target{"PFX whose key and certificate are in one EncryptedData",
+               pfx(bothInOne(alice.key, 1), 0),
+               8,
+               false,
+               [](ByteView f) {
+                   return derContents(derAt(derContents(derAt(f, {1, 1, 0})), {0, 1, 0, 1, 2}));
+               },
+               {},
+               [](ByteView f, const Forged& forged) {
+                   return inSafes(f, {0, 1, 0, 1, 2}, tlv(0x80, {forged.ciphertext}));
+               },
+               pfxEntries},
+    };
+
+    for (const Target& target : targets) {
+        const ByteString ciphertext = target.ciphertext(target.file);
+        ASSERT_GE(ciphertext.size(), 3 * target.block) << target.name;
+        const ByteString iv = target.hasIv ? target.iv(target.file) : ByteString();
+        for (const Entry& entry : target.entries) {
+            SCOPED_TRACE(target.name + " through " + entry.name);
+            std::set<std::pair<int, std::string>> outcomes;
+            bool kept = true;
+            for (const Forgery forgery : {Forgery::SameLength, Forgery::Classic, Forgery::ForgedIv}) {
+                if (forgery == Forgery::ForgedIv && !target.hasIv) continue;
+                for (int guess = 0; guess < 256; ++guess) {
+                    const Forged forged =
+                        forge(forgery, ciphertext, iv, alice.key, target.block, static_cast<u8>(guess));
+                    const ByteString file = target.put(target.file, forged);
+                    bool stays = true;
+                    outcomes.insert({entry.open(file, "secret", stays), handle.error()});
+                    kept = kept && stays;
+                }
+            }
+            bool stays = true;
+            outcomes.insert({entry.open(target.file, "wrong", stays), handle.error()});
+            EXPECT_TRUE(kept && stays);
+            EXPECT_EQ(outcomes.size(), 1u) << outcomes.begin()->second << " | " << outcomes.rbegin()->second;
+            EXPECT_EQ(outcomes.begin()->first, entry.wrongPassword);
+            EXPECT_EQ(entry.open(target.file, "secret", stays), LARK_OK) << handle.error();
         }
     }
 }

@@ -1,5 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "CryptoCore/bignum/Gcd.h"
+#include "CryptoCore/rsa/ZephRsaKey.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "support/Der.h"
@@ -165,6 +171,58 @@ TEST(KeyOperations, TheDecoySecretIsTheKeysOwn) {
     EXPECT_EQ(PPrivateKey().decoySecret(TestPki::kcdsa1024().key, none), 2);
     EXPECT_EQ(PPrivateKey().decoySecret(hex("30 00"), none), PPrivateKey::kBadPrivateKey);
     EXPECT_TRUE(none.empty());
+}
+
+/// Bob's key with its RSAPrivateKey changed by `change`.
+ByteString rewritten(const std::function<void(ZephRsaKey&)>& change) {
+    const ByteString& key = TestPki::bob().key;
+    std::optional<ZephRsaKey> rsa = ZephRsaKey::decodePrivate(derContents(derAt(key, {2})));
+    EXPECT_TRUE(rsa.has_value());
+    change(*rsa);
+    u8 storage[4096];
+    OutputBuffer der{MutableBytes(storage, sizeof storage)};
+    EXPECT_EQ(rsa->encodePrivate(der), ZCRV_OK);
+    return derReplace(key, {2}, tlv(0x04, {der.view()}));
+}
+
+// Every encoding of one key has one decoy secret, and a key is sound only when all of its parts agree: d may be any
+// d + k lambda(n) and the primes in either order, but n, the CRT values and e d = 1 mod lambda(n) hold.
+TEST(KeyOperations, AKeyIsSoundWhenItsPartsAgreeAndItsDecoyFollowsItsValue) {
+    const auto lambda = [](const ZephRsaKey& k) { return zephBnLcm(k.primes[0].value - 1, k.primes[1].value - 1); };
+    const auto swapped = [](ZephRsaKey& k) {
+        std::swap(k.primes[0], k.primes[1]);
+        k.primes[0].coefficient = *zephBnModInverse(k.primes[1].value, k.primes[0].value);
+    };
+    const ByteString& bob = TestPki::bob().key;
+    const ByteString sameKey[] = {
+        bob,
+        rewritten([&](ZephRsaKey& k) { k.privateExponent = k.privateExponent + lambda(k); }),
+        rewritten(swapped),
+    };
+    ByteString secret;
+    ASSERT_EQ(PPrivateKey().decoySecret(bob, secret), 0);
+    for (const ByteString& key : sameKey) {
+        ByteString again;
+        EXPECT_TRUE(PPrivateKey::isSound(key));
+        ASSERT_EQ(PPrivateKey().decoySecret(key, again), 0);
+        EXPECT_EQ(again, secret);
+    }
+    EXPECT_TRUE(PPrivateKey::isSound(TestPki::kcdsa2048().key));
+    EXPECT_TRUE(PPrivateKey::isSound(TestPki::kcdsa1024().key));
+
+    const ByteString unsound[] = {
+        rewritten([](ZephRsaKey& k) { k.privateExponent = k.privateExponent + 2; }),
+        rewritten([](ZephRsaKey& k) { k.primes[0].exponent = k.primes[0].exponent + 2; }),
+        rewritten([](ZephRsaKey& k) { k.primes[1].exponent = k.primes[1].exponent + 2; }),
+        rewritten([](ZephRsaKey& k) { k.primes[0].coefficient = k.primes[0].coefficient + 1; }),
+        rewritten([](ZephRsaKey& k) { k.publicExponent = k.publicExponent + 2; }),
+        rewritten([](ZephRsaKey& k) { k.modulus = k.modulus + 2; }),
+        rewritten([](ZephRsaKey& k) { k.primes[0].coefficient = 0; }),
+        derReplace(TestPki::kcdsa2048().key, {2}, tlv(0x04, {derInteger(0)})),
+        derReplace(bob, {1, 0}, derOid("1.2.3.4")),
+        hex("30 0B 02 01 00 30 03 06 01 00 04 01 00"),
+    };
+    for (const ByteString& key : unsound) EXPECT_FALSE(PPrivateKey::isSound(key)) << toHex(key).c_str();
 }
 
 TEST(KeyOperations, AnIssuerIsKnownByItsSignature) {
