@@ -201,7 +201,8 @@ TEST(Encoding, Exports) {
     ASSERT_EQ(LARK_PEM_Decode(handle, out, out), LARK_OK);
     EXPECT_TRUE(handle.logShows("foob"));
     for (const char* text : {"-----BEGIN X", "-----BEGIN X-----\nZm9v\n", "-----BEGIN X-----\nZm9v\n-----END Y-----",
-                             "----------------------------------------------------------------", "not Base64"}) {
+                             "----------------------------------------------------------------", "not Base64",
+                             "-----BEGIN X-----\r\n-----END X-----", "\r\n", " "}) {
         EXPECT_EQ(LARK_PEM_Decode(handle, In(text), out), LARK_ERR_PEM_DECODE) << text;
         EXPECT_EQ(out, "foob") << "left as it was";
     }
