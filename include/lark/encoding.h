@@ -23,7 +23,8 @@ LARK_EXPORT int LARK_PEM_Encode(LarkApiContext* ctx, int dataKind, const LarkBin
 
 /**
  * Decodes the first block, whatever its label, or bare Base64 lines. A block runs from its BEGIN line to the END line
- * of the same label (RFC 7468): a BEGIN line without that END, dashes alone, or bad Base64 give LARK_ERR_PEM_DECODE.
+ * of the same label (RFC 7468): a BEGIN line without that END, dashes alone, bad Base64, or a block or lines with
+ * nothing in them give LARK_ERR_PEM_DECODE.
  */
 LARK_EXPORT int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pData);
 

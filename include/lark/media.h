@@ -82,9 +82,10 @@ LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const 
                                            LarkBinStr* pPriKey);
 /**
  * A key is read back only with the identity random written with it. At LARK_CARD_SIGN every write, with a password or
- * without, first deletes the random at 0x30; when that fails (LARK_ERR_VID_RANDOM_DELETE) nothing is replaced and the
- * old key and its random stay. After LARK_ERR_KEY_WRITE the random is gone, and the key that the card kept is read
- * without one. After
+ * without, first deletes the random at 0x30; when that fails (LARK_ERR_VID_RANDOM_DELETE) while the slot holds a
+ * random, or could not be read, nothing is replaced and the old key and its random stay. A slot that was read and held
+ * none (a card without one at that location) is let be. After LARK_ERR_KEY_WRITE the card keeps the old key, and its
+ * random is written back; should the card refuse that too, the old key is read without one. After
  * LARK_ERR_VID_RANDOM_WRITE the new key is on the card without its random, and is read back without one.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,

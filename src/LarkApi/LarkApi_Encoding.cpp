@@ -72,7 +72,8 @@ int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pDat
         logBytes("(IN) PemData", view(pem));
 
         ByteString der;
-        if (pemDecodeAny(view(pem), der) != 0) return call.fail(LARK_ERR_PEM_DECODE);
+        // A block or lines with nothing in them decode to nothing, which no caller can take for DER.
+        if (pemDecodeAny(view(pem), der) != 0 || der.empty()) return call.fail(LARK_ERR_PEM_DECODE);
         logBytes("(OUT) Data", der);
         return call.deliver(std::move(der), pData, "pData");
     });

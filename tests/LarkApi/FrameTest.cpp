@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <regex>
 
 #include "LarkApi/ApiCall.h"
@@ -109,6 +110,41 @@ TEST(Frame, MessageForms) {
     EXPECT_EQ(handle.error(), "[F] m <ivs> respcode=10001,respdesc=revoked");
 }
 
+// An export that another one's body serves, under an older name or as the other's twin, names itself in its messages.
+TEST(Frame, AMessageNamesTheExportThatWasCalled) {
+    const Handle handle;
+    Out out;
+    LarkBinStr* const none = nullptr;
+    int count = 0;
+    const std::pair<const char*, std::function<int()>> calls[] = {
+        {"LARK_CMS_MakeSignedData", [&] { return LARK_CMS_MakeSignedData(handle, 0, none, none, none, nullptr, out); }},
+        {"LARK_CMS_SignData", [&] { return LARK_CMS_SignData(handle, 0, none, none, none, nullptr, out); }},
+        {"LARK_CMS_MakeSignedDataWithAddSigner",
+         [&] { return LARK_CMS_MakeSignedDataWithAddSigner(handle, 0, none, none, none, nullptr, out); }},
+        {"LARK_CMS_AddSigner", [&] { return LARK_CMS_AddSigner(handle, 0, none, none, none, nullptr, out); }},
+        {"LARK_CMS_ProcessSignedData", [&] { return LARK_CMS_ProcessSignedData(handle, 0, none, out, &count); }},
+        {"LARK_CMS_VerifyData", [&] { return LARK_CMS_VerifyData(handle, 0, none, out, &count); }},
+        {"LARK_CMS_MakeEnvelopedData", [&] { return LARK_CMS_MakeEnvelopedData(handle, 0, none, none, 0, out); }},
+        {"LARK_CMS_EncryptData", [&] { return LARK_CMS_EncryptData(handle, 0, none, none, 0, out); }},
+        {"LARK_CMS_MakeEnvelopedDataWithMultiRecipients",
+         [&] { return LARK_CMS_MakeEnvelopedDataWithMultiRecipients(handle, 0, none, none, 0, out); }},
+        {"LARK_CMS_EncryptDataWithMultiReps",
+         [&] { return LARK_CMS_EncryptDataWithMultiReps(handle, 0, none, none, 0, out); }},
+        {"LARK_CMS_ProcessEnvelopedData", [&] { return LARK_CMS_ProcessEnvelopedData(handle, none, none, none, out); }},
+        {"LARK_CMS_DecryptData", [&] { return LARK_CMS_DecryptData(handle, none, none, none, out); }},
+        {"LARK_CMS_MakeSignedAndEnvData",
+         [&] { return LARK_CMS_MakeSignedAndEnvData(handle, 0, none, none, none, none, 0, out); }},
+        {"LARK_CMS_SignAndEncData", [&] { return LARK_CMS_SignAndEncData(handle, 0, none, none, none, none, 0, out); }},
+        {"LARK_CMS_ProcessSignedAndEnvData",
+         [&] { return LARK_CMS_ProcessSignedAndEnvData(handle, 0, none, none, none, out, out); }},
+        {"LARK_CMS_VerifyAndDecData", [&] { return LARK_CMS_VerifyAndDecData(handle, 0, none, none, none, out, out); }},
+    };
+    for (const auto& [name, call] : calls) {
+        EXPECT_EQ(call(), LARK_ERR_BAD_ARGUMENT) << name;
+        EXPECT_THAT(handle.error(), ::testing::StartsWith(std::string("[") + name + "] "));
+    }
+}
+
 TEST(BinStr, SetDataCopiesBeforeItFrees) {
     LarkBinStr bytes;
     ASSERT_EQ(LARK_BINSTR_Create(&bytes), LARK_OK);
@@ -201,7 +237,8 @@ TEST(Encoding, Exports) {
     ASSERT_EQ(LARK_PEM_Decode(handle, out, out), LARK_OK);
     EXPECT_TRUE(handle.logShows("foob"));
     for (const char* text : {"-----BEGIN X", "-----BEGIN X-----\nZm9v\n", "-----BEGIN X-----\nZm9v\n-----END Y-----",
-                             "----------------------------------------------------------------", "not Base64"}) {
+                             "----------------------------------------------------------------", "not Base64",
+                             "-----BEGIN X-----\r\n-----END X-----", "\r\n", " "}) {
         EXPECT_EQ(LARK_PEM_Decode(handle, In(text), out), LARK_ERR_PEM_DECODE) << text;
         EXPECT_EQ(out, "foob") << "left as it was";
     }

@@ -19,6 +19,7 @@ TestCard::TestCard() : ForwardingModule(LARK_STORAGE_MODULE) {
     answer("PKI_STORAGE_Read", LarkStorageRead(),
            [this](int code, const char* pin, u8* out, int* length, char* message) {
                if (const int result = checkPin(pin, message)) return result;
+               if (refusedReads.contains(code)) return 0x106;
                const ByteView contents = slots.contains(code) ? slots[code].view() : ByteView();
                if (std::cmp_greater(contents.size(), *length)) return 1;
                std::copy(contents.begin(), contents.end(), out);

@@ -18,6 +18,8 @@ public:
     std::map<int, ByteString> slots;
     /// A write to these codes fails, and so does a delete of those: the slot keeps what it holds.
     std::set<int> refusedWrites, refusedDeletes;
+    /// A read of these fails; with a refused write and delete as well, the card has no such slot.
+    std::set<int> refusedReads;
 };
 
 }  // namespace Halyard::test

@@ -53,31 +53,57 @@ int deliverKeyIdentifier(ApiCall& call, ByteView identifier, int size, char* out
 
 }  // namespace
 
+namespace {
+
+/// The body of LARK_CMS_MakeEnvelopedData and of LARK_CMS_EncryptData, whose messages name the export that was called.
+int makeEnvelopedDataAs(LarkApiContext* ctx, const char* name, unsigned int Option, const LarkBinStr* RecCert,
+                        const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData) {
+    const EnvelopeArguments in{Option, RecCert, false, Content, SymAlg};
+    return runExport(ctx, name, [&](ApiCall& call) { return makeEnvelopedData(call, in, pEnvelopedData); });
+}
+
+}  // namespace
+
 int LARK_CMS_MakeEnvelopedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
                                const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData) {
-    const EnvelopeArguments in{Option, RecCert, false, Content, SymAlg};
-    return runExport(ctx, __func__, [&](ApiCall& call) { return makeEnvelopedData(call, in, pEnvelopedData); });
+    return makeEnvelopedDataAs(ctx, __func__, Option, RecCert, Content, SymAlg, pEnvelopedData);
 }
 
 int LARK_CMS_EncryptData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert, const LarkBinStr* Content,
                          int SymAlg, LarkBinStr* pEnvelopedData) {
-    return LARK_CMS_MakeEnvelopedData(ctx, Option, RecCert, Content, SymAlg, pEnvelopedData);
+    return makeEnvelopedDataAs(ctx, __func__, Option, RecCert, Content, SymAlg, pEnvelopedData);
 }
+
+namespace {
+
+/// The body of LARK_CMS_MakeEnvelopedDataWithMultiRecipients and of LARK_CMS_EncryptDataWithMultiReps, whose messages
+/// name the export that was called.
+int makeEnvelopedDataWithMultiRecipientsAs(LarkApiContext* ctx, const char* name, unsigned int Option,
+                                           const LarkBinStr* RecCert, const LarkBinStr* Content, int SymAlg,
+                                           LarkBinStr* pEnvelopedData) {
+    const EnvelopeArguments in{Option, RecCert, true, Content, SymAlg};
+    return runExport(ctx, name, [&](ApiCall& call) { return makeEnvelopedData(call, in, pEnvelopedData); });
+}
+
+}  // namespace
 
 int LARK_CMS_MakeEnvelopedDataWithMultiRecipients(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
                                                   const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData) {
-    const EnvelopeArguments in{Option, RecCert, true, Content, SymAlg};
-    return runExport(ctx, __func__, [&](ApiCall& call) { return makeEnvelopedData(call, in, pEnvelopedData); });
+    return makeEnvelopedDataWithMultiRecipientsAs(ctx, __func__, Option, RecCert, Content, SymAlg, pEnvelopedData);
 }
 
 int LARK_CMS_EncryptDataWithMultiReps(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* RecCert,
                                       const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData) {
-    return LARK_CMS_MakeEnvelopedDataWithMultiRecipients(ctx, Option, RecCert, Content, SymAlg, pEnvelopedData);
+    return makeEnvelopedDataWithMultiRecipientsAs(ctx, __func__, Option, RecCert, Content, SymAlg, pEnvelopedData);
 }
 
-int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
-                                  const LarkBinStr* EnvData, LarkBinStr* pData) {
-    return runExport(ctx, __func__, [&](ApiCall& call) -> int {
+namespace {
+
+/// The body of LARK_CMS_ProcessEnvelopedData and of LARK_CMS_DecryptData, whose messages name the export that was
+/// called.
+int processEnvelopedDataAs(LarkApiContext* ctx, const char* name, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
+                           const LarkBinStr* EnvData, LarkBinStr* pData) {
+    return runExport(ctx, name, [&](ApiCall& call) -> int {
         if (isAbsent(MyCert)) return call.badArgument(msg::kNeedCert);
         if (isAbsent(MyPriKey)) return call.badArgument(msg::kNeedPrivateKey);
         if (isAbsent(EnvData)) return call.badArgument(kNeedEnvelope);
@@ -99,9 +125,16 @@ int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert,
     });
 }
 
+}  // namespace
+
+int LARK_CMS_ProcessEnvelopedData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
+                                  const LarkBinStr* EnvData, LarkBinStr* pData) {
+    return processEnvelopedDataAs(ctx, __func__, MyCert, MyPriKey, EnvData, pData);
+}
+
 int LARK_CMS_DecryptData(LarkApiContext* ctx, const LarkBinStr* MyCert, const LarkBinStr* MyPriKey,
                          const LarkBinStr* EnvData, LarkBinStr* pData) {
-    return LARK_CMS_ProcessEnvelopedData(ctx, MyCert, MyPriKey, EnvData, pData);
+    return processEnvelopedDataAs(ctx, __func__, MyCert, MyPriKey, EnvData, pData);
 }
 
 int LARK_CMS_GetEnvDataRecipCnt(LarkApiContext* ctx, const LarkBinStr* EnvData, unsigned int* pCnt) {

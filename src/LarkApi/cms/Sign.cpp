@@ -100,10 +100,13 @@ void logMessageHeading(const ApiCall& call, const char* title, Site site) {
 
 using namespace Halyard;
 
-int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
-                            const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
-                            LarkBinStr* pSignedData) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+namespace {
+
+/// The body of LARK_CMS_MakeSignedData and of LARK_CMS_SignData, whose messages name the export that was called.
+int makeSignedDataAs(LarkApiContext* ctx, const char* name, unsigned int Option, const LarkBinStr* SignerCert,
+                     const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
+                     LarkBinStr* pSignedData) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (isAbsent(SignerPriKey)) return call.badArgument(msg::kNeedSignerKey);
         if (!pSignedData) return call.nullPointer("pSignedData");
@@ -112,16 +115,28 @@ int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const Lark
     });
 }
 
+}  // namespace
+
+int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                            const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
+                            LarkBinStr* pSignedData) {
+    return makeSignedDataAs(ctx, __func__, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
+}
+
 int LARK_CMS_SignData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                       const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
                       LarkBinStr* pSignedData) {
-    return LARK_CMS_MakeSignedData(ctx, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
+    return makeSignedDataAs(ctx, __func__, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
 }
 
-int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
-                                         const LarkBinStr* SignerPriKey, const LarkBinStr* Content,
-                                         const char* SignTime, LarkBinStr* pSignedData) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+namespace {
+
+/// The body of LARK_CMS_MakeSignedDataWithAddSigner and of LARK_CMS_AddSigner, whose messages name the export that was
+/// called.
+int makeSignedDataWithAddSignerAs(LarkApiContext* ctx, const char* name, unsigned int Option,
+                                  const LarkBinStr* SignerCert, const LarkBinStr* SignerPriKey,
+                                  const LarkBinStr* Content, const char* SignTime, LarkBinStr* pSignedData) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         const bool signs = (Option & LARK_CMS_NO_SIGNER) == 0;
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (isAbsent(pSignedData)) return call.badArgument(msg::kNeedSignedData);
@@ -132,10 +147,20 @@ int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Optio
     });
 }
 
+}  // namespace
+
+int LARK_CMS_MakeSignedDataWithAddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                                         const LarkBinStr* SignerPriKey, const LarkBinStr* Content,
+                                         const char* SignTime, LarkBinStr* pSignedData) {
+    return makeSignedDataWithAddSignerAs(ctx, __func__, Option, SignerCert, SignerPriKey, Content, SignTime,
+                                         pSignedData);
+}
+
 int LARK_CMS_AddSigner(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                        const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,
                        LarkBinStr* pSignedData) {
-    return LARK_CMS_MakeSignedDataWithAddSigner(ctx, Option, SignerCert, SignerPriKey, Content, SignTime, pSignedData);
+    return makeSignedDataWithAddSignerAs(ctx, __func__, Option, SignerCert, SignerPriKey, Content, SignTime,
+                                         pSignedData);
 }
 
 int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrType, const LarkBinStr* attrValue,

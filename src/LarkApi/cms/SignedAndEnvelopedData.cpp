@@ -170,10 +170,14 @@ int openRfcForm(ApiCall& call, Receiver receiver, ByteView message, Opened& open
 
 }  // namespace
 
-int LARK_CMS_MakeSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
-                                  const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert,
-                                  const LarkBinStr* Content, int SymAlg, LarkBinStr* pSignedAndEnvlopedData) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+namespace {
+
+/// The body of LARK_CMS_MakeSignedAndEnvData and of LARK_CMS_SignAndEncData, whose messages name the export that was
+/// called.
+int makeSignedAndEnvDataAs(LarkApiContext* ctx, const char* name, unsigned int Option, const LarkBinStr* SignerCert,
+                           const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert, const LarkBinStr* Content,
+                           int SymAlg, LarkBinStr* pSignedAndEnvlopedData) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (isAbsent(SignerPriKey)) return call.badArgument(msg::kNeedSignerKey);
         if (isAbsent(RecipCert)) return call.badArgument(msg::kNeedRecipientCert);
@@ -188,17 +192,30 @@ int LARK_CMS_MakeSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, cons
     });
 }
 
+}  // namespace
+
+int LARK_CMS_MakeSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
+                                  const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert,
+                                  const LarkBinStr* Content, int SymAlg, LarkBinStr* pSignedAndEnvlopedData) {
+    return makeSignedAndEnvDataAs(ctx, __func__, Option, SignerCert, SignerPriKey, RecipCert, Content, SymAlg,
+                                  pSignedAndEnvlopedData);
+}
+
 int LARK_CMS_SignAndEncData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                             const LarkBinStr* SignerPriKey, const LarkBinStr* RecipCert, const LarkBinStr* Content,
                             int SymAlg, LarkBinStr* pSignedAndEnvlopedData) {
-    return LARK_CMS_MakeSignedAndEnvData(ctx, Option, SignerCert, SignerPriKey, RecipCert, Content, SymAlg,
-                                         pSignedAndEnvlopedData);
+    return makeSignedAndEnvDataAs(ctx, __func__, Option, SignerCert, SignerPriKey, RecipCert, Content, SymAlg,
+                                  pSignedAndEnvlopedData);
 }
 
-int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
-                                     const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData, LarkBinStr* pData,
-                                     LarkBinStr* pSignerCert) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+namespace {
+
+/// The body of LARK_CMS_ProcessSignedAndEnvData and of LARK_CMS_VerifyAndDecData, whose messages name the export that
+/// was called.
+int processSignedAndEnvDataAs(LarkApiContext* ctx, const char* name, unsigned int Option, const LarkBinStr* MyCert,
+                              const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData, LarkBinStr* pData,
+                              LarkBinStr* pSignerCert) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         if (isAbsent(MyCert)) return call.badArgument(msg::kNeedRecipientCert);
         if (isAbsent(MyPriKey)) return call.badArgument("수신자의 개인키를 지정해 주세요.");
         if (isAbsent(SignedAndEnvData)) return call.badArgument("서명 및 암호 메시지를 지정해 주세요.");
@@ -214,8 +231,16 @@ int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, c
     });
 }
 
+}  // namespace
+
+int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
+                                     const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData, LarkBinStr* pData,
+                                     LarkBinStr* pSignerCert) {
+    return processSignedAndEnvDataAs(ctx, __func__, Option, MyCert, MyPriKey, SignedAndEnvData, pData, pSignerCert);
+}
+
 int LARK_CMS_VerifyAndDecData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,
                               const LarkBinStr* MyPriKey, const LarkBinStr* SignedAndEnvData, LarkBinStr* pData,
                               LarkBinStr* pSignerCert) {
-    return LARK_CMS_ProcessSignedAndEnvData(ctx, Option, MyCert, MyPriKey, SignedAndEnvData, pData, pSignerCert);
+    return processSignedAndEnvDataAs(ctx, __func__, Option, MyCert, MyPriKey, SignedAndEnvData, pData, pSignerCert);
 }

@@ -67,9 +67,12 @@ int getSignerCertByIndex(ApiCall& call, int index, LarkBinStr* pSignerCert, char
 
 }  // namespace
 
-int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData,
-                               LarkBinStr* pData, int* pSignerCertCnt) {
-    return runExport(ctx, __func__, [&](ApiCall& call) {
+namespace {
+
+/// The body of LARK_CMS_ProcessSignedData and of LARK_CMS_VerifyData, whose messages name the export that was called.
+int processSignedDataAs(LarkApiContext* ctx, const char* name, unsigned int Option, const LarkBinStr* SignedData,
+                        LarkBinStr* pData, int* pSignerCertCnt) {
+    return runExport(ctx, name, [&](ApiCall& call) {
         if (isAbsent(SignedData)) return call.badArgument(msg::kNeedSignedData);
         if (!pData) return call.nullPointer("pData");
         if (!pSignerCertCnt) return call.nullPointer("pSignerCertCnt");
@@ -101,9 +104,16 @@ int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const L
     });
 }
 
+}  // namespace
+
+int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData,
+                               LarkBinStr* pData, int* pSignerCertCnt) {
+    return processSignedDataAs(ctx, __func__, Option, SignedData, pData, pSignerCertCnt);
+}
+
 int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData, LarkBinStr* pData,
                         int* pSignerCertCnt) {
-    return LARK_CMS_ProcessSignedData(ctx, Option, SignedData, pData, pSignerCertCnt);
+    return processSignedDataAs(ctx, __func__, Option, SignedData, pData, pSignerCertCnt);
 }
 
 int LARK_CMS_GetSignerCert(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, char* szSignTime) {

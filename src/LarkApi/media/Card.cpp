@@ -91,6 +91,24 @@ int readRandom(ApiCall& call, StorageCard& card, const Place& place, ByteString&
     return status;
 }
 
+/// Whether a failed step of the module is about the card itself rather than the object.
+bool isCardFailure(int status) {
+    return status == LARK_ERR_NO_CARD || status == LARK_ERR_WRONG_CARD_PIN;
+}
+
+/// Clears the identity random before the key beside it is replaced, and gives in `held` the random it cleared. A slot
+/// that cannot be cleared is let be only when it was read and held none: a card without one at the other locations,
+/// or a module that will not delete what it does not hold.
+int clearRandom(ApiCall& call, StorageCard& card, const Place& place, ByteString& held) {
+    const int readStatus = readRandom(call, card, place, held);
+    const bool mayHold = readStatus != LARK_OK || !held.empty();
+    if (readStatus != LARK_OK) call.clearLastError();
+    const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE);
+    if (status == LARK_OK || mayHold || isCardFailure(status)) return status;
+    call.clearLastError();
+    return LARK_OK;
+}
+
 /// Decrypts `key` in place, and gives it its random back.
 int openKey(ApiCall& call, const char* password, ByteView random, ByteString& key) {
     const ByteString encrypted = std::exchange(key, {});
@@ -197,12 +215,20 @@ int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const
         if (const int status = checkFits(call, key, kObjectCapacity, LARK_ERR_KEY_WRITE, "개인키")) return status;
         // The random of the key being replaced goes first, so that no key is ever read back with another's random.
         // A key given without a password may be encrypted already, and would be opened with the random found there.
+        ByteString held;
         if (place.keepsRandom()) {
             if (const int status = checkFits(call, random, kRandomCapacity, LARK_ERR_VID_RANDOM_WRITE, "신원확인 난수"))
                 return status;
-            if (const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE)) return status;
+            if (const int status = clearRandom(call, card, place, held)) return status;
         }
-        if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) return status;
+        if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) {
+            // The card kept the old key: give it its random back, as far as the card lets.
+            if (!held.empty()) {
+                const ByteString message = call.ctx.pszLastMsg;
+                if (card.write(place.randomCode(), held, LARK_ERR_VID_RANDOM_WRITE)) call.setLastError(status, message);
+            }
+            return status;
+        }
         if (random.empty() || !place.keepsRandom()) return LARK_OK;
         return card.write(place.randomCode(), random, LARK_ERR_VID_RANDOM_WRITE);
     });

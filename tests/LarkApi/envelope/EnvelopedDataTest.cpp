@@ -57,7 +57,7 @@ TEST_F(EnvelopedData, UnfitRecipientsAreRefused) {
     EXPECT_EQ(many(0, hex("3000")), LARK_ERR_MAKE_ENVELOPED_DATA);
     EXPECT_EQ(many(0, setOf({bob.certificate, signingOnly})), LARK_ERR_BAD_CERT_IN_SET);
     EXPECT_EQ(sender.error(),
-              "[LARK_CMS_MakeEnvelopedDataWithMultiRecipients] 인증서 집합에서 1번째 인증서는 잘못된 인증서 입니다. "
+              "[LARK_CMS_EncryptDataWithMultiReps] 인증서 집합에서 1번째 인증서는 잘못된 인증서 입니다. "
               "(암호화용 인증서가 아닙니다.)");
     EXPECT_EQ(many(LARK_CMS_ANY_KEY_USAGE, setOf({kcdsa})), LARK_ERR_BAD_CERT_IN_SET);
     EXPECT_THAT(sender.error(), HasSubstr("0번째 인증서는 잘못된 인증서 입니다. (<zephlib> "));

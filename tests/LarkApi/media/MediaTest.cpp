@@ -245,6 +245,12 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
          LARK_ERR_VID_RANDOM_DELETE,
          &fullKey},
         {"a key without a random", {}, {}, [&] { return writeKey(LARK_CARD_SIGN, otherKey); }, LARK_OK, &otherKey},
+        {"the key's write refused, after the random was deleted",
+         {0x20},
+         {},
+         [&] { return writeKey(LARK_CARD_SIGN, otherFull); },
+         LARK_ERR_KEY_WRITE,
+         &fullKey},
         {"an encrypted key without a password",
          {},
          {},
@@ -277,6 +283,46 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
         ASSERT_EQ(readKey(LARK_CARD_SIGN), LARK_OK);
         EXPECT_EQ(out, *c.readBack);
     }
+
+    // Honest writes where the random's slot holds nothing to clear: a card that has none at another location, and a
+    // module that will not delete a free slot. Each reads back as it was written.
+    const ByteString plain("plain key");
+    struct Honest {
+        int location;
+        bool slotless;
+        std::function<int(int type)> write;
+        int status;
+        const char* passwd;
+        const ByteString* readBack;
+    };
+    const Honest honest[] = {
+        {0x1000, true, [&](int type) { return writeKey(type, bareKey); }, LARK_OK, kPassword, &bareKey},
+        {0x1000, true, [&](int type) { return writeKey(type, fullKey); }, LARK_ERR_VID_RANDOM_WRITE, kPassword,
+         &bareKey},
+        {0x1000, true, [&](int type) { return LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In(plain)); },
+         LARK_OK, nullptr, &plain},
+        {0, false, [&](int type) { return writeKey(type, bareKey); }, LARK_OK, kPassword, &bareKey},
+        {0, false, [&](int type) { return writeKey(type, fullKey); }, LARK_OK, kPassword, &fullKey},
+        {0, false, [&](int type) { return LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In(plain)); },
+         LARK_OK, nullptr, &plain},
+    };
+    for (const Honest& c : honest) {
+        SCOPED_TRACE(testing::Message() << c.location << (c.slotless ? " without a random slot" : ""));
+        const int randomCode = c.location | 0x30;
+        card.slots.clear();
+        card.refusedReads.clear();
+        card.refusedWrites.clear();
+        card.refusedDeletes = {randomCode};
+        if (c.slotless) {
+            card.refusedReads = {randomCode};
+            card.refusedWrites = {randomCode};
+        }
+        EXPECT_EQ(c.write(c.location | LARK_CARD_SIGN), c.status);
+        ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, c.location | LARK_CARD_SIGN, kPin, c.passwd, out), LARK_OK);
+        EXPECT_EQ(out, *c.readBack);
+    }
+    card.refusedReads.clear();
+    card.refusedWrites.clear();
 
     // Over nothing, and certificates; 2,048 bytes are the most that is read back.
     card.slots.clear();
