@@ -86,13 +86,17 @@ TEST_F(LogFiles, GoesOnlyIntoAFolderNobodyElseMayWriteAndIntoItsOwnFile) {
         {"mkdir -m 700 F && touch F/L && chmod 640 F/L", false, "a file of the caller's that its group may read"},
         {"mkdir -m 700 F && touch F/L && chmod 600 F/L && chown 4242 F/L", false, "another user's file"},
         {"mkdir -m 700 F && mkfifo -m 600 F/L", false, "a pipe"},
+        {"mkdir -m 1777 up && mkdir -m 700 up/box && ln -s up/box F", true, "a private folder in a sticky one"},
+        {"mkdir -m 777 up && mkdir -m 700 up/box && ln -s up/box F", false, "a private folder in a shared one"},
+        {"mkdir -m 755 up && mkdir -m 700 up/box up/box/deep && chown 4242 up && ln -s up/box/deep F", false,
+         "a private folder below another user's"},
     };
     for (const auto& [plant, isWritten, shows] : cases) {
         SCOPED_TRACE(shows);
         std::string command = plant;
         for (size_t at; (at = command.find(" F/L")) != std::string::npos;) command.replace(at, 4, " F/" + log);
         for (size_t at; (at = command.find(" F")) != std::string::npos;) command.replace(at, 2, " logs");
-        runCommand("rm -rf logs && " + command, handle.workDir.path());
+        runCommand("rm -rf logs up && " + command, handle.workDir.path());
         const std::string path = handle.workDir.path("logs/" + log);
         const std::string before = callersFiles() + fileState(path);
         const std::string planted = fileState(path).substr(0, fileState(path).find('\n'));
@@ -105,7 +109,7 @@ TEST_F(LogFiles, GoesOnlyIntoAFolderNobodyElseMayWriteAndIntoItsOwnFile) {
             EXPECT_EQ(callersFiles() + fileState(path), before) << "no line, and no mode changed";
         }
         runCommand(
-            "rm -rf logs && rm -f caller/* && echo \"the caller's own data\" > caller/mine && echo \"the "
+            "rm -rf logs up && rm -f caller/* && echo \"the caller's own data\" > caller/mine && echo \"the "
             "caller's open data\" > caller/open && chmod 600 caller/mine && chmod 666 caller/open",
             handle.workDir.path());
     }
