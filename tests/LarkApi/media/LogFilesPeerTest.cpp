@@ -228,6 +228,8 @@ TEST_F(Switch, IsReadOnlyAsTheCallersOrRootsBoundedFileThroughNoLinkAnotherUserC
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1048576 _LARK_DO_LOG", "TimeOut = 10"},
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1048577 _LARK_DO_LOG", "no log"},
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1500M _LARK_DO_LOG", "no log"},
+        {"mkfifo _LARK_DO_LOG", "no log"},
+        {"ln -s /dev/zero _LARK_DO_LOG", "no log"},
     };
     for (const auto& [plant, logs] : cases) {
         SCOPED_TRACE(plant);
@@ -236,7 +238,7 @@ TEST_F(Switch, IsReadOnlyAsTheCallersOrRootsBoundedFileThroughNoLinkAnotherUserC
     }
 
     // The work directory through another user's link in a shared folder: that user's switch is no switch.
-    runCommand("cp ../mine/switch _LARK_DO_LOG", folder.path("work"));
+    runCommand("rm -f _LARK_DO_LOG && cp ../mine/switch _LARK_DO_LOG", folder.path("work"));
     runCommand("mkdir -m 1777 shared && ln -s ../work shared/app && chown -h 4242 shared/app", folder.path());
     EXPECT_EQ(run(folder.path("shared/app")), "no log");
     runCommand("chown -h 0 shared/app", folder.path());
@@ -258,6 +260,9 @@ TEST_F(Switch, TheConfigurationIsReadOnlyAsTheCallersOrRootsBoundedFileThroughNo
         {"cp lark.conf C && truncate -s 1048577 C", "TimeOut = 10"},
         {"mkdir -m 1777 S && ln -s ../lark.conf S/C && chown -h 4242 S/C", "TimeOut = 10"},
         {"mkdir -m 1777 S && ln -s ../lark.conf S/C", "TimeOut = 7"},
+        {"mkfifo C", "TimeOut = 10"},
+        {"ln -s /dev/zero C", "TimeOut = 10"},
+        {"ln -s /proc/self/fd/0 C", "TimeOut = 10"},
     };
     for (const auto& [plant, logs] : cases) {
         SCOPED_TRACE(plant);
@@ -270,7 +275,7 @@ TEST_F(Switch, TheConfigurationIsReadOnlyAsTheCallersOrRootsBoundedFileThroughNo
     }
 
     // A file over the bound is not read, and the log says so.
-    runCommand("cp lark.conf conf && truncate -s 1048577 conf", folder.path("mine"));
+    runCommand("rm -rf conf S && cp lark.conf conf && truncate -s 1048577 conf", folder.path("mine"));
     LarkApiContext* ctx = nullptr;
     ASSERT_EQ(LARK_API_Init(&ctx, folder.path("work").c_str()), LARK_OK);
     EXPECT_EQ(LARK_API_SetConfFile(ctx, folder.path("mine/conf").c_str()), LARK_OK);
