@@ -84,6 +84,12 @@ void removeLeftoversBeside(const char* path);
 /// How long a temporary file stands unchanged before it counts as left behind, in seconds: enough for a live writer.
 inline constexpr i64 kLeftoverAge = 60;
 
+/// Whether the folder at `path` is one whose names nobody but the caller and root can change: on Linux a folder of
+/// theirs that nobody else may write, below folders up to the root that nobody else can change either (the caller's or
+/// root's, and written by nobody else unless they have the sticky bit), as the log's folder must be. On Windows, whose
+/// folders carry access lists that the library does not judge, a folder that the walk reaches.
+bool isPrivateFolder(const char* path);
+
 /// Appends in one write, so that the lines of several writers do not mix. A link in the file's place is followed as in
 /// a folder on the way. On Linux the folder that holds the file must be one that nobody but the caller and root may
 /// write, below folders up to the root that are the caller's or root's and that others may not write unless they have

@@ -533,6 +533,11 @@ void removeLeftoversBeside(const char* path) {
     }
 }
 
+bool isPrivateFolder(const char* path) {
+    const Descriptor folder = Walk().folder(AT_FDCWD, path, Folders::Existing);
+    return folder.isOpen() && isPrivateFolder(folder.get()) && hasSteadyAncestors(folder.get());
+}
+
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     const std::optional<Place> place = followedPlace(path, folders);
     if (!place || !isPrivateFolder(place->folder.get()) || !hasSteadyAncestors(place->folder.get())) return false;
