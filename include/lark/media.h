@@ -23,7 +23,8 @@ LARK_EXPORT int LARK_MEDIA_Load(LarkApiContext* ctx, const char* LibPath);
 LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
 
 /*
- * Files. A write makes the missing directories (on Linux with mode 0700) and replaces the file whole or not at all by
+ * Files. A write makes the missing directories (on Linux with mode 0700, and only in a folder of the caller's or root's
+ * that others may not write unless it has the sticky bit) and replaces the file whole or not at all by
  * a new file of the caller with mode 0600 (on Windows, open to its owner alone); an existing file is never opened for
  * writing. The path is walked a folder at a time: a symbolic link on the way or at its end is followed only when the
  * link and its folder belong to the caller or to root and nobody else may replace it there, else the write or delete

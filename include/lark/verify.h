@@ -86,7 +86,8 @@ LARK_EXPORT int LARK_CERT_SetVerifyEnv2(LarkApiContext* ctx, const char* Time, c
  *
  * LARK_ERR_NO_TRUSTED_ROOTS, LARK_ERR_PATH_BUILD, LARK_ERR_UNTRUSTED_ROOT, LARK_ERR_VALIDITY_PERIOD, LARK_ERR_PATH_*,
  * LARK_ERR_CTL_REPLAYED for a trust list older than one already seen from its signer, LARK_ERR_FILE_WRITE for a newer
- * one whose number the work directory cannot record, LARK_ERR_CERT_REVOKED,
+ * one whose number the work directory cannot record, LARK_ERR_FILE_READ for any when the record cannot be read or lies
+ * in a work directory that somebody else could change (docs/configuration.md), LARK_ERR_CERT_REVOKED,
  * LARK_ERR_CERT_ON_HOLD, LARK_ERR_CERT_STATUS_UNKNOWN, or a failure to obtain the evidence.
  */
 LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, int CertType, const char* CertPolicies,

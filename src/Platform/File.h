@@ -23,7 +23,8 @@ bool fileExists(const char* path);
 /// cannot be renamed or replaced until the call is over.
 enum class Folders : bool {
     Existing,  ///< a missing folder fails the call
-    Made,      ///< a missing folder is made, on Linux one that only its owner may enter whatever the umask, and taken
+    Made,      ///< a missing folder is made, on Linux one that only its owner may enter whatever the umask, only in a
+               ///< folder of the caller's or root's that others may not write unless it has the sticky bit, and taken
                ///< only as the one made: the caller's, closed to others and empty when it is reopened
 };
 
@@ -83,12 +84,19 @@ void removeLeftoversBeside(const char* path);
 /// How long a temporary file stands unchanged before it counts as left behind, in seconds: enough for a live writer.
 inline constexpr i64 kLeftoverAge = 60;
 
+/// Whether the folder at `path` is one whose names nobody but the caller and root can change: on Linux a folder of
+/// theirs that nobody else may write, below folders up to the root that nobody else can change either (the caller's or
+/// root's, and written by nobody else unless they have the sticky bit), as the log's folder must be. On Windows, whose
+/// folders carry access lists that the library does not judge, a folder that the walk reaches.
+bool isPrivateFolder(const char* path);
+
 /// Appends in one write, so that the lines of several writers do not mix. A link in the file's place is followed as in
 /// a folder on the way. On Linux the folder that holds the file must be one that nobody but the caller and root may
-/// write; an existing file is written only when, checked on the descriptor opened and against the name in the folder,
-/// it is a regular file of the caller's with mode 0600 and no other name, and its mode is never changed; a missing one
-/// is created (O_EXCL) with mode 0600 whatever the umask. On Windows the file must be the caller's, with no other name
-/// and no link.
+/// write, below folders up to the root that are the caller's or root's and that others may not write unless they have
+/// the sticky bit; an existing file is written only when, checked on the descriptor opened and against the name in the
+/// folder, it is a regular file of the caller's with mode 0600 and no other name, and its mode is never changed; a
+/// missing one is created (O_EXCL) with mode 0600 whatever the umask. On Windows the file must be the caller's, with no
+/// other name and no link.
 bool appendToFile(const char* path, ByteView bytes, Folders folders = Folders::Existing);
 
 /// Writes to standard output, in order with what the host program prints.

@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -149,43 +150,80 @@ TEST(Module, LoadsResolvesAndReleases) {
 
 #ifndef _WIN32
 /// Whoever may write the parent of a folder that the library makes can give the name to another folder of the
-/// caller's between the making and the opening: that one is not taken for the one made, and nothing in it changes,
-/// its mode included. (Found there before or after, it is no folder for a log: its group may write it.)
+/// caller's between the making and the opening, or before the library looks: that one is not taken for the one made,
+/// and nothing in it changes, its mode included. Where another user may rename names (the parent 0777) no folder is
+/// made and no log written at all, so a decoy that is private and empty too gets nothing; where nobody else may (0700,
+/// or sticky), the folder made is the log's, and a decoy that its group may write or that holds a name is never taken.
 TEST(File, AFolderSwappedInForOneJustMadeIsNotWrittenInto) {
-    const TempDir folder;
-    const std::string decoy = folder.path("decoy");
-    const std::string made = folder.path("today");
-    std::filesystem::create_directory(decoy);
-    std::filesystem::permissions(decoy, std::filesystem::perms(0775));
-    folder.put("decoy/marker", "the caller's own folder");
-    std::atomic<bool> done = false;
-    std::atomic<bool> armed = false;
-    std::atomic<bool> busy = false;
-    std::atomic<int> swaps = 0;
-    const auto exchange = [&] { return renameat2(AT_FDCWD, decoy.c_str(), AT_FDCWD, made.c_str(), RENAME_EXCHANGE); };
-    std::thread attacker([&] {
-        while (!done) {
-            busy = true;
-            if (armed && exchange() == 0) ++swaps;
-            busy = false;
+    using std::filesystem::perms;
+    const struct {
+        perms parent;
+        perms decoy;
+        bool isEmpty;
+        bool isWritten;
+    } cases[] = {
+        {perms(0700), perms(0775), false, true},
+        {perms(01777), perms(0775), false, true},
+        {perms(0777), perms(0700), true, false},
+        {perms(0777), perms(0775), false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "parent " << static_cast<int>(row.parent) << ", decoy "
+                                        << static_cast<int>(row.decoy));
+        const TempDir folder;
+        const std::string decoy = folder.path("decoy");
+        const std::string made = folder.path("today");
+        std::filesystem::create_directory(decoy);
+        if (!row.isEmpty) folder.put("decoy/marker", "the caller's own folder");
+        std::filesystem::permissions(decoy, row.decoy);
+        const std::vector<std::string> kept = listFiles(decoy);
+        struct stat decoyStatus {};
+        ASSERT_EQ(stat(decoy.c_str(), &decoyStatus), 0);
+        const auto isDecoy = [&](const std::string& path) {
+            struct stat status {};
+            return stat(path.c_str(), &status) == 0 && status.st_ino == decoyStatus.st_ino;
+        };
+        std::filesystem::permissions(folder.path(), row.parent);
+
+        std::atomic<bool> done = false;
+        std::atomic<bool> armed = false;
+        std::atomic<bool> busy = false;
+        std::atomic<int> swaps = 0;
+        const auto swap = [&] {
+            return renameat2(AT_FDCWD, decoy.c_str(), AT_FDCWD, made.c_str(), RENAME_EXCHANGE) == 0 ||
+                   renameat2(AT_FDCWD, decoy.c_str(), AT_FDCWD, made.c_str(), RENAME_NOREPLACE) == 0;
+        };
+        std::thread attacker([&] {
+            while (!done) {
+                busy = true;
+                if (armed && swap()) ++swaps;
+                busy = false;
+            }
+        });
+        int written = 0;
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            armed = true;
+            written += platform::appendToFile((made + "/log").c_str(), "line\n", platform::Folders::Made);
+            armed = false;
+            while (busy) {
+            }
+            // The decoy back in its place, and the folder made gone, so that the next line makes one again.
+            std::error_code ignored;
+            if (isDecoy(made)) {
+                std::filesystem::remove_all(decoy, ignored);
+                std::filesystem::rename(made, decoy);
+            }
+            std::filesystem::remove_all(made, ignored);
+            ASSERT_TRUE(isDecoy(decoy));
         }
-    });
-    for (int attempt = 0; attempt < 5000; ++attempt) {
-        armed = true;
-        platform::appendToFile((made + "/log").c_str(), "line\n", platform::Folders::Made);
-        armed = false;
-        while (busy) {
-        }
-        // The decoy back in its place, and the folder made gone, so that the next line makes one again.
-        if (std::filesystem::exists(made + "/marker")) exchange();
-        std::error_code ignored;
-        std::filesystem::remove_all(made, ignored);
+        done = true;
+        attacker.join();
+        EXPECT_GT(swaps.load(), 0);
+        EXPECT_EQ(written > 0, row.isWritten) << written;
+        EXPECT_EQ(listFiles(decoy), kept);
+        EXPECT_EQ(std::filesystem::status(decoy).permissions(), row.decoy);
+        std::filesystem::permissions(folder.path(), perms(0700));
     }
-    done = true;
-    attacker.join();
-    EXPECT_GT(swaps.load(), 0);
-    EXPECT_EQ(listFiles(decoy), std::vector<std::string>{"marker"});
-    EXPECT_EQ(std::filesystem::status(decoy).permissions(), std::filesystem::perms(0775));
 }
 #endif
 

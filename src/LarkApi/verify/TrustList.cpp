@@ -12,6 +12,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/path/PCertificateTrustListsProcess.h"
+#include "Platform/File.h"
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
 #include "Util/UDatePlus.h"
@@ -115,10 +116,14 @@ std::string sequenceFileOf(const std::string& key) {
 
 /// The number that the work directory records for a sequence, empty when no name at all stands in the record's place.
 /// Whatever does stand there but is no record of the caller's that reads as one INTEGER above zero fails: a link that
-/// names nothing, another user's file or link, a folder. Taking any of them for missing would let a list that a later
-/// one replaced be served again.
+/// names nothing, another user's file or link, a folder; so does any record of a work directory whose names somebody
+/// else could change. Taking any of them for missing would let a list that a later one replaced be served again.
 int recordedSequence(ApiCall& call, const std::string& relative, ByteString& number) {
     number = ByteString();
+    // Whoever else may change the names of the work directory can move the record away, and its folders with it.
+    if (!platform::isPrivateFolder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str())) {
+        return call.fail(LARK_ERR_FILE_READ, "작업 디렉토리를 다른 사용자가 바꿀 수 있습니다. (" + relative + ")");
+    }
     ByteString record;
     if (const int read = readCacheFile(call.ctx.szWorkDir, relative, record); read != 0) {
         if (read == kNoCacheFile) return LARK_OK;

@@ -140,6 +140,38 @@ std::optional<std::string> trustedTarget(int folder, const char* name) {
     return std::string(target, static_cast<size_t>(length));
 }
 
+/// Whether nobody but the caller and root can put, take away or rename a name in the folder `status` describes: its
+/// owner is one of them, and nobody else may write it, or it has the sticky bit, under which nobody else may remove or
+/// rename a name of the caller's.
+bool isSteadyFolder(const struct stat& status) {
+    return S_ISDIR(status.st_mode) && isTrustedOwner(status.st_uid) &&
+           ((status.st_mode & S_ISVTX) != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+}
+
+bool isSteadyFolder(int folder) {
+    struct stat status {};
+    return fstat(folder, &status) == 0 && isSteadyFolder(status);
+}
+
+/// Whether every folder above the one open at `folder`, up to the root, is steady: nobody else can have moved another
+/// folder of the caller's to where the path led, nor this one away from it.
+bool hasSteadyAncestors(int folder) {
+    struct stat current {};
+    if (fstat(folder, &current) != 0) return false;
+    Descriptor here;
+    for (int depth = 0; depth < PATH_MAX / 2; ++depth) {
+        Descriptor parent(retryInterrupted(
+            [&] { return openat(here.isOpen() ? here.get() : folder, "..", kFolderFlags & ~O_NOFOLLOW); }));
+        struct stat status {};
+        if (!parent.isOpen() || fstat(parent.get(), &status) != 0) return false;
+        if (status.st_dev == current.st_dev && status.st_ino == current.st_ino) return true;  // the root
+        if (!isSteadyFolder(status)) return false;
+        current = status;
+        here = std::move(parent);
+    }
+    return false;
+}
+
 /// The umask narrows the mode of open and mkdir.
 Descriptor ownerOnly(Descriptor file, mode_t mode) {
     return file.isOpen() && fchmod(file.get(), mode) == 0 ? std::move(file) : Descriptor();
@@ -176,6 +208,9 @@ bool isEmptyFolder(int folder) {
 /// caller's in between: it is taken only as the one made, the caller's, closed to everybody else and empty, and its
 /// mode is set on the descriptor.
 Descriptor makeFolder(int from, const char* name) {
+    // Where another user may rename names, the folder made could be swapped for another of the caller's, private and
+    // empty too, before it is reopened: none is made there.
+    if (!isSteadyFolder(from)) return Descriptor();
     if (mkdirat(from, name, S_IRWXU) != 0) return errno == EEXIST ? openFolder(from, name) : Descriptor();
     Descriptor made = openFolder(from, name);
     struct stat status {};
@@ -498,9 +533,14 @@ void removeLeftoversBeside(const char* path) {
     }
 }
 
+bool isPrivateFolder(const char* path) {
+    const Descriptor folder = Walk().folder(AT_FDCWD, path, Folders::Existing);
+    return folder.isOpen() && isPrivateFolder(folder.get()) && hasSteadyAncestors(folder.get());
+}
+
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     const std::optional<Place> place = followedPlace(path, folders);
-    if (!place || !isPrivateFolder(place->folder.get())) return false;
+    if (!place || !isPrivateFolder(place->folder.get()) || !hasSteadyAncestors(place->folder.get())) return false;
     Descriptor file = openLog(*place);
     if (!file.isOpen()) return false;
     const bool written = writeAll(file.get(), bytes);

@@ -339,6 +339,11 @@ void removeLeftoversBeside(const char* path) {
     sweep(path);
 }
 
+bool isPrivateFolder(const char* path) {
+    HeldFolders folders;
+    return folders.walk(std::string(path) + '\\', Folders::Existing);
+}
+
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     HeldFolders held;
     if (!held.walk(path, folders)) return false;

@@ -326,6 +326,8 @@ TEST(DiskPeer, AMissingLogFolderIsMadePrivate) {
             SCOPED_TRACE(testing::Message() << mask << (isRelative ? " relative" : " absolute"));
             const Umask umask(mask);
             const Handle handle("INFO");
+            // Made under the umask 0 the work directory would be one that anybody may write, where no folder is made.
+            std::filesystem::permissions(handle.workDir.path(), std::filesystem::perms(0700));
             const std::string folder = handle.workDir.path("logs");
             // A relative LOG_PATH is taken from the working directory.
             handle.workDir.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=INFO\nLOG_PATH=" +

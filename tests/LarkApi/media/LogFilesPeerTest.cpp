@@ -86,13 +86,17 @@ TEST_F(LogFiles, GoesOnlyIntoAFolderNobodyElseMayWriteAndIntoItsOwnFile) {
         {"mkdir -m 700 F && touch F/L && chmod 640 F/L", false, "a file of the caller's that its group may read"},
         {"mkdir -m 700 F && touch F/L && chmod 600 F/L && chown 4242 F/L", false, "another user's file"},
         {"mkdir -m 700 F && mkfifo -m 600 F/L", false, "a pipe"},
+        {"mkdir -m 1777 up && mkdir -m 700 up/box && ln -s up/box F", true, "a private folder in a sticky one"},
+        {"mkdir -m 777 up && mkdir -m 700 up/box && ln -s up/box F", false, "a private folder in a shared one"},
+        {"mkdir -m 755 up && mkdir -m 700 up/box up/box/deep && chown 4242 up && ln -s up/box/deep F", false,
+         "a private folder below another user's"},
     };
     for (const auto& [plant, isWritten, shows] : cases) {
         SCOPED_TRACE(shows);
         std::string command = plant;
         for (size_t at; (at = command.find(" F/L")) != std::string::npos;) command.replace(at, 4, " F/" + log);
         for (size_t at; (at = command.find(" F")) != std::string::npos;) command.replace(at, 2, " logs");
-        runCommand("rm -rf logs && " + command, handle.workDir.path());
+        runCommand("rm -rf logs up && " + command, handle.workDir.path());
         const std::string path = handle.workDir.path("logs/" + log);
         const std::string before = callersFiles() + fileState(path);
         const std::string planted = fileState(path).substr(0, fileState(path).find('\n'));
@@ -105,7 +109,7 @@ TEST_F(LogFiles, GoesOnlyIntoAFolderNobodyElseMayWriteAndIntoItsOwnFile) {
             EXPECT_EQ(callersFiles() + fileState(path), before) << "no line, and no mode changed";
         }
         runCommand(
-            "rm -rf logs && rm -f caller/* && echo \"the caller's own data\" > caller/mine && echo \"the "
+            "rm -rf logs up && rm -f caller/* && echo \"the caller's own data\" > caller/mine && echo \"the "
             "caller's open data\" > caller/open && chmod 600 caller/mine && chmod 666 caller/open",
             handle.workDir.path());
     }
@@ -224,6 +228,8 @@ TEST_F(Switch, IsReadOnlyAsTheCallersOrRootsBoundedFileThroughNoLinkAnotherUserC
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1048576 _LARK_DO_LOG", "TimeOut = 10"},
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1048577 _LARK_DO_LOG", "no log"},
         {"cp ../mine/switch _LARK_DO_LOG && truncate -s 1500M _LARK_DO_LOG", "no log"},
+        {"mkfifo _LARK_DO_LOG", "no log"},
+        {"ln -s /dev/zero _LARK_DO_LOG", "no log"},
     };
     for (const auto& [plant, logs] : cases) {
         SCOPED_TRACE(plant);
@@ -232,7 +238,7 @@ TEST_F(Switch, IsReadOnlyAsTheCallersOrRootsBoundedFileThroughNoLinkAnotherUserC
     }
 
     // The work directory through another user's link in a shared folder: that user's switch is no switch.
-    runCommand("cp ../mine/switch _LARK_DO_LOG", folder.path("work"));
+    runCommand("rm -f _LARK_DO_LOG && cp ../mine/switch _LARK_DO_LOG", folder.path("work"));
     runCommand("mkdir -m 1777 shared && ln -s ../work shared/app && chown -h 4242 shared/app", folder.path());
     EXPECT_EQ(run(folder.path("shared/app")), "no log");
     runCommand("chown -h 0 shared/app", folder.path());
@@ -254,6 +260,9 @@ TEST_F(Switch, TheConfigurationIsReadOnlyAsTheCallersOrRootsBoundedFileThroughNo
         {"cp lark.conf C && truncate -s 1048577 C", "TimeOut = 10"},
         {"mkdir -m 1777 S && ln -s ../lark.conf S/C && chown -h 4242 S/C", "TimeOut = 10"},
         {"mkdir -m 1777 S && ln -s ../lark.conf S/C", "TimeOut = 7"},
+        {"mkfifo C", "TimeOut = 10"},
+        {"ln -s /dev/zero C", "TimeOut = 10"},
+        {"ln -s /proc/self/fd/0 C", "TimeOut = 10"},
     };
     for (const auto& [plant, logs] : cases) {
         SCOPED_TRACE(plant);
@@ -266,7 +275,7 @@ TEST_F(Switch, TheConfigurationIsReadOnlyAsTheCallersOrRootsBoundedFileThroughNo
     }
 
     // A file over the bound is not read, and the log says so.
-    runCommand("cp lark.conf conf && truncate -s 1048577 conf", folder.path("mine"));
+    runCommand("rm -rf conf S && cp lark.conf conf && truncate -s 1048577 conf", folder.path("mine"));
     LarkApiContext* ctx = nullptr;
     ASSERT_EQ(LARK_API_Init(&ctx, folder.path("work").c_str()), LARK_OK);
     EXPECT_EQ(LARK_API_SetConfFile(ctx, folder.path("mine/conf").c_str()), LARK_OK);

@@ -362,6 +362,41 @@ TEST_F(HttpTrustList, AListWhoseNumberCannotBeRecordedIsRefused) {
     EXPECT_EQ(later.verify(user), LARK_ERR_CTL_REPLAYED) << later.error();
 }
 
+/// Whoever else may write the work directory can move the record away and leave an empty folder of their own in its
+/// place, so that the list it keeps out reads as never seen: in such a work directory, even with the sticky bit, under
+/// which they can make the record's folders before the caller does, no record is trusted and no list taken.
+TEST_F(HttpTrustList, ARecordThatAnotherUserCouldTakeAwayKeepsNoListOut) {
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8});
+    lists = {seventh};
+    ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    lists = {eighth};
+    ASSERT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT) << verifier.error();
+    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    ASSERT_EQ(records.size(), 1U);
+    const std::string recorded = "cache/TrustLists/" + records[0];
+    const struct {
+        const char* mode;
+        bool isMovedAway;
+        int status;
+    } cases[] = {
+        {"700", false, LARK_ERR_CTL_REPLAYED}, {"755", false, LARK_ERR_CTL_REPLAYED}, {"777", true, LARK_ERR_FILE_READ},
+        {"775", true, LARK_ERR_FILE_READ},     {"1777", false, LARK_ERR_FILE_READ},
+    };
+    for (const auto& [mode, isMovedAway, status] : cases) {
+        SCOPED_TRACE(mode);
+        const Verifier later;
+        prepare(later);
+        later.workDir.put(recorded, verifier.workDir.get(recorded));
+        runCommand(std::string("chmod ") + mode + " . && " +
+                       (isMovedAway ? "mv cache moved && mkdir -m 777 cache cache/TrustLists" : "true"),
+                   later.workDir.path());
+        lists = {seventh};
+        EXPECT_EQ(later.verify(user), status) << later.error();
+        runCommand("chmod 700 .", later.workDir.path());
+    }
+}
+
 /// Two trusted certificates of one key, as a re-issued root has, with the subject key identifier that names both
 /// (openssl cms -keyid). Whichever the list carries, unsigned, it counts under that key.
 TEST_F(HttpTrustList, AListCountsUnderItsSignersKeyWhicheverCertificateItCarries) {
