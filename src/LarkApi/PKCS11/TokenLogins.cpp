@@ -13,6 +13,9 @@ constexpr int kSaltLength = 16;
 /// Enough to make guessing a PIN from the verifier cost time, little enough for a login.
 constexpr int kIterations = 2048;
 constexpr u8 kFirstBlock[] = {0, 0, 0, 1};
+/// The PINs in a row that the verifier refuses before the token judges again: no more than tokens commonly allow
+/// before they lock.
+constexpr int kRefusals = 5;
 
 /// In constant time.
 bool sameBytes(ByteView a, ByteView b) {
@@ -64,9 +67,9 @@ bool TokenLogins::othersHold(const Token& token, const void* holder) {
     return std::any_of(found->second.begin(), found->second.end(), [&](const void* other) { return other != holder; });
 }
 
-u64 TokenLogins::loggedIn(const Token& token, ByteView pin) {
+u64 TokenLogins::loggedIn(const Token& token, ByteView identity, ByteView pin) {
     const auto lock = hold();
-    Login login{.number = ++m_lastNumber};
+    Login login{.identity = ByteString(identity), .number = ++m_lastNumber};
     // Without a salt no verifier is kept, and a later PIN is not taken on trust but checked by the token again.
     if (NvRandom().GenerateRandom(alg::kRandom, kSaltLength, login.salt) == 0) {
         login.verifier = verifierOf(pin, login.salt);
@@ -75,18 +78,32 @@ u64 TokenLogins::loggedIn(const Token& token, ByteView pin) {
     return m_lastNumber;
 }
 
-void TokenLogins::pinChanged(const Token& token, ByteView pin) {
+void TokenLogins::pinChanged(const Token& token, ByteView identity, ByteView pin) {
     const auto lock = hold();
-    const auto found = m_logins.find(token);
-    if (found == m_logins.end() || found->second.salt.empty()) return;
-    found->second.verifier = verifierOf(pin, found->second.salt);
+    for (auto& [other, login] : m_logins) {
+        if (other < token || token < other) {
+            // The same token on another road has the new PIN too, and its verifier holds the old one.
+            if (identity.empty() || login.identity.empty() || login.identity.view() == identity) login.verifier.clear();
+        } else if (!login.salt.empty()) {
+            login.verifier = verifierOf(pin, login.salt);
+            login.refusals = 0;
+        }
+    }
 }
 
 TokenLogins::Check TokenLogins::check(const Token& token, ByteView pin) {
     const auto lock = hold();
     const auto found = m_logins.find(token);
     if (found == m_logins.end() || found->second.verifier.empty()) return Check::Unknown;
-    return sameBytes(verifierOf(pin, found->second.salt), found->second.verifier) ? Check::Matches : Check::Differs;
+    Login& login = found->second;
+    // From here on no answer of the verifier's, not even a match, tells a PIN that the token has not counted.
+    if (login.refusals >= kRefusals) return Check::Exhausted;
+    if (sameBytes(verifierOf(pin, login.salt), login.verifier)) {
+        login.refusals = 0;
+        return Check::Matches;
+    }
+    ++login.refusals;
+    return Check::Differs;
 }
 
 u64 TokenLogins::current(const Token& token) {
