@@ -242,8 +242,8 @@ private:
     /// Opens another session on the slot in the place of this one, which ends every operation of the old.
     int renewSession();
     TokenLogins::Token tokenAt(u32 slot) const;
-    /// The token in the session's slot, as its maker, model and serial number name it; empty where unread.
-    ByteString tokenIdentity();
+    /// The token in the slot, as its maker, model and serial number name it; empty where unread.
+    ByteString tokenIdentity(u32 slot);
     int setUserPin(ck::CK_SESSION_HANDLE session, ByteView soPIN, ByteView userPIN);
 
     // `name` is what messages call the object.

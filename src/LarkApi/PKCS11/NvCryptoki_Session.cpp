@@ -55,6 +55,7 @@ int NvCryptoki::initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView l
         return status;
     // The token has a new user PIN, and no user logged in.
     TokenLogins::process().loggedOut(tokenAt(slot));
+    TokenLogins::process().distrustOtherRoads(tokenAt(slot), tokenIdentity(slot));
 
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
     if (const int status = check(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, startSession(slot, session)))
@@ -218,14 +219,14 @@ int NvCryptoki::login(ByteView pin) {
         }
     }
     if (result != CKR_OK) return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, result);
-    m_loginNumber = logins.loggedIn(token, tokenIdentity(), pin);
+    m_loginNumber = logins.loggedIn(token, tokenIdentity(m_slot), pin);
     m_bLogin = true;
     return LARK_OK;
 }
 
-ByteString NvCryptoki::tokenIdentity() {
+ByteString NvCryptoki::tokenIdentity(u32 slot) {
     CK_TOKEN_INFO info{};
-    if (invoke(C_GetTokenInfo, m_slot, &info) != CKR_OK) return {};
+    if (invoke(C_GetTokenInfo, slot, &info) != CKR_OK) return {};
     return ByteString::concat({ByteView(info.manufacturerID), ByteView(info.model), ByteView(info.serialNumber)});
 }
 
@@ -243,7 +244,7 @@ int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
     if (const int status = call(LARK_ERR_TOKEN_CHANGE_PIN, C_SetPIN, m_hSession, oldPIN.data(), lengthOf(oldPIN),
                                 newPIN.data(), lengthOf(newPIN)))
         return status;
-    TokenLogins::process().pinChanged(tokenAt(m_slot), tokenIdentity(), newPIN);
+    TokenLogins::process().pinChanged(tokenAt(m_slot), tokenIdentity(m_slot), newPIN);
     return LARK_OK;
 }
 

@@ -80,14 +80,20 @@ u64 TokenLogins::loggedIn(const Token& token, ByteView identity, ByteView pin) {
 
 void TokenLogins::pinChanged(const Token& token, ByteView identity, ByteView pin) {
     const auto lock = hold();
+    distrustOtherRoads(token, identity);
+    const auto found = m_logins.find(token);
+    if (found == m_logins.end() || found->second.salt.empty()) return;
+    found->second.verifier = verifierOf(pin, found->second.salt);
+    found->second.refusals = 0;
+}
+
+void TokenLogins::distrustOtherRoads(const Token& token, ByteView identity) {
+    const auto lock = hold();
     for (auto& [other, login] : m_logins) {
-        if (other < token || token < other) {
-            // The same token on another road has the new PIN too, and its verifier holds the old one.
-            if (identity.empty() || login.identity.empty() || login.identity.view() == identity) login.verifier.clear();
-        } else if (!login.salt.empty()) {
-            login.verifier = verifierOf(pin, login.salt);
-            login.refusals = 0;
-        }
+        // The same token on another road has the new PIN too, and its verifier holds the old one.
+        const bool sameRoad = !(other < token) && !(token < other);
+        if (!sameRoad && (identity.empty() || login.identity.empty() || login.identity.view() == identity))
+            login.verifier.clear();
     }
 }
 

@@ -52,9 +52,12 @@ public:
     /// After the token took `pin`. `identity` names the token itself, the same on every road to it (empty where it
     /// could not be read). Gives the number of the login.
     u64 loggedIn(const Token& token, ByteView identity, ByteView pin);
-    /// After the token changed its PIN to `pin`; the login in force, if any, goes on under it. Every other login to
-    /// a token of that identity, or of none known, keeps its number but loses its verifier.
+    /// After the token changed its PIN to `pin`; the login in force, if any, goes on under it, and the other roads are
+    /// distrusted.
     void pinChanged(const Token& token, ByteView identity, ByteView pin);
+    /// A new user PIN on `token`: every login to a token of that identity, or of none known, on another road keeps its
+    /// number but loses its verifier.
+    void distrustOtherRoads(const Token& token, ByteView identity);
     Check check(const Token& token, ByteView pin);
     /// The number of the login in force; 0 for none.
     u64 current(const Token& token);
