@@ -204,7 +204,7 @@ int NvCryptoki::login(ByteView pin) {
                 // Logged in by another part of the process, or after too many PINs that only the verifier refused:
                 // the token judges this one. Logging out would end the login of every session, so that is done
                 // only where no other handle of ours has one.
-                if (logins.othersHold(token, this)) {
+                if (logins.othersHold(token, this, tokenIdentity(m_slot))) {
                     return fail(
                         LARK_ERR_TOKEN_LOGIN,
                         check == TokenLogins::Check::Unknown

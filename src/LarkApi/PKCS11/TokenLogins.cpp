@@ -60,11 +60,18 @@ void TokenLogins::closeSession(const Token& token, const void* holder) {
     m_logins.erase(token);
 }
 
-bool TokenLogins::othersHold(const Token& token, const void* holder) {
+bool TokenLogins::othersHold(const Token& token, const void* holder, ByteView identity) {
     const auto lock = hold();
-    const auto found = m_holders.find(token);
-    if (found == m_holders.end()) return false;
-    return std::any_of(found->second.begin(), found->second.end(), [&](const void* other) { return other != holder; });
+    const auto holdsOther = [&](const Token& road) {
+        const auto found = m_holders.find(road);
+        return found != m_holders.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                       [&](const void* other) { return other != holder; });
+    };
+    if (holdsOther(token)) return true;
+    // A login of ours to the same token on another road ends as well.
+    return !identity.empty() && std::any_of(m_logins.begin(), m_logins.end(), [&](const auto& entry) {
+        return entry.second.identity.view() == identity && holdsOther(entry.first);
+    });
 }
 
 u64 TokenLogins::loggedIn(const Token& token, ByteView identity, ByteView pin) {

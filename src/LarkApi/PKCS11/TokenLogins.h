@@ -47,7 +47,9 @@ public:
     void openSession(const Token& token, const void* holder);
     /// When no holder is left, the login may have ended with the last session, so the verifier goes.
     void closeSession(const Token& token, const void* holder);
-    bool othersHold(const Token& token, const void* holder);
+    /// Whether another holder has a session on the token, or on another road to a token of that identity where this
+    /// library logged in.
+    bool othersHold(const Token& token, const void* holder, ByteView identity);
 
     /// After the token took `pin`. `identity` names the token itself, the same on every road to it (empty where it
     /// could not be read). Gives the number of the login.

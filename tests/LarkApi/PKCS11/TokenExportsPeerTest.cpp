@@ -960,15 +960,25 @@ TEST_F(SoftToken, AfterAFewWrongPinsTheTokenJudgesAgain) {
     EXPECT_EQ(LARK_PKCS11_Login(second, SoftHsm::kPin), LARK_OK) << second.error();
 }
 
-/// One token on two roads, the test module and SoftHSM itself: a new PIN set on one leaves the other no verifier of
-/// the old PIN to take it by.
-TEST_F(Relayed, ANewPinOnOneRoadIsTheOnlyPinOnEvery) {
+/// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
+/// which no PIN on the other ends, and a new PIN set on one is the only PIN on the other.
+TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
     const Handle direct;
     ASSERT_EQ(LARK_MEDIA_Load(direct, SoftHsm::kModule), LARK_OK);
-    ASSERT_EQ(LARK_PKCS11_OpenSession(direct, SoftHsm::kPin), LARK_OK) << direct.error();
+    for (const char* pin : {"user-pin-4712", SoftHsm::kPin}) {
+        EXPECT_EQ(LARK_PKCS11_OpenSession(direct, pin), LARK_ERR_TOKEN_LOGIN);
+        EXPECT_THAT(direct.error(), HasSubstr("PIN 번호를 확인할 수 없습니다"));
+        EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << "the login lasts";
+    }
+    // Alone on the token, a handle lets the token judge; a new PIN is the only one on either road.
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Login(direct, SoftHsm::kPin), LARK_OK) << direct.error();
     ASSERT_EQ(LARK_PKCS11_ChangePIN(direct, SoftHsm::kPin, "user-pin-2024"), LARK_OK) << direct.error();
+    for (const char* pin : {SoftHsm::kPin, "user-pin-2024"}) {
+        EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN);
+    }
+    ASSERT_EQ(LARK_PKCS11_Logout(direct), LARK_OK);
     EXPECT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
-    EXPECT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
     EXPECT_EQ(LARK_PKCS11_Login(handle, "user-pin-2024"), LARK_OK) << handle.error();
     EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
 }
