@@ -59,10 +59,11 @@ LARK_EXPORT int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned 
                                                   unsigned int nModuleKind);
 
 /**
- * LARK_ERR_TOKEN_WRONG_PIN, which leaves the handle logged out. A token logs in the whole process at once; a PIN given
- * while the process is logged in already is compared with the one that logged it in, so a wrong one is refused on every
- * handle. Where another part of the process logged in, the login is made anew when no other handle has a session on
- * the token, and refused with LARK_ERR_TOKEN_LOGIN while one has.
+ * LARK_ERR_TOKEN_WRONG_PIN, which leaves the handle's login as it was. A token logs in the whole process at once; a PIN
+ * given while the process is logged in already is compared with the one that logged it in, so a wrong one is refused
+ * on every handle. Where another part of the process logged in, or after five PINs in a row that the comparison alone
+ * refused (the token counts none of them), the login is made anew when no other handle has a session on the token, and
+ * the token judges; while one has, any PIN is refused with LARK_ERR_TOKEN_LOGIN until a logout.
  */
 LARK_EXPORT int LARK_PKCS11_Login(LarkApiContext* ctx, const char* pszPIN);
 

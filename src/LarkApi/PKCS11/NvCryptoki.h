@@ -79,7 +79,8 @@ public:
     int openSession(u32 slot);
     /// Where the token answers that the process is logged in already, the PIN is compared with the one that logged
     /// in; where another part of the process logged in, the login is made anew if no other handle holds a session on
-    /// the token, else refused with LARK_ERR_TOKEN_LOGIN. A refused PIN leaves the handle logged out.
+    /// the token, else refused with LARK_ERR_TOKEN_LOGIN. After a few PINs in a row that only the comparison refused,
+    /// the token judges the next ones in the same way. A refused PIN leaves the handle's login as it was.
     int login(ByteView pin);
     /// Logs out every session of the process on the token, those of other handles too.
     int logout();
@@ -242,6 +243,8 @@ private:
     /// Opens another session on the slot in the place of this one, which ends every operation of the old.
     int renewSession();
     TokenLogins::Token tokenAt(u32 slot) const;
+    /// The token in the slot, as its maker, model and serial number name it; empty where unread.
+    ByteString tokenIdentity(u32 slot);
     int setUserPin(ck::CK_SESSION_HANDLE session, ByteView soPIN, ByteView userPIN);
 
     // `name` is what messages call the object.

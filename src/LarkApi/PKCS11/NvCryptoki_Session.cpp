@@ -55,6 +55,7 @@ int NvCryptoki::initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView l
         return status;
     // The token has a new user PIN, and no user logged in.
     TokenLogins::process().loggedOut(tokenAt(slot));
+    TokenLogins::process().distrustOtherRoads(tokenAt(slot), tokenIdentity(slot));
 
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
     if (const int status = check(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, startSession(slot, session)))
@@ -187,23 +188,29 @@ int NvCryptoki::login(ByteView pin) {
     TokenLogins& logins = TokenLogins::process();
     const auto lock = logins.hold();
     const TokenLogins::Token token = tokenAt(m_slot);
+    // A PIN that is refused leaves the handle's login as it was: one that the token still keeps goes on.
     CK_RV result = invoke(C_Login, m_hSession, CKU_USER, pin.data(), lengthOf(pin));
-    // A PIN that is refused leaves this handle logged out, whatever it was before.
-    m_bLogin = false;
     if (result == CKR_USER_ALREADY_LOGGED_IN) {
         // The token took some PIN before, and says nothing of this one: it has to match the PIN that logged in.
-        switch (logins.check(token, pin)) {
+        const TokenLogins::Check check = logins.check(token, pin);
+        switch (check) {
             case TokenLogins::Check::Matches:
                 m_bLogin = true;
                 m_loginNumber = logins.current(token);
                 return LARK_OK;
             case TokenLogins::Check::Differs: return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, CKR_PIN_INCORRECT);
             case TokenLogins::Check::Unknown:
-                // Logged in by another part of the process. Logging out would end the login of every session, so
-                // that is done only where no other handle of ours has one.
-                if (logins.othersHold(token, this)) {
-                    return fail(LARK_ERR_TOKEN_LOGIN,
-                                "fnc=C_Login, err=토큰이 다른 곳에서 로그인되어 있어 PIN 번호를 확인할 수 없습니다.");
+            case TokenLogins::Check::Exhausted:
+                // Logged in by another part of the process, or after too many PINs that only the verifier refused:
+                // the token judges this one. Logging out would end the login of every session, so that is done
+                // only where no other handle of ours has one.
+                if (logins.othersHold(token, this, tokenIdentity(m_slot))) {
+                    return fail(
+                        LARK_ERR_TOKEN_LOGIN,
+                        check == TokenLogins::Check::Unknown
+                            ? "fnc=C_Login, err=토큰이 다른 곳에서 로그인되어 있어 PIN 번호를 확인할 수 없습니다."
+                            : "fnc=C_Login, err=PIN 번호가 여러 번 틀려 토큰에서 다시 확인해야 합니다. "
+                              "로그아웃 후 다시 로그인하십시오.");
                 }
                 invoke(C_Logout, m_hSession);
                 logins.loggedOut(token);
@@ -212,9 +219,15 @@ int NvCryptoki::login(ByteView pin) {
         }
     }
     if (result != CKR_OK) return setCkrError(LARK_ERR_TOKEN_LOGIN, C_Login.name, result);
-    m_loginNumber = logins.loggedIn(token, pin);
+    m_loginNumber = logins.loggedIn(token, tokenIdentity(m_slot), pin);
     m_bLogin = true;
     return LARK_OK;
+}
+
+ByteString NvCryptoki::tokenIdentity(u32 slot) {
+    CK_TOKEN_INFO info{};
+    if (invoke(C_GetTokenInfo, slot, &info) != CKR_OK) return {};
+    return ByteString::concat({ByteView(info.manufacturerID), ByteView(info.model), ByteView(info.serialNumber)});
 }
 
 int NvCryptoki::logout() {
@@ -231,7 +244,7 @@ int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
     if (const int status = call(LARK_ERR_TOKEN_CHANGE_PIN, C_SetPIN, m_hSession, oldPIN.data(), lengthOf(oldPIN),
                                 newPIN.data(), lengthOf(newPIN)))
         return status;
-    TokenLogins::process().pinChanged(tokenAt(m_slot), newPIN);
+    TokenLogins::process().pinChanged(tokenAt(m_slot), tokenIdentity(m_slot), newPIN);
     return LARK_OK;
 }
 

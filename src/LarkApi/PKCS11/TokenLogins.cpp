@@ -13,6 +13,9 @@ constexpr int kSaltLength = 16;
 /// Enough to make guessing a PIN from the verifier cost time, little enough for a login.
 constexpr int kIterations = 2048;
 constexpr u8 kFirstBlock[] = {0, 0, 0, 1};
+/// The PINs in a row that the verifier refuses before the token judges again: no more than tokens commonly allow
+/// before they lock.
+constexpr int kRefusals = 5;
 
 /// In constant time.
 bool sameBytes(ByteView a, ByteView b) {
@@ -57,16 +60,23 @@ void TokenLogins::closeSession(const Token& token, const void* holder) {
     m_logins.erase(token);
 }
 
-bool TokenLogins::othersHold(const Token& token, const void* holder) {
+bool TokenLogins::othersHold(const Token& token, const void* holder, ByteView identity) {
     const auto lock = hold();
-    const auto found = m_holders.find(token);
-    if (found == m_holders.end()) return false;
-    return std::any_of(found->second.begin(), found->second.end(), [&](const void* other) { return other != holder; });
+    const auto holdsOther = [&](const Token& road) {
+        const auto found = m_holders.find(road);
+        return found != m_holders.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                       [&](const void* other) { return other != holder; });
+    };
+    if (holdsOther(token)) return true;
+    // A login of ours to the same token on another road ends as well.
+    return !identity.empty() && std::any_of(m_logins.begin(), m_logins.end(), [&](const auto& entry) {
+        return entry.second.identity.view() == identity && holdsOther(entry.first);
+    });
 }
 
-u64 TokenLogins::loggedIn(const Token& token, ByteView pin) {
+u64 TokenLogins::loggedIn(const Token& token, ByteView identity, ByteView pin) {
     const auto lock = hold();
-    Login login{.number = ++m_lastNumber};
+    Login login{.identity = ByteString(identity), .number = ++m_lastNumber};
     // Without a salt no verifier is kept, and a later PIN is not taken on trust but checked by the token again.
     if (NvRandom().GenerateRandom(alg::kRandom, kSaltLength, login.salt) == 0) {
         login.verifier = verifierOf(pin, login.salt);
@@ -75,18 +85,38 @@ u64 TokenLogins::loggedIn(const Token& token, ByteView pin) {
     return m_lastNumber;
 }
 
-void TokenLogins::pinChanged(const Token& token, ByteView pin) {
+void TokenLogins::pinChanged(const Token& token, ByteView identity, ByteView pin) {
     const auto lock = hold();
+    distrustOtherRoads(token, identity);
     const auto found = m_logins.find(token);
     if (found == m_logins.end() || found->second.salt.empty()) return;
     found->second.verifier = verifierOf(pin, found->second.salt);
+    found->second.refusals = 0;
+}
+
+void TokenLogins::distrustOtherRoads(const Token& token, ByteView identity) {
+    const auto lock = hold();
+    for (auto& [other, login] : m_logins) {
+        // The same token on another road has the new PIN too, and its verifier holds the old one.
+        const bool sameRoad = !(other < token) && !(token < other);
+        if (!sameRoad && (identity.empty() || login.identity.empty() || login.identity.view() == identity))
+            login.verifier.clear();
+    }
 }
 
 TokenLogins::Check TokenLogins::check(const Token& token, ByteView pin) {
     const auto lock = hold();
     const auto found = m_logins.find(token);
     if (found == m_logins.end() || found->second.verifier.empty()) return Check::Unknown;
-    return sameBytes(verifierOf(pin, found->second.salt), found->second.verifier) ? Check::Matches : Check::Differs;
+    Login& login = found->second;
+    // From here on no answer of the verifier's, not even a match, tells a PIN that the token has not counted.
+    if (login.refusals >= kRefusals) return Check::Exhausted;
+    if (sameBytes(verifierOf(pin, login.salt), login.verifier)) {
+        login.refusals = 0;
+        return Check::Matches;
+    }
+    ++login.refusals;
+    return Check::Differs;
 }
 
 u64 TokenLogins::current(const Token& token) {

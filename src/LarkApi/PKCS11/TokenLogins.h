@@ -16,6 +16,11 @@ namespace Halyard {
 /// a random salt (RFC 8018, 5.2), and each later PIN is compared with it in constant time. A login is numbered, so that
 /// a handle can tell that the one it joined has ended (a C_Logout of any session ends it for all). Every member may be
 /// called from any thread; `hold` keeps the others out for a sequence of calls.
+///
+/// A PIN that the verifier refuses is not counted by the token, which would lock after so many: so the verifier
+/// refuses a few in a row at most, and from then on every PIN goes to the token again. And a token may be reached on
+/// more than one road (another module in front of the same one, another slot): a new PIN set on one road leaves the
+/// verifiers of the others without trust, and they go too.
 class TokenLogins {
 public:
     /// A token as the process reaches it: the loaded module, and the slot.
@@ -26,7 +31,14 @@ public:
             return module != other.module ? module < other.module : slot < other.slot;
         }
     };
-    enum class Check { Matches, Differs, Unknown };
+    enum class Check {
+        Matches,
+        Differs,
+        /// This library made no login in force, or lost trust in its verifier.
+        Unknown,
+        /// Too many PINs were refused in a row: the token has to judge the next one itself.
+        Exhausted
+    };
 
     static TokenLogins& process();
 
@@ -35,13 +47,19 @@ public:
     void openSession(const Token& token, const void* holder);
     /// When no holder is left, the login may have ended with the last session, so the verifier goes.
     void closeSession(const Token& token, const void* holder);
-    bool othersHold(const Token& token, const void* holder);
+    /// Whether another holder has a session on the token, or on another road to a token of that identity where this
+    /// library logged in.
+    bool othersHold(const Token& token, const void* holder, ByteView identity);
 
-    /// After the token took `pin`. Gives the number of the login.
-    u64 loggedIn(const Token& token, ByteView pin);
-    /// After the token changed its PIN to `pin`; the login in force, if any, goes on under it.
-    void pinChanged(const Token& token, ByteView pin);
-    /// Unknown where this library made no login in force.
+    /// After the token took `pin`. `identity` names the token itself, the same on every road to it (empty where it
+    /// could not be read). Gives the number of the login.
+    u64 loggedIn(const Token& token, ByteView identity, ByteView pin);
+    /// After the token changed its PIN to `pin`; the login in force, if any, goes on under it, and the other roads are
+    /// distrusted.
+    void pinChanged(const Token& token, ByteView identity, ByteView pin);
+    /// A new user PIN on `token`: every login to a token of that identity, or of none known, on another road keeps its
+    /// number but loses its verifier.
+    void distrustOtherRoads(const Token& token, ByteView identity);
     Check check(const Token& token, ByteView pin);
     /// The number of the login in force; 0 for none.
     u64 current(const Token& token);
@@ -53,7 +71,9 @@ private:
     struct Login {
         ByteString salt;
         ByteString verifier;
+        ByteString identity;
         u64 number = 0;
+        int refusals = 0;
     };
 
     static ByteString verifierOf(ByteView pin, ByteView salt);

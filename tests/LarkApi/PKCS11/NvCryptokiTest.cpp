@@ -412,7 +412,7 @@ TEST(TokenLogins, KeepEachTokensPinFromManyThreads) {
             const std::string pin = "pin-" + std::to_string(each);
             for (int round = 0; round < 20; ++round) {
                 logins.openSession(token, &pin);
-                const u64 number = logins.loggedIn(token, pin);
+                const u64 number = logins.loggedIn(token, {}, pin);
                 if (logins.check(token, pin) != TokenLogins::Check::Matches) ++wrong;
                 if (logins.check(token, "pin-x") != TokenLogins::Check::Differs) ++wrong;
                 if (logins.current(token) != number) ++wrong;
@@ -424,6 +424,57 @@ TEST(TokenLogins, KeepEachTokensPinFromManyThreads) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// The verifier answers a few wrong PINs at most before the token judges again, and a new PIN on one road to a token
+// takes the trust from the verifiers of its other roads, not from those of other tokens.
+TEST(TokenLogins, TrustTheirVerifiersNoFurtherThanTheTokenWould) {
+    using Check = TokenLogins::Check;
+    TokenLogins& logins = TokenLogins::process();
+    const TokenLogins::Token road{0xB0AD, 1};
+    const TokenLogins::Token other{0xB0AE, 7};
+    const TokenLogins::Token elsewhere{0xB0AE, 8};
+    const ByteString identity("maker model serial-1");
+    logins.loggedIn(road, identity, "pin");
+    logins.loggedIn(other, identity, "pin");
+    logins.loggedIn(elsewhere, ByteString("maker model serial-2"), "pin");
+
+    struct Step {
+        const char* what;
+        const TokenLogins::Token& token;
+        const char* pin;
+        Check expected;
+    };
+    const Step steps[] = {
+        {"a wrong PIN", road, "guess-1", Check::Differs},
+        {"the right PIN starts the count anew", road, "pin", Check::Matches},
+        {"a wrong PIN", road, "guess-2", Check::Differs},
+        {"a wrong PIN", road, "guess-3", Check::Differs},
+        {"a wrong PIN", road, "guess-4", Check::Differs},
+        {"a wrong PIN", road, "guess-5", Check::Differs},
+        {"a wrong PIN", road, "guess-6", Check::Differs},
+        {"then no answer at all", road, "guess-7", Check::Exhausted},
+        {"not even to the right PIN", road, "pin", Check::Exhausted},
+        {"another token counts on its own", elsewhere, "pin", Check::Matches},
+        {"a new PIN on the other road", other, nullptr, Check::Matches},
+        {"is the one compared there", other, "new-pin", Check::Matches},
+        {"and the old one is refused", other, "pin", Check::Differs},
+        {"the first road has no verifier left", road, "pin", Check::Unknown},
+        {"nor for the new PIN", road, "new-pin", Check::Unknown},
+        {"another token keeps its own", elsewhere, "pin", Check::Matches},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.pin) {
+            logins.pinChanged(step.token, identity, "new-pin");
+            continue;
+        }
+        EXPECT_EQ(logins.check(step.token, step.pin), step.expected);
+    }
+    // A token whose identity could not be read may be any: a new PIN anywhere takes the trust from its verifier.
+    logins.pinChanged(road, {}, "new-pin");
+    EXPECT_EQ(logins.check(elsewhere, "pin"), Check::Unknown);
+    for (const auto& token : {road, other, elsewhere}) logins.loggedOut(token);
 }
 
 TEST(CryptokiFailure, AtAnyCallLeavesTheStoredObjectsAsTheyWere) {

@@ -645,7 +645,8 @@ namespace {
 enum class Act { Open, OpenWithoutPin, Login, Logout, ChangePin };
 
 /// A token logs the whole process in at once, so every PIN is checked against the one that logged in: a wrong one is
-/// refused on every handle whatever the login state, a right one works on each, and the other handles go on.
+/// refused on every handle whatever the login state, and leaves the handle's own login as it was; a right one works on
+/// each, and the other handles go on.
 TEST_F(SoftToken, EveryHandleHasItsPinChecked) {
     constexpr const char* kRight = SoftHsm::kPin;
     constexpr const char* kWrong = "user-pin-4712";
@@ -715,7 +716,8 @@ TEST_F(SoftToken, EveryHandleHasItsPinChecked) {
         }
         if (step.act == Act::Open || step.act == Act::OpenWithoutPin) open[step.who] = true;
         if (step.act == Act::Logout) std::fill(std::begin(signs), std::end(signs), false);
-        if (step.pin && step.act != Act::ChangePin) signs[step.who] = status == LARK_OK;
+        // A refused PIN leaves the handle's login as it was.
+        if (step.pin && step.act != Act::ChangePin && status == LARK_OK) signs[step.who] = true;
         for (int each = 0; each < 3; ++each) {
             if (!open[each]) continue;
             const Handle& other = *handles[each];
@@ -993,6 +995,70 @@ TEST_F(Relayed, AMisbehavingModuleReachesNoObjectOutsideTheKeyId) {
     }
     EXPECT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
     EXPECT_EQ(count(), 0);
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+namespace Halyard::test {
+namespace {
+
+/// The comparison with the PIN that logged in counts nothing on the token: after a few PINs in a row that it refused,
+/// the token judges again, by a new login where no other handle of ours has a session, else not at all; a right PIN
+/// and a wrong one are refused alike then, until a logout.
+TEST_F(SoftToken, AfterAFewWrongPinsTheTokenJudgesAgain) {
+    constexpr int kAnswered = 5;
+    const auto guess = [&](const Handle& who, int times) {
+        for (int each = 0; each < times; ++each) {
+            EXPECT_EQ(LARK_PKCS11_Login(who, "user-pin-4712"), LARK_ERR_TOKEN_WRONG_PIN) << who.error();
+        }
+        EXPECT_EQ(LARK_PKCS11_Sign(who, keyId, In(kText), result), LARK_OK) << "the login lasts";
+    };
+    guess(handle, kAnswered - 1);
+    ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK) << "a right PIN starts the count anew";
+    guess(handle, kAnswered);
+    // Alone on the token, the handle logs out and the token judges.
+    EXPECT_EQ(LARK_PKCS11_Login(handle, "user-pin-4712"), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+    ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, nullptr), LARK_OK) << second.error();
+    guess(handle, kAnswered);
+    for (const Handle* who : {&handle, &second}) {
+        for (const char* pin : {"user-pin-4712", SoftHsm::kPin}) {
+            EXPECT_EQ(LARK_PKCS11_Login(*who, pin), LARK_ERR_TOKEN_LOGIN);
+            EXPECT_THAT(who->error(), HasSubstr("토큰에서 다시 확인해야 합니다"));
+        }
+    }
+    EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << "nobody was logged out";
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_Login(second, "user-pin-4712"), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Login(second, SoftHsm::kPin), LARK_OK) << second.error();
+}
+
+/// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
+/// which no PIN on the other ends, and a new PIN set on one is the only PIN on the other.
+TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
+    const Handle direct;
+    ASSERT_EQ(LARK_MEDIA_Load(direct, SoftHsm::kModule), LARK_OK);
+    for (const char* pin : {"user-pin-4712", SoftHsm::kPin}) {
+        EXPECT_EQ(LARK_PKCS11_OpenSession(direct, pin), LARK_ERR_TOKEN_LOGIN);
+        EXPECT_THAT(direct.error(), HasSubstr("PIN 번호를 확인할 수 없습니다"));
+        EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << "the login lasts";
+    }
+    // Alone on the token, a handle lets the token judge; a new PIN is the only one on either road.
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Login(direct, SoftHsm::kPin), LARK_OK) << direct.error();
+    ASSERT_EQ(LARK_PKCS11_ChangePIN(direct, SoftHsm::kPin, "user-pin-2024"), LARK_OK) << direct.error();
+    for (const char* pin : {SoftHsm::kPin, "user-pin-2024"}) {
+        EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN);
+    }
+    ASSERT_EQ(LARK_PKCS11_Logout(direct), LARK_OK);
+    EXPECT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Login(handle, "user-pin-2024"), LARK_OK) << handle.error();
+    EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
 }
 
 }  // namespace
