@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
@@ -118,6 +120,49 @@ constexpr Misdeed kAgainstTrustingHolders[] = {
 /// What the authority may send in place of the KM key that its certificate is for.
 constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key"};
 
+/// What the holder knows of the authority's path, which only grows: nothing, the trusted root alone with the
+/// certificates' addresses, the root and caPubs with the peer CA, and with a genuine cross-certificate of the
+/// authority's key by the peer too.
+enum class Evidence { None, Addresses, CaPubs, CaPubsAndCross };
+constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence::CaPubs, Evidence::CaPubsAndCross};
+
+/// The certificates that may sign every answer of a renewal or a revocation, and whether each is the authority. Only
+/// its own key, or a new key that its old key or its own issuer certifies, on a path that the holder knows, is.
+struct AnswerSigner {
+    const char* trick;
+    bool onKnownPath;  ///< the authority when the holder's caPubs give its path
+    bool alone;        ///< the authority whatever the holder knows
+};
+constexpr AnswerSigner kAnswerSigners[] = {
+    {"", true, true},                     // the authority's own key
+    {"any newwithold", true, false},      // certified by its old key
+    {"any rollover", true, false},        // certified by its root under its name
+    {"any namesake", false, false},       // the peer CA's key under the authority's name
+    {"any cross", false, false},          // the same with CROSS, the peer's word for the authority's key
+    {"any nwo-expired", false, false},    // newWithOld, expired
+    {"any nwo-future", false, false},     // newWithOld, not yet valid
+    {"any nwo-nosign", false, false},     // newWithOld without keyCertSign
+    {"any impostor", false, false},       // a self-signed certificate under its name
+    {"any flood", false, false},          // the same with 1,600 copies of a certificate of its key
+    {"genm refuse flood", false, false},  // as the signer of an error message
+    {"rr flood", false, false},           // and of an rp
+};
+
+/// What `request` ("genm", "kur" or "rr") comes back with under the trick of `signer`.
+int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_list<std::string_view> requests) {
+    const std::string_view trick = signer.trick;
+    const bool applies = trick.starts_with("any") || std::ranges::any_of(requests, [&](std::string_view request) {
+                             return trick.starts_with(request);
+                         });
+    if (!applies) return LARK_OK;
+    const bool known = evidence == Evidence::CaPubs || evidence == Evidence::CaPubsAndCross;
+    if (signer.alone || (known && signer.onKnownPath)) return LARK_OK;
+    return LARK_ERR_CMP_UNTRUSTED_ANSWER;
+}
+
+/// The statuses that the KM certificate's own response may have while it still carries the certificate and key.
+constexpr const char* kKmStatuses[] = {"km-status-1", "km-status-2", "km-status-3", "km-status-4"};
+
 class Cmp : public testing::Test {
 protected:
     Cmp() { authority.waitForPort(port); }
@@ -182,6 +227,15 @@ protected:
     void trustRootAlone() const {
         ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
         ASSERT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
+    }
+    void know(Evidence evidence) const {
+        if (evidence == Evidence::CaPubs) trustRoot({openssl.get("peer.der")});
+        if (evidence == Evidence::CaPubsAndCross) trustRoot({openssl.get("peer.der"), openssl.get("cross.der")});
+        if (evidence == Evidence::Addresses) trustRootAlone();
+    }
+    static const char* nameOf(Evidence evidence) {
+        constexpr const char* kNames[] = {"no evidence", "addresses", "caPubs", "caPubs and a cross-certificate"};
+        return kNames[static_cast<int>(evidence)];
     }
     /// Whether the handle finds a valid path for the certificate that the authority left in this file.
     int verifyLeft(const char* file) const {
@@ -458,8 +512,10 @@ TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
     EXPECT_EQ(outputs(), before);
     EXPECT_EQ(journal(), "revoked 0308;revoked 0308;revoked 0308;revoked 0308;") << "and nothing confirmed";
 
-    // The authority's own rollovers go on: a newWithOld certificate, and one that its root certifies.
+    // The authority's own rollovers go on, where the holder's caPubs give the path of its certificate: a newWithOld
+    // certificate, and one that its root certifies.
     openssl.put("settings", kBoth);
+    trustRoot();
     for (const char* trick : {"any newwithold", "any rollover"}) {
         openssl.put("trick", trick);
         for (const unsigned char newKeys : {0, 1}) {
@@ -468,6 +524,88 @@ TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
         }
         EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
     }
+}
+
+// Who speaks for the authority is settled by the holder's own path alone, whatever an answer brings in its
+// extraCerts, in the genp or through the addresses of its certificates; a refusal changes nothing that the holder has,
+// and neither the identity data nor the KM key that the authority is to keep reach a signer that is not the authority.
+TEST_F(Cmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
+    openssl.put("settings", kCaKeepsKmKey);
+    for (const Evidence evidence : kEvidence) {
+        know(evidence);
+        for (const AnswerSigner& signer : kAnswerSigners) {
+            SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
+            // Certificates that the authority's own key issued, whatever key issued those of the row before.
+            openssl.put("trick", "");
+            ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+            journal();
+            opened();
+            openssl.put("trick", signer.trick);
+            const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
+            for (const unsigned char newKeys : {0, 1}) {
+                const ByteString before = outputs();
+                EXPECT_EQ(renew(newKeys), renewal) << int{newKeys} << handle.error();
+                EXPECT_EQ(journal(), renewal == LARK_OK ? kConfirmed : "") << int{newKeys};
+                EXPECT_EQ(opened().empty(), renewal != LARK_OK) << int{newKeys};
+                if (renewal == LARK_OK) {
+                    expectPair(signCert, signKey);
+                } else {
+                    EXPECT_EQ(outputs(), before) << int{newKeys};
+                }
+            }
+            const ByteString before = outputs();
+            EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), expectedOf(signer, evidence, {"rr"}))
+                << handle.error();
+            EXPECT_EQ(journal(), "revoked 0308;revoked 0308;") << "the authority revokes, believed or not";
+            EXPECT_EQ(outputs(), before);
+        }
+    }
+}
+
+// Each certificate stands on its own response: a KM response that is not a grant refuses the whole request, even
+// when it carries its certificate and key.
+TEST_F(Cmp, EachCertificateStandsOnItsOwnStatus) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    const ByteString before = outputs();
+    for (const char* status : kKmStatuses) {
+        for (const char* name : {"ir", "kur"}) {
+            openssl.put("trick", std::string(name) + ' ' + status);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(*name == 'i' ? request() : renew(newKeys), LARK_ERR_CMP_REJECTED)
+                    << name << ' ' << status << handle.error();
+                EXPECT_THAT(handle.error(), HasSubstr("km held")) << name << ' ' << status;
+            }
+        }
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
+}
+
+// The KM certificate recovered is the holder's, issued by the key of the genp's certificate under its name; an error
+// message of the authority is its refusal, and an answer that stops half-way times out as a silent one.
+TEST_F(Cmp, ARecoveredCertificateIsTheAuthoritys) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    ASSERT_EQ(recover(), LARK_OK) << handle.error() << journal();
+    journal();
+    handle.configure("[LARK_OPTION]\nTIME_OUT = 1\n");
+    const ByteString before = outputs();
+    for (const auto& [trick, status, text] :
+         {std::tuple{"krr other-issuer", LARK_ERR_CMP_BAD_KRP, "CA 인증서의 키가 발급하지 않았습니다."},
+          {"krr peer-issued", LARK_ERR_CMP_BAD_KRP, "CA 인증서의 키가 발급하지 않았습니다."},
+          {"krr other-subject", LARK_ERR_CMP_BAD_KRP, "다른 주체의 것입니다."},
+          {"krr error-message", LARK_ERR_CMP_REJECTED, "no way"},
+          {"krr stall", LARK_ERR_TIMEOUT, "CA Server"},
+          {"kur stall", LARK_ERR_TIMEOUT, "CA Server"},
+          {"genm stall", LARK_ERR_TIMEOUT, "CA Server"}}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(std::string_view(trick).starts_with("krr") ? recover() : renew(1), status) << trick << handle.error();
+        EXPECT_THAT(handle.error(), HasSubstr(text)) << trick;
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
 }
 
 TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
@@ -576,7 +714,8 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
         int enrolment;
         int renewal;
     } cases[] = {
-        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"another holder's", named.certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
          LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
@@ -819,6 +958,8 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
     EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
 
+    // Its newWithOld certificate serves where the holder's caPubs give the path of the old one.
+    trustRoot();
     openssl.put("trick", "any newwithold");
     for (const unsigned char newKeys : {0, 1}) {
         ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
@@ -826,6 +967,65 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     }
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
     EXPECT_EQ(privateKeys(), 0U);
+}
+
+// The same signers on the token: a refusal deletes and writes nothing.
+TEST_F(TokenCmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
+    for (const Evidence evidence : kEvidence) {
+        know(evidence);
+        for (const AnswerSigner& signer : kAnswerSigners) {
+            SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
+            // Pairs that the authority's own key certified, whatever key certified those of the row before.
+            for (const Out* id : {&signId, &kmId}) {
+                if (!id->empty()) {
+                    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id->view())), LARK_OK) << handle.error();
+                }
+            }
+            openssl.put("trick", "");
+            ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+            journal();
+            openssl.put("trick", signer.trick);
+            const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
+            for (const unsigned char newKeys : {0, 1}) {
+                const size_t inForce = objects();
+                const ByteString ids = ByteString::concat({signId, kmId});
+                EXPECT_EQ(renewOnToken(newKeys), renewal) << int{newKeys} << handle.error();
+                EXPECT_EQ(journal(), renewal == LARK_OK ? kConfirmed : "") << int{newKeys};
+                if (renewal != LARK_OK) {
+                    EXPECT_EQ(objects(), inForce) << int{newKeys};
+                    EXPECT_EQ(ByteString::concat({signId, kmId}), ids) << int{newKeys};
+                }
+            }
+            // A grant of a hold deletes nothing, so the pairs stay for the next row.
+            const int revocation = expectedOf(signer, evidence, {"rr"});
+            const size_t inForce = objects();
+            EXPECT_EQ(revoke(revocation == LARK_OK ? LARK_REVOKED_ON_HOLD : LARK_REVOKED_SUPERSEDED), revocation)
+                << handle.error();
+            EXPECT_THAT(journal(), HasSubstr("revoked"));
+            EXPECT_EQ(objects(), inForce);
+            expectTokenWorks();
+        }
+    }
+}
+
+TEST_F(TokenCmp, EachCertificateStandsOnItsOwnStatus) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    const size_t inForce = objects();
+    const ByteString ids = ByteString::concat({signId, kmId});
+    for (const char* status : kKmStatuses) {
+        for (const char* name : {"ir", "kur"}) {
+            openssl.put("trick", std::string(name) + ' ' + status);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(*name == 'i' ? requestOnToken() : renewOnToken(newKeys), LARK_ERR_CMP_REJECTED)
+                    << name << ' ' << status << handle.error();
+                EXPECT_EQ(objects(), inForce) << name << ' ' << status;
+            }
+        }
+    }
+    EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
+    expectTokenWorks();
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {
