@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/x509/RPCaPubs.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/PKCS11/TokenExports.h"
@@ -119,14 +120,33 @@ void Exchange::findOldAuthority() {
             if (vouched.status() == 0 && authority.getSubjectDN(old) == issuerName && authority.status() == 0 &&
                 verifies(old, *m_vouchedCert)) {
                 m_oldCa = old;
-                // The root issues itself.
-                m_oldIssuer = count >= 3 ? path.getCert(count - 3) : old;
+                // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
+                // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
+                // neither.
+                m_oldIssuer = count >= 3 && !isCrossCertified(old, list.certs) ? path.getCert(count - 3) : old;
                 break;
             }
         }
         if (!list.isCached()) break;
     }
     call.clearLastError();
+}
+
+bool Exchange::isCrossCertified(ByteView old, ByteView list) {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(old);
+    const ByteString subject = reader.getSubjectDN(old);
+    const ByteString issuer = reader.getIssuerDN(old);
+    RPCaPubs certs;
+    if (reader.status() != 0 || certs.fromASN1Object(list, Copy::No) != 0) return true;
+    for (const ByteView cert : certs) {
+        PCertUtil2 other;
+        if (other.getSubjectPublicKeyInfo(cert) == key && other.getSubjectDN(cert) == subject &&
+            other.getIssuerDN(cert) != issuer && other.status() == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Exchange::verifies(ByteView issuerCert, ByteView cert) {

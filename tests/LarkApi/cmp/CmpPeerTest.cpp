@@ -121,8 +121,8 @@ constexpr Misdeed kAgainstTrustingHolders[] = {
 constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key"};
 
 /// What the holder knows of the authority's path, which only grows: nothing, the trusted root alone with the
-/// certificates' addresses, the root and caPubs with the peer CA, and with a genuine cross-certificate of the
-/// authority's key by the peer too.
+/// certificates' addresses, the root and caPubs with the peer CA, and caPubs with a genuine cross-certificate of the
+/// authority's key by the peer too, ahead of the authority's own certificate.
 enum class Evidence { None, Addresses, CaPubs, CaPubsAndCross };
 constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence::CaPubs, Evidence::CaPubsAndCross};
 
@@ -131,21 +131,22 @@ constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence:
 struct AnswerSigner {
     const char* trick;
     bool onKnownPath;  ///< the authority when the holder's caPubs give its path
+    bool besideCross;  ///< and still when they hold a cross-certificate of its key too
     bool alone;        ///< the authority whatever the holder knows
 };
 constexpr AnswerSigner kAnswerSigners[] = {
-    {"", true, true},                     // the authority's own key
-    {"any newwithold", true, false},      // certified by its old key
-    {"any rollover", true, false},        // certified by its root under its name
-    {"any namesake", false, false},       // the peer CA's key under the authority's name
-    {"any cross", false, false},          // the same with CROSS, the peer's word for the authority's key
-    {"any nwo-expired", false, false},    // newWithOld, expired
-    {"any nwo-future", false, false},     // newWithOld, not yet valid
-    {"any nwo-nosign", false, false},     // newWithOld without keyCertSign
-    {"any impostor", false, false},       // a self-signed certificate under its name
-    {"any flood", false, false},          // the same with 1,600 copies of a certificate of its key
-    {"genm refuse flood", false, false},  // as the signer of an error message
-    {"rr flood", false, false},           // and of an rp
+    {"", true, true, true},                      // the authority's own key
+    {"any newwithold", true, true, false},       // certified by its old key
+    {"any rollover", true, false, false},        // certified by its root under its name, unless another CA does too
+    {"any namesake", false, false, false},       // the peer CA's key under the authority's name
+    {"any cross", false, false, false},          // the same with CROSS, the peer's word for the authority's key
+    {"any nwo-expired", false, false, false},    // newWithOld, expired
+    {"any nwo-future", false, false, false},     // newWithOld, not yet valid
+    {"any nwo-nosign", false, false, false},     // newWithOld without keyCertSign
+    {"any impostor", false, false, false},       // a self-signed certificate under its name
+    {"any flood", false, false, false},          // the same with 1,600 copies of a certificate of its key
+    {"genm refuse flood", false, false, false},  // as the signer of an error message
+    {"rr flood", false, false, false},           // and of an rp
 };
 
 /// What `request` ("genm", "kur" or "rr") comes back with under the trick of `signer`.
@@ -155,8 +156,10 @@ int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_l
                              return trick.starts_with(request);
                          });
     if (!applies) return LARK_OK;
-    const bool known = evidence == Evidence::CaPubs || evidence == Evidence::CaPubsAndCross;
-    if (signer.alone || (known && signer.onKnownPath)) return LARK_OK;
+    if (signer.alone || (evidence == Evidence::CaPubs && signer.onKnownPath) ||
+        (evidence == Evidence::CaPubsAndCross && signer.besideCross)) {
+        return LARK_OK;
+    }
     return LARK_ERR_CMP_UNTRUSTED_ANSWER;
 }
 
@@ -230,7 +233,12 @@ protected:
     }
     void know(Evidence evidence) const {
         if (evidence == Evidence::CaPubs) trustRoot({openssl.get("peer.der")});
-        if (evidence == Evidence::CaPubsAndCross) trustRoot({openssl.get("peer.der"), openssl.get("cross.der")});
+        // The cross-certificate before the authority's own, so that the holder's path goes through the peer.
+        if (evidence == Evidence::CaPubsAndCross) {
+            const ByteString known = ByteString::concat({TestPki::root().certificate, openssl.get("cross.der"),
+                                                         openssl.get("peer.der"), TestPki::ca().certificate});
+            ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {known}))), LARK_OK);
+        }
         if (evidence == Evidence::Addresses) trustRootAlone();
     }
     static const char* nameOf(Evidence evidence) {
