@@ -210,8 +210,9 @@ const std::vector<ByteString>& Exchange::trustedRoots() const {
 
 std::string Exchange::untrustedText(const Round& round, bool isProtected) {
     return isProtected ? formatText(
-                             "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
-                             "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
+                             "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 루트 "
+                             "인증서를 LARK_CERT_AddTrustedCert로 신뢰하고, 이전 CA 인증서와 그 발급자 인증서를 "
+                             "LARK_CERT_SetCaPubs로 먼저 지정하십시오.",
                              round.answer)
                        : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
 }

@@ -750,6 +750,17 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
             EXPECT_EQ(opened(), renewal == LARK_OK ? identityOf(signKey) : "");
         }
     }
+    // What an answer brings names no old CA: with the peer's cross-certificate of the authority's key and the peer's
+    // own certificate in the honest genp's extraCerts, the namesake at the address is still refused.
+    served = namesake;
+    openssl.put("trick", "genm carry-cross");
+    for (const std::string& location : locations()) {
+        EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
+                                      caPubs),
+                  LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT)
+            << location << handle.error();
+        EXPECT_EQ(opened(), "");
+    }
     EXPECT_NE(outputs(), before);
     EXPECT_THAT(journal(), Not(HasSubstr("Traceback")));
 

@@ -5,15 +5,21 @@ signature (RSA and KCDSA), nonce and proof of possession itself. At each connect
 text of its genp, and the file `trick`, "<request> <misdeed>...", whose misdeeds it combines; "any <misdeed>..." applies
 to every answer. Besides its own key (ca.pem, issued by root.pem and root.key) it has an impostor's, under its own name
 in a certificate that signs itself; a rolled-over one, which its root certifies under its name; a newWithOld one
-(RFC 4210, 5.3.13), which its old key certifies; and a namesake's, under its name in a certificate of a peer CA that
-its root certifies. It leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der,
-namesake.der and peer.der; the namesake's and the peer's name the address in the file `aia`, if there is one, followed
-by namesake-issuer.der and peer-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1). Every signed answer
-carries its signer's certificate and its own in extraCerts. It also leaves vidca.der and vidca.key, a certificate for
-encryption under its name that its key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
-request, which has to be encrypted to vid.pem when that file exists, and an archived key, and checks both; a frame of
-type OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of
-the requests whose MAC it checked, with the kind of MAC and the length of the protected part.
+(RFC 4210, 5.3.13), which its old key certifies, also expired, not yet valid and without keyCertSign ("nwo-expired",
+"nwo-future", "nwo-nosign"); and a namesake's, under its name in a certificate of a peer CA that its root certifies. It
+leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der, namesake.der and peer.der, and
+in cross.der the peer's certificate of its own key under its name; the namesake's and the peer's name the address in
+the file `aia`, if there is one, followed by namesake-issuer.der and peer-issuer.der, as where their issuers are found
+(RFC 5280, 4.2.2.1). Every signed answer carries its signer's certificate and its own in extraCerts ("carry-cross"
+adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a certificate of
+its key that a stranger's key signed under the impostor's). "km-status-N" gives the KM response the status N, with its
+certificate and key all the same; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
+answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
+key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
+request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
+of the genp, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A frame of
+type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the length of the
+protected part.
 """
 
 import datetime
@@ -348,7 +354,7 @@ class Conversation:
         value = signer_key.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
         # A signed answer carries the certificate that signs it, and the authority's own, whose key the holder knows.
         carried = [signer_cert.public_bytes(DER), CA.public_bytes(DER)]
-        if "cross" in self.misdeeds:
+        if "cross" in self.misdeeds or "carry-cross" in self.misdeeds:
             carried[1:1] = [CROSS.public_bytes(DER), PEER.public_bytes(DER)]
         if "flood" in self.misdeeds:
             carried[1:1] = [FLOOD.public_bytes(DER)] * 1600
