@@ -91,8 +91,25 @@ int Exchange::open(Settings settings) {
     return LARK_OK;
 }
 
+void Exchange::requireIssuerOf(ByteView cert) {
+    m_vouchedCert.emplace(cert);
+    m_isOldFound = false;
+    m_oldCa.clear();
+    m_oldIssuer.clear();
+    m_judged.clear();
+}
+
 bool Exchange::trusts(ByteView cert) {
     if (!m_vouchedCert || cert.empty()) return false;
+    for (const auto& [judged, isTrusted] : m_judged) {
+        if (judged == cert) return isTrusted;
+    }
+    const bool isTrusted = judge(cert);
+    m_judged.emplace_back(ByteString(cert), isTrusted);
+    return isTrusted;
+}
+
+bool Exchange::judge(ByteView cert) {
     // (a) The key that verifies the holder's certificate is OLD's, whichever certificate brings it.
     if (verifies(cert, *m_vouchedCert)) return true;
     findOldAuthority();

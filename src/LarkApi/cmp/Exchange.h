@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LarkApi/cmp/Exchanges.h"
 #include "LarkApi/net/CTCPComm.h"
@@ -38,7 +40,7 @@ public:
 
     /// From now on every answer, a refusal too, has to be signed by the key of a certificate that speaks for the
     /// authority that issued `cert`: see trusts().
-    void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
+    void requireIssuerOf(ByteView cert);
     /// Whether the certificate N that signs an answer speaks for the authority that issued the certificate given to
     /// requireIssuerOf. That certificate's path is built from the caller's own evidence (the trusted roots, the
     /// handle's caPubs, the caches or the directory), never from an answer: OLD is its CA certificate, whose key
@@ -46,7 +48,9 @@ public:
     /// (b) OLD's key certifies N under OLD's name (newWithOld, RFC 4210, 5.3.13); or (c) ISSUER's key certifies N under
     /// OLD's name (a rollover under the same root). In (b) and (c) N must be within its validity at the time of
     /// verification, cA TRUE with keyCertSign, and pass path validation as a CA. Nothing else: an answer may bring N,
-    /// never OLD or ISSUER. Each signature is verified at most once an exchange.
+    /// never OLD or ISSUER. While the caller's certificates hold a cross-certificate of OLD's key under OLD's name
+    /// from another issuer, (c) is not applied. Each certificate is judged, and each signature verified, at most once
+    /// an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
@@ -101,6 +105,8 @@ public:
 
 private:
     int sign(ByteView protectedPart, ByteString& signature);
+    /// trusts() for a certificate that it has not judged yet.
+    bool judge(ByteView cert);
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
     void findOldAuthority();
     /// Whether `list`, a SEQUENCE OF Certificate, holds another certificate of the key and name of `old` from another
@@ -133,6 +139,8 @@ private:
     /// Each pair is verified once: an answer's certificates, at most CmpResponseBase::kMaxExtraCerts of them, can
     /// then cost no more than a few signatures each.
     std::vector<Verified> m_verified;
+    /// What trusts() found for each certificate.
+    std::vector<std::pair<ByteString, bool>> m_judged;
 };
 
 void logAuthority(const ApiCall& call, Authority authority);
