@@ -6,6 +6,7 @@
 #include <functional>
 #include <tuple>
 
+#include "LarkApi/cmp/Exchange.h"
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -827,6 +828,82 @@ TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
             expectKcdsa();
         }
         EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;");
+    }
+}
+
+/// A three-level PKI that OpenSSL makes: a root, an intermediate CA that certifies the authority, the holder's
+/// certificate, the authority's rollover under the intermediate, and a peer CA under the root with its namesake of the
+/// authority and its cross-certificate of the authority's key.
+class ThreeLevels {
+public:
+    ThreeLevels() {
+        openssl.put("ca.ext",
+                    "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                    "certificatePolicies=2.5.29.32.0\nsubjectKeyIdentifier=hash\n"
+                    "authorityKeyIdentifier=keyid\n");
+        openssl.put("holder.ext", "keyUsage=critical,digitalSignature\nauthorityKeyIdentifier=keyid\n");
+        openssl.run(
+            "req -x509 -newkey rsa:2048 -nodes -keyout root.key -subj /CN=Root3 -days 3700 -out root.pem "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+            "-addext subjectKeyIdentifier=hash 2>/dev/null");
+        issue("ica", "ica", "Intermediate3", "root", "ca.ext", 3690);
+        issue("ca", "ca", "Authority3", "ica", "ca.ext", 3680);
+        issue("holder", "holder", "Holder3", "ca", "holder.ext", 3670);
+        issue("rolled", "rolled", "Authority3", "ica", "ca.ext", 3680);
+        issue("peer", "peer", "Peer3", "root", "ca.ext", 3690);
+        issue("namesake", "namesake", "Authority3", "peer", "ca.ext", 3680);
+        issue("cross", "ca", "Authority3", "peer", "ca.ext", 3680);
+    }
+
+    ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
+    ByteString list(std::initializer_list<const char*> names) const {
+        ByteString certs;
+        for (const char* name : names) certs = ByteString::concat({certs, der(name)});
+        return tlv(0x30, {certs});
+    }
+
+private:
+    /// `name`.pem for the key `key`.key, made if need be, under `subject`, by `issuer`, for `days`: none outlives
+    /// its issuer.
+    void issue(const std::string& name, const std::string& key, const std::string& subject, const std::string& issuer,
+               const char* extensions, int days) const {
+        const std::string keyOption = name == key ? "-newkey rsa:2048 -nodes -keyout " : "-key ";
+        openssl.run("req -new " + keyOption + key + ".key -subj /CN=" + subject + " -out " + name + ".csr 2>/dev/null");
+        openssl.run("x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
+                    ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions + " -out " + name +
+                    ".pem 2>/dev/null");
+    }
+
+    const OpenSsl openssl;
+};
+
+// In a three-level PKI the rollover that the intermediate certifies is the authority, where the holder's caPubs give
+// the path; the peer's namesake never is, and a cross-certificate of the authority's key by the peer among them stops
+// the rollover too, whatever the order of the caPubs.
+TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
+    const ThreeLevels pki;
+    const struct {
+        const char* what;
+        ByteString caPubs;
+        bool rolled;
+    } cases[] = {
+        {"caPubs", pki.list({"root", "ica", "ca", "peer"}), true},
+        {"caPubs with the cross-certificate after", pki.list({"root", "ica", "ca", "peer", "cross"}), false},
+        {"caPubs with the cross-certificate first", pki.list({"root", "cross", "peer", "ica", "ca"}), false},
+    };
+    for (const auto& [what, caPubs, rolled] : cases) {
+        SCOPED_TRACE(what);
+        const Handle handle;
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(pki.der("root"))), LARK_OK);
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(caPubs)), LARK_OK);
+        ApiCall call(*handle, "LARK_CMP_CertUpdate");
+        Exchange exchange(call, {kHost, 1});
+        exchange.requireIssuerOf(pki.der("holder"));
+        EXPECT_TRUE(exchange.trusts(pki.der("ca")));
+        EXPECT_EQ(exchange.trusts(pki.der("rolled")), rolled) << handle.error();
+        EXPECT_FALSE(exchange.trusts(pki.der("namesake")));
+        EXPECT_FALSE(exchange.trusts(pki.der("peer")));
+        EXPECT_FALSE(exchange.trusts(pki.der("ica")));
     }
 }
 
