@@ -25,7 +25,7 @@ void process(ByteView der, ByteView ourNonce) {
     for (const unsigned body : {RPKIBody::kIp, RPKIBody::kKup}) PInitResProcess(store).processPKIMessage(der, body);
     PKeyRecovResProcess(store).processKRP(der);
     const ByteString& authority = test::TestPki::bob().certificate;
-    const auto isAuthority = [&](ByteView cert, const std::vector<ByteString>&) { return cert == authority; };
+    const auto isAuthority = [&](ByteView cert) { return cert == authority; };
     PRevocationResProcess(store, isAuthority, {authority}).processRP(der);
     PGeneralResProcess general(store);
     if (general.processGENP(der) == 0) general.parseCaEnvInfo();

@@ -3,30 +3,38 @@
  * conversation. A failure leaves the keys in force as they were, but what the authority has done by then stays done.
  *
  * Issue and recovery are authenticated by the authorisation code. A renewal and a revocation trust a CA certificate
- * only when it is tied to the CA that issued the certificate being renewed or revoked (the first one given): its key
- * verifies that certificate; or it is a CA certificate under the name of that one's issuer which the handle trusts
- * (LARK_CERT_AddTrustedCert), or which the old CA key certifies (newWithOld, RFC 4210, 5.3.13), or which the issuer of
- * the old CA certificate certifies under the same name and key, with a valid path to a trusted root. A valid path
- * alone does not make a CA certificate this CA's. Each answer, a refusal too, must be signed by the key of such a
- * certificate, which comes in the genp, or for an rp or an error message in the answer's extraCerts or among the
- * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or
- * identity data leaves and before any output or token object changes; only a verified refusal, an error message signed
- * by the CA among them, gives LARK_ERR_CMP_REJECTED. After the authority's key changes, trust its new certificate (or
- * the root that issues it, with the old CA certificate in LARK_CERT_SetCaPubs) first.
+ * only by this rule. The CA is established from the caller's side only. The path of the certificate being renewed or
+ * revoked (the first one given) is built from the trusted roots, LARK_CERT_SetCaPubs and the caches or directory, never
+ * from an answer (its extraCerts, its caPubs, or the addresses of its certificates). OLD is that path's CA certificate,
+ * whose key verifies the renewed certificate, and ISSUER is OLD's issuer in that same path. A certificate N that signs
+ * an answer is the CA when (a) N's key is OLD's key; or (b) OLD's key certifies N under OLD's name (newWithOld, RFC
+ * 4210, 5.3.13); or (c) ISSUER's key certifies N under OLD's name (a rollover under the same root). In (b) and (c) N
+ * must be within its validity at the time of verification, cA TRUE with keyCertSign, and pass path validation as a CA.
+ * Nothing else. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another
+ * issuer, (c) is not applied. Each answer, a refusal too, must be signed by the key of such a certificate, which comes
+ * in the genp, or for an rp or an error message in the answer's extraCerts (at most 16 are looked at; an answer with
+ * more is refused) or among the trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as
+ * well), before any key or identity data leaves and before any output or token object changes; only a verified refusal,
+ * an error message signed by the CA among them, gives LARK_ERR_CMP_REJECTED. After the authority's key changes, trust
+ * the root and give the old CA certificate and its issuer in LARK_CERT_SetCaPubs first.
  *
  * Every answer must carry the nonce of its request. An rp must hold one status for each certificate whose revocation
- * was asked, else LARK_ERR_CMP_BAD_RP with nothing deleted. The certificates issued must be signed by the CA
- * certificate of the genp and name the subject of the certificate renewed (in an enrolment, the KM certificate that of
- * the signing one), else LARK_ERR_CMP_BAD_IP, LARK_ERR_CMP_BAD_KUP or for recovery LARK_ERR_CMP_BAD_KRP, before the
- * confirmation. A CaCert given as an http or ldap address must be the CA's by the rule above in a renewal, or in an
- * enrolment bear the name of the genp's CA certificate, serve for encryption and have a valid path to a trusted root,
- * else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as CaCert is the caller's choice.
+ * was asked, else LARK_ERR_CMP_BAD_RP with nothing deleted. A certificate counts as issued only when its own
+ * CertResponse's status is accepted: any other in any response of an ip or kup gives LARK_ERR_CMP_REJECTED with nothing
+ * delivered, written or deleted. The certificates issued must be signed by the CA certificate of the genp, under its
+ * name, and name the subject of the certificate renewed (in an enrolment, the KM certificate that of the signing one),
+ * else LARK_ERR_CMP_BAD_IP, LARK_ERR_CMP_BAD_KUP or for recovery LARK_ERR_CMP_BAD_KRP, before the confirmation; an
+ * error message in place of a krp is a refusal. A CaCert given as an http or ldap address must be the CA's by the rule
+ * above in a renewal, or in an enrolment bear the name of the genp's CA certificate, serve for encryption and have a
+ * valid path to a trusted root, else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as
+ * CaCert is the caller's choice.
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key, else
  * LARK_ERR_KEY_PAIR_MISMATCH.
  *
- * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT, LARK_ERR_CMP_REJECTED,
- * LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key management, and private keys are unencrypted PKCS#8.
+ * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT (a silent server, before
+ * or in the middle of an answer), LARK_ERR_CMP_REJECTED, LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key
+ * management, and private keys are unencrypted PKCS#8.
  */
 #ifndef LARK_CMP_H
 #define LARK_CMP_H

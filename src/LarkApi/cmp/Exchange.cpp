@@ -1,13 +1,16 @@
 #include "LarkApi/cmp/Exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ASN1Pkix/x509/RPCaPubs.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/verify/PathBuilder.h"
 #include "LarkApi/verify/Verification.h"
 #include "LarkApi/verify/VerifyState.h"
+#include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PConfirm.h"
@@ -15,6 +18,7 @@
 #include "NvProcess/cmp/PGeneralResProcess.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPublicKey.h"
+#include "NvProcess/path/PRFC3280_PathValidation.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -73,8 +77,7 @@ int Exchange::open(Settings settings) {
 
     // A refusal comes without the genp's certificate, so it is signed by one that the handle knows or that it carries.
     PGeneralResProcess reader(
-        store, [&](ByteView cert, const std::vector<ByteString>& offered) { return trusts(cert, offered); },
-        trustedRoots());
+        store, [&](ByteView cert) { return trusts(cert); }, trustedRoots());
     const int step = reader.processGENP(answer);
     if (m_vouchedCert && (step == PGeneralResProcess::kUnsigned || step == PGeneralResProcess::kUnverified)) {
         return refuseUntrusted(kGeneralRound, step != PGeneralResProcess::kUnsigned, reader);
@@ -82,52 +85,116 @@ int Exchange::open(Settings settings) {
     if (step != 0) return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     if (reader.m_nPKIStatus != 0) return call.fail(LARK_ERR_CMP_REJECTED, reader.m_bsFreeText.c_str());
     // Its settings say where keys and identity data go: nothing of it is used before its signer is trusted.
-    m_offered = reader.m_extraCerts;
     if (m_vouchedCert && !trusts(store.m_bsCaCert)) return refuseUntrusted(kGeneralRound, true, reader);
     if (settings == Settings::Apply && reader.parseCaEnvInfo() != 0)
         return call.failCore(LARK_ERR_CMP_BAD_GENP, reader);
     return LARK_OK;
 }
 
-bool Exchange::trusts(ByteView caCert, const std::vector<ByteString>& offered) {
-    if (!m_vouchedCert || caCert.empty()) return false;
-    if (certifies(caCert, *m_vouchedCert)) return true;
-    // A new key of the authority. Any holder's certificate has a path to the root as well, and so has another
-    // authority's, even one that it names as this one: a path alone vouches for nothing.
-    if (!isAuthorityOfVouched(caCert)) return false;
-    const std::vector<ByteString>& roots = trustedRoots();
-    if (std::ranges::find(roots, caCert) != roots.end()) return true;
-
-    std::vector<ByteString> known = offered;
-    known.insert(known.end(), m_offered.begin(), m_offered.end());
-    known.insert(known.end(), roots.begin(), roots.end());
-    RPCaPubs caPubs;
-    if (!call.ctx.pVerify->pCaPubs.empty() && caPubs.fromASN1Object(call.ctx.pVerify->pCaPubs, Copy::No) == 0) {
-        for (const ByteView cert : caPubs) known.emplace_back(cert);
-    }
-    std::vector<ByteString> oldCaCerts;
-    for (const ByteString& cert : known) {
-        if (certifies(cert, *m_vouchedCert)) oldCaCerts.push_back(cert);
-    }
-    // The old key, which the holder's own certificate vouches for, certifies the new one.
-    if (std::ranges::any_of(oldCaCerts, [&](const ByteString& old) { return certifies(old, caCert); })) return true;
-    return isRolledOverUnderSameIssuer(caCert, oldCaCerts, known) && hasTrustedPath(caCert);
+void Exchange::requireIssuerOf(ByteView cert) {
+    m_vouchedCert.emplace(cert);
+    m_isOldFound = false;
+    m_oldCa.clear();
+    m_oldIssuer.clear();
+    m_judged.clear();
 }
 
-bool Exchange::isRolledOverUnderSameIssuer(ByteView caCert, const std::vector<ByteString>& oldCaCerts,
-                                           const std::vector<ByteString>& known) const {
+bool Exchange::trusts(ByteView cert) {
+    if (!m_vouchedCert || cert.empty()) return false;
+    for (const auto& [judged, isTrusted] : m_judged) {
+        if (judged == cert) return isTrusted;
+    }
+    const bool isTrusted = judge(cert);
+    m_judged.emplace_back(ByteString(cert), isTrusted);
+    return isTrusted;
+}
+
+bool Exchange::judge(ByteView cert) {
+    // (a) The key that verifies the holder's certificate is OLD's, whichever certificate brings it.
+    if (verifies(cert, *m_vouchedCert)) return true;
+    findOldAuthority();
+    if (m_oldCa.empty() || !isCaUnderOldName(cert)) return false;
+    // (b) newWithOld, or (c) a rollover under OLD's own issuer.
+    if (!verifies(m_oldCa, cert) && !(m_oldIssuer != m_oldCa && verifies(m_oldIssuer, cert))) return false;
+    return hasTrustedPath(cert);
+}
+
+void Exchange::findOldAuthority() {
+    if (std::exchange(m_isOldFound, true)) return;
+    const std::vector<ByteString>& roots = trustedRoots();
+    // A cached path may be stale: the directory is asked once more, as a verification would.
+    for (const Caches caches : {Caches::Use, Caches::Bypass}) {
+        CaList list;
+        PRFC3280_PathValidation path;
+        if (buildCertPath(call.as(nullptr), LARK_CERT_TYPE_ANY, *m_vouchedCert, list, caches) != LARK_OK) break;
+        const bool isComposed = composePath(call.ctx, *m_vouchedCert, list, path) && path.certCount() >= 2;
+        const int count = isComposed ? path.certCount() : 0;
+        if (isComposed && std::ranges::find(roots, path.getCert(0)) != roots.end()) {
+            const ByteString old = path.getCert(count - 2);
+            PCertUtil2 vouched;
+            PCertUtil2 authority;
+            const ByteString issuerName = vouched.getIssuerDN(*m_vouchedCert);
+            if (vouched.status() == 0 && authority.getSubjectDN(old) == issuerName && authority.status() == 0 &&
+                verifies(old, *m_vouchedCert)) {
+                m_oldCa = old;
+                // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
+                // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
+                // neither.
+                m_oldIssuer = count >= 3 && !isCrossCertified(old, list.certs) ? path.getCert(count - 3) : old;
+                break;
+            }
+        }
+        if (!list.isCached()) break;
+    }
+    call.clearLastError();
+}
+
+bool Exchange::isCrossCertified(ByteView old, ByteView list) {
     PCertUtil2 reader;
-    const ByteString issuer = reader.getIssuerDN(caCert);
-    if (reader.status() != 0) return false;
-    for (const ByteString& old : oldCaCerts) {
-        PCertUtil2 oldReader;
-        if (oldReader.getIssuerDN(old) != issuer || oldReader.status() != 0) continue;
-        const auto certifiesBoth = [&](const ByteString& cert) {
-            return certifies(cert, old) && certifies(cert, caCert);
-        };
-        if (std::ranges::any_of(known, certifiesBoth)) return true;
+    const ByteString key = reader.getSubjectPublicKeyInfo(old);
+    const ByteString subject = reader.getSubjectDN(old);
+    const ByteString issuer = reader.getIssuerDN(old);
+    RPCaPubs certs;
+    if (reader.status() != 0 || certs.fromASN1Object(list, Copy::No) != 0) return true;
+    for (const ByteView cert : certs) {
+        PCertUtil2 other;
+        if (other.getSubjectPublicKeyInfo(cert) == key && other.getSubjectDN(cert) == subject &&
+            other.getIssuerDN(cert) != issuer && other.status() == 0) {
+            return true;
+        }
     }
     return false;
+}
+
+bool Exchange::verifies(ByteView issuerCert, ByteView cert) {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(issuerCert);
+    if (reader.status() != 0) return false;
+    for (const Verified& each : m_verified) {
+        if (each.key == key && each.cert == cert) return each.verifies;
+    }
+    const bool result = certifies(issuerCert, cert);
+    m_verified.push_back({key, ByteString(cert), result});
+    return result;
+}
+
+bool Exchange::isCaUnderOldName(ByteView cert) {
+    PCertUtil reader;
+    PCertUtil2 dates;
+    PCertUtil2 old;
+    bool isCa = false;
+    i64 notBefore = 0;
+    i64 notAfter = 0;
+    if (reader.parseCertificate(cert) != 0 || reader.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
+    const ByteString usage = reader.get_KeyUsage_value();
+    if (reader.status() != 0 || usage.empty() || (usage[0] & keyUsage::kKeyCertSign) == 0) return false;
+    if (reader.getSubjectDN() != old.getSubjectDN(m_oldCa) || reader.status() != 0 || old.status() != 0) return false;
+    if (dates.setCertificate(cert) != 0 || dates.getValidityNotBefore_value(notBefore) != 0 ||
+        dates.getValidityNotAfter_value(notAfter) != 0) {
+        return false;
+    }
+    const i64 now = call.ctx.pVerify->verificationTime();
+    return notBefore <= now && now <= notAfter;
 }
 
 bool Exchange::hasTrustedPath(ByteView cert) {
@@ -154,23 +221,15 @@ int Exchange::checkIdentityCert(ByteView cert) {
     return hasTrustedPath(cert) ? LARK_OK : refuse("신뢰하는 루트 인증서까지의 경로가 없음");
 }
 
-bool Exchange::isAuthorityOfVouched(ByteView caCert) const {
-    PCertUtil authority;
-    bool isCa = false;
-    if (authority.parseCertificate(caCert) != 0 || authority.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
-    PCertUtil2 vouched;
-    const ByteString& issuer = vouched.getIssuerDN(*m_vouchedCert);
-    return vouched.status() == 0 && authority.getSubjectDN() == issuer && authority.status() == 0;
-}
-
 const std::vector<ByteString>& Exchange::trustedRoots() const {
     return call.ctx.pVerify->pTrustedCerts;
 }
 
 std::string Exchange::untrustedText(const Round& round, bool isProtected) {
     return isProtected ? formatText(
-                             "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 새 CA "
-                             "인증서를 LARK_CERT_AddTrustedCert로 먼저 신뢰하십시오.",
+                             "%s 메시지를 신뢰하는 CA 인증서로 검증하지 못하였습니다. CA의 키가 바뀌었다면 루트 "
+                             "인증서를 LARK_CERT_AddTrustedCert로 신뢰하고, 이전 CA 인증서와 그 발급자 인증서를 "
+                             "LARK_CERT_SetCaPubs로 먼저 지정하십시오.",
                              round.answer)
                        : formatText("%s 메시지가 서명되지 않았습니다.", round.answer);
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LarkApi/cmp/Exchanges.h"
 #include "LarkApi/net/CTCPComm.h"
@@ -38,13 +40,18 @@ public:
 
     /// From now on every answer, a refusal too, has to be signed by the key of a certificate that speaks for the
     /// authority that issued `cert`: see trusts().
-    void requireIssuerOf(ByteView cert) { m_vouchedCert.emplace(cert); }
-    /// Whether `caCert` speaks for the authority that issued the certificate given to requireIssuerOf: its key verifies
-    /// that certificate; or it is a CA certificate under that authority's name that the handle trusts, or that the old
-    /// key certifies (newWithOld, RFC 4210, 5.3.13), or that the issuer of the old CA certificate certifies under the
-    /// same name and key, with a valid path to a trusted root (a rollover under the same root). The old CA certificate,
-    /// and its issuer, are looked for among `offered`, those of the genp, the trusted ones and the handle's caPubs.
-    bool trusts(ByteView caCert, const std::vector<ByteString>& offered = {});
+    void requireIssuerOf(ByteView cert);
+    /// Whether the certificate N that signs an answer speaks for the authority that issued the certificate given to
+    /// requireIssuerOf. That certificate's path is built from the caller's own evidence (the trusted roots, the
+    /// handle's caPubs, the caches or the directory), never from an answer: OLD is its CA certificate, whose key
+    /// verifies it, and ISSUER is OLD's issuer in that same path. N is the authority when (a) N's key is OLD's key; or
+    /// (b) OLD's key certifies N under OLD's name (newWithOld, RFC 4210, 5.3.13); or (c) ISSUER's key certifies N under
+    /// OLD's name (a rollover under the same root). In (b) and (c) N must be within its validity at the time of
+    /// verification, cA TRUE with keyCertSign, and pass path validation as a CA. Nothing else: an answer may bring N,
+    /// never OLD or ISSUER. While the caller's certificates hold a cross-certificate of OLD's key under OLD's name
+    /// from another issuer, (c) is not applied. Each certificate is judged, and each signature verified, at most once
+    /// an exchange.
+    bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
     /// encryption and has a valid path to a trusted root. LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
@@ -98,12 +105,17 @@ public:
 
 private:
     int sign(ByteView protectedPart, ByteString& signature);
-    /// Whether `caCert` is a CA certificate (RFC 5280, 4.2.1.9) with the issuer's name of the vouched one.
-    bool isAuthorityOfVouched(ByteView caCert) const;
-    /// Whether the issuer of a CA certificate whose key verifies the vouched one certifies `caCert` too, under the
-    /// same issuer name.
-    bool isRolledOverUnderSameIssuer(ByteView caCert, const std::vector<ByteString>& oldCaCerts,
-                                     const std::vector<ByteString>& known) const;
+    /// trusts() for a certificate that it has not judged yet.
+    bool judge(ByteView cert);
+    /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
+    void findOldAuthority();
+    /// Whether `list`, a SEQUENCE OF Certificate, holds another certificate of the key and name of `old` from another
+    /// issuer.
+    static bool isCrossCertified(ByteView old, ByteView list);
+    /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
+    bool verifies(ByteView issuerCert, ByteView cert);
+    /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.
+    bool isCaUnderOldName(ByteView cert);
     /// Whether `cert` has a valid path, revocation aside, to a trusted root.
     bool hasTrustedPath(ByteView cert);
     int send(const char* name, const std::string& label, ByteView request);
@@ -116,8 +128,19 @@ private:
     bool m_isConnected = false;
     std::optional<ByteString> m_tokenKeyId;
     std::optional<ByteString> m_vouchedCert;
-    /// The genp's certificates.
-    std::vector<ByteString> m_offered;
+    bool m_isOldFound = false;
+    ByteString m_oldCa;
+    ByteString m_oldIssuer;
+    struct Verified {
+        ByteString key;
+        ByteString cert;
+        bool verifies;
+    };
+    /// Each pair is verified once: an answer's certificates, at most CmpResponseBase::kMaxExtraCerts of them, can
+    /// then cost no more than a few signatures each.
+    std::vector<Verified> m_verified;
+    /// What trusts() found for each certificate.
+    std::vector<std::pair<ByteString, bool>> m_judged;
 };
 
 void logAuthority(const ApiCall& call, Authority authority);

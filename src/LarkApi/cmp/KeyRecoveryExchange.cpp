@@ -1,5 +1,6 @@
 #include "LarkApi/cmp/Enrolment.h"
 #include "LarkApi/cmp/Exchange.h"
+#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PKeyRecovReq.h"
 #include "NvProcess/cmp/PKeyRecovResProcess.h"
 
@@ -38,6 +39,14 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
     const ByteString holder = subjectOf(signing.cert);
     if (holder.empty() || subjectOf(found.cert) != holder) {
         return call.fail(LARK_ERR_CMP_BAD_KRP, "복구된 키분배용 인증서가 서명용 인증서와 다른 주체의 것입니다.");
+    }
+    // And the authority of the genp issued it: its key signs it, under its name.
+    PCertUtil2 issued;
+    PCertUtil2 caCert;
+    const ByteString issuer = issued.getIssuerDN(found.cert);
+    if (issued.status() != 0 || caCert.getSubjectDN(store.m_bsCaCert) != issuer || caCert.status() != 0 ||
+        !certifies(store.m_bsCaCert, found.cert)) {
+        return call.fail(LARK_ERR_CMP_BAD_KRP, "복구된 키분배용 인증서를 CA 인증서의 키가 발급하지 않았습니다.");
     }
     if (const int status = exchange.confirm("CONF Message", Exchange::Unbuilt::Logged)) return status;
     recovered = std::move(found);

@@ -84,9 +84,7 @@ int runRevocationExchange(ApiCall& call, Authority authority, unsigned reasonCod
     if (const int status = exchange.ask(kRound, request, answer)) return status;
     // A grant counts only under the key of a certificate that speaks for the issuer of what is revoked.
     PRevocationResProcess reader(
-        exchange.store,
-        [&](ByteView cert, const std::vector<ByteString>& offered) { return exchange.trusts(cert, offered); },
-        exchange.trustedRoots());
+        exchange.store, [&](ByteView cert) { return exchange.trusts(cert); }, exchange.trustedRoots());
     const int step = reader.processRP(answer);
     if (step == PRevocationResProcess::kUnprotected || step == PRevocationResProcess::kUnverified) {
         return exchange.refuseUntrusted(kRound, step == PRevocationResProcess::kUnverified, reader);

@@ -90,7 +90,9 @@ int CTCPComm::RecvFramed(u8& type, ByteString& message) {
         const int result = failReceiving(transfer);
         return transfer.outcome == Socket::Outcome::Failed ? kTypeLost : result;
     }
-    return receiveAll(static_cast<int>(length - 1), message, Logging::Lengths) == 0 ? 0 : kBadFrame;
+    // A server that falls silent in the middle of its answer has timed out as one that never began.
+    const int result = receiveAll(static_cast<int>(length - 1), message, Logging::Lengths);
+    return result == 0 || result == kTimedOut ? result : kBadFrame;
 }
 
 int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {

@@ -42,9 +42,9 @@ public:
     int Recv(int count, ByteString& out);
 
     /// One message of the CMP transport (RFC 2510, 5.2): length, type, body. These may hold secrets, so the log gets
-    /// their lengths alone. SendFramed gives 0 or kFailed. RecvFramed gives 0; kFailed or kTimedOut up to the type;
-    /// kTypeLost for a socket error at the type; kBadFrame for a length of 0 or above kMaxFrameLength, or any failure
-    /// in the body.
+    /// their lengths alone. SendFramed gives 0 or kFailed. RecvFramed gives 0; kTimedOut wherever the time runs
+    /// out; kFailed up to the type; kTypeLost for a socket error at the type; kBadFrame for a length of 0 or above
+    /// kMaxFrameLength, or any other failure in the body.
     int SendFramed(u8 type, ByteView message);
     int RecvFramed(u8& type, ByteString& message);
 

@@ -1,5 +1,7 @@
 #include "NvProcess/cmp/CmpResponseBase.h"
 
+#include <algorithm>
+
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
 #include "ASN1Pkix/cmp/RErrorMsgContent.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
@@ -84,16 +86,21 @@ int CmpResponseBase::requireTrustedSignature(RPKIMessage& message, const Trust& 
                                              ByteString& signer, Site site) {
     if (!message.has(RPKIMessage::kHasProtection))
         return fail(missingStep, "pkiMessage", "Protection does not exist.", site);
-    const std::vector<ByteString> offered = extraCertsOf(message);
-    std::vector<ByteString> candidates = offered;
+    std::vector<ByteString> candidates = extraCertsOf(message);
+    if (candidates.size() > kMaxExtraCerts) {
+        return fail(wrongStep, "pkiMessage", "The answer carries more extraCerts than are looked at.", site);
+    }
     candidates.insert(candidates.end(), known.begin(), known.end());
+    // The protection is verified once a key, however many certificates bring it.
+    std::vector<ByteString> tried;
     for (const ByteString& cert : candidates) {
         PCertUtil2 reader;
         const ByteString publicKeyInfo = reader.getSubjectPublicKeyInfo(cert);
-        if (reader.status() != 0) continue;
+        if (reader.status() != 0 || std::ranges::find(tried, publicKeyInfo) != tried.end()) continue;
+        tried.push_back(publicKeyInfo);
         PPKIProtection protection;
         if (protection.verifyPKIProtection(message, ProtectionKey::publicKeyInfo(publicKeyInfo)) != 0) continue;
-        if (!trust || !trust(cert, offered)) continue;
+        if (!trust || !trust(cert)) continue;
         signer = cert;
         return 0;
     }

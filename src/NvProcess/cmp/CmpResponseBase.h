@@ -19,9 +19,10 @@ class RPKIStatusInfo;
 /// verified like a grant.
 class CmpResponseBase : public ProcessBase {
 public:
-    /// Whether a certificate speaks for the authority; `offered` are the certificates that the answer carries, among
-    /// which a new certificate of the authority may find the old one that vouches for it.
-    using Trust = std::function<bool(ByteView cert, const std::vector<ByteString>& offered)>;
+    /// Whether a certificate speaks for the authority, by the caller's own evidence alone.
+    using Trust = std::function<bool(ByteView cert)>;
+    /// The most extraCerts of an answer that are looked at for its signer: an answer with more is refused unsearched.
+    static constexpr size_t kMaxExtraCerts = 16;
 
     int m_nPKIStatus = 0;
     /// Our own words, then for a refusal the authority's, in the encoding that it chose.
@@ -50,8 +51,8 @@ protected:
     static std::vector<ByteString> extraCertsOf(const RPKIMessage& message);
     int requireProtection(RPKIMessage& message, const ProtectionKey& key, int missingStep, int wrongStep,
                           Site site = {});
-    /// Requires protection under the key of a certificate that `trust` accepts, one of the message's extraCerts or of
-    /// `known`, and names it in `signer`.
+    /// Requires protection under the key of a certificate that `trust` accepts, one of the message's extraCerts, of
+    /// which there are at most kMaxExtraCerts, or of `known`, and names it in `signer`.
     int requireTrustedSignature(RPKIMessage& message, const Trust& trust, const std::vector<ByteString>& known,
                                 int missingStep, int wrongStep, ByteString& signer, Site site = {});
 

@@ -30,7 +30,6 @@ int PGeneralResProcess::processGENP(ByteView der) {
         return fail(3, "genNameUtil", "The RecipNonce is different from SenderNonce correspondeing genm message.");
     }
 
-    m_extraCerts = extraCertsOf(message);
     const RPKIBody& body = message.m_body;
     if (body.m_ucBitMask == RPKIBody::kError) {
         if (const int step = readError(body.m_content)) return step;
@@ -54,7 +53,6 @@ void PGeneralResProcess::resetCaEnvInfo() {
     m_nPasswdLen = m_nPasswdNumLen = 0;
     m_bAllowSuspend = false;
     m_bsDirServerAddr.clear();
-    m_extraCerts.clear();
 
     m_store.m_ucKmKeyGen = m_store.m_ucKeyUpdate = true;
     m_store.m_ucKmKeyBackup = false;

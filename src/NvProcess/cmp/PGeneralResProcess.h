@@ -36,8 +36,6 @@ public:
     u16 m_nPasswdNumLen = 0;
     bool m_bAllowSuspend = false;
     ByteString m_bsDirServerAddr;
-    /// Those of the last answer.
-    std::vector<ByteString> m_extraCerts;
 
 private:
     void resetCaEnvInfo();

@@ -62,7 +62,14 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     if (isUpdate) {
         if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
     }
+    // Each certificate stands on its own response's status: one that is not a grant refuses the whole request.
     if (isRefusal(first.m_status, kRefused)) return 0;
+    for (int index = 1; index < content.m_response.count(); ++index) {
+        RCertResponse response;
+        if (response.fromASN1Object(content.m_response[index], Copy::No) != 0)
+            return fail(16, "certResponse", response);
+        if (isRefusal(response.m_status, kRefused)) return 0;
+    }
     if (!isUpdate) {
         if (const int step = requireProtection(message, key, kUnprotected, kUnverified)) return step;
     }

@@ -17,8 +17,9 @@ public:
     explicit PInitResProcess(PCMPCodeBase& store) : CmpResponseBase("PInitResProcess", store) {}
 
     /// `expectedBody` is RPKIBody::kIp, which has to carry the MAC of the authorisation code, or RPKIBody::kKup, which
-    /// has to be signed by the certificate of the genp, even to refuse. The first response decides whether it is a
-    /// refusal; an error message in its place is one, and in a key update it is signed like the rest.
+    /// has to be signed by the certificate of the genp, even to refuse. Any response whose status is not a grant
+    /// makes it a refusal, with that response's texts; an error message in its place is one, and in a key update it
+    /// is signed like the rest.
     /// 1, 7 to 9: malformed; 2 to 5: the nonces; 6: another body; 10: the protection is wrong, 11: missing; 16 on: a
     /// bad response.
     int processPKIMessage(ByteView der, unsigned expectedBody);

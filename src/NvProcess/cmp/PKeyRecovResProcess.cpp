@@ -6,16 +6,23 @@
 #include "NvProcess/cmp/PPKIProtection.h"
 
 namespace Halyard {
+namespace {
+
+constexpr char kRefused[] = "키 복구 요청이 다음 오류로 인해 거절되었습니다. : ";
+
+}  // namespace
 
 int PKeyRecovResProcess::processKRP(ByteView der) {
     enter();
     RPKIMessage message;
     if (const int step = readAnswer(der, message)) return step;
+    // An error message is a refusal, as in place of an ip: it delivers nothing.
+    if (message.m_body.m_ucBitMask == RPKIBody::kError) return readRefusal(message.m_body.m_content, kRefused, 8);
     if (message.m_body.m_ucBitMask != RPKIBody::kKrp) return fail(6, "pPKIBody", "The PKI body is not KRP.");
 
     RKeyRecRepContent content;
     if (content.fromASN1Object(message.m_body.m_content, Copy::No) != 0) return fail(8, "keyRecRepContent", content);
-    if (isRefusal(content.m_status, "키 복구 요청이 다음 오류로 인해 거절되었습니다. : ")) return 0;
+    if (isRefusal(content.m_status, kRefused)) return 0;
     if (const int step = requireProtection(message, ProtectionKey::secret(m_store.m_bsAuthCode), 9, 9)) return step;
 
     if (const int step = storeKeyPair(content)) return step;

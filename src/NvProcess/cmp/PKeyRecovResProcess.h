@@ -12,7 +12,8 @@ class PKeyRecovResProcess : public CmpResponseBase {
 public:
     explicit PKeyRecovResProcess(PCMPCodeBase& store) : CmpResponseBase("PKeyRecovResProcess", store) {}
 
-    /// 1, 8: malformed; 2 to 5: the nonces; 6: another body; 9: the protection; 10 on: a bad key pair.
+    /// An error message is a refusal. 1, 8: malformed; 2 to 5: the nonces; 6: another body; 9: the protection; 10 on: a
+    /// bad key pair.
     int processKRP(ByteView der);
 
 private:

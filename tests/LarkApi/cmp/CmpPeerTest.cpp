@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
+#include "LarkApi/cmp/Exchange.h"
 #include "LarkApi/net/CTCPComm.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -119,6 +122,52 @@ constexpr Misdeed kAgainstTrustingHolders[] = {
 /// What the authority may send in place of the KM key that its certificate is for.
 constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key"};
 
+/// What the holder knows of the authority's path, which only grows: nothing, the trusted root alone with the
+/// certificates' addresses, the root and caPubs with the peer CA, and caPubs with a genuine cross-certificate of the
+/// authority's key by the peer too, ahead of the authority's own certificate.
+enum class Evidence { None, Addresses, CaPubs, CaPubsAndCross };
+constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence::CaPubs, Evidence::CaPubsAndCross};
+
+/// The certificates that may sign every answer of a renewal or a revocation, and whether each is the authority. Only
+/// its own key, or a new key that its old key or its own issuer certifies, on a path that the holder knows, is.
+struct AnswerSigner {
+    const char* trick;
+    bool onKnownPath;  ///< the authority when the holder's caPubs give its path
+    bool besideCross;  ///< and still when they hold a cross-certificate of its key too
+    bool alone;        ///< the authority whatever the holder knows
+};
+constexpr AnswerSigner kAnswerSigners[] = {
+    {"", true, true, true},                      // the authority's own key
+    {"any newwithold", true, true, false},       // certified by its old key
+    {"any rollover", true, false, false},        // certified by its root under its name, unless another CA does too
+    {"any namesake", false, false, false},       // the peer CA's key under the authority's name
+    {"any cross", false, false, false},          // the same with CROSS, the peer's word for the authority's key
+    {"any nwo-expired", false, false, false},    // newWithOld, expired
+    {"any nwo-future", false, false, false},     // newWithOld, not yet valid
+    {"any nwo-nosign", false, false, false},     // newWithOld without keyCertSign
+    {"any impostor", false, false, false},       // a self-signed certificate under its name
+    {"any flood", false, false, false},          // the same with 1,600 copies of a certificate of its key
+    {"genm refuse flood", false, false, false},  // as the signer of an error message
+    {"rr flood", false, false, false},           // and of an rp
+};
+
+/// What `request` ("genm", "kur" or "rr") comes back with under the trick of `signer`.
+int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_list<std::string_view> requests) {
+    const std::string_view trick = signer.trick;
+    const bool applies = trick.starts_with("any") || std::ranges::any_of(requests, [&](std::string_view request) {
+                             return trick.starts_with(request);
+                         });
+    if (!applies) return LARK_OK;
+    if (signer.alone || (evidence == Evidence::CaPubs && signer.onKnownPath) ||
+        (evidence == Evidence::CaPubsAndCross && signer.besideCross)) {
+        return LARK_OK;
+    }
+    return LARK_ERR_CMP_UNTRUSTED_ANSWER;
+}
+
+/// The statuses that the KM certificate's own response may have while it still carries the certificate and key.
+constexpr const char* kKmStatuses[] = {"km-status-1", "km-status-2", "km-status-3", "km-status-4"};
+
 class Cmp : public testing::Test {
 protected:
     Cmp() { authority.waitForPort(port); }
@@ -183,6 +232,20 @@ protected:
     void trustRootAlone() const {
         ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
         ASSERT_EQ(LARK_CERT_FreeCaPubs(handle), LARK_OK);
+    }
+    void know(Evidence evidence) const {
+        if (evidence == Evidence::CaPubs) trustRoot({openssl.get("peer.der")});
+        // The cross-certificate before the authority's own, so that the holder's path goes through the peer.
+        if (evidence == Evidence::CaPubsAndCross) {
+            const ByteString known = ByteString::concat({TestPki::root().certificate, openssl.get("cross.der"),
+                                                         openssl.get("peer.der"), TestPki::ca().certificate});
+            ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {known}))), LARK_OK);
+        }
+        if (evidence == Evidence::Addresses) trustRootAlone();
+    }
+    static const char* nameOf(Evidence evidence) {
+        constexpr const char* kNames[] = {"no evidence", "addresses", "caPubs", "caPubs and a cross-certificate"};
+        return kNames[static_cast<int>(evidence)];
     }
     /// Whether the handle finds a valid path for the certificate that the authority left in this file.
     int verifyLeft(const char* file) const {
@@ -459,8 +522,10 @@ TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
     EXPECT_EQ(outputs(), before);
     EXPECT_EQ(journal(), "revoked 0308;revoked 0308;revoked 0308;revoked 0308;") << "and nothing confirmed";
 
-    // The authority's own rollovers go on: a newWithOld certificate, and one that its root certifies.
+    // The authority's own rollovers go on, where the holder's caPubs give the path of its certificate: a newWithOld
+    // certificate, and one that its root certifies.
     openssl.put("settings", kBoth);
+    trustRoot();
     for (const char* trick : {"any newwithold", "any rollover"}) {
         openssl.put("trick", trick);
         for (const unsigned char newKeys : {0, 1}) {
@@ -469,6 +534,88 @@ TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
         }
         EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
     }
+}
+
+// Who speaks for the authority is settled by the holder's own path alone, whatever an answer brings in its
+// extraCerts, in the genp or through the addresses of its certificates; a refusal changes nothing that the holder has,
+// and neither the identity data nor the KM key that the authority is to keep reach a signer that is not the authority.
+TEST_F(Cmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
+    openssl.put("settings", kCaKeepsKmKey);
+    for (const Evidence evidence : kEvidence) {
+        know(evidence);
+        for (const AnswerSigner& signer : kAnswerSigners) {
+            SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
+            // Certificates that the authority's own key issued, whatever key issued those of the row before.
+            openssl.put("trick", "");
+            ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+            journal();
+            opened();
+            openssl.put("trick", signer.trick);
+            const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
+            for (const unsigned char newKeys : {0, 1}) {
+                const ByteString before = outputs();
+                EXPECT_EQ(renew(newKeys), renewal) << int{newKeys} << handle.error();
+                EXPECT_EQ(journal(), renewal == LARK_OK ? kConfirmed : "") << int{newKeys};
+                EXPECT_EQ(opened().empty(), renewal != LARK_OK) << int{newKeys};
+                if (renewal == LARK_OK) {
+                    expectPair(signCert, signKey);
+                } else {
+                    EXPECT_EQ(outputs(), before) << int{newKeys};
+                }
+            }
+            const ByteString before = outputs();
+            EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), expectedOf(signer, evidence, {"rr"}))
+                << handle.error();
+            EXPECT_EQ(journal(), "revoked 0308;revoked 0308;") << "the authority revokes, believed or not";
+            EXPECT_EQ(outputs(), before);
+        }
+    }
+}
+
+// Each certificate stands on its own response: a KM response that is not a grant refuses the whole request, even
+// when it carries its certificate and key.
+TEST_F(Cmp, EachCertificateStandsOnItsOwnStatus) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    const ByteString before = outputs();
+    for (const char* status : kKmStatuses) {
+        for (const char* name : {"ir", "kur"}) {
+            openssl.put("trick", std::string(name) + ' ' + status);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(*name == 'i' ? request() : renew(newKeys), LARK_ERR_CMP_REJECTED)
+                    << name << ' ' << status << handle.error();
+                EXPECT_THAT(handle.error(), HasSubstr("km held")) << name << ' ' << status;
+            }
+        }
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
+}
+
+// The KM certificate recovered is the holder's, issued by the key of the genp's certificate under its name; an error
+// message of the authority is its refusal, and an answer that stops half-way times out as a silent one.
+TEST_F(Cmp, ARecoveredCertificateIsTheAuthoritys) {
+    openssl.put("settings", kCaMakesKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    ASSERT_EQ(recover(), LARK_OK) << handle.error() << journal();
+    journal();
+    handle.configure("[LARK_OPTION]\nTIME_OUT = 1\n");
+    const ByteString before = outputs();
+    for (const auto& [trick, status, text] :
+         {std::tuple{"krr other-issuer", LARK_ERR_CMP_BAD_KRP, "CA 인증서의 키가 발급하지 않았습니다."},
+          {"krr peer-issued", LARK_ERR_CMP_BAD_KRP, "CA 인증서의 키가 발급하지 않았습니다."},
+          {"krr other-subject", LARK_ERR_CMP_BAD_KRP, "다른 주체의 것입니다."},
+          {"krr error-message", LARK_ERR_CMP_REJECTED, "no way"},
+          {"krr stall", LARK_ERR_TIMEOUT, "CA Server"},
+          {"kur stall", LARK_ERR_TIMEOUT, "CA Server"},
+          {"genm stall", LARK_ERR_TIMEOUT, "CA Server"}}) {
+        openssl.put("trick", trick);
+        EXPECT_EQ(std::string_view(trick).starts_with("krr") ? recover() : renew(1), status) << trick << handle.error();
+        EXPECT_THAT(handle.error(), HasSubstr(text)) << trick;
+    }
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
 }
 
 TEST_F(Cmp, ARevocationCountsOnlyUnderTheIssuersKey) {
@@ -577,7 +724,8 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
         int enrolment;
         int renewal;
     } cases[] = {
-        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
+        {"the authority's, on no trusted path", authorityOwn, false, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"another holder's", named.certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
          LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
@@ -603,6 +751,17 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
                 << handle.error() << journal();
             EXPECT_EQ(opened(), renewal == LARK_OK ? identityOf(signKey) : "");
         }
+    }
+    // What an answer brings names no old CA: with the peer's cross-certificate of the authority's key and the peer's
+    // own certificate in the honest genp's extraCerts, the namesake at the address is still refused.
+    served = namesake;
+    openssl.put("trick", "genm carry-cross");
+    for (const std::string& location : locations()) {
+        EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, port, 1, kIdn, location.c_str(), signCert, signKey, kmCert, kmKey,
+                                      caPubs),
+                  LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT)
+            << location << handle.error();
+        EXPECT_EQ(opened(), "");
     }
     EXPECT_NE(outputs(), before);
     EXPECT_THAT(journal(), Not(HasSubstr("Traceback")));
@@ -670,6 +829,82 @@ TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
             expectKcdsa();
         }
         EXPECT_EQ(journal(), "confirmed;confirmed;confirmed;");
+    }
+}
+
+/// A three-level PKI that OpenSSL makes: a root, an intermediate CA that certifies the authority, the holder's
+/// certificate, the authority's rollover under the intermediate, and a peer CA under the root with its namesake of the
+/// authority and its cross-certificate of the authority's key.
+class ThreeLevels {
+public:
+    ThreeLevels() {
+        openssl.put("ca.ext",
+                    "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                    "certificatePolicies=2.5.29.32.0\nsubjectKeyIdentifier=hash\n"
+                    "authorityKeyIdentifier=keyid\n");
+        openssl.put("holder.ext", "keyUsage=critical,digitalSignature\nauthorityKeyIdentifier=keyid\n");
+        openssl.run(
+            "req -x509 -newkey rsa:2048 -nodes -keyout root.key -subj /CN=Root3 -days 3700 -out root.pem "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+            "-addext subjectKeyIdentifier=hash 2>/dev/null");
+        issue("ica", "ica", "Intermediate3", "root", "ca.ext", 3690);
+        issue("ca", "ca", "Authority3", "ica", "ca.ext", 3680);
+        issue("holder", "holder", "Holder3", "ca", "holder.ext", 3670);
+        issue("rolled", "rolled", "Authority3", "ica", "ca.ext", 3680);
+        issue("peer", "peer", "Peer3", "root", "ca.ext", 3690);
+        issue("namesake", "namesake", "Authority3", "peer", "ca.ext", 3680);
+        issue("cross", "ca", "Authority3", "peer", "ca.ext", 3680);
+    }
+
+    ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
+    ByteString list(std::initializer_list<const char*> names) const {
+        ByteString certs;
+        for (const char* name : names) certs = ByteString::concat({certs, der(name)});
+        return tlv(0x30, {certs});
+    }
+
+private:
+    /// `name`.pem for the key `key`.key, made if need be, under `subject`, by `issuer`, for `days`: none outlives
+    /// its issuer.
+    void issue(const std::string& name, const std::string& key, const std::string& subject, const std::string& issuer,
+               const char* extensions, int days) const {
+        const std::string keyOption = name == key ? "-newkey rsa:2048 -nodes -keyout " : "-key ";
+        openssl.run("req -new " + keyOption + key + ".key -subj /CN=" + subject + " -out " + name + ".csr 2>/dev/null");
+        openssl.run("x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
+                    ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions + " -out " + name +
+                    ".pem 2>/dev/null");
+    }
+
+    const OpenSsl openssl;
+};
+
+// In a three-level PKI the rollover that the intermediate certifies is the authority, where the holder's caPubs give
+// the path; the peer's namesake never is, and a cross-certificate of the authority's key by the peer among them stops
+// the rollover too, whatever the order of the caPubs.
+TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
+    const ThreeLevels pki;
+    const struct {
+        const char* what;
+        ByteString caPubs;
+        bool rolled;
+    } cases[] = {
+        {"caPubs", pki.list({"root", "ica", "ca", "peer"}), true},
+        {"caPubs with the cross-certificate after", pki.list({"root", "ica", "ca", "peer", "cross"}), false},
+        {"caPubs with the cross-certificate first", pki.list({"root", "cross", "peer", "ica", "ca"}), false},
+    };
+    for (const auto& [what, caPubs, rolled] : cases) {
+        SCOPED_TRACE(what);
+        const Handle handle;
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(pki.der("root"))), LARK_OK);
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(caPubs)), LARK_OK);
+        ApiCall call(*handle, "LARK_CMP_CertUpdate");
+        Exchange exchange(call, {kHost, 1});
+        exchange.requireIssuerOf(pki.der("holder"));
+        EXPECT_TRUE(exchange.trusts(pki.der("ca")));
+        EXPECT_EQ(exchange.trusts(pki.der("rolled")), rolled) << handle.error();
+        EXPECT_FALSE(exchange.trusts(pki.der("namesake")));
+        EXPECT_FALSE(exchange.trusts(pki.der("peer")));
+        EXPECT_FALSE(exchange.trusts(pki.der("ica")));
     }
 }
 
@@ -854,6 +1089,8 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
     EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
 
+    // Its newWithOld certificate serves where the holder's caPubs give the path of the old one.
+    trustRoot();
     openssl.put("trick", "any newwithold");
     for (const unsigned char newKeys : {0, 1}) {
         ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
@@ -861,6 +1098,65 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     }
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
     EXPECT_EQ(privateKeys(), 0U);
+}
+
+// The same signers on the token: a refusal deletes and writes nothing.
+TEST_F(TokenCmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
+    for (const Evidence evidence : kEvidence) {
+        know(evidence);
+        for (const AnswerSigner& signer : kAnswerSigners) {
+            SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
+            // Pairs that the authority's own key certified, whatever key certified those of the row before.
+            for (const Out* id : {&signId, &kmId}) {
+                if (!id->empty()) {
+                    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id->view())), LARK_OK) << handle.error();
+                }
+            }
+            openssl.put("trick", "");
+            ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+            journal();
+            openssl.put("trick", signer.trick);
+            const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
+            for (const unsigned char newKeys : {0, 1}) {
+                const size_t inForce = objects();
+                const ByteString ids = ByteString::concat({signId, kmId});
+                EXPECT_EQ(renewOnToken(newKeys), renewal) << int{newKeys} << handle.error();
+                EXPECT_EQ(journal(), renewal == LARK_OK ? kConfirmed : "") << int{newKeys};
+                if (renewal != LARK_OK) {
+                    EXPECT_EQ(objects(), inForce) << int{newKeys};
+                    EXPECT_EQ(ByteString::concat({signId, kmId}), ids) << int{newKeys};
+                }
+            }
+            // A grant of a hold deletes nothing, so the pairs stay for the next row.
+            const int revocation = expectedOf(signer, evidence, {"rr"});
+            const size_t inForce = objects();
+            EXPECT_EQ(revoke(revocation == LARK_OK ? LARK_REVOKED_ON_HOLD : LARK_REVOKED_SUPERSEDED), revocation)
+                << handle.error();
+            EXPECT_THAT(journal(), HasSubstr("revoked"));
+            EXPECT_EQ(objects(), inForce);
+            expectTokenWorks();
+        }
+    }
+}
+
+TEST_F(TokenCmp, EachCertificateStandsOnItsOwnStatus) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    const size_t inForce = objects();
+    const ByteString ids = ByteString::concat({signId, kmId});
+    for (const char* status : kKmStatuses) {
+        for (const char* name : {"ir", "kur"}) {
+            openssl.put("trick", std::string(name) + ' ' + status);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(*name == 'i' ? requestOnToken() : renewOnToken(newKeys), LARK_ERR_CMP_REJECTED)
+                    << name << ' ' << status << handle.error();
+                EXPECT_EQ(objects(), inForce) << name << ' ' << status;
+            }
+        }
+    }
+    EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
+    EXPECT_EQ(journal(), "") << "none was confirmed";
+    expectTokenWorks();
 }
 
 TEST_F(TokenCmp, TheTokenKeepsTheRandomThatTheAuthorityWasSent) {

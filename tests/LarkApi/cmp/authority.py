@@ -5,15 +5,21 @@ signature (RSA and KCDSA), nonce and proof of possession itself. At each connect
 text of its genp, and the file `trick`, "<request> <misdeed>...", whose misdeeds it combines; "any <misdeed>..." applies
 to every answer. Besides its own key (ca.pem, issued by root.pem and root.key) it has an impostor's, under its own name
 in a certificate that signs itself; a rolled-over one, which its root certifies under its name; a newWithOld one
-(RFC 4210, 5.3.13), which its old key certifies; and a namesake's, under its name in a certificate of a peer CA that
-its root certifies. It leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der,
-namesake.der and peer.der; the namesake's and the peer's name the address in the file `aia`, if there is one, followed
-by namesake-issuer.der and peer-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1). Every signed answer
-carries its signer's certificate and its own in extraCerts. It also leaves vidca.der and vidca.key, a certificate for
-encryption under its name that its key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
-request, which has to be encrypted to vid.pem when that file exists, and an archived key, and checks both; a frame of
-type OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of
-the requests whose MAC it checked, with the kind of MAC and the length of the protected part.
+(RFC 4210, 5.3.13), which its old key certifies, also expired, not yet valid and without keyCertSign ("nwo-expired",
+"nwo-future", "nwo-nosign"); and a namesake's, under its name in a certificate of a peer CA that its root certifies. It
+leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der, namesake.der and peer.der, and
+in cross.der the peer's certificate of its own key under its name; the namesake's and the peer's name the address in
+the file `aia`, if there is one, followed by namesake-issuer.der and peer-issuer.der, as where their issuers are found
+(RFC 5280, 4.2.2.1). Every signed answer carries its signer's certificate and its own in extraCerts ("carry-cross"
+adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a certificate of
+its key that a stranger's key signed under the impostor's). "km-status-N" gives the KM response the status N, with its
+certificate and key all the same; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
+answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
+key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
+request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
+of the genp, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A frame of
+type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the length of the
+protected part.
 """
 
 import datetime
@@ -22,6 +28,7 @@ import hmac
 import os
 import socket
 import sys
+import time
 import traceback
 import warnings
 
@@ -176,11 +183,12 @@ ROOT = x509.load_pem_x509_certificate(read("root.pem"))
 ROOT_KEY = serialization.load_pem_private_key(read("root.key"), None)
 KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a subscriber, and keeps
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
-STRANGER_DER = rsa.generate_private_key(65537, 1024).private_bytes(DER, serialization.PrivateFormat.PKCS8,
-                                                                    serialization.NoEncryption())
+STRANGER_KEY = rsa.generate_private_key(65537, 1024)
+STRANGER_DER = STRANGER_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 
 
-def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, False, False, False, False, True, True)):
+def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, False, False, False, False, True, True),
+                   valid=(2021, 2049)):
     """A CA certificate, under any policy."""
     any_policy = x509.PolicyInformation(x509.ObjectIdentifier("2.5.29.32.0"), None)
     extensions = [
@@ -195,7 +203,7 @@ def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, Fal
         extensions.append((x509.AuthorityInformationAccess([x509.AccessDescription(
             x509.oid.AuthorityInformationAccessOID.CA_ISSUERS, location)]), False))
     builder = x509.CertificateBuilder(issuer, subject, key.public_key(), int.from_bytes(os.urandom(8), "big") >> 1,
-                                      datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1))
+                                      datetime.datetime(valid[0], 1, 1), datetime.datetime(valid[1], 1, 1))
     for extension, critical in extensions:
         builder = builder.add_extension(extension, critical)
     return builder.sign(issuer_key, hashes.SHA256())
@@ -209,11 +217,23 @@ SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROO
            "newwithold": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY), ROLLED_KEY),
            "impostor": (authority_cert(CA.subject, IMPOSTOR_KEY, CA.subject, IMPOSTOR_KEY), IMPOSTOR_KEY),
            "namesake": (authority_cert(CA.subject, NAMESAKE_KEY, PEER_NAME, PEER_KEY,
-                                       AIA and AIA + "namesake-issuer.der"), NAMESAKE_KEY)}
+                                       AIA and AIA + "namesake-issuer.der"), NAMESAKE_KEY),
+           # newWithOld certificates outside their bounds: expired, not yet valid, and not for signing certificates
+           "nwo-expired": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY, valid=(2021, 2022)), ROLLED_KEY),
+           "nwo-future": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY, valid=(2048, 2049)), ROLLED_KEY),
+           "nwo-nosign": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY,
+                                         usage=(True, False, False, False, False, False, True)), ROLLED_KEY)}
+# The peer's word that the authority's key is the authority's, which any cross-certification gives: with NAMESAKE it
+# would make the peer the issuer of an old CA certificate.
+CROSS = authority_cert(CA.subject, CA_KEY, PEER_NAME, PEER_KEY)
+SIGNERS["cross"] = SIGNERS["namesake"]
+# Copies of a certificate that bears the authority's key and names it as issuer, under a key of nobody's.
+FLOOD = authority_cert(CA.subject, CA_KEY, CA.subject, STRANGER_KEY)
+SIGNERS["flood"] = SIGNERS["impostor"]
 VID_CA = authority_cert(CA.subject, VID_KEY, CA.subject, CA_KEY, usage=(False, False, True, False, False, True, False))
 for name, cert in (("rolled", SIGNERS["rollover"][0]), ("newwithold", SIGNERS["newwithold"][0]),
                    ("impostor", SIGNERS["impostor"][0]), ("namesake", SIGNERS["namesake"][0]), ("peer", PEER),
-                   ("vidca", VID_CA)):
+                   ("vidca", VID_CA), ("cross", CROSS)):
     with open(name + ".der", "wb") as file:
         file.write(cert.public_bytes(DER))
 with open("vidca.key", "wb") as file:
@@ -226,11 +246,11 @@ opened = []
 maced = []
 
 
-def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber"):
+def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject):
     usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
     is_kcdsa = isinstance(public_key, KcdsaKey)
     cert = x509.CertificateBuilder(
-        CA.subject, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
+        issuer, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
         KM_KEY.public_key() if is_kcdsa else public_key,
         0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
     ).add_extension(usage, True).sign(issuer_key, hashes.SHA256())
@@ -253,6 +273,7 @@ class Conversation:
         self.their_nonce = None
         self.secret = CODE
         self.vid = (CA, CA_KEY)
+        self.genp_signer = (CA, CA_KEY)
         if os.path.exists("vid.pem"):
             self.vid = (x509.load_pem_x509_certificate(read("vid.pem")),
                         serialization.load_pem_private_key(read("vid.key"), None))
@@ -263,6 +284,8 @@ class Conversation:
         name = BODIES[body[0] & 31]
         self.misdeeds = self.trick[1:] if self.trick[:1] in ([name], ["any"]) else []
         self.authenticate(by_tag(children(header)[3:]), seq(header, body), content(protection), name)
+        if name == "genm":  # an archived key is encrypted to the certificate of the genp
+            self.genp_signer = self.signer()
         if name == "conf":
             journal.append("confirmed")
         if name == "conf" or "drop" in self.misdeeds:
@@ -310,7 +333,10 @@ class Conversation:
         """A certificate under the key that signs the answer, or another key; a KM one perhaps for another subject."""
         issuer_key = IMPOSTOR_KEY if "other-issuer" in self.misdeeds else self.signer()[1]
         other = for_km and "other-subject" in self.misdeeds
-        return issue(public_key, for_km, issuer_key, "Somebody Else" if other else "Subscriber")
+        subject = "Somebody Else" if other else "Subscriber"
+        if "peer-issued" in self.misdeeds:
+            return issue(public_key, for_km, PEER_KEY, subject, PEER_NAME)
+        return issue(public_key, for_km, issuer_key, subject)
 
     def protect(self, number, body, text=b""):
         signer_cert, signer_key = self.signer()
@@ -327,10 +353,18 @@ class Conversation:
         secret = CA.public_key().public_bytes(DER, serialization.PublicFormat.SubjectPublicKeyInfo) if self.signed else CODE
         value = signer_key.sign(data, padding.PKCS1v15(), hashes.SHA256()) if signed else mac(algorithm, secret, data)
         # A signed answer carries the certificate that signs it, and the authority's own, whose key the holder knows.
-        extra = tlv(0xA1, seq(signer_cert.public_bytes(DER), CA.public_bytes(DER))) if signed else b""
+        carried = [signer_cert.public_bytes(DER), CA.public_bytes(DER)]
+        if "cross" in self.misdeeds or "carry-cross" in self.misdeeds:
+            carried[1:1] = [CROSS.public_bytes(DER), PEER.public_bytes(DER)]
+        if "flood" in self.misdeeds:
+            carried[1:1] = [FLOOD.public_bytes(DER)] * 1600
+        extra = tlv(0xA1, seq(*carried)) if signed else b""
         return seq(header, body, b"" if "strip" in self.misdeeds else tlv(0xA0, tlv(3, b"\0", value)), extra)
 
-    def status(self):
+    def status(self, number=0):
+        """Any response's, or with km-status-N that of the KM certificate alone, which comes all the same."""
+        if number == 1 and (held := [misdeed for misdeed in self.misdeeds if misdeed.startswith("km-status-")]):
+            return seq(integer(int(held[0][10:])), seq(tlv(12, b"km held")))
         return seq(integer(2), seq(tlv(12, b"no way"))) if "refuse" in self.misdeeds else seq(integer(0))
 
     def genm(self, _):
@@ -383,7 +417,7 @@ class Conversation:
         certificate_request = children(request)[0]
         controls = attributes(children(certificate_request)[2]) if len(children(certificate_request)) > 2 else {}
         if ARCHIVE_OPTIONS in controls:
-            archived = decrypt_value(CA_KEY, content(controls[ARCHIVE_OPTIONS]))
+            archived = decrypt_value(self.genp_signer[1], content(controls[ARCHIVE_OPTIONS]))
             archived = serialization.load_der_private_key(archived, None)
             expected = key or KM_KEY.public_key()  # a renewal keeps the key that it made
             assert archived.public_key().public_numbers() == expected.public_numbers(), "archived another key"
@@ -405,7 +439,7 @@ class Conversation:
             elif not is_proven:
                 value, cert_key = encrypted_value(key, cert, seed=True)
                 pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
-            responses.append(seq(integer(number), self.status(), seq(pair)))
+            responses.append(seq(integer(number), self.status(number), seq(pair)))
         if "sign-only" in self.misdeeds:
             del responses[1:]
         if "nothing" in self.misdeeds:
@@ -449,6 +483,11 @@ def serve(stream):
             conversation = conversation or Conversation()
             frame = conversation.answer(message)
         if frame is None:
+            return
+        if conversation and "stall" in conversation.misdeeds:  # half an answer, then silence past the time-out
+            stream.write((len(frame[1]) + 1).to_bytes(4, "big") + bytes([frame[0]]) + frame[1][:10])
+            stream.flush()
+            time.sleep(3)
             return
         stream.write((len(frame[1]) + 1).to_bytes(4, "big") + bytes([frame[0]]) + frame[1])
         stream.flush()

@@ -149,7 +149,7 @@ TEST(CTCPComm, RefusesBrokenFrames) {
     const std::pair<TcpServer::Script, int> cases[] = {
         {says(hex("0000")), 1},        {says(hex("00000005")), 1},          {says(hex("00000005 00 0102")), 3},
         {says(hex("00000000 00")), 3}, {says(hex("01000001")), 3},          {says(hex("80000001 00")), 3},
-        {says(hex("FFFFFFFF 00")), 3}, {stallsAfter(hex("00000005")), 256}, {stallsAfter(hex("00000005 00 01")), 3},
+        {says(hex("FFFFFFFF 00")), 3}, {stallsAfter(hex("00000005")), 256}, {stallsAfter(hex("00000005 00 01")), 256},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         u8 type = 0;

@@ -39,7 +39,7 @@ protected:
 };
 
 /// A CMP authority over TCP (RFC 2510, 5.2): a frame of 4096 octets announced, and sent at ten octets a second. A
-/// frame cut short is a failure to receive.
+/// frame cut short by the time-out is a time-out, as a silent authority's.
 TEST_F(Trickling, CmpAuthorityOverTcp) {
     TcpServer authority([](Connection& peer) {
         const ByteString length = peer.receive(4);
@@ -48,7 +48,7 @@ TEST_F(Trickling, CmpAuthorityOverTcp) {
         peer.trickle(ByteString::zeros(kAnswerLength), kPause);
     });
     Out signCert, signKey, kmCert, kmKey, caPubs;
-    expectEndedAtTimeOut(LARK_ERR_CMP_RECEIVE, [&] {
+    expectEndedAtTimeOut(LARK_ERR_TIMEOUT, [&] {
         return LARK_CMP_CertRequest(handle, TcpServer::kHost, authority.port(), "ref-20481024", "code-73915528",
                                     "8001011234567", nullptr, signCert, signKey, kmCert, kmKey, caPubs);
     });
