@@ -75,7 +75,7 @@ TEST_F(CmpPeer, ReadsAndVerifiesItsKup) {
 
 TEST_F(CmpPeer, ReadsAndVerifiesItsRp) {
     const ByteString rp = answerTo("rr -oldcert alice.pem");
-    const auto isBob = [](ByteView cert, const std::vector<ByteString>&) { return cert == TestPki::bob().certificate; };
+    const auto isBob = [](ByteView cert) { return cert == TestPki::bob().certificate; };
     PRevocationResProcess processor(store, isBob, {TestPki::bob().certificate});
     ASSERT_EQ(processor.processRP(rp), 0) << errorChain(processor);
     EXPECT_EQ(processor.m_nPKIStatus, 0);

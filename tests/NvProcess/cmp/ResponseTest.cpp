@@ -96,7 +96,7 @@ ByteString caCertInfo() {
 }
 
 /// Bob signs the answers and is the authority that the caller trusts.
-bool isBob(ByteView cert, const std::vector<ByteString>& /*offered*/) {
+bool isBob(ByteView cert) {
     return cert == TestPki::bob().certificate;
 }
 
