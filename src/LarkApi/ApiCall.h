@@ -126,11 +126,30 @@ private:
 /// LARK_PEM_Decode, which turns one into the other; else `otherwise`.
 Message derExpected(ByteView given, Message otherwise = {});
 
+/// While the outermost of them lives, every answer of a directory that the handle keeps, HTTP or LDAP, counts against
+/// one MAX_ANSWER_MB, and no fetch may take more than is left (getMaxAnswer): one call of an export (a verification,
+/// its CRLs and its issuers' searches, a CRL check with its issuer's, one climb to a root) holds at most that much of
+/// its answers, however many it asks for. When nothing is left, a fetch is refused any value at all: a spent budget is
+/// never "no limit". The configuration is read when the first fetch asks, so a call that fetches nothing pays nothing.
+class SharedAnswerBudget {
+public:
+    explicit SharedAnswerBudget(LarkApiContext& ctx);
+    SharedAnswerBudget(const SharedAnswerBudget&) = delete;
+    SharedAnswerBudget& operator=(const SharedAnswerBudget&) = delete;
+    ~SharedAnswerBudget();
+
+private:
+    LarkApiContext& m_ctx;
+    bool m_outermost;
+};
+
 /// The frame of every export that takes a handle. It tests the handle, clears the last error, logs the start, runs
-/// `body(call)` and logs the finish if that returned 0. No exception gets past it.
+/// `body(call)` and logs the finish if that returned 0. No exception gets past it. All the answers of directories that
+/// the call keeps share one SharedAnswerBudget.
 template <class Body>
 int runExport(LarkApiContext* ctx, const char* name, const Body& body, Site site = {}) noexcept {
     if (!ctx) return LARK_ERR_NULL_HANDLE;
+    const SharedAnswerBudget answers(*ctx);
     ApiCall call(*ctx, name);
     try {
         call.clearLastError();

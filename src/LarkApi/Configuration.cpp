@@ -26,6 +26,10 @@ int maxAnswerOf(const UProfile& configuration) {
 
 namespace {
 
+/// A SharedAnswerBudget in force whose MAX_ANSWER_MB has not been read yet.
+constexpr i64 kUnseeded = -2;
+constexpr i64 kNoBudget = -1;
+
 int configuredMaxAnswer(const LarkApiContext& ctx) {
     return ctx.nOwnMaxAnswer > 0 ? ctx.nOwnMaxAnswer : maxAnswerOf(readConfiguration(ctx));
 }
@@ -33,8 +37,9 @@ int configuredMaxAnswer(const LarkApiContext& ctx) {
 }  // namespace
 
 int getMaxAnswer(const ApiCall& call) {
-    const i64 shared = call.ctx.nSharedAnswerLeft;
     const int configured = configuredMaxAnswer(call.ctx);
+    i64& shared = call.ctx.nSharedAnswerLeft;
+    if (shared == kUnseeded) shared = configured;
     const int octets = shared >= 0 ? static_cast<int>(std::min<i64>(configured, shared)) : configured;
     call.as(__func__).info().print("MaxAnswer = %d", octets);
     return octets;
@@ -52,23 +57,26 @@ void spendAnswer(LarkApiContext& ctx, size_t octets) {
         std::min<i64>(ctx.nSharedAnswerLeft, static_cast<i64>(std::min<size_t>(octets, ByteString::kMaxLength)));
 }
 
-SharedAnswerBudget::SharedAnswerBudget(LarkApiContext& ctx) : m_ctx(ctx), m_outermost(ctx.nSharedAnswerLeft < 0) {
-    if (m_outermost) ctx.nSharedAnswerLeft = configuredMaxAnswer(ctx);
+SharedAnswerBudget::SharedAnswerBudget(LarkApiContext& ctx)
+    : m_ctx(ctx), m_outermost(ctx.nSharedAnswerLeft == kNoBudget) {
+    if (m_outermost) ctx.nSharedAnswerLeft = kUnseeded;
 }
 
 SharedAnswerBudget::~SharedAnswerBudget() {
-    if (m_outermost) m_ctx.nSharedAnswerLeft = -1;
+    if (m_outermost) m_ctx.nSharedAnswerLeft = kNoBudget;
 }
 
 NetworkSettingsOf::NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration)
-    : m_ctx(ctx), m_timeout(ctx.nOwnTimeout), m_maxAnswer(ctx.nOwnMaxAnswer) {
+    : m_ctx(ctx), m_timeout(ctx.nOwnTimeout), m_maxAnswer(ctx.nOwnMaxAnswer), m_sharedLeft(ctx.nSharedAnswerLeft) {
     ctx.nOwnTimeout = timeoutOf(configuration);
     ctx.nOwnMaxAnswer = maxAnswerOf(configuration);
+    if (m_sharedLeft != kNoBudget) ctx.nSharedAnswerLeft = kUnseeded;
 }
 
 NetworkSettingsOf::~NetworkSettingsOf() {
     m_ctx.nOwnTimeout = m_timeout;
     m_ctx.nOwnMaxAnswer = m_maxAnswer;
+    m_ctx.nSharedAnswerLeft = m_sharedLeft;
 }
 
 }  // namespace Halyard

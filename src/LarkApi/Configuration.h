@@ -31,26 +31,12 @@ int maxAnswerOf(const UProfile& configuration);
 /// maxAnswerOf the handle's configuration file, or of the one a NetworkSettingsOf stands for, logged.
 int getMaxAnswer(const ApiCall& call);
 
-/// While the outermost of them lives, every answer of a directory that the handle keeps, HTTP or LDAP, counts against
-/// one MAX_ANSWER_MB, and no fetch may take more than is left (getMaxAnswer): one verification, its CRLs and its
-/// issuers' searches, or one climb to a root, holds at most that much of its answers, however many it asks for. When
-/// nothing is left, a fetch is refused any value at all: a spent budget is never "no limit".
-class SharedAnswerBudget {
-public:
-    explicit SharedAnswerBudget(LarkApiContext& ctx);
-    SharedAnswerBudget(const SharedAnswerBudget&) = delete;
-    SharedAnswerBudget& operator=(const SharedAnswerBudget&) = delete;
-    ~SharedAnswerBudget();
-
-private:
-    LarkApiContext& m_ctx;
-    bool m_outermost;
-};
-/// Counts what a fetch delivers against the SharedAnswerBudget, where one is in force.
+/// Counts what a fetch delivers against the SharedAnswerBudget (ApiCall.h), where one is in force.
 void spendAnswer(LarkApiContext& ctx, size_t octets);
 
 /// While it lives, every fetch of the handle (getTimeout, getMaxAnswer) follows this configuration, defaults included
-/// where it sets nothing, and not the handle's.
+/// where it sets nothing, and not the handle's; its answers count against one MAX_ANSWER_MB of this configuration of
+/// their own, in place of what is left of the handle's.
 class NetworkSettingsOf {
 public:
     NetworkSettingsOf(LarkApiContext& ctx, const UProfile& configuration);
@@ -62,6 +48,7 @@ private:
     LarkApiContext& m_ctx;
     int m_timeout;
     int m_maxAnswer;
+    i64 m_sharedLeft;
 };
 
 }  // namespace Halyard

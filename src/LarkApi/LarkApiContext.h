@@ -52,8 +52,8 @@ struct LarkApiContext {
     /// and MAX_ANSWER_MB of that file, which every fetch takes in place of the handle's; 0 otherwise.
     int nOwnTimeout = 0;
     int nOwnMaxAnswer = 0;
-    /// While one verification or one climb to a root runs, what is left of the one MAX_ANSWER_MB that all its answers
-    /// count against; -1 otherwise.
+    /// While an export runs, what is left of the one MAX_ANSWER_MB that all its answers count against
+    /// (SharedAnswerBudget); -2 until its first fetch reads the configuration, -1 outside any export.
     Halyard::i64 nSharedAnswerLeft = -1;
     Halyard::u8 ucLogLevel = 0;
 

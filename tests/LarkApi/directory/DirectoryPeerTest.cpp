@@ -195,6 +195,58 @@ TEST(DirectoryPeer, AllAddressesOfANameShareOneDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - fetchStart, 3s);
 }
 
+/// Every answer that one call keeps counts against one MAX_ANSWER_MB, whatever the export: a CRL check keeps its
+/// issuer's certificate, found in the directory, and then fetches the CRL. Each of them is 600 kB, as slapd serves
+/// them: under MAX_ANSWER_MB=1 the CRL finds less than that left and is refused, under 2 both fit, and so does either
+/// alone under 1, each in a call of its own.
+TEST_F(SlapdPeer, TheAnswersOfOneCallShareOneBudget) {
+    constexpr size_t kPadding = 600'000;
+    const auto hexOf = [](ByteView der) {
+        std::string digits;
+        for (const u8 octet : der) digits += formatText("%02X", octet);
+        return digits;
+    };
+    const auto padding = [&](const char* oid) {
+        return std::string(oid) + " = DER:" + hexOf(tlv(0x04, {ByteView(std::string(kPadding, 'P'))})) + "\n";
+    };
+    const std::string dn = "cn=Padded Root,o=Larkspur,c=KR";
+    const Identity root = issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Padded Root",
+                                            .issuer = std::nullopt,
+                                            .key = TestPki::root().key,
+                                            .extensions = caExtensions() + padding("1.2.3.4")});
+    // As DER, since the configuration of the issuer would split the URI at its commas.
+    const ByteString point =
+        tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {ByteView(directory.url(dn))})})})})});
+    const std::string points = "2.5.29.31 = DER:" + hexOf(point) + "\n";
+    const ByteString user = issueCertificate({.issuer = root, .extensions = userExtensions() + points}).certificate;
+    const ByteString crl =
+        issueCrl({.issuer = root, .extensions = "authorityKeyIdentifier = keyid\n" + padding("1.2.3.5")});
+    ASSERT_GT(root.certificate.size(), kPadding);
+    ASSERT_GT(crl.size(), kPadding);
+    directory.publish(dn, "cACertificate", {root.certificate});
+    directory.publish(dn, "certificateRevocationList", {crl});
+    const auto check = [&](const char* maxAnswer) {
+        const Handle fresh;  // nothing cached
+        fresh.configure(std::string("[LARK_OPTION]\nTIME_OUT=10\nMAX_ANSWER_MB=") + maxAnswer);
+        char date[LARK_REVOCATION_DATE_SIZE] = "";
+        int reason = 0;
+        const int status = LARK_CERT_CheckStatByCRL(fresh, In(user), date, &reason);
+        return std::pair{status, fresh.error()};
+    };
+    EXPECT_EQ(check("2").first, LARK_OK) << check("2").second;
+    const auto [status, error] = check("1");
+    EXPECT_EQ(status, LARK_ERR_CRL_FETCH) << error;
+    EXPECT_THAT(error, testing::HasSubstr("errcode=0x4,"));
+
+    const Handle small;
+    small.configure("[LARK_OPTION]\nTIME_OUT=10\nMAX_ANSWER_MB=1");
+    Out fetched;
+    EXPECT_EQ(LARK_DIRX_GetDataByURL(small, LARK_DATA_CA_CERT, directory.url(dn).c_str(), fetched), LARK_OK)
+        << small.error();
+    EXPECT_EQ(LARK_DIRX_GetDataByURL(small, LARK_DATA_CRL, directory.url(dn).c_str(), fetched), LARK_OK)
+        << small.error();
+}
+
 /// The issuers of certificates that name this directory in their CRL distribution points, as a network attacker or a
 /// CA would name them, and the base that the directory is asked for, which it logs with its specials in hexadecimal.
 TEST_F(SlapdPeer, AnIssuerNameIsAskedForAsTheOneEntryItNames) {

@@ -2,11 +2,16 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+
 #include "LarkApi/Configuration.h"
 #include "Platform/Ldap.h"
+#include "Util/Format.h"
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/TcpServer.h"
+#include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 
 #if defined(__linux__)
 #include "support/PeakMemory.h"
@@ -278,6 +283,59 @@ TEST_F(LdapDirectory, TheBudgetOfAnAnswerHoldsAtItsEdges) {
         }
         std::printf("%s (%zu octets): peak %.2f times MAX_ANSWER_MB\n", what, answer.size(), times);
     }
+}
+
+/// A verification whose six issuers are each answered with 60 MiB of junk beside the CA certificate, at the default
+/// MAX_ANSWER_MB: the first answer is kept, which leaves too little for the second, and the path is not built; what the
+/// call holds stays within three times MAX_ANSWER_MB, where keeping every answer would take six times.
+TEST(LdapDirectoryPeak, SixIssuersAnsweringJunkShareOneBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so the peak says nothing of the library";
+#endif
+    constexpr size_t kMaxAnswer = size_t{64} << 20;
+    // Made before the peak is measured, as the client's first search of a session has message ID 1.
+    std::vector<ByteString> answers;
+    std::atomic<size_t> asked = 0;
+    const TcpServer server([&](Connection& peer) {
+        receiveMessage(peer);
+        const size_t level = asked++;
+        if (level < answers.size()) peer.send(answers[level]);
+        peer.send(message(done()));
+        peer.stall();
+    });
+    const std::string points = "crlDistributionPoints = URI:ldap://" + std::string(TcpServer::kHost) + ":" +
+                               std::to_string(server.port()) + "/\n";
+    // Level 6 is issued by the trusted root, each level below by the one above, the certificate by level 1.
+    std::optional<Identity> above = TestPki::root();
+    std::vector<Identity> levels;
+    for (int level = 6; level >= 1; --level) {
+        levels.insert(levels.begin(), issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Level " + std::to_string(level),
+                                                        .issuer = above,
+                                                        .key = TestPki::ca().key,
+                                                        .serial = formatText("%02X", 0x30 + level),
+                                                        .extensions = caExtensions() + points}));
+        above = levels.front();
+    }
+    const ByteString junk(std::string(60 << 20, 'J'));
+    for (const Identity& level : levels) {
+        answers.push_back(message(entry({attribute("cACertificate", {junk, level.certificate})})));
+    }
+    const ByteString user =
+        issueCertificate({.issuer = levels.front(), .extensions = userExtensions() + points}).certificate;
+
+    const Handle handle;
+    handle.configure("[LARK_OPTION]\nTIME_OUT=30");
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+    malloc_trim(0);
+    const PeakMemory peak;
+    const int status = LARK_CERT_Verify(handle, In(user), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
+    const double times = peak.timesOf(kMaxAnswer);
+    EXPECT_NE(status, LARK_OK);
+    EXPECT_EQ(asked, 2u) << handle.error();
+    EXPECT_THAT(handle.error(), HasSubstr("errcode=0x4,"));
+    EXPECT_LE(times, 3.0);
+    std::printf("six issuers of 60 MiB of junk each: status %d after %zu searches, peak %.2f times MAX_ANSWER_MB\n",
+                status, asked.load(), times);
 }
 
 #endif  // the peak of resident memory is read from Linux's /proc
