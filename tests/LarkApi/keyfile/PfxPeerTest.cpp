@@ -779,6 +779,70 @@ TEST_F(PfxPeer, AKeyFollowedByWhatGoesUnreadOpensNothing) {
     }
 }
 
+// Free text at the end of a plaintext, a bag's friendlyName or a key's identity random, is what no reading can check:
+// X || C in place of the last two blocks leaves the element whole and sound, and only the padding would tell. It is
+// never looked at, so all 256 values of its last octet give one answer, whatever the length of the plaintext.
+TEST_F(PfxPeer, ASpliceInFreeTextTellsNothingOfThePadding) {
+    const auto bmp = [](size_t length) {
+        ByteString name = ByteString::zeros(2 * length);
+        for (size_t i = 0; i < length; ++i) name[2 * i + 1] = static_cast<u8>('a' + i);
+        return name;
+    };
+    const auto namedCertBag = [&](size_t nameLength) {
+        const ByteString name = tlv(0x30, {derOid("1.2.840.113549.1.9.20"), tlv(0x31, {tlv(0x1E, {bmp(nameLength)})})});
+        const ByteString id = tlv(0x30, {derOid("1.2.840.113549.1.9.21"), tlv(0x31, {tlv(0x04, {hex("01")})})});
+        const ByteString value =
+            tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {alice.certificate})})});
+        return tlv(0x30, {derOid("1.2.840.113549.1.12.10.1.3"), tlv(0xA0, {value}), tlv(0x31, {id, name})});
+    };
+    struct Row {
+        std::string name;
+        ByteString ciphertext;
+        size_t block;
+        std::function<int(ByteView ciphertext, const char* password)> open;
+    };
+    std::vector<Row> rows;
+    for (size_t nameLength = 8; nameLength < 16; ++nameLength) {
+        const ByteString certs = tlv(0x30, {namedCertBag(nameLength)});
+        const auto open = [this](ByteView ciphertext, const char* password) {
+            const ByteString keys = dataInfo(tlv(0x30, {keyBag(alice.key)}));
+            return import(pfx(ByteString::concat({encryptedInfo(ciphertext, derInteger(1)), keys}), 0), password)
+                .status;
+        };
+        rows.push_back({"PFX, a friendlyName of " + std::to_string(nameLength), encrypt(certs, 1), kBlock, open});
+    }
+    // Every length modulo a block of triple DES, and some of SEED's.
+    for (size_t randomLength = 32; randomLength < 48; ++randomLength) {
+        const ByteString key = alice.keyWithRandom(ByteString::zeros(randomLength));
+        for (const unsigned cipher : {LARK_CIPHER_SEED, LARK_CIPHER_3DES}) {
+            if (cipher == LARK_CIPHER_SEED && randomLength % 4 != 0) continue;
+            Out file;
+            ASSERT_EQ(LARK_PRIKEY_Encrypt(handle, cipher, "secret", In(key), file), LARK_OK) << handle.error();
+            const auto open = [this, wrapper = file.copy()](ByteView ciphertext, const char* password) {
+                Out opened;
+                return LARK_PRIKEY_Decrypt(handle, password, In(derReplace(wrapper, {1}, tlv(0x04, {ciphertext}))),
+                                           opened);
+            };
+            rows.push_back({"PKCS#8, a random of " + std::to_string(randomLength), derContents(derAt(file.view(), {1})),
+                            cipher == LARK_CIPHER_SEED ? size_t{16} : kBlock, open});
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.open(row.ciphertext, "secret"), LARK_OK) << handle.error();
+        const ByteView ciphertext = row.ciphertext;
+        std::set<std::pair<int, std::string>> outcomes;
+        for (int guess = 0; guess < 256; ++guess) {
+            ByteString x(ciphertext.first(row.block));
+            x[row.block - 1] ^= static_cast<u8>(guess);
+            const ByteString spliced = ByteString::concat(
+                {ciphertext.first(ciphertext.size() - 2 * row.block), x, ciphertext.sub(row.block, row.block)});
+            outcomes.insert({row.open(spliced, "secret"), handle.error()});
+        }
+        EXPECT_EQ(outcomes.size(), 1u) << outcomes.begin()->second << " | " << outcomes.rbegin()->second;
+    }
+}
+
 // The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
 TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
     const ByteString file =
