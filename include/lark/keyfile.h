@@ -33,7 +33,8 @@ LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, co
 
 /**
  * Every failure to decrypt, or to read what was decrypted, is LARK_ERR_WRONG_KEY_PASSWORD with one text: it opens only
- * to a complete RSA or KCDSA private key whose parts agree. Parameters that cannot be used are
+ * to a complete RSA or KCDSA private key whose parts agree, in DER with nothing in it unread (no component after its
+ * attributes, no octet after its RSAPrivateKey). Parameters that cannot be used are
  * LARK_ERR_BAD_ENCRYPTED_KEY: an iteration count below 1 or above 10,000,000, a PBKDF2 keyLength that is not the
  * cipher's, PBES1 with RC2 (a 64-bit key), an unknown scheme.
  */

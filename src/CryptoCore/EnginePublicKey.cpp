@@ -170,6 +170,10 @@ ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id) {
 
 ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
     if (const ResultCode code = checkKey(privateKey, 0)) return code;
+    // The RSAPrivateKey and nothing after it.
+    DerReader whole(privateKey);
+    whole.sequence();
+    if (!whole.finished()) return ZCRV_INVALID_KEY;
     const std::optional<ZephRsaKey> key = ZephRsaKey::decodePrivate(privateKey);
     return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
 }

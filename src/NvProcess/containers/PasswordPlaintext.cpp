@@ -14,6 +14,11 @@ unsigned equalBit(size_t a, size_t b) {
     return static_cast<unsigned>(((difference | (0 - difference)) >> (sizeof(size_t) * 8 - 1)) ^ 1);
 }
 
+/// 1 when a < b, else 0, without a branch; both below 2^63.
+unsigned belowBit(size_t a, size_t b) {
+    return static_cast<unsigned>((a - b) >> (sizeof(size_t) * 8 - 1));
+}
+
 }  // namespace
 
 bool openPasswordPlaintext(const CipherCodes& cipher, ByteView key, ByteView iv, ByteView ciphertext,
@@ -29,11 +34,14 @@ bool openPasswordPlaintext(const CipherCodes& cipher, ByteView key, ByteView iv,
     // says the element ends is no secret to that writer, so the work below may follow it.
     const std::optional<ASN1Object::DefiniteElement> first = ASN1Object::definiteElement(decrypted);
     const ByteView element = first ? decrypted.view().first(decrypted.size() - first->rest.size()) : decrypted.view();
-    const size_t padding = NvEncrypt::paddingLength(decrypted, blockLength);
-    const unsigned padded = 1 ^ equalBit(padding, 0);
-    const unsigned endsThere = equalBit(decrypted.size() - padding, element.size()) & (first ? 1U : 0U);
+    // The padding octets themselves are never looked at, only where the element says they begin: one to a block of
+    // them. Were their values checked, a last block spliced after a block that the plaintext does not read, an
+    // attribute's free text, a random, would open exactly when it ends in 01, a padding oracle that no reading of
+    // the element can close; the element alone says whether the password was right.
+    const size_t padding = decrypted.size() - element.size();
+    const unsigned inLastBlock = (1 ^ equalBit(padding, 0)) & (1 ^ belowBit(blockLength, padding));
     const unsigned agrees = sound(element) ? 1U : 0U;
-    if ((padded & endsThere & agrees) == 0) return false;
+    if ((inLastBlock & (first ? 1U : 0U) & agrees) == 0) return false;
     plain = ByteString(element);
     return true;
 }

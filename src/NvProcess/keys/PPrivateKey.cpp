@@ -5,6 +5,7 @@
 #include "ASN1Pkix/keys/RKCDSAParameters.h"
 #include "ASN1Pkix/keys/RPrivateKeyInfo.h"
 #include "ASN1Pkix/keys/RRSAPrivateKey.h"
+#include "ASN1Pkix/x509/RAttribute.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvHash.h"
@@ -122,9 +123,25 @@ int PPrivateKey::decoySecret(ByteView privateKeyInfo, ByteString& secret) {
     return 0;
 }
 
+namespace {
+
+/// Whether `der` is one element that `record` reads and writes back octet for octet: DER, with no component passed
+/// over as a later version's and none left unread.
+bool writesBackAs(ASN1Value&& record, ByteView der) {
+    return record.fromWholeASN1Object(der, Copy::No) == 0 && record.toASN1Object() == der;
+}
+
+}  // namespace
+
 bool PPrivateKey::isSound(ByteView privateKeyInfo) {
+    // Every octet is read: a key whose parts agree followed by anything that goes unread, components after the
+    // attributes, an attribute that is not one, would let a spliced block through whenever its padding is good.
+    if (!writesBackAs(RPrivateKeyInfo(), privateKeyInfo)) return false;
     RPrivateKeyInfo info;
     if (info.fromASN1Object(privateKeyInfo, Copy::No) != 0) return false;
+    for (const ByteView attribute : info.m_attributes) {
+        if (!writesBackAs(RAttribute(), attribute)) return false;
+    }
     RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
     const ByteString& name = algorithm.getAlgorithm();
     if (algorithm.status() != 0) return false;

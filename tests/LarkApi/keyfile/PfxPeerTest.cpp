@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -673,6 +675,171 @@ TEST_F(PfxPeer, ForgedAndSplicedFilesGiveOneAnswerAtEveryEntryPoint) {
             EXPECT_EQ(outcomes.begin()->first, entry.wrongPassword);
             EXPECT_EQ(entry.open(target.file, "secret", stays), LARK_OK) << handle.error();
         }
+    }
+}
+
+/// Whether the components that follow `pos` in `known`, read as a PrivateKeyInfo reads those after its key, end where
+/// a padding of 01 begins two blocks or more past the known octets: in the last block, after a block the attacker
+/// varies.
+std::optional<size_t> unreadComponentsEnd(ByteView known, size_t pos, size_t block) {
+    const auto isTag = [](u8 octet) {
+        const int number = octet & 0x1F;
+        if (number == 0x1F || octet == 0x80 || octet == 0xA0) return false;
+        return (octet & 0xC0) != 0 || number <= 12 || (number >= 16 && number <= 28) || number == 30;
+    };
+    while (pos + 2 <= known.size() && isTag(known[pos]) && known[pos + 1] != 0x80) {
+        size_t header = 2;
+        size_t length = known[pos + 1];
+        if (length > 0x80) {
+            const size_t octets = length - 0x80;
+            if (octets > 2 || pos + 2 + octets > known.size()) return std::nullopt;
+            length = 0;
+            for (size_t i = 0; i < octets; ++i) length = length << 8 | known[pos + 2 + i];
+            header += octets;
+        }
+        pos += header + length;
+    }
+    if (pos < known.size() + 2 * block - 1 || pos % block != block - 1 || pos > known.size() + 64 * block)
+        return std::nullopt;
+    return pos;
+}
+
+// A key whose parts agree opens nothing when anything follows it that goes unread. The attacker knows the plaintext of
+// the blocks that carry the head of the file and the public key, so D(c) for each of those c; after the key's own
+// blocks he puts a chain of them whose plaintext reads as components after the key, a PrivateKeyInfo's later version's,
+// that reach past a block X he varies into the last block C, with the file's length in the first block through the
+// IV. Were they passed over, the file would open exactly when D(C) xor X ends in 01.
+TEST_F(PfxPeer, AKeyFollowedByWhatGoesUnreadOpensNothing) {
+    const ByteString& plain = alice.key;
+    const ByteString rsa = derContents(derAt(plain, {2}));
+    const std::vector<ByteString> parts = derChildren(rsa);
+    const size_t known = plain.size() - derContents(rsa).size() + parts[0].size() + parts[1].size() + parts[2].size();
+    constexpr size_t kAes = 16;
+    const auto xorOf = [](ByteView a, ByteView b) {
+        ByteString result(a);
+        for (size_t i = 0; i < result.size(); ++i) result[i] ^= b[i];
+        return result;
+    };
+    size_t files = 0;
+    for (bool tried = false; !tried; ++files) {
+        ASSERT_LT(files, 64u) << "no file gave a chain";
+        const ByteString file =
+            openssl.bytes("pkcs8 -topk8 -iter 1 -in alice.key -outform DER -passout pass:secret -v2 aes-128-cbc");
+        const ByteString ciphertext = derContents(derAt(file, {1}));
+        const ByteString iv = derContents(derAt(file, {0, 1, 1, 1}));
+        const auto block = [&](size_t i) { return ciphertext.view().sub(i * kAes, kAes); };
+        const size_t blocks = ciphertext.size() / kAes;
+        ByteString padded = plain;
+        while (padded.size() < ciphertext.size()) padded += ByteView(hex("00"));
+        for (size_t i = plain.size(); i < padded.size(); ++i) padded[i] = static_cast<u8>(padded.size() - plain.size());
+        std::vector<ByteString> decrypted;  // D(c) of the blocks of known plaintext
+        for (size_t i = 0; (i + 1) * kAes <= known; ++i)
+            decrypted.push_back(xorOf(padded.view().sub(i * kAes, kAes), i == 0 ? iv.view() : block(i - 1)));
+
+        const size_t keyBlocks = (plain.size() + kAes - 1) / kAes;
+        const ByteView head = padded.view().first(keyBlocks * kAes);
+        std::vector<size_t> chain;
+        std::optional<size_t> end;
+        for (size_t count = 1; count <= 3 && !end; ++count) {
+            for (size_t pick = 0; pick < std::pow(decrypted.size(), count) && !end; ++pick) {
+                chain.clear();
+                ByteString reads(head);
+                for (size_t rest = pick, i = 0; i < count; ++i, rest /= decrypted.size()) {
+                    chain.push_back(rest % decrypted.size());
+                    reads += xorOf(decrypted[chain.back()], i == 0 ? block(keyBlocks - 1) : block(chain[i - 1]));
+                }
+                end = unreadComponentsEnd(reads, plain.size(), kAes);
+            }
+        }
+        if (!end) continue;
+        tried = true;
+
+        const size_t target = blocks - 8;  // well inside the private exponents
+        std::set<std::pair<int, std::string>> outcomes;
+        for (int guess = 0; guess < 256; ++guess) {
+            ByteString forged(ciphertext.view().first(keyBlocks * kAes));
+            for (const size_t i : chain) forged += block(i);
+            while (forged.size() + 2 * kAes < *end + 1) forged += block(1);
+            ByteString x(block(target - 2));
+            x[kAes - 1] = static_cast<u8>(guess);
+            forged += ByteString::concat({x, block(target)});
+            ByteString first(head.first(kAes));
+            first[2] = static_cast<u8>((*end - 4) >> 8);
+            first[3] = static_cast<u8>(*end - 4);
+            const ByteString changed = derReplace(derReplace(file, {1}, tlv(0x04, {forged})), {0, 1, 1, 1},
+                                                  tlv(0x04, {xorOf(iv, xorOf(head.first(kAes), first))}));
+            Out key;
+            outcomes.insert({LARK_PRIKEY_Decrypt(handle, "secret", In(changed), key), handle.error()});
+        }
+        Out key;
+        outcomes.insert({LARK_PRIKEY_Decrypt(handle, "wrong", In(file), key), handle.error()});
+        EXPECT_EQ(outcomes.size(), 1u) << outcomes.begin()->second << " | " << outcomes.rbegin()->second;
+        EXPECT_EQ(outcomes.begin()->first, LARK_ERR_WRONG_KEY_PASSWORD);
+        EXPECT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", In(file), key), LARK_OK) << handle.error();
+    }
+}
+
+// Free text at the end of a plaintext, a bag's friendlyName or a key's identity random, is what no reading can check:
+// X || C in place of the last two blocks leaves the element whole and sound, and only the padding would tell. It is
+// never looked at, so all 256 values of its last octet give one answer, whatever the length of the plaintext.
+TEST_F(PfxPeer, ASpliceInFreeTextTellsNothingOfThePadding) {
+    const auto bmp = [](size_t length) {
+        ByteString name = ByteString::zeros(2 * length);
+        for (size_t i = 0; i < length; ++i) name[2 * i + 1] = static_cast<u8>('a' + i);
+        return name;
+    };
+    const auto namedCertBag = [&](size_t nameLength) {
+        const ByteString name = tlv(0x30, {derOid("1.2.840.113549.1.9.20"), tlv(0x31, {tlv(0x1E, {bmp(nameLength)})})});
+        const ByteString id = tlv(0x30, {derOid("1.2.840.113549.1.9.21"), tlv(0x31, {tlv(0x04, {hex("01")})})});
+        const ByteString value =
+            tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {alice.certificate})})});
+        return tlv(0x30, {derOid("1.2.840.113549.1.12.10.1.3"), tlv(0xA0, {value}), tlv(0x31, {id, name})});
+    };
+    struct Row {
+        std::string name;
+        ByteString ciphertext;
+        size_t block;
+        std::function<int(ByteView ciphertext, const char* password)> open;
+    };
+    std::vector<Row> rows;
+    for (size_t nameLength = 8; nameLength < 16; ++nameLength) {
+        const ByteString certs = tlv(0x30, {namedCertBag(nameLength)});
+        const auto open = [this](ByteView ciphertext, const char* password) {
+            const ByteString keys = dataInfo(tlv(0x30, {keyBag(alice.key)}));
+            return import(pfx(ByteString::concat({encryptedInfo(ciphertext, derInteger(1)), keys}), 0), password)
+                .status;
+        };
+        rows.push_back({"PFX, a friendlyName of " + std::to_string(nameLength), encrypt(certs, 1), kBlock, open});
+    }
+    // Every length modulo a block of triple DES, and some of SEED's.
+    for (size_t randomLength = 32; randomLength < 48; ++randomLength) {
+        const ByteString key = alice.keyWithRandom(ByteString::zeros(randomLength));
+        for (const unsigned cipher : {LARK_CIPHER_SEED, LARK_CIPHER_3DES}) {
+            if (cipher == LARK_CIPHER_SEED && randomLength % 4 != 0) continue;
+            Out file;
+            ASSERT_EQ(LARK_PRIKEY_Encrypt(handle, cipher, "secret", In(key), file), LARK_OK) << handle.error();
+            const auto open = [this, wrapper = file.copy()](ByteView ciphertext, const char* password) {
+                Out opened;
+                return LARK_PRIKEY_Decrypt(handle, password, In(derReplace(wrapper, {1}, tlv(0x04, {ciphertext}))),
+                                           opened);
+            };
+            rows.push_back({"PKCS#8, a random of " + std::to_string(randomLength), derContents(derAt(file.view(), {1})),
+                            cipher == LARK_CIPHER_SEED ? size_t{16} : kBlock, open});
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.open(row.ciphertext, "secret"), LARK_OK) << handle.error();
+        const ByteView ciphertext = row.ciphertext;
+        std::set<std::pair<int, std::string>> outcomes;
+        for (int guess = 0; guess < 256; ++guess) {
+            ByteString x(ciphertext.first(row.block));
+            x[row.block - 1] ^= static_cast<u8>(guess);
+            const ByteString spliced = ByteString::concat(
+                {ciphertext.first(ciphertext.size() - 2 * row.block), x, ciphertext.sub(row.block, row.block)});
+            outcomes.insert({row.open(spliced, "secret"), handle.error()});
+        }
+        EXPECT_EQ(outcomes.size(), 1u) << outcomes.begin()->second << " | " << outcomes.rbegin()->second;
     }
 }
 
