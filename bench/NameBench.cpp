@@ -71,6 +71,42 @@ void constraints(Table& table, size_t count) {
                 .runs = 5});
 }
 
+ByteString nameOf(size_t count, bool reversed, const std::string& last);
+
+/// A sub-CA that excludes `count` directoryName subtrees of `rdns` RDNs, and a user of it with `count` directoryNames
+/// that share all but the last RDN of each: every comparison reads the whole base.
+void directoryNames(Table& table, size_t count, size_t rdns) {
+    Identity subCa = issueCertificate(
+        {.subject = "/C=KR/O=Larkspur/CN=Constraining CA", .key = TestPki::alice().key, .extensions = caExtensions()});
+    const ByteString base = tlv(0x30, {tlv(0xA4, {nameOf(rdns, false, "Other")})});
+    const ByteString name = tlv(0xA4, {nameOf(rdns, false, "Last")});
+    ByteString bases;
+    ByteString names;
+    for (size_t i = 0; i < count; ++i) {
+        bases += base;
+        names += name;
+    }
+    subCa.certificate =
+        withExtension(subCa.certificate, "2.5.29.30", tlv(0x30, {tlv(0xA1, {bases})}), true, TestPki::ca());
+    const Identity plain = issueCertificate({.issuer = subCa});
+    const ByteString user = withExtension(plain.certificate, "2.5.29.17", tlv(0x30, {names}), false, subCa);
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    const ByteString caPubs = caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, subCa.certificate});
+    require(LARK_CERT_SetCaPubs(handle, In(caPubs)) == LARK_OK);
+    table.time({.work = "LARK_CERT_Verify, " + thousands(count) + " excluded directoryName subtrees x " +
+                        thousands(count) + " directoryNames of " + std::to_string(rdns) + " RDNs",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(user), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_ERR_PATH_NAME_CONSTRAINTS);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 5});
+}
+
 /// A Name of `count` RDNs "OU=Unit <i>", the last one changed to `last`, in the order given.
 ByteString nameOf(size_t count, bool reversed, const std::string& last) {
     std::vector<ByteString> rdns;
@@ -165,6 +201,8 @@ void keyIdentifiers(Table& table, size_t count, size_t keySize) {
 }
 
 const Suite kSuite("Names", [](Table& table) {
+    directoryNames(table, 500, 100);
+    directoryNames(table, 1000, 100);
     keyIdentifiers(table, 500, 4000);
     keyIdentifiers(table, 1000, 4000);
     constraints(table, 5000);

@@ -100,6 +100,10 @@ Place placeDirectoryName(const PreparedName& name, const PreparedName& base) {
 
 }  // namespace
 
+size_t ConstrainedName::size() const {
+    return form == RGeneralName::kDirectoryName ? directoryName.elements().getValue().size() : value.size();
+}
+
 const PreparedName& ConstrainedName::prepared() const {
     if (!preparedName) preparedName.emplace(directoryName);
     return *preparedName;

@@ -24,6 +24,9 @@ struct ConstrainedName {
     ByteString value;   ///< the text, or the octets of an iPAddress
     RRDNSequence directoryName;
 
+    /// The octets that a comparison with this as the base may read: those of the value, or of the directory name.
+    size_t size() const;
+
     /// The directory name prepared, the first time it is compared and never again.
     const PreparedName& prepared() const;
     mutable std::optional<PreparedName> preparedName;  ///< kept by prepared()

@@ -305,7 +305,7 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
 }
 
 /// `count` dNSNames "<prefix><i>.example", each in a GeneralSubtree when `asSubtrees`, in a SEQUENCE.
-ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
+ByteString dnsNames(size_t count, const std::string& prefix, bool asSubtrees) {
     ByteString contents;
     for (size_t i = 0; i < count; ++i) {
         const ByteString name = tlv(0x82, {ByteString(prefix + std::to_string(i) + ".example")});
@@ -315,13 +315,24 @@ ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
 }
 
 // A path spends at most 2^20 comparisons of a name with a subtree: 1024 names against 1024 subtrees are within it, one
-// name more is not, and fails as a constraint does.
+// name more is not, and fails as a constraint does. A base of more than 32 octets counts as one comparison for each 32
+// octets begun, so that long bases buy no more work: half the names against as many bases of 33 to 64 octets.
 TEST_F(HostilePath, NameConstraintsSpendABudgetOfComparisons) {
-    const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, 'x', true))})});
-    addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
-    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1024, 'y', false)))), LARK_OK) << verifier.error();
-    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1025, 'y', false)))),
-              LARK_ERR_PATH_NAME_CONSTRAINTS);
+    const std::string longPrefix(28, 'x');
+    const struct {
+        std::string basePrefix;
+        size_t names;
+    } cases[] = {{"x", 1024}, {longPrefix, 512}};
+    for (const auto& [basePrefix, names] : cases) {
+        SCOPED_TRACE(basePrefix);
+        startAgain();
+        const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, basePrefix, true))})});
+        addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
+        EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(names, "y", false)))), LARK_OK)
+            << verifier.error();
+        EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(names + 1, "y", false)))),
+                  LARK_ERR_PATH_NAME_CONSTRAINTS);
+    }
 }
 
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
