@@ -29,7 +29,7 @@ const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name,
 const ConstrainedName* GeneralSubtreeSet::findExcluding(const ConstrainedName& name, ComparisonBudget* budget) const {
     for (const ConstrainedName& base : m_bases) {
         if (base.form != name.form) continue;
-        if (!spend(budget, base) || name.placeIn(base) != Place::Outside) return &base;
+        if (!spend(budget, base) || name.placeIn(base, ConstrainedName::Order::Any) != Place::Outside) return &base;
     }
     return nullptr;
 }

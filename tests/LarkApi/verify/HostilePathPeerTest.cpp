@@ -289,18 +289,46 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
     const char* const kName = "/C=KR/O=Larkspur/CN=Issuing CA";
     const ByteString subject = derAt(user("", kName), {0, 5});
     ASSERT_EQ(derAt(subject, {1, 0, 1})[0], 0x0C) << "O is a UTF8String";
-    const auto constrain = [&](u8 list, ByteView base) {
+    const auto constrainAs = [&](u8 list, ByteView base, const char* name) {
         startAgain();
         const ByteString subtrees = tlv(list, {tlv(0x30, {tlv(0xA4, {base})})});
         addCa(caExtensions() + extensionLine("nameConstraints", tlv(0x30, {subtrees}), true));
-        return verify(user("", kName));
+        return verify(user("", name));
     };
+    const auto constrain = [&](u8 list, ByteView base) { return constrainAs(list, base, kName); };
     for (const Respelling& other : respellings(subject)) {
         SCOPED_TRACE(other.label);
         EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
             << verifier.error();
         EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
             << verifier.error();
+    }
+
+    // Names are the same whatever the order of their RDNs, so a subject that is a name of the excluded subtree
+    // written in another order lies in it; a permitted subtree holds only the names that start with it.
+    const std::vector<ByteString> rdns = derChildren(subject);
+    const ByteString country = rdns[0];
+    const ByteString organisation = rdns[1];
+    const struct {
+        const char* label;
+        ByteString base;
+        const char* name;
+        int excluded, permitted;
+    } reordered[] = {
+        {"C, O against O, CN, C", tlv(0x30, {country, organisation}), "/O=Larkspur/CN=Issuing CA/C=KR",
+         LARK_ERR_PATH_NAME_CONSTRAINTS, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"O, C against C, O, CN", tlv(0x30, {organisation, country}), kName, LARK_ERR_PATH_NAME_CONSTRAINTS,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O against O, CN, C=US", tlv(0x30, {country, organisation}), "/O=Larkspur/CN=Issuing CA/C=US", LARK_OK,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O, O against O, CN, C", tlv(0x30, {country, organisation, organisation}), "/O=Larkspur/CN=Issuing CA/C=KR",
+         LARK_OK, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O against C, O, CN", tlv(0x30, {country, organisation}), kName, LARK_ERR_PATH_NAME_CONSTRAINTS, LARK_OK},
+    };
+    for (const auto& row : reordered) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(constrainAs(0xA1, row.base, row.name), row.excluded) << verifier.error();
+        EXPECT_EQ(constrainAs(0xA0, row.base, row.name), row.permitted) << verifier.error();
     }
 }
 
