@@ -71,6 +71,42 @@ void constraints(Table& table, size_t count) {
                 .runs = 5});
 }
 
+ByteString nameOf(size_t count, bool reversed, const std::string& last);
+
+/// A sub-CA that excludes `count` directoryName subtrees of `rdns` RDNs, and a user of it with `count` directoryNames
+/// that share all but the last RDN of each: every comparison reads the whole base.
+void directoryNames(Table& table, size_t count, size_t rdns) {
+    Identity subCa = issueCertificate(
+        {.subject = "/C=KR/O=Larkspur/CN=Constraining CA", .key = TestPki::alice().key, .extensions = caExtensions()});
+    const ByteString base = tlv(0x30, {tlv(0xA4, {nameOf(rdns, false, "Other")})});
+    const ByteString name = tlv(0xA4, {nameOf(rdns, false, "Last")});
+    ByteString bases;
+    ByteString names;
+    for (size_t i = 0; i < count; ++i) {
+        bases += base;
+        names += name;
+    }
+    subCa.certificate =
+        withExtension(subCa.certificate, "2.5.29.30", tlv(0x30, {tlv(0xA1, {bases})}), true, TestPki::ca());
+    const Identity plain = issueCertificate({.issuer = subCa});
+    const ByteString user = withExtension(plain.certificate, "2.5.29.17", tlv(0x30, {names}), false, subCa);
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    const ByteString caPubs = caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, subCa.certificate});
+    require(LARK_CERT_SetCaPubs(handle, In(caPubs)) == LARK_OK);
+    table.time({.work = "LARK_CERT_Verify, " + thousands(count) + " excluded directoryName subtrees x " +
+                        thousands(count) + " directoryNames of " + std::to_string(rdns) + " RDNs",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(user), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_ERR_PATH_NAME_CONSTRAINTS);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 5});
+}
+
 /// A Name of `count` RDNs "OU=Unit <i>", the last one changed to `last`, in the order given.
 ByteString nameOf(size_t count, bool reversed, const std::string& last) {
     std::vector<ByteString> rdns;
@@ -120,7 +156,55 @@ void signers(Table& table, size_t count) {
                 .runs = 5});
 }
 
+/// A SignedData of `count` equal SignerInfos that name TestPki's Alice by her subjectKeyIdentifier, and `count`
+/// certificates: Alice's last, after others without that extension, whose identifiers are the SHA-1 of their keys of
+/// `keySize` octets. Each signer is found, and its signature fails.
+void keyIdentifiers(Table& table, size_t count, size_t keySize) {
+    const ByteString& alice = TestPki::alice().certificate;
+    ByteString certificate =
+        derReplace(alice, {0, 6, 1}, tlv(0x03, {hex("00"), ByteString(std::string(keySize, 'k'))}));
+    certificate = derReplace(certificate, {0, 7}, {});
+    const ByteString algorithm = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    ByteString keyIdentifier;
+    for (const ByteString& extension : derChildren(derAt(alice, {0, 7, 0}))) {
+        if (derAt(extension, {0}) == derOid("2.5.29.14"))
+            keyIdentifier = derContents(derContents(derAt(extension, {1})));
+    }
+    require(!keyIdentifier.empty());
+    const ByteString signer =
+        tlv(0x30, {derInteger(3), tlv(0x80, {keyIdentifier}), algorithm,
+                   tlv(0x30, {derOid("1.2.840.113549.1.1.11"), hex("0500")}), tlv(0x04, {hex("00")})});
+    ByteString certificates;
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) {
+        certificates += i + 1 == count ? alice : certificate;
+        signerInfos += signer;
+    }
+    const ByteString signedData =
+        tlv(0x30, {derInteger(3), tlv(0x31, {algorithm}),
+                   tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {ByteString("content")})})}),
+                   tlv(0xA0, {certificates}), tlv(0x31, {signerInfos})});
+    const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {signedData})});
+
+    const Handle handle;
+    const std::string size = thousands(count);
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + size + " SignerInfos by key identifier x " + size +
+                        " certificates of " + thousands(keySize) + "-octet keys",
+                .ours =
+                    [&] {
+                        Out content;
+                        int found = 0;
+                        require(LARK_CMS_ProcessSignedData(handle, 0, In(message), content, &found) != LARK_OK);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 const Suite kSuite("Names", [](Table& table) {
+    directoryNames(table, 500, 100);
+    directoryNames(table, 1000, 100);
+    keyIdentifiers(table, 500, 4000);
+    keyIdentifiers(table, 1000, 4000);
     constraints(table, 5000);
     constraints(table, 10000);
     signers(table, 500);

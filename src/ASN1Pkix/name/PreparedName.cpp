@@ -35,9 +35,18 @@ PreparedName::PreparedName(const RRDNSequence& name) {
     m_rdns.reserve(static_cast<size_t>(name.count()));
     for (const ByteView der : name) m_rdns.push_back(prepareRdn(reader, der));
 
-    std::vector<u32> order(m_rdns.size());
+    std::vector<u32>& order = m_sorted;
+    order.resize(m_rdns.size());
     std::iota(order.begin(), order.end(), 0);
     std::ranges::sort(order, [&](u32 a, u32 b) { return m_rdns[a].key() < m_rdns[b].key(); });
+    for (Rdn& rdn : m_rdns) {
+        for (const Attribute& attribute : rdn.attributes) appendPart(rdn.types, attribute.type);
+        m_types.push_back(rdn.types);
+        if (isMalformed(rdn.fault)) m_hasMalformed = true;
+        if (rdn.fault == Fault::Text) m_faultyTypes.push_back(rdn.types);
+    }
+    std::ranges::sort(m_types);
+    std::ranges::sort(m_faultyTypes);
     for (const u32 index : order) {
         const Rdn& rdn = m_rdns[index];
         m_key += static_cast<char>(rdn.malformed.empty() ? 'R' : 'M');
@@ -141,6 +150,40 @@ int PreparedName::compare(const PreparedName& other) const {
     if (const Fault fault = firstFault(); fault != Fault::None) return codeOf(fault, true);
     if (const Fault fault = other.firstFault(); fault != Fault::None) return codeOf(fault, false);
     return UDNSettings::kRdnMismatch;
+}
+
+int PreparedName::mayHold(const Rdn& rdn) const {
+    if (isMalformed(rdn.fault)) return codeOf(rdn.fault, true);
+    if (m_hasMalformed) return codeOf(Fault::Rdn, false);
+    if (rdn.fault != Fault::None && std::ranges::binary_search(m_types, rdn.types)) return codeOf(rdn.fault, true);
+    return std::ranges::binary_search(m_faultyTypes, rdn.types) ? codeOf(Fault::Text, false) : 0;
+}
+
+// Each RDN of the base, counted with its equals, against as many equal RDNs of this name, found by their keys: the
+// work grows with the base, and only by the logarithm with this name.
+int PreparedName::holds(const PreparedName& base) const {
+    if (count() < base.count()) return UDNSettings::kCountMismatch;
+    struct ByKey {
+        const std::vector<Rdn>& rdns;
+        const Rdn& wanted;
+        bool operator()(u32 index, int /*wanted*/) const { return rdns[index].key() < wanted.key(); }
+        bool operator()(int /*wanted*/, u32 index) const { return wanted.key() < rdns[index].key(); }
+    };
+    int open = 0;
+    const std::vector<u32>& wanted = base.m_sorted;
+    for (size_t first = 0; first < wanted.size();) {
+        const Rdn& rdn = base.m_rdns[wanted[first]];
+        size_t end = first + 1;
+        while (end < wanted.size() && base.m_rdns[wanted[end]].key() == rdn.key()) ++end;
+        const auto [low, high] = std::equal_range(m_sorted.begin(), m_sorted.end(), 0, ByKey{m_rdns, rdn});
+        if (static_cast<size_t>(high - low) < end - first) {
+            const int code = mayHold(rdn);
+            if (code == 0) return UDNSettings::kRdnMismatch;
+            if (open == 0) open = code;
+        }
+        first = end;
+    }
+    return open;
 }
 
 int PreparedName::startsWith(const PreparedName& base) const {

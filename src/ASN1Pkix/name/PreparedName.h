@@ -31,6 +31,10 @@ public:
     /// first.
     int startsWith(const PreparedName& base) const;
 
+    /// Whether this name holds the RDNs of `base`, each as often, wherever they stand: whether, RDN order aside as
+    /// compare() has it, this is a name that starts with `base`. Faults of the base come first.
+    int holds(const PreparedName& base) const;
+
     /// Equal exactly when compare() gives 0: for an index of names.
     const std::string& key() const { return m_key; }
 
@@ -54,6 +58,9 @@ private:
         std::vector<Attribute> attributes;  ///< sorted
         Fault fault = Fault::None;
 
+        /// The attribute types, in order, each written as a part of a key.
+        std::string types;
+
         auto key() const { return std::tie(malformed, attributes); }
         bool sameTypes(const Rdn& other) const;
     };
@@ -63,8 +70,15 @@ private:
     static int matchRdn(const Rdn& first, const Rdn& second);
     /// The fault met first in the name, or None.
     Fault firstFault() const;
+    /// For a base RDN that this name does not hold: 0 when no RDN of this name can be it, or the code of the fault
+    /// that leaves it open.
+    int mayHold(const Rdn& rdn) const;
 
-    std::vector<Rdn> m_rdns;  ///< in the order of the name
+    std::vector<Rdn> m_rdns;                 ///< in the order of the name
+    std::vector<u32> m_sorted;               ///< the positions of m_rdns, by their keys
+    std::vector<std::string> m_types;        ///< Rdn::types of every RDN, sorted
+    std::vector<std::string> m_faultyTypes;  ///< Rdn::types of the RDNs with a value that cannot be prepared, sorted
+    bool m_hasMalformed = false;
     /// The RDNs by their keys, written out so that two names match, RDN order aside, exactly when these are equal.
     std::string m_key;
 };

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/directory/DirectoryAddress.h"
 #include "LarkApi/directory/HttpDirectory.h"
@@ -28,10 +29,10 @@ bool isSignedBy(ByteView cert, ByteView issuer) {
 }
 
 bool isSelfIssued(ByteView cert) {
-    PCertUtil2 reader;
-    if (reader.setCertificate(cert) != 0) return false;
-    const ByteString subject = reader.getSubjectDN();
-    return UDNSettings::CompareByName(subject, reader.getIssuerDN()) == 0;
+    RCertificate decoded;
+    if (decoded.fromASN1Object(cert, Copy::No) != 0) return false;
+    const RTBSCertificate& tbs = decoded.m_tbsCertificate;
+    return UDNSettings::CompareByRDN(tbs.m_subject, tbs.m_issuer) == 0;
 }
 
 /// Identifiers that the certificate carries must agree, and the signature must verify.

@@ -1,11 +1,11 @@
 #include "LarkApi/verify/VerificationPass.h"
 
-#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/name/PreparedName.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/verify/ExamRule.h"
 #include "LarkApi/verify/TrustList.h"
 #include "LarkApi/verify/VerifyState.h"
-#include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PPCaPubs.h"
 
 namespace Halyard {
@@ -36,15 +36,22 @@ int statusOf(int failReason) {
     }
 }
 
-/// The last certificate of a list that has this subject; empty when there is none.
-ByteString findBySubject(ByteView caPubs, ByteView dn) {
+/// The last certificate of a list whose subject is the name `name`, by the one comparison of names; empty when there
+/// is none.
+ByteString findBySubject(ByteView caPubs, ByteView name) {
     PPCaPubs list;
-    if (list.parseCaPubs(caPubs) != 0) return {};
+    RRDNSequence wanted;
+    if (list.parseCaPubs(caPubs) != 0 || wanted.fromASN1Object(name, Copy::No) != 0) return {};
+    const PreparedName prepared(wanted);
     ByteView found;
     for (const ByteView cert : list.certs()) {
-        PCertUtil2 reader;
-        const ByteView subject = reader.getSubjectDN(cert);
-        if (reader.status() == 0 && (subject == dn || UDNSettings::CompareByName(subject, dn) == 0)) found = cert;
+        RCertificate decoded;
+        if (decoded.fromASN1Object(cert, Copy::No) != 0) continue;
+        const RRDNSequence& subject = decoded.m_tbsCertificate.m_subject;
+        if (subject.elements().getValue() == wanted.elements().getValue() ||
+            PreparedName(subject).compare(prepared) == 0) {
+            found = cert;
+        }
     }
     return ByteString(found);
 }
@@ -72,7 +79,13 @@ int VerificationPass::run(Caches caches) {
 }
 
 int VerificationPass::compose() {
-    m_target = isCrlIssuer() ? findBySubject(m_caList.certs, m_request.cert) : ByteString(m_request.cert);
+    if (isCrlIssuer()) {
+        // The name itself, which the distribution point holds beside its text.
+        const auto& names = m_state.crlIssuerNamesInProgress;
+        m_target = names.empty() ? ByteString() : findBySubject(m_caList.certs, names.back());
+    } else {
+        m_target = m_request.cert;
+    }
     m_call.exam().print("- 인증서 경로 구축");
     if (composePath(m_call.ctx, m_target, m_caList, m_validator)) {
         m_call.exam().print(" +- 성공 ...");

@@ -32,8 +32,7 @@ int PEnvelopedDataProcess::setRecipientIdentifier(ByteView cert, ByteView privat
     enter();
     if (m_receiver.fromASN1Object(cert, Copy::No) != 0) return fail(1, "certificate", m_receiver);
     RTBSCertificate& tbs = m_receiver.m_tbsCertificate;
-    if (UDNSettings::RDN2Str(tbs.m_issuer, m_bsIssuerDN) != 0)
-        return fail(3, kDnStringFailure.what, kDnStringFailure.message);
+    m_receiverIssuer = PreparedName(tbs.m_issuer);
     m_bsKeyDigest = publicKeyDigestOf(tbs.m_subjectPublicKeyInfo);
     if (m_bsKeyDigest.empty()) return fail(4, "pSubjectPubKeyInfo", tbs.m_subjectPublicKeyInfo);
     m_bsSubjectKeyId = keyIdentifierOf(tbs);
@@ -142,13 +141,11 @@ int PEnvelopedDataProcess::matchReceiver(const RRecipientIdentifier& rid, bool& 
 
     RIssuerAndSerialNumber identifier;
     if (identifier.fromASN1Object(rid.m_choice, Copy::No) != 0) return fail(3, "issuerAndSerialNum", identifier);
-    if (!identicalIssuer(identifier, m_receiver.m_tbsCertificate)) {
-        ByteString issuer;
-        if (UDNSettings::RDN2Str(identifier.m_issuer, issuer) != 0)
-            return fail(4, kDnStringFailure.what, kDnStringFailure.message);
-        if (UDNSettings::CompareByName(issuer, m_bsIssuerDN) != 0) return 0;
-    }
-    found = sameSerial(identifier, m_receiver.m_tbsCertificate);
+    // The serial first, and then the issuer by the one comparison of names (RFC 5280, 7.1), not by its text: a
+    // name with no text, or one whose text reads like the receiver's, is still only the name that it is.
+    const RTBSCertificate& receiver = m_receiver.m_tbsCertificate;
+    found = sameSerial(identifier, receiver) &&
+            (identicalIssuer(identifier, receiver) || PreparedName(identifier.m_issuer).compare(m_receiverIssuer) == 0);
     return 0;
 }
 

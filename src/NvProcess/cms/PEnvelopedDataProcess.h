@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ASN1Pkix/cms/REnvelopedData.h"
+#include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cms/CmsDecryptor.h"
 
@@ -28,7 +29,7 @@ public:
 
     PEnvelopedDataProcess() : CmsDecryptor("PEnvelopedDataProcess") {}
 
-    /// 1 to 4: a bad certificate.
+    /// 1 or 4: a bad certificate.
     int setRecipientIdentifier(ByteView cert, ByteView privateKey);
     /// Finds the receiver, and reads the key, the cipher and the content type. A private key that does not decrypt
     /// the content key shows only in getContent. kNotARecipient.
@@ -62,7 +63,8 @@ private:
     int unwrapKey(RKEKRecipientInfo& recipient);
 
     RCertificate m_receiver;
-    ByteString m_bsIssuerDN;
+    /// The receiver's issuer, prepared once for every RecipientInfo that names it by issuer and serial.
+    PreparedName m_receiverIssuer;
     /// Senders name a key by either.
     ByteString m_bsSubjectKeyId;
     ByteString m_bsKeyDigest;

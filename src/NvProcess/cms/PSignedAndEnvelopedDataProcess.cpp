@@ -4,7 +4,6 @@
 
 #include "ASN1Pkix/cms/RRecipientInfo.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
-#include "ASN1Pkix/name/UDNSettings.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvProcess/cms/CertIdentifiers.h"
 #include "NvProcess/keys/PPublicKey.h"
@@ -16,7 +15,6 @@ namespace {
 constexpr char kBadVersionFormat[] = "The version(%d) is not supported.";
 constexpr char kNoSignerCert[] = "Signer Certificate does not exist. so, You can't verify signature.";
 constexpr char kWrongRecipientForm[] = "Wrong ReciepientInfo format.";
-constexpr char kNoIssuerText[] = "Make DNString by RDNSequence is failed.";
 constexpr char kParseFirst[] = "Use parseSignedAndEnvelopedData() at first.";
 
 }  // namespace
@@ -176,8 +174,6 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
         return fail(4, "pSid", "Wrong SignerInfo format.");
     }
     const RIssuerAndSerialNumber& identifier = signer.m_sid.m_issuerAndSerialNumber;
-    ByteString issuer;
-    if (UDNSettings::RDN2Str(identifier.m_issuer, issuer) != 0) return fail(5, "UDNSettings::RDN2Str()", kNoIssuerText);
     SignatureScheme scheme;
     constexpr SchemeSites kSites{.digest = 7, .signatureOid = 8, .pssParameters = 9, .pssHash = 9};
     if (const int site = readSignatureScheme(signer, kSites, scheme)) return site;

@@ -123,19 +123,43 @@ int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, 
         if (index.undecodable) return decodeCertificate(*index.undecodable, 3);
         return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
     }
+    const KeyIndex& index = keyIndex();
+    const auto named = index.byKeyIdentifier.find(std::string(sid.m_subjectKeyIdentifier.getValue().text()));
+    if (named != index.byKeyIdentifier.end()) {
+        found = named->second;
+        return 0;
+    }
+    if (Certificate* const stop = index.unidentified) {
+        // Again, for its fault.
+        if (const int result = decodeCertificate(*stop, 3)) return result;
+        ByteString identifier;
+        if (const int result = signerKeyIdentifier(stop->record->m_tbsCertificate, identifier)) return result;
+    }
+    return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+}
+
+PSignedDataProcess::KeyIndex& PSignedDataProcess::keyIndex() {
+    KeyIndex& index = m_keyIndex;
+    if (index.isBuilt && index.certs == m_pCerts.size() && index.addedCerts == m_pAddedCerts.size() &&
+        index.preferAdded == m_preferAdded) {
+        return index;
+    }
+    index = {
+        .certs = m_pCerts.size(), .addedCerts = m_pAddedCerts.size(), .preferAdded = m_preferAdded, .isBuilt = true};
     std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
     std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
     for (std::vector<Certificate>* list : {first, second}) {
         for (Certificate& cert : *list) {
-            if (const int result = decodeCertificate(cert, 3)) return result;
-            bool named = false;
-            if (const int result = isNamedBy(cert.record->m_tbsCertificate, sid, named)) return result;
-            if (!named) continue;
-            found = &cert;
-            return 0;
+            ByteString identifier;
+            if (decodeCertificate(cert, 3) != 0 ||
+                signerKeyIdentifier(cert.record->m_tbsCertificate, identifier) != 0) {
+                index.unidentified = &cert;
+                return index;
+            }
+            index.byKeyIdentifier.try_emplace(std::string(identifier.text()), &cert);
         }
     }
-    return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
+    return index;
 }
 
 PSignedDataProcess::SignerIndex& PSignedDataProcess::signerIndex() {
@@ -160,17 +184,6 @@ PSignedDataProcess::SignerIndex& PSignedDataProcess::signerIndex() {
         }
     }
     return index;
-}
-
-int PSignedDataProcess::isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named) {
-    if (sid.m_ucBitMask == RSignerIdentifier::kIssuerAndSerialNumber) {
-        named = sameSerial(sid.m_issuerAndSerialNumber, cert) && sameIssuer(sid.m_issuerAndSerialNumber, cert);
-        return 0;
-    }
-    ByteString identifier;
-    if (const int result = signerKeyIdentifier(cert, identifier)) return result;
-    named = identifier == sid.m_subjectKeyIdentifier.getValue();
-    return 0;
 }
 
 /// The subjectKeyIdentifier or, where there is none or an empty one, the SHA-1 of the key (RFC 5280, 4.2.1.2). A

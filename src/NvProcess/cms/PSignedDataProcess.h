@@ -79,6 +79,16 @@ private:
         bool preferAdded = false, isBuilt = false;
     };
 
+    /// The certificates by the identifier of their key (signerKeyIdentifier), built at the first look-up of a
+    /// subjectKeyIdentifier: each identifier is made once, not once for every SignerInfo.
+    struct KeyIndex {
+        std::unordered_map<std::string, Certificate*> byKeyIdentifier;  ///< the first certificate of each identifier
+        /// The first that does not decode or names no key: the search stops there.
+        Certificate* unidentified = nullptr;
+        size_t certs = 0, addedCerts = 0;
+        bool preferAdded = false, isBuilt = false;
+    };
+
     /// What it takes to verify one SignerInfo.
     struct Verifier {
         Certificate* cert = nullptr;
@@ -97,8 +107,8 @@ private:
     int processCertificateSet(const RCertificateSet& certificates);
     int addCertificationPath(ByteView der);
     int haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found);
-    int isNamedBy(RTBSCertificate& cert, const RSignerIdentifier& sid, bool& named);
     SignerIndex& signerIndex();
+    KeyIndex& keyIndex();
     int signerKeyIdentifier(RTBSCertificate& cert, ByteString& identifier);
     int decodeCertificate(Certificate& cert, int code);
     int decodeSigner(int index, RSignerInfo& signer);
@@ -129,6 +139,7 @@ private:
     std::vector<Certificate> m_pCerts;
     std::vector<Certificate> m_pAddedCerts;
     SignerIndex m_signerIndex;
+    KeyIndex m_keyIndex;
     std::map<int, ByteString> m_contentDigests;  ///< by hash
     /// The first wrong signature or digest. The others are still examined, so that callers can tell who signed.
     ByteString m_softFailure;

@@ -92,21 +92,25 @@ Place placeAddress(ByteView address, ByteView base) {
     return Place::Within;
 }
 
-Place placeDirectoryName(const PreparedName& name, const PreparedName& base) {
-    const int result = name.startsWith(base);
+Place placeDirectoryName(const PreparedName& name, const PreparedName& base, ConstrainedName::Order order) {
+    const int result = order == ConstrainedName::Order::Any ? name.holds(base) : name.startsWith(base);
     if (result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch) return Place::Outside;
     return result == 0 ? Place::Within : Place::Unknown;
 }
 
 }  // namespace
 
+size_t ConstrainedName::size() const {
+    return form == RGeneralName::kDirectoryName ? directoryName.elements().getValue().size() : value.size();
+}
+
 const PreparedName& ConstrainedName::prepared() const {
     if (!preparedName) preparedName.emplace(directoryName);
     return *preparedName;
 }
 
-ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree) const {
-    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(prepared(), subtree.prepared());
+ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree, Order order) const {
+    if (form == RGeneralName::kDirectoryName) return placeDirectoryName(prepared(), subtree.prepared(), order);
     if (form == RGeneralName::kIpAddress) return placeAddress(value, subtree.value);
 
     // A C program would read a text with a NUL as another name than the one placed here.

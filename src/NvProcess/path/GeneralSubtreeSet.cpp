@@ -8,8 +8,8 @@ using Place = ConstrainedName::Place;
 
 namespace {
 
-bool spend(ComparisonBudget* budget) {
-    return !budget || budget->spend();
+bool spend(ComparisonBudget* budget, const ConstrainedName& base) {
+    return !budget || budget->spend(base.size());
 }
 
 }  // namespace
@@ -18,7 +18,7 @@ const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name,
     const ConstrainedName* firstUnmet = nullptr;
     for (const ConstrainedName& base : m_bases) {
         if (base.form != name.form) continue;
-        if (!spend(budget)) return &base;
+        if (!spend(budget, base)) return &base;
         const Place place = name.placeIn(base);
         if (place != Place::Outside) return place == Place::Within ? nullptr : &base;
         if (!firstUnmet) firstUnmet = &base;
@@ -29,7 +29,7 @@ const ConstrainedName* GeneralSubtreeSet::findUnmet(const ConstrainedName& name,
 const ConstrainedName* GeneralSubtreeSet::findExcluding(const ConstrainedName& name, ComparisonBudget* budget) const {
     for (const ConstrainedName& base : m_bases) {
         if (base.form != name.form) continue;
-        if (!spend(budget) || name.placeIn(base) != Place::Outside) return &base;
+        if (!spend(budget, base) || name.placeIn(base, ConstrainedName::Order::Any) != Place::Outside) return &base;
     }
     return nullptr;
 }

@@ -7,13 +7,25 @@
 namespace Halyard {
 
 /// How many comparisons of a name with a subtree one path may make: any CA under a trusted root may add subtrees, and
-/// their count times that of the names would otherwise set the time. Past it, the path fails as if a constraint had.
+/// their count times that of the names would otherwise set the time. A comparison reads at most the subtree's base,
+/// so one with a base of up to kOctetsPerComparison octets counts once, and a larger base once more for each further
+/// kOctetsPerComparison octets: long bases make no more work than short ones would. Past it, the path fails as if a
+/// constraint had.
 class ComparisonBudget {
 public:
     static constexpr u64 kPerPath = u64{1} << 20;
+    static constexpr u64 kOctetsPerComparison = 32;
 
-    /// Takes one comparison; false once there are none left.
-    bool spend() { return m_left > 0 && (--m_left, true); }
+    /// Takes the comparisons that a base of `octets` octets counts for; false once there are not as many left.
+    bool spend(size_t octets = 0) {
+        const u64 cost = 1 + (octets > 0 ? (octets - 1) / kOctetsPerComparison : 0);
+        if (cost > m_left) {
+            m_left = 0;
+            return false;
+        }
+        m_left -= cost;
+        return true;
+    }
     bool isSpent() const { return m_left == 0; }
 
 private:

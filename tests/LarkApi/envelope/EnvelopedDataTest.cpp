@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Envelopes.h"
+#include "support/NameForms.h"
 
 namespace Halyard::test {
 namespace {
@@ -173,6 +174,24 @@ TEST_F(EnvelopedData, ANegativeSerialNumberKeepsItsOctets) {
     EXPECT_EQ(derAt(message, {1, 0, 1, 1}), serial);
     EXPECT_EQ(open(holder, message), LARK_OK);
     EXPECT_EQ(open(holder, derReplace(message, {1, 0, 1, 1}, hex("0203 008001"))), LARK_OK);
+}
+
+// A RecipientInfo names its receiver by serial and issuer, the issuer compared as every name is (RFC 5280, 7.1), and
+// not by its text; an issuer that is no Name names nobody.
+TEST_F(EnvelopedData, ARecipientIsNamedByItsIssuerAsEveryNameIs) {
+    const ByteString message = envelope(bob.certificate);
+    const ByteString issuer = derAt(message, {1, 0, 1, 0});
+    for (const Respelling& other : respellings(issuer)) {
+        EXPECT_EQ(open(bob, derReplace(message, {1, 0, 1, 0}, other.name)),
+                  other.isSame ? LARK_OK : LARK_ERR_NOT_A_RECIPIENT)
+            << other.label << ": " << receiver.error();
+    }
+    for (const NameForm& form : nameForms(issuer)) {
+        if (form.name.empty()) continue;
+        EXPECT_EQ(open(bob, derReplace(message, {1, 0, 1, 0}, form.name)),
+                  form.isSound ? LARK_OK : LARK_ERR_BAD_ENVELOPED_DATA)
+            << form.label << ": " << receiver.error();
+    }
 }
 
 TEST_F(EnvelopedData, RecipientsAreListedUntilAnotherCountSucceeds) {

@@ -709,13 +709,33 @@ ByteString indirectCrl(const Identity& ca, ByteView directoryName) {
                      .extensions = "authorityKeyIdentifier = keyid\n2.5.29.28 = critical,DER:30038401FF\n"});
 }
 
+/// A distribution point at `url` that is also the directoryName `name`, as the certificate's extension.
+std::string crlAtAndNamed(const std::string& url, ByteView name) {
+    const ByteString names = tlv(0xA0, {tlv(0x86, {ByteString(url)}), tlv(0xA4, {name})});
+    const ByteString points = tlv(0x30, {tlv(0x30, {tlv(0xA0, {names})})});
+    return "2.5.29.31 = DER:" + std::string(toHex(points).text()) + "\n";
+}
+
+/// A CRL of `ca` listing kRevoked whose critical issuingDistributionPoint has the one name `directoryName`.
+ByteString crlOfPoint(const Identity& ca, ByteView directoryName) {
+    const ByteString scope = tlv(0x30, {tlv(0xA0, {tlv(0xA0, {directoryName})})});
+    return issueCrl({.issuer = ca,
+                     .revoked = {{kRevoked, 1}},
+                     .extensions = "authorityKeyIdentifier = keyid\n2.5.29.28 = critical,DER:" +
+                                   std::string(toHex(scope).text()) + "\n"});
+}
+
 // RFC 5280, 5.3.3 and 7.1: the entries after a certificateIssuer that is the CA's name, however it is spelt, are the
 // CA's; after one of another name they are not.
 TEST_F(Hierarchy, AnIndirectCrlNamesItsIssuersAsRfc5280Does) {
     ByteString served;
     const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
     const ByteString cert = user(kRevoked, crlAt(web.url()));
-    for (const Respelling& other : respellings(derAt(ca.certificate, {0, 5}))) {
+    const ByteString caName = derAt(ca.certificate, {0, 5});
+    // The distribution point that the certificate names and the CRL's issuingDistributionPoint are compared the same
+    // way (RFC 5280, 6.3.3 b 2 i): another name is another list, which says nothing of the certificate.
+    const ByteString named = user(kRevoked, crlAtAndNamed(web.url(), caName));
+    for (const Respelling& other : respellings(caName)) {
         SCOPED_TRACE(other.label);
         served = indirectCrl(ca, tlv(0xA4, {other.name}));
         const int expected = other.isSame ? LARK_ERR_CERT_REVOKED : LARK_OK;
@@ -724,6 +744,17 @@ TEST_F(Hierarchy, AnIndirectCrlNamesItsIssuersAsRfc5280Does) {
         int reason = 0;
         EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK);
         EXPECT_EQ(reason, other.isSame ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+
+        served = crlOfPoint(ca, tlv(0xA4, {other.name}));
+        EXPECT_EQ(verifier.verify(named), other.isSame ? LARK_ERR_CERT_REVOKED : LARK_ERR_BAD_CRL)
+            << "distributionPoint: " << verifier.error();
+        reason = 0;
+        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(named), date, &reason),
+                  other.isSame ? LARK_OK : LARK_ERR_BAD_CRL)
+            << "distributionPoint";
+        if (other.isSame) {
+            EXPECT_EQ(reason, LARK_REVOKED_KEY_COMPROMISE) << "distributionPoint";
+        }
     }
 }
 
@@ -733,15 +764,24 @@ TEST_F(Hierarchy, AMalformedNameInACrlIsNoName) {
     const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
     const ByteString tbs = derAt(crl, {0});
     constexpr size_t kIssuer = 2;
-    for (const NameForm& form : nameForms(derAt(ca.certificate, {0, 5}))) {
+    const ByteString caName = derAt(ca.certificate, {0, 5});
+    struct List {
+        const char* place;
+        ByteString crl;
+        std::string point;  ///< the certificate's distribution point
+    };
+    for (const NameForm& form : nameForms(caName)) {
         SCOPED_TRACE(form.label);
-        std::vector<std::pair<const char*, ByteString>> lists = {
-            {"certificateIssuer", indirectCrl(ca, form.directoryName)}};
-        if (!form.name.empty()) lists.emplace_back("issuer", resigned(derReplace(tbs, {kIssuer}, form.name)));
-        for (const auto& [place, list] : lists) {
+        std::vector<List> lists = {
+            {"certificateIssuer", indirectCrl(ca, form.directoryName), crlAt(web.url())},
+            {"distributionPoint", crlOfPoint(ca, form.directoryName), crlAtAndNamed(web.url(), caName)}};
+        if (!form.name.empty()) {
+            lists.push_back({"issuer", resigned(derReplace(tbs, {kIssuer}, form.name)), crlAt(web.url())});
+        }
+        for (const auto& [place, list, point] : lists) {
             served = list;
             for (const char* serial : {kGood, kRevoked}) {
-                const ByteString cert = user(serial, crlAt(web.url()));
+                const ByteString cert = user(serial, point);
                 const int expected = !form.isSound        ? LARK_ERR_BAD_CRL
                                      : serial == kRevoked ? LARK_ERR_CERT_REVOKED
                                                           : LARK_OK;

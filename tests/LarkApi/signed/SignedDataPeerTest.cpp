@@ -98,6 +98,13 @@ TEST_F(SignedDataPeer, ABrokenKeyIdentifierNamesNoSigner) {
         if (status != LARK_OK) {
             EXPECT_THAT(handle.error(), ::testing::HasSubstr("haveValidSignerIdentifier-asnObj(4)"));
         }
+        // The certificates are searched in their order: one that names no key stops the search only before the
+        // signer's.
+        const ByteString bob = derAt(message, {1, 0, 3, 0});
+        const ByteString before = derReplace(message, {1, 0, 3}, tlv(0xA0, {other.certificate, bob}));
+        const ByteString after = derReplace(message, {1, 0, 3}, tlv(0xA0, {bob, other.certificate}));
+        EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(before), carried, &signers), status) << handle.error();
+        EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, In(after), carried, &signers), LARK_OK) << handle.error();
     }
 }
 

@@ -322,12 +322,13 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
     const char* const kName = "/C=KR/O=Larkspur/CN=Issuing CA";
     const ByteString subject = derAt(user("", kName), {0, 5});
     ASSERT_EQ(derAt(subject, {1, 0, 1})[0], 0x0C) << "O is a UTF8String";
-    const auto constrain = [&](u8 list, ByteView base) {
+    const auto constrainAs = [&](u8 list, ByteView base, const char* name) {
         startAgain();
         const ByteString subtrees = tlv(list, {tlv(0x30, {tlv(0xA4, {base})})});
         addCa(caExtensions() + extensionLine("nameConstraints", tlv(0x30, {subtrees}), true));
-        return verify(user("", kName));
+        return verify(user("", name));
     };
+    const auto constrain = [&](u8 list, ByteView base) { return constrainAs(list, base, kName); };
     for (const Respelling& other : respellings(subject)) {
         SCOPED_TRACE(other.label);
         EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
@@ -335,10 +336,37 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
         EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
             << verifier.error();
     }
+
+    // Names are the same whatever the order of their RDNs, so a subject that is a name of the excluded subtree
+    // written in another order lies in it; a permitted subtree holds only the names that start with it.
+    const std::vector<ByteString> rdns = derChildren(subject);
+    const ByteString country = rdns[0];
+    const ByteString organisation = rdns[1];
+    const struct {
+        const char* label;
+        ByteString base;
+        const char* name;
+        int excluded, permitted;
+    } reordered[] = {
+        {"C, O against O, CN, C", tlv(0x30, {country, organisation}), "/O=Larkspur/CN=Issuing CA/C=KR",
+         LARK_ERR_PATH_NAME_CONSTRAINTS, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"O, C against C, O, CN", tlv(0x30, {organisation, country}), kName, LARK_ERR_PATH_NAME_CONSTRAINTS,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O against O, CN, C=US", tlv(0x30, {country, organisation}), "/O=Larkspur/CN=Issuing CA/C=US", LARK_OK,
+         LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O, O against O, CN, C", tlv(0x30, {country, organisation, organisation}), "/O=Larkspur/CN=Issuing CA/C=KR",
+         LARK_OK, LARK_ERR_PATH_NAME_CONSTRAINTS},
+        {"C, O against C, O, CN", tlv(0x30, {country, organisation}), kName, LARK_ERR_PATH_NAME_CONSTRAINTS, LARK_OK},
+    };
+    for (const auto& row : reordered) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(constrainAs(0xA1, row.base, row.name), row.excluded) << verifier.error();
+        EXPECT_EQ(constrainAs(0xA0, row.base, row.name), row.permitted) << verifier.error();
+    }
 }
 
 /// `count` dNSNames "<prefix><i>.example", each in a GeneralSubtree when `asSubtrees`, in a SEQUENCE.
-ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
+ByteString dnsNames(size_t count, const std::string& prefix, bool asSubtrees) {
     ByteString contents;
     for (size_t i = 0; i < count; ++i) {
         const ByteString name = tlv(0x82, {ByteString(prefix + std::to_string(i) + ".example")});
@@ -348,13 +376,24 @@ ByteString dnsNames(size_t count, char prefix, bool asSubtrees) {
 }
 
 // A path spends at most 2^20 comparisons of a name with a subtree: 1024 names against 1024 subtrees are within it, one
-// name more is not, and fails as a constraint does.
+// name more is not, and fails as a constraint does. A base of more than 32 octets counts as one comparison for each 32
+// octets begun, so that long bases buy no more work: half the names against as many bases of 33 to 64 octets.
 TEST_F(HostilePath, NameConstraintsSpendABudgetOfComparisons) {
-    const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, 'x', true))})});
-    addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
-    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1024, 'y', false)))), LARK_OK) << verifier.error();
-    EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(1025, 'y', false)))),
-              LARK_ERR_PATH_NAME_CONSTRAINTS);
+    const std::string longPrefix(28, 'x');
+    const struct {
+        std::string basePrefix;
+        size_t names;
+    } cases[] = {{"x", 1024}, {longPrefix, 512}};
+    for (const auto& [basePrefix, names] : cases) {
+        SCOPED_TRACE(basePrefix);
+        startAgain();
+        const ByteString excluded = tlv(0x30, {tlv(0xA1, {derContents(dnsNames(1024, basePrefix, true))})});
+        addCa(caExtensions() + extensionLine("nameConstraints", excluded, true));
+        EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(names, "y", false)))), LARK_OK)
+            << verifier.error();
+        EXPECT_EQ(verify(user(extensionLine("subjectAltName", dnsNames(names + 1, "y", false)))),
+                  LARK_ERR_PATH_NAME_CONSTRAINTS);
+    }
 }
 
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {

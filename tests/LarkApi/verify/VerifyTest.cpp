@@ -4,6 +4,8 @@
 #include "LarkApi/verify/Verifier.h"
 #include "LarkApi/verify/VerifyState.h"
 #include "support/Bytes.h"
+#include "support/Der.h"
+#include "support/NameForms.h"
 
 namespace Halyard::test {
 namespace {
@@ -125,15 +127,26 @@ TEST(Verify, ACrlIssuerIsFoundByItsName) {
     LarkApiContext& ctx = *static_cast<LarkApiContext*>(verifier);
     const ApiCall call(ctx, "test");
     const std::string name = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
+    const ByteString der = derAt(TestPki::ca().certificate, {0, 5});
+    const ByteString nobody =
+        tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {ByteString("Nobody")})})})});
     ByteString found;
-    EXPECT_EQ(verifyCrlIssuer(call, "cn=Nobody,c=KR", {}, found), LARK_ERR_PATH_BUILD);
-    ASSERT_EQ(verifyCrlIssuer(call, name, {}, found), LARK_OK);
+    EXPECT_EQ(verifyCrlIssuer(call, "cn=Nobody,c=KR", nobody, found), LARK_ERR_PATH_BUILD);
+    ASSERT_EQ(verifyCrlIssuer(call, name, der, found), LARK_OK);
     EXPECT_EQ(found, TestPki::ca().certificate);
+    // By the name, compared as every name is (RFC 5280, 7.1), and not by its text.
+    EXPECT_EQ(verifyCrlIssuer(call, name, nobody, found), LARK_ERR_PATH_BUILD);
+    for (const Respelling& other : respellings(der)) {
+        found.clear();
+        EXPECT_EQ(verifyCrlIssuer(call, name, other.name, found), other.isSame ? LARK_OK : LARK_ERR_PATH_BUILD)
+            << other.label;
+        EXPECT_EQ(found, other.isSame ? TestPki::ca().certificate : ByteString()) << other.label;
+    }
 
     for (const std::vector<std::string>& underWay :
          {std::vector{name}, std::vector<std::string>{"cn=1", "cn=2", "cn=3", "cn=4"}}) {
         ctx.pVerify->crlIssuersInProgress = underWay;
-        EXPECT_EQ(verifyCrlIssuer(call, name, {}, found), LARK_ERR_BAD_CRL);
+        EXPECT_EQ(verifyCrlIssuer(call, name, der, found), LARK_ERR_BAD_CRL);
     }
 }
 
