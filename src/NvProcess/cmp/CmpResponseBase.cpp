@@ -1,6 +1,7 @@
 #include "NvProcess/cmp/CmpResponseBase.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ASN1Pkix/cmp/RCertifiedKeyPair.h"
 #include "ASN1Pkix/cmp/RErrorMsgContent.h"
@@ -91,16 +92,23 @@ int CmpResponseBase::requireTrustedSignature(RPKIMessage& message, const Trust& 
         return fail(wrongStep, "pkiMessage", "The answer carries more extraCerts than are looked at.", site);
     }
     candidates.insert(candidates.end(), known.begin(), known.end());
-    // The protection is verified once a key, however many certificates bring it.
-    std::vector<ByteString> tried;
+    // The protection is verified once a key, however many certificates bring it; each of them is still judged, since
+    // one certificate of a key may speak for the authority where another does not (a newWithNew before its
+    // newWithOld, RFC 4210, 5.3.13).
+    std::vector<std::pair<ByteString, bool>> tried;
     for (const ByteString& cert : candidates) {
         PCertUtil2 reader;
         const ByteString publicKeyInfo = reader.getSubjectPublicKeyInfo(cert);
-        if (reader.status() != 0 || std::ranges::find(tried, publicKeyInfo) != tried.end()) continue;
-        tried.push_back(publicKeyInfo);
-        PPKIProtection protection;
-        if (protection.verifyPKIProtection(message, ProtectionKey::publicKeyInfo(publicKeyInfo)) != 0) continue;
-        if (!trust || !trust(cert)) continue;
+        if (reader.status() != 0) continue;
+        const auto seen = std::ranges::find(tried, publicKeyInfo, &std::pair<ByteString, bool>::first);
+        const bool verifies = seen != tried.end() ? seen->second : [&] {
+            PPKIProtection protection;
+            const bool result =
+                protection.verifyPKIProtection(message, ProtectionKey::publicKeyInfo(publicKeyInfo)) == 0;
+            tried.emplace_back(publicKeyInfo, result);
+            return result;
+        }();
+        if (!verifies || !trust || !trust(cert)) continue;
         signer = cert;
         return 0;
     }

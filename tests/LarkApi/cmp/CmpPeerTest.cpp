@@ -139,6 +139,8 @@ struct AnswerSigner {
 constexpr AnswerSigner kAnswerSigners[] = {
     {"", true, true, true},                      // the authority's own key
     {"any newwithold", true, true, false},       // certified by its old key
+    {"rr newwithold nwn", true, true, false},    // as an rp's signer, after a newWithNew of its key, which is not
+    {"rr rollover nwn", true, false, false},     // and the rollover's
     {"any rollover", true, false, false},        // certified by its root under its name, unless another CA does too
     {"any namesake", false, false, false},       // the peer CA's key under the authority's name
     {"any cross", false, false, false},          // the same with CROSS, the peer's word for the authority's key

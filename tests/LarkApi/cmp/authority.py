@@ -12,7 +12,8 @@ in cross.der the peer's certificate of its own key under its name; the namesake'
 the file `aia`, if there is one, followed by namesake-issuer.der and peer-issuer.der, as where their issuers are found
 (RFC 5280, 4.2.2.1). Every signed answer carries its signer's certificate and its own in extraCerts ("carry-cross"
 adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a certificate of
-its key that a stranger's key signed under the impostor's). "km-status-N" gives the KM response the status N, with its
+its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a certificate of the
+signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
 certificate and key all the same; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
@@ -358,6 +359,8 @@ class Conversation:
             carried[1:1] = [CROSS.public_bytes(DER), PEER.public_bytes(DER)]
         if "flood" in self.misdeeds:
             carried[1:1] = [FLOOD.public_bytes(DER)] * 1600
+        if "nwn" in self.misdeeds:
+            carried[:0] = [authority_cert(CA.subject, signer_key, CA.subject, signer_key).public_bytes(DER)]
         extra = tlv(0xA1, seq(*carried)) if signed else b""
         return seq(header, body, b"" if "strip" in self.misdeeds else tlv(0xA0, tlv(3, b"\0", value)), extra)
 
