@@ -138,17 +138,21 @@ int PSignedDataProcess::haveValidSignerIdentifier(const RSignerIdentifier& sid, 
     return fail(kNoSignerCert, "pPubKeyInfo", kNoSignerCertText);
 }
 
+PSignedDataProcess::IndexStamp PSignedDataProcess::currentStamp() const {
+    return {
+        .certs = m_pCerts.size(), .addedCerts = m_pAddedCerts.size(), .preferAdded = m_preferAdded, .isBuilt = true};
+}
+
+std::array<std::vector<PSignedDataProcess::Certificate>*, 2> PSignedDataProcess::searchOrder() {
+    if (m_preferAdded) return {&m_pAddedCerts, &m_pCerts};
+    return {&m_pCerts, &m_pAddedCerts};
+}
+
 PSignedDataProcess::KeyIndex& PSignedDataProcess::keyIndex() {
     KeyIndex& index = m_keyIndex;
-    if (index.isBuilt && index.certs == m_pCerts.size() && index.addedCerts == m_pAddedCerts.size() &&
-        index.preferAdded == m_preferAdded) {
-        return index;
-    }
-    index = {
-        .certs = m_pCerts.size(), .addedCerts = m_pAddedCerts.size(), .preferAdded = m_preferAdded, .isBuilt = true};
-    std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
-    std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
-    for (std::vector<Certificate>* list : {first, second}) {
+    if (index.stamp == currentStamp()) return index;
+    index = {.stamp = currentStamp()};
+    for (std::vector<Certificate>* list : searchOrder()) {
         for (Certificate& cert : *list) {
             ByteString identifier;
             if (decodeCertificate(cert, 3) != 0 ||
@@ -164,15 +168,9 @@ PSignedDataProcess::KeyIndex& PSignedDataProcess::keyIndex() {
 
 PSignedDataProcess::SignerIndex& PSignedDataProcess::signerIndex() {
     SignerIndex& index = m_signerIndex;
-    if (index.isBuilt && index.certs == m_pCerts.size() && index.addedCerts == m_pAddedCerts.size() &&
-        index.preferAdded == m_preferAdded) {
-        return index;
-    }
-    index = {
-        .certs = m_pCerts.size(), .addedCerts = m_pAddedCerts.size(), .preferAdded = m_preferAdded, .isBuilt = true};
-    std::vector<Certificate>* first = m_preferAdded ? &m_pAddedCerts : &m_pCerts;
-    std::vector<Certificate>* second = m_preferAdded ? &m_pCerts : &m_pAddedCerts;
-    for (std::vector<Certificate>* list : {first, second}) {
+    if (index.stamp == currentStamp()) return index;
+    index = {.stamp = currentStamp()};
+    for (std::vector<Certificate>* list : searchOrder()) {
         for (Certificate& cert : *list) {
             if (decodeCertificate(cert, 3) != 0) {
                 index.undecodable = &cert;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -69,24 +70,29 @@ private:
         bool isSigner = false;
     };
 
+    /// The lists, and their order and sizes, that an index was built from: it is built again when they change.
+    struct IndexStamp {
+        size_t certs = 0, addedCerts = 0;
+        bool preferAdded = false, isBuilt = false;
+        bool operator==(const IndexStamp&) const = default;
+    };
+
     /// The certificates by serial number and issuer, in the order in which they are searched, built at the first
     /// look-up: each SignerInfo then costs one preparation of its issuer and one look-up, never a comparison with
     /// every certificate.
     struct SignerIndex {
+        IndexStamp stamp;
         std::unordered_map<std::string, Certificate*> byIssuerAndSerial;  ///< the first certificate of each key
         Certificate* undecodable = nullptr;  ///< the first that does not decode: the search stops there
-        size_t certs = 0, addedCerts = 0;
-        bool preferAdded = false, isBuilt = false;
     };
 
     /// The certificates by the identifier of their key (signerKeyIdentifier), built at the first look-up of a
     /// subjectKeyIdentifier: each identifier is made once, not once for every SignerInfo.
     struct KeyIndex {
+        IndexStamp stamp;
         std::unordered_map<std::string, Certificate*> byKeyIdentifier;  ///< the first certificate of each identifier
         /// The first that does not decode or names no key: the search stops there.
         Certificate* unidentified = nullptr;
-        size_t certs = 0, addedCerts = 0;
-        bool preferAdded = false, isBuilt = false;
     };
 
     /// What it takes to verify one SignerInfo.
@@ -107,6 +113,9 @@ private:
     int processCertificateSet(const RCertificateSet& certificates);
     int addCertificationPath(ByteView der);
     int haveValidSignerIdentifier(const RSignerIdentifier& sid, Certificate*& found);
+    IndexStamp currentStamp() const;
+    /// The two lists of certificates in the order in which they are searched.
+    std::array<std::vector<Certificate>*, 2> searchOrder();
     SignerIndex& signerIndex();
     KeyIndex& keyIndex();
     int signerKeyIdentifier(RTBSCertificate& cert, ByteString& identifier);
