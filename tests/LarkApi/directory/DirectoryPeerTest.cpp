@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 #include "support/Der.h"
 #include "support/HttpServer.h"
 #include "support/PeakMemory.h"
+#include "support/PrivateHosts.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/Issuer.h"
@@ -193,6 +195,73 @@ TEST(DirectoryPeer, AllAddressesOfANameShareOneDeadline) {
     const auto fetchStart = std::chrono::steady_clock::now();
     EXPECT_EQ(fetchByLdap({*handle, nullptr}, {.host = "127.0.0.3", .port = port}, ldap_attribute::kCrl, values), 6005);
     EXPECT_LT(std::chrono::steady_clock::now() - fetchStart, 3s);
+
+    // A name that the resolver gives as the five silent addresses, as the files backend of the name service gives every
+    // address of the lines that name it (RFC 6761, 6.2 keeps .test for such names), holds each export that fetches from
+    // it for one time-out. The child process that sees these hosts keeps the silent listeners open.
+    constexpr const char* kName = "five.larkspur.test";
+    std::string hosts = "127.0.0.1 localhost\n";
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        hosts += std::string(address) + ' ' + kName + '\n';
+    }
+    const std::string at = std::string(kName) + ':' + std::to_string(port);
+    const std::string ldapUrl = "ldap://" + at + "/cn=CA";
+    const std::string httpUrl = "http://" + at + "/ca.crl";
+    const auto issuedNaming = [&](const std::string& url) {
+        const std::string points = "crlDistributionPoints = URI:" + url + "\n";
+        return issueCertificate({.issuer = TestPki::root(), .extensions = userExtensions() + points}).certificate;
+    };
+    const ByteString byLdap = issuedNaming(ldapUrl);
+    const ByteString byHttp = issuedNaming(httpUrl);
+    const std::string outcome = runWithHosts(hosts, [&] {
+        std::vector<platform::Ipv4Address> resolved;
+        ASSERT_EQ(platform::Socket::resolveAll(kName, resolved), 0);
+        EXPECT_THAT(resolved, testing::UnorderedElementsAreArray(addresses));
+        const struct {
+            const char* name;
+            std::function<int(const Handle&)> call;
+            int status;
+        } cases[] = {
+            {"LDAP URL",
+             [&](const Handle& h) { return LARK_DIRX_GetDataByURL(h, LARK_DATA_CRL, ldapUrl.c_str(), Out()); },
+             LARK_ERR_LDAP_SEARCH},
+            {"HTTP URL",
+             [&](const Handle& h) { return LARK_DIRX_GetDataByURL(h, LARK_DATA_CRL, httpUrl.c_str(), Out()); },
+             LARK_ERR_HTTP_CONNECT},
+            {"LDAP distribution point",
+             [&](const Handle& h) {
+                 return LARK_CERT_Verify(h, In(byLdap), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
+             },
+             LARK_ERR_CRL_FETCH},
+            {"HTTP distribution point",
+             [&](const Handle& h) {
+                 return LARK_CERT_Verify(h, In(byHttp), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
+             },
+             LARK_ERR_CRL_FETCH},
+        };
+        // Side by side, each with a handle of its own, so that the whole takes one time-out.
+        std::vector<std::thread> calls;
+        for (const auto& each : cases) {
+            calls.emplace_back([&each, kName] {
+                const auto& [name, call, status] = each;
+                SCOPED_TRACE(name);
+                const Handle fresh;
+                fresh.configure("[LARK_OPTION]\nTIME_OUT=2");
+                ASSERT_EQ(LARK_CERT_AddTrustedCert(fresh, In(TestPki::root().certificate)), LARK_OK);
+                // Given the issuer, the verification fetches only the CRL.
+                ASSERT_EQ(LARK_CERT_SetCaPubs(fresh, In(tlv(0x30, {TestPki::root().certificate}))), LARK_OK);
+                const auto callStart = std::chrono::steady_clock::now();
+                EXPECT_EQ(call(fresh), status) << fresh.error();
+                const auto callTook = std::chrono::steady_clock::now() - callStart;
+                EXPECT_GE(callTook, 1900ms) << fresh.error();
+                EXPECT_LT(callTook, 3s) << fresh.error();
+                std::printf("%s naming %s: %.2f s with a time-out of 2 s\n", name, kName,
+                            std::chrono::duration<double>(callTook).count());
+            });
+        }
+        for (std::thread& call : calls) call.join();
+    });
+    EXPECT_EQ(outcome, "");
 }
 
 /// Every answer that one call keeps counts against one MAX_ANSWER_MB, whatever the export: a CRL check keeps its
