@@ -21,8 +21,11 @@ using Edit = std::function<std::string(const std::string&)>;
 constexpr char kEntry[] = "cn=IVS,c=KR";
 constexpr char kSigningCache[] = "cache/IVS/IVS_SignCert.der";
 
+/// What stands between `open` and the next `close` in `text`; empty where `open` is not there.
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
-    const size_t start = text.find(open) + open.size();
+    const size_t at = text.find(open);
+    if (at == std::string::npos) return {};
+    const size_t start = at + open.size();
     return text.substr(start, text.find(close, start) - start);
 }
 
@@ -62,7 +65,10 @@ protected:
     int ask(const char* idn = nullptr) {
         const TcpServer server([&](Connection& client) {
             header = client.receiveUntil("\n\n").c_str();
-            request = client.receive(std::stoul(between(header, "Content-Length: ", "\n"))).c_str();
+            // A client that gives up before its request is refused its answer, not the test its run.
+            const std::string length = between(header, "Content-Length: ", "\n");
+            if (length.empty()) return;
+            request = client.receive(std::stoul(length)).c_str();
             response = respond();
             client.send("HTTP/1.0 200 OK\nContent-Length: " + std::to_string(response.size()) + "\n\n" + response);
         });
