@@ -33,6 +33,8 @@ constexpr char kBoth[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=us
 constexpr char kCaMakesKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=ca$";
 constexpr char kCaKeepsKmKey[] = "gen_cert=both$alg_name=RSA$alg_info=1024$km_key_gen=user$km_key_backup=ca$";
 constexpr char kConfirmed[] = "confirmed;";
+constexpr char kCaDn[] = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
+constexpr char kRootDn[] = "cn=Root CA,ou=Test,o=Larkspur,c=KR";
 
 struct Misdeed {
     const char* trick;
@@ -132,7 +134,7 @@ constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence:
 /// its own key, or a new key that its old key or its own issuer certifies, on a path that the holder knows, is.
 struct AnswerSigner {
     const char* trick;
-    bool onKnownPath;  ///< the authority when the holder's caPubs give its path
+    bool onKnownPath;  ///< the authority when the holder's caPubs, or its certificate's address, give its path
     bool besideCross;  ///< and still when they hold a cross-certificate of its key too
     bool alone;        ///< the authority whatever the holder knows
 };
@@ -160,7 +162,8 @@ int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_l
                              return trick.starts_with(request);
                          });
     if (!applies) return LARK_OK;
-    if (signer.alone || (evidence == Evidence::CaPubs && signer.onKnownPath) ||
+    const bool isPathKnown = evidence == Evidence::Addresses || evidence == Evidence::CaPubs;
+    if (signer.alone || (isPathKnown && signer.onKnownPath) ||
         (evidence == Evidence::CaPubsAndCross && signer.besideCross)) {
         return LARK_OK;
     }
@@ -169,6 +172,15 @@ int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_l
 
 /// The statuses that the KM certificate's own response may have while it still carries the certificate and key.
 constexpr const char* kKmStatuses[] = {"km-status-1", "km-status-2", "km-status-3", "km-status-4"};
+
+/// Holds the authority's certificate and its root's, at the address that the holder's certificates name: the
+/// authority's own names none, and so the same directory is asked for its issuer too (RFC 5280, 4.2.2.1).
+struct HolderIssuers : Slapd {
+    HolderIssuers() {
+        publish(kCaDn, "cACertificate", {TestPki::ca().certificate});
+        publish(kRootDn, "cACertificate", {TestPki::root().certificate});
+    }
+};
 
 class Cmp : public testing::Test {
 protected:
@@ -182,6 +194,7 @@ protected:
         openssl.putIdentity("ca", TestPki::ca());
         openssl.putIdentity("root", TestPki::root());
         openssl.put("aia", issuers.url("/"));
+        openssl.put("holder-aia", holderIssuers.url(std::string(kCaDn) + "?cACertificate"));
         openssl.put("settings", kBoth);
         openssl.put("trick", "");
         return "/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/authority.py")) + ' ' + std::to_string(port);
@@ -286,11 +299,12 @@ protected:
 
     const OpenSsl openssl;
     const int port = unusedPort();
-    /// Serves the issuers that the namesake's and its peer's certificates name.
+    /// Serves the issuers that the namesake's, its peer's and the rolled-over certificates name.
     const HttpServer issuers{[&](const HttpRequest& request) {
         if (request.path == "/namesake-issuer.der") return httpResponse(openssl.get("peer.der"));
         return httpResponse(TestPki::root().certificate);
     }};
+    const HolderIssuers holderIssuers;
     BackgroundProcess authority{startCommand(), openssl.path()};
     const SoftHsm hsm;
     const Handle handle{"DEBUG"};

@@ -8,12 +8,13 @@ in a certificate that signs itself; a rolled-over one, which its root certifies 
 (RFC 4210, 5.3.13), which its old key certifies, also expired, not yet valid and without keyCertSign ("nwo-expired",
 "nwo-future", "nwo-nosign"); and a namesake's, under its name in a certificate of a peer CA that its root certifies. It
 leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der, namesake.der and peer.der, and
-in cross.der the peer's certificate of its own key under its name; the namesake's and the peer's name the address in
-the file `aia`, if there is one, followed by namesake-issuer.der and peer-issuer.der, as where their issuers are found
-(RFC 5280, 4.2.2.1). Every signed answer carries its signer's certificate and its own in extraCerts ("carry-cross"
-adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a certificate of
-its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a certificate of the
-signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
+in cross.der the peer's certificate of its own key under its name; the namesake's, the peer's and the rolled-over one
+name the address in the file `aia`, if there is one, followed by namesake-issuer.der, peer-issuer.der and
+rolled-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1), and what it issues names the address in the
+file `holder-aia`, if there is one. Every signed answer carries its signer's certificate and its own in extraCerts
+("carry-cross" adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a
+certificate of its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a
+certificate of the signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
 certificate and key all the same; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
@@ -213,8 +214,10 @@ def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, Fal
 ROLLED_KEY, IMPOSTOR_KEY, PEER_KEY, NAMESAKE_KEY, VID_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(5)]
 PEER_NAME = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Peer CA")])
 AIA = read("aia").decode() if os.path.exists("aia") else None
+HOLDER_AIA = read("holder-aia").decode() if os.path.exists("holder-aia") else None
 PEER = authority_cert(PEER_NAME, PEER_KEY, ROOT.subject, ROOT_KEY, AIA and AIA + "peer-issuer.der")
-SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROOT_KEY), ROLLED_KEY),
+SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROOT_KEY,
+                                       AIA and AIA + "rolled-issuer.der"), ROLLED_KEY),
            "newwithold": (authority_cert(CA.subject, ROLLED_KEY, CA.subject, CA_KEY), ROLLED_KEY),
            "impostor": (authority_cert(CA.subject, IMPOSTOR_KEY, CA.subject, IMPOSTOR_KEY), IMPOSTOR_KEY),
            "namesake": (authority_cert(CA.subject, NAMESAKE_KEY, PEER_NAME, PEER_KEY,
@@ -250,11 +253,16 @@ maced = []
 def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject):
     usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
     is_kcdsa = isinstance(public_key, KcdsaKey)
-    cert = x509.CertificateBuilder(
+    builder = x509.CertificateBuilder(
         issuer, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
         KM_KEY.public_key() if is_kcdsa else public_key,
         0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
-    ).add_extension(usage, True).sign(issuer_key, hashes.SHA256())
+    ).add_extension(usage, True)
+    if HOLDER_AIA:  # where the authority's own certificate is found (RFC 5280, 4.2.2.1)
+        location = x509.UniformResourceIdentifier(HOLDER_AIA)
+        builder = builder.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
+            x509.oid.AuthorityInformationAccessOID.CA_ISSUERS, location)]), False)
+    cert = builder.sign(issuer_key, hashes.SHA256())
     if is_kcdsa:  # the key of the stand-in is replaced, and the certificate signed again
         fields = children(children(cert.public_bytes(DER))[0])
         fields[6] = public_key.key_info
