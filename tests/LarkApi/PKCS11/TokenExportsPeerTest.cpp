@@ -456,8 +456,10 @@ TEST_F(SoftToken, BothSpellingsOfABlockLoadOneKey) {
 // A key that the token will not let sign has a decoy secret drawn for the handle. Where getrandom fails, that secret
 // is not there: the call fails with LARK_ERR_RANDOM rather than go on under the decoy of an empty secret, which the
 // forger can compute and encrypt his own text under; and the draw is made again at the next call.
-TEST_F(SoftToken, WithoutRandomBytesNoForgedEnvelopeOpens) {
+TEST_F(Relayed, WithoutRandomBytesNoForgedEnvelopeOpens) {
     useDecryptionKey();
+    constexpr ck::CK_RV kKeyFunctionNotPermitted = 0x68;
+    relay->refusals["C_SignInit"] = kKeyFunctionNotPermitted;
     const ByteString message = openssl.bytes("cms -encrypt -binary -aes128 -in text -outform DER alice.pem");
     const ByteString iv = derContents(derAt(message, {1, 0, 2, 1, 1}));
     constexpr char kForgersText[] = "the forger's own text";
@@ -474,7 +476,7 @@ TEST_F(SoftToken, WithoutRandomBytesNoForgedEnvelopeOpens) {
             derReplace(derReplace(message, {1, 0, 1, 0, 3}, tlv(0x04, {block})), {1, 0, 2, 2}, tlv(0x80, {content})));
     }
     const Handle fresh;
-    ASSERT_EQ(LARK_MEDIA_Load(fresh, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_Load(fresh, relay->path()), LARK_OK);
     ASSERT_EQ(LARK_PKCS11_OpenSession(fresh, SoftHsm::kPin), LARK_OK) << fresh.error();
     std::vector<std::pair<int, ByteString>> withoutEntropy;
     std::thread([&] {
