@@ -65,12 +65,6 @@ int checkKeyPair(ApiCall& call, const Credential& credential) {
         formatText("CA가 보낸 %s 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", credential.type.c_str()), pair);
 }
 
-ByteString subjectOf(ByteView cert) {
-    PCertUtil2 reader;
-    ByteString subject = reader.getSubjectDN(cert);
-    return reader.status() == 0 ? subject : ByteString();
-}
-
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs) {
     call.info().print("(IN) IDN = %s, CaCert = %s", isAbsent(inputs.idn) ? "NULL" : kMask,
                       isAbsent(inputs.caCertLocation) ? "NULL" : inputs.caCertLocation);
@@ -236,11 +230,7 @@ int Enrolment::joinRandom(Credential& first) {
 // The certificate that the genp carried, trusted by now, is the authority's: what it issues is signed by its key and
 // names it as the issuer.
 int Enrolment::checkIssuedBy(ByteView cert) {
-    PCertUtil2 issued;
-    PCertUtil authority;
-    const ByteString issuer = issued.getIssuerDN(cert);
-    if (issued.status() == 0 && authority.parseCertificate(store().m_bsCaCert) == 0 &&
-        authority.getSubjectDN() == issuer && authority.status() == 0 && certifies(store().m_bsCaCert, cert)) {
+    if (sameName(store().m_bsCaCert, NameOf::Subject, cert, NameOf::Issuer) && certifies(store().m_bsCaCert, cert)) {
         return LARK_OK;
     }
     return call().failCore(m_wording.badAnswer, "The certificate is not issued by the key of the CA certificate.");
@@ -252,10 +242,10 @@ int Enrolment::checkSubjects(const Credentials& credentials) {
     const ByteString* renewed = m_exchange.vouchedCert();
     const auto signing = std::ranges::find_if(credentials, &Credential::isSign);
     if (!renewed && signing == credentials.end()) return LARK_OK;
-    const ByteString expected = subjectOf(renewed ? *renewed : signing->cert);
+    const ByteView expected = renewed ? ByteView(*renewed) : ByteView(signing->cert);
     for (const Credential& credential : credentials) {
         if (!renewed && !credential.isKm()) continue;
-        if (expected.empty() || subjectOf(credential.cert) != expected) {
+        if (!sameName(credential.cert, NameOf::Subject, expected, NameOf::Subject)) {
             return call().failCore(m_wording.badAnswer, "The certificate names another subject.");
         }
     }

@@ -65,8 +65,6 @@ private:
 };
 
 void logIdentityInputs(const ApiCall& call, IdentityInputs inputs);
-/// The text of the certificate's subject; empty when it cannot be read.
-ByteString subjectOf(ByteView cert);
 /// LARK_ERR_KEY_PAIR_MISMATCH unless the credential's key, if it has one, is the private half of its certificate's.
 int checkKeyPair(ApiCall& call, const Credential& credential);
 

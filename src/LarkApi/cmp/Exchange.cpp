@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RPCaPubs.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
@@ -45,6 +47,19 @@ const char* nameOfStatus(int pkiStatus) {
 
 bool certifies(ByteView issuerCert, ByteView cert) {
     return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuerCert), cert) == 0;
+}
+
+std::optional<PreparedName> nameOf(ByteView cert, NameOf which) {
+    RCertificate decoded;
+    if (decoded.fromASN1Object(cert, Copy::No) != 0) return std::nullopt;
+    const RTBSCertificate& tbs = decoded.m_tbsCertificate;
+    return PreparedName(which == NameOf::Subject ? tbs.m_subject : tbs.m_issuer);
+}
+
+bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondName) {
+    const std::optional<PreparedName> one = nameOf(first, firstName);
+    const std::optional<PreparedName> other = nameOf(second, secondName);
+    return one && other && one->compare(*other) == 0;
 }
 
 void logAuthority(const ApiCall& call, Authority authority) {
@@ -131,11 +146,7 @@ void Exchange::findOldAuthority() {
         const int count = isComposed ? path.certCount() : 0;
         if (isComposed && std::ranges::find(roots, path.getCert(0)) != roots.end()) {
             const ByteString old = path.getCert(count - 2);
-            PCertUtil2 vouched;
-            PCertUtil2 authority;
-            const ByteString issuerName = vouched.getIssuerDN(*m_vouchedCert);
-            if (vouched.status() == 0 && authority.getSubjectDN(old) == issuerName && authority.status() == 0 &&
-                verifies(old, *m_vouchedCert)) {
+            if (sameName(old, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) && verifies(old, *m_vouchedCert)) {
                 m_oldCa = old;
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
                 // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
@@ -152,14 +163,20 @@ void Exchange::findOldAuthority() {
 bool Exchange::isCrossCertified(ByteView old, ByteView list) {
     PCertUtil2 reader;
     const ByteString key = reader.getSubjectPublicKeyInfo(old);
-    const ByteString subject = reader.getSubjectDN(old);
-    const ByteString issuer = reader.getIssuerDN(old);
+    const std::optional<PreparedName> subject = nameOf(old, NameOf::Subject);
+    const std::optional<PreparedName> issuer = nameOf(old, NameOf::Issuer);
     RPCaPubs certs;
-    if (reader.status() != 0 || certs.fromASN1Object(list, Copy::No) != 0) return true;
+    if (reader.status() != 0 || !subject || !issuer || certs.fromASN1Object(list, Copy::No) != 0) return true;
     for (const ByteView cert : certs) {
         PCertUtil2 other;
-        if (other.getSubjectPublicKeyInfo(cert) == key && other.getSubjectDN(cert) == subject &&
-            other.getIssuerDN(cert) != issuer && other.status() == 0) {
+        if (other.getSubjectPublicKeyInfo(cert) != key || other.status() != 0) continue;
+        const std::optional<PreparedName> otherSubject = nameOf(cert, NameOf::Subject);
+        const std::optional<PreparedName> otherIssuer = nameOf(cert, NameOf::Issuer);
+        if (!otherSubject || !otherIssuer) continue;
+        // Where a name cannot be told from OLD's, the doubt counts for a cross-certificate: (c) is then not applied.
+        const int subjectDiffers = otherSubject->compare(*subject);
+        if (subjectDiffers != UDNSettings::kCountMismatch && subjectDiffers != UDNSettings::kRdnMismatch &&
+            otherIssuer->compare(*issuer) != 0) {
             return true;
         }
     }
@@ -181,14 +198,13 @@ bool Exchange::verifies(ByteView issuerCert, ByteView cert) {
 bool Exchange::isCaUnderOldName(ByteView cert) {
     PCertUtil reader;
     PCertUtil2 dates;
-    PCertUtil2 old;
     bool isCa = false;
     i64 notBefore = 0;
     i64 notAfter = 0;
     if (reader.parseCertificate(cert) != 0 || reader.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
     const ByteString usage = reader.get_KeyUsage_value();
     if (reader.status() != 0 || usage.empty() || (usage[0] & keyUsage::kKeyCertSign) == 0) return false;
-    if (reader.getSubjectDN() != old.getSubjectDN(m_oldCa) || reader.status() != 0 || old.status() != 0) return false;
+    if (!sameName(cert, NameOf::Subject, m_oldCa, NameOf::Subject)) return false;
     if (dates.setCertificate(cert) != 0 || dates.getValidityNotBefore_value(notBefore) != 0 ||
         dates.getValidityNotAfter_value(notAfter) != 0) {
         return false;
@@ -210,11 +226,7 @@ int Exchange::checkIdentityCert(ByteView cert) {
                          formatText("신원확인 정보를 암호화할 인증서가 CA의 것이 아닙니다. (%s)", reason));
     };
     if (m_vouchedCert) return trusts(cert) ? LARK_OK : refuse("갱신할 인증서를 발급한 CA가 보증하지 않음");
-    PCertUtil authority;
-    PCertUtil holder;
-    if (store.m_bsCaCert.empty() || authority.parseCertificate(store.m_bsCaCert) != 0 ||
-        holder.parseCertificate(cert) != 0 || holder.getSubjectDN() != authority.getSubjectDN() ||
-        holder.status() != 0 || authority.status() != 0) {
+    if (store.m_bsCaCert.empty() || !sameName(cert, NameOf::Subject, store.m_bsCaCert, NameOf::Subject)) {
         return refuse("CA의 이름이 아님");
     }
     if (checkCertKeyUsage(call, CertPurpose::Encryption, cert) != LARK_OK) return refuse("암호화용이 아님");

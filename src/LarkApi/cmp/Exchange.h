@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ASN1Pkix/name/PreparedName.h"
 #include "LarkApi/cmp/Exchanges.h"
 #include "LarkApi/net/CTCPComm.h"
 #include "NvProcess/cmp/CmpResponseBase.h"
@@ -146,5 +147,14 @@ private:
 void logAuthority(const ApiCall& call, Authority authority);
 /// Whether the key of `issuerCert` verifies the signature of `cert`.
 bool certifies(ByteView issuerCert, ByteView cert);
+
+/// Which of a certificate's two names.
+enum class NameOf : u8 { Subject, Issuer };
+/// The name, prepared for the comparison of RFC 5280, 7.1; none when the certificate does not decode.
+std::optional<PreparedName> nameOf(ByteView cert, NameOf which);
+/// Whether a name of `first` and one of `second` are one name as RFC 5280, 7.1 compares them: string type, case and
+/// insignificant spaces aside (RFC 4518), RDN by RDN. A certificate that does not decode, or a name that cannot be
+/// told from another, matches nothing.
+bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondName);
 
 }  // namespace Halyard

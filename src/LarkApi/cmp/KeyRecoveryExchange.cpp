@@ -36,15 +36,11 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
     }
     if (const int status = checkKeyPair(call, found)) return status;
     // The pair recovered is the holder's own, whose signing certificate asked for it.
-    const ByteString holder = subjectOf(signing.cert);
-    if (holder.empty() || subjectOf(found.cert) != holder) {
+    if (!sameName(found.cert, NameOf::Subject, signing.cert, NameOf::Subject)) {
         return call.fail(LARK_ERR_CMP_BAD_KRP, "복구된 키분배용 인증서가 서명용 인증서와 다른 주체의 것입니다.");
     }
     // And the authority of the genp issued it: its key signs it, under its name.
-    PCertUtil2 issued;
-    PCertUtil2 caCert;
-    const ByteString issuer = issued.getIssuerDN(found.cert);
-    if (issued.status() != 0 || caCert.getSubjectDN(store.m_bsCaCert) != issuer || caCert.status() != 0 ||
+    if (!sameName(store.m_bsCaCert, NameOf::Subject, found.cert, NameOf::Issuer) ||
         !certifies(store.m_bsCaCert, found.cert)) {
         return call.fail(LARK_ERR_CMP_BAD_KRP, "복구된 키분배용 인증서를 CA 인증서의 키가 발급하지 않았습니다.");
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "LarkApi/cmp/Exchange.h"
@@ -850,7 +851,9 @@ TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
 
 /// A three-level PKI that OpenSSL makes: a root, an intermediate CA that certifies the authority, the holder's
 /// certificate, the authority's rollover under the intermediate, and a peer CA under the root with its namesake of the
-/// authority and its cross-certificate of the authority's key.
+/// authority and its cross-certificate of the authority's key. Each of the authority's names is made once more spelt
+/// otherwise, in capitals and as a PrintableString, which RFC 5280, 7.1 holds for the same name: the authority's
+/// certificate (whose key issues a second holder), the rollover, the namesake and the cross-certificate.
 class ThreeLevels {
 public:
     ThreeLevels() {
@@ -870,6 +873,12 @@ public:
         issue("peer", "peer", "Peer3", "root", "ca.ext", 3690);
         issue("namesake", "namesake", "Authority3", "peer", "ca.ext", 3680);
         issue("cross", "ca", "Authority3", "peer", "ca.ext", 3680);
+        openssl.put("printable.cnf", "[req]\ndistinguished_name=dn\nstring_mask=default\n[dn]\n");
+        issue("respelt-ca", "ca", "AUTHORITY3", "ica", "ca.ext", 3680, kPrintable);
+        issue("respelt-holder", "holder", "Holder3", "respelt-ca", "holder.ext", 3670);
+        issue("respelt-rolled", "rolled", "AUTHORITY3", "ica", "ca.ext", 3680, kPrintable);
+        issue("respelt-namesake", "namesake", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
+        issue("respelt-cross", "ca", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
     }
 
     ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
@@ -880,47 +889,59 @@ public:
     }
 
 private:
+    static constexpr char kPrintable[] = " -config printable.cnf";
+
     /// `name`.pem for the key `key`.key, made if need be, under `subject`, by `issuer`, for `days`: none outlives
     /// its issuer.
     void issue(const std::string& name, const std::string& key, const std::string& subject, const std::string& issuer,
-               const char* extensions, int days) const {
+               const char* extensions, int days, const char* request = "") {
         const std::string keyOption = name == key ? "-newkey rsa:2048 -nodes -keyout " : "-key ";
-        openssl.run("req -new " + keyOption + key + ".key -subj /CN=" + subject + " -out " + name + ".csr 2>/dev/null");
-        openssl.run("x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
+        openssl.run("req -new" + std::string(request) + " " + keyOption + key + ".key -subj /CN=" + subject + " -out " +
+                    name + ".csr 2>/dev/null");
+        m_keys[name] = key;
+        openssl.run("x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + m_keys.at(issuer) +
                     ".key -CAcreateserial -days " + std::to_string(days) + " -extfile " + extensions + " -out " + name +
                     ".pem 2>/dev/null");
     }
 
     const OpenSsl openssl;
+    /// The key of each certificate made.
+    std::map<std::string, std::string> m_keys{{"root", "root"}};
 };
 
 // In a three-level PKI the rollover that the intermediate certifies is the authority, where the holder's caPubs give
 // the path; the peer's namesake never is, and a cross-certificate of the authority's key by the peer among them stops
-// the rollover too, whatever the order of the caPubs.
+// the rollover too, whatever the order of the caPubs. The names are compared as RFC 5280 compares them: spelt
+// otherwise, each is the same name, for the holder's issuer as for the rollover, the namesake and the cross-certificate.
 TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
     const ThreeLevels pki;
     const struct {
         const char* what;
+        const char* holder;
         ByteString caPubs;
         bool rolled;
     } cases[] = {
-        {"caPubs", pki.list({"root", "ica", "ca", "peer"}), true},
-        {"caPubs with the cross-certificate after", pki.list({"root", "ica", "ca", "peer", "cross"}), false},
-        {"caPubs with the cross-certificate first", pki.list({"root", "cross", "peer", "ica", "ca"}), false},
+        {"caPubs", "holder", pki.list({"root", "ica", "ca", "peer"}), true},
+        {"caPubs with the cross-certificate after", "holder", pki.list({"root", "ica", "ca", "peer", "cross"}), false},
+        {"caPubs with the cross-certificate first", "holder", pki.list({"root", "cross", "peer", "ica", "ca"}), false},
+        {"the holder's issuer respelt", "respelt-holder", pki.list({"root", "ica", "ca", "peer"}), true},
+        {"the cross-certificate respelt", "holder", pki.list({"root", "ica", "ca", "peer", "respelt-cross"}), false},
+        {"both respelt", "respelt-holder", pki.list({"root", "respelt-cross", "peer", "ica", "ca"}), false},
     };
-    for (const auto& [what, caPubs, rolled] : cases) {
+    for (const auto& [what, holder, caPubs, rolled] : cases) {
         SCOPED_TRACE(what);
         const Handle handle;
         ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(pki.der("root"))), LARK_OK);
         ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(caPubs)), LARK_OK);
         ApiCall call(*handle, "LARK_CMP_CertUpdate");
         Exchange exchange(call, {kHost, 1});
-        exchange.requireIssuerOf(pki.der("holder"));
+        exchange.requireIssuerOf(pki.der(holder));
         EXPECT_TRUE(exchange.trusts(pki.der("ca")));
         EXPECT_EQ(exchange.trusts(pki.der("rolled")), rolled) << handle.error();
-        EXPECT_FALSE(exchange.trusts(pki.der("namesake")));
-        EXPECT_FALSE(exchange.trusts(pki.der("peer")));
-        EXPECT_FALSE(exchange.trusts(pki.der("ica")));
+        EXPECT_EQ(exchange.trusts(pki.der("respelt-rolled")), rolled) << handle.error();
+        for (const char* refused : {"namesake", "respelt-namesake", "peer", "ica"}) {
+            EXPECT_FALSE(exchange.trusts(pki.der(refused))) << refused;
+        }
     }
 }
 
