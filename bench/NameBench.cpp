@@ -9,6 +9,7 @@
 #include "support/Api.h"
 #include "support/CaPubs.h"
 #include "support/Der.h"
+#include "support/TestPki.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
 
@@ -200,6 +201,46 @@ void keyIdentifiers(Table& table, size_t count, size_t keySize) {
                 .runs = 3});
 }
 
+/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo and, ahead of her certificate, `count`
+/// certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found and
+/// verifies.
+void sealedSigners(Table& table, size_t count) {
+    const Identity& alice = TestPki::alice();
+    const Identity& bob = TestPki::bob();
+    const Handle handle;
+    Out made;
+    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
+                                          In(alice.key),
+                                          In(bob.certificate), In("content"), LARK_CIPHER_SEED, made) == LARK_OK);
+    const ByteString bare = derContents(derAt(made.copy(), {1}));
+    ByteString issuer = derAt(alice.certificate, {0, 3});
+    issuer[issuer.size() - 1] ^= 1;
+    const ByteString decoy = derReplace(alice.certificate, {0, 3}, issuer);
+    const ByteString signer = derAt(bare, {5, 0});
+    ByteString certificates;
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) {
+        certificates += decoy;
+        signerInfos += signer;
+    }
+    certificates += alice.certificate;
+    ByteString message = derReplace(derReplace(bare, {5}, tlv(0x31, {signerInfos})), {4}, tlv(0xA0, {certificates}));
+    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
+
+    const std::string size = thousands(count);
+    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + size + " SignerInfos x " + size +
+                        " certificates of the signer's serial",
+                .ours =
+                    [&] {
+                        Out content;
+                        Out cert;
+                        require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
+                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                    },
+                .limitSeconds = 1,
+                .runs = 3});
+}
+
 const Suite kSuite("Names", [](Table& table) {
     directoryNames(table, 500, 100);
     directoryNames(table, 1000, 100);
@@ -209,6 +250,8 @@ const Suite kSuite("Names", [](Table& table) {
     constraints(table, 10000);
     signers(table, 500);
     signers(table, 1000);
+    sealedSigners(table, 4000);
+    sealedSigners(table, 8000);
 });
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr char kParseFirst[] = "Use parseSignedAndEnvelopedData() at first.";
 int PSignedAndEnvelopedDataProcess::parseSignedAndEnvelopedData(ByteView der, bool decodeOnly) {
     enter();
     m_certs.clear();
+    m_signerIndex.reset();
     m_pSignedAndEnvData.reset();
     ByteView bare;
     if (const int site = unwrapMessage(kSignedAndEnvelopedDataKind, der, bare)) return site;
@@ -145,6 +146,7 @@ int PSignedAndEnvelopedDataProcess::decryptEncryptedContent(ByteView algorithm, 
 int PSignedAndEnvelopedDataProcess::processExtendedCertificatesAndCertificates() {
     enter();
     m_certs.clear();
+    m_signerIndex.reset();
     for (const ByteView der : m_pSignedAndEnvData->m_certificates) {
         Certificate& cert = m_certs.emplace_back();
         cert.der = der;
@@ -190,24 +192,23 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
     return key.verifySignatureWithCert(cert, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
 }
 
-// By serial first, and then by the issuer, each name prepared once: signers times certificates never multiplies a
-// preparation.
+// The certificates are indexed by serial and prepared issuer once, at the first signer, so that signers and
+// certificates add up rather than multiply; of two that match one signer, the first in the message is taken.
 int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert) {
     enter();
-    std::optional<PreparedName> signerIssuer;
-    for (Certificate& candidate : m_certs) {
-        const RTBSCertificate& tbs = candidate.decoded.m_certificate.m_tbsCertificate;
-        if (!sameSerial(signer, tbs)) continue;
-        if (!identicalIssuer(signer, tbs)) {
-            if (!signerIssuer) signerIssuer.emplace(signer.m_issuer);
-            if (!candidate.issuer) candidate.issuer.emplace(tbs.m_issuer);
-            if (signerIssuer->key() != candidate.issuer->key()) continue;
+    if (!m_signerIndex) {
+        auto& index = m_signerIndex.emplace();
+        for (Certificate& candidate : m_certs) {
+            const RTBSCertificate& tbs = candidate.decoded.m_certificate.m_tbsCertificate;
+            index.try_emplace(issuerAndSerialKey(tbs.getSerialNumber(), PreparedName(tbs.m_issuer)), &candidate);
         }
-        candidate.isSigner = true;
-        cert = candidate.der;
-        return 0;
     }
-    return fail(5, "bExist", kNoSignerCert);
+    const auto found =
+        m_signerIndex->find(issuerAndSerialKey(signer.m_serialNumber.getMagnitude(), PreparedName(signer.m_issuer)));
+    if (found == m_signerIndex->end()) return fail(5, "bExist", kNoSignerCert);
+    found->second->isSigner = true;
+    cert = found->second->der;
+    return 0;
 }
 
 }  // namespace Halyard

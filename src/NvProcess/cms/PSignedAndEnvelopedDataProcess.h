@@ -2,11 +2,12 @@
 
 #include <deque>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "ASN1Pkix/cms/RExtendedCertificateOrCertificate.h"
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/cms/RSignedAndEnvelopedData.h"
-#include "ASN1Pkix/name/PreparedName.h"
 #include "NvProcess/cms/CmsDecryptor.h"
 
 namespace Halyard {
@@ -45,7 +46,6 @@ private:
         ByteView der;
         RExtendedCertificateOrCertificate decoded;
         bool isSigner = false;
-        std::optional<PreparedName> issuer;  ///< prepared at the first signer whose serial is this one's
     };
     struct OpeningSites {
         int content;
@@ -70,6 +70,8 @@ private:
     ByteView m_bsCert;
     ByteView m_bsPrivateKey;
     std::deque<Certificate> m_certs;
+    /// The first of m_certs under each issuerAndSerialKey, made at the first signer.
+    std::optional<std::unordered_map<std::string, Certificate*>> m_signerIndex;
 };
 
 }  // namespace Halyard

@@ -6,6 +6,7 @@
 #include "support/Bytes.h"
 #include "support/Der.h"
 #include "support/ErrorChain.h"
+#include "support/NameForms.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
@@ -60,6 +61,30 @@ TEST_F(SignedAndEnveloped, KeysHeldElsewhereServeBesideOthers) {
     EXPECT_EQ(reader.getSignerCert(0, cert), 0);
     EXPECT_EQ(cert, dave.certificate);
     EXPECT_EQ(reader.getSignerCert(3, cert), 3);
+}
+
+// A signer's certificate is the first whose serial and issuer are the SignerInfo's, the issuer compared as RFC 5280,
+// 7.1 compares names: a certificate of that serial and key under another issuer, ahead of it, is not taken.
+TEST_F(SignedAndEnveloped, TheSignerIsFoundByItsSerialAndIssuerAsRfc5280ComparesThem) {
+    const ByteString decoy = derReplace(alice.certificate, {0, 3}, derAt(bob.certificate, {0, 5}));
+    ASSERT_EQ(builder.addCaPubs(tlv(0x30, {decoy})), 0);
+    const ByteString message = signedByAlice();
+    ASSERT_EQ(derAt(message, {4, 0}), decoy);
+    for (const auto& [label, issuer, isSame] : respellings(derAt(alice.certificate, {0, 3}))) {
+        SCOPED_TRACE(label);
+        const ByteString respelt = derReplace(message, {5, 0, 1, 0}, issuer);
+        const int result = reader.parseSignedAndEnvelopedData(respelt);
+        if (!isSame) {
+            EXPECT_NE(result, 0);
+            EXPECT_THAT(errorChain(reader), HasSubstr("Signer Certificate does not exist."));
+            continue;
+        }
+        ASSERT_EQ(result, 0) << errorChain(reader);
+        ByteString cert;
+        ASSERT_EQ(reader.getSignerCnt(), 1);
+        ASSERT_EQ(reader.getSignerCert(0, cert), 0);
+        EXPECT_EQ(cert, alice.certificate);
+    }
 }
 
 TEST_F(SignedAndEnveloped, CertificatesAreCarriedAsTheyCame) {
