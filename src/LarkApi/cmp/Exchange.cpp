@@ -56,10 +56,12 @@ std::optional<PreparedName> nameOf(ByteView cert, NameOf which) {
     return PreparedName(which == NameOf::Subject ? tbs.m_subject : tbs.m_issuer);
 }
 
+// An empty name identifies no one: the subject is then in subjectAltName (RFC 5280, 4.1.2.6), and neither an issuer
+// nor a CA has one (4.1.2.4).
 bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondName) {
     const std::optional<PreparedName> one = nameOf(first, firstName);
     const std::optional<PreparedName> other = nameOf(second, secondName);
-    return one && other && one->compare(*other) == 0;
+    return one && other && one->count() > 0 && one->compare(*other) == 0;
 }
 
 void logAuthority(const ApiCall& call, Authority authority) {

@@ -945,6 +945,36 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
     }
 }
 
+// The names that the exchange compares (the holder's and the CA's, of what is issued and recovered) identify someone:
+// an empty one, which leaves the identity to subjectAltName, matches none, nor does a certificate that does not decode.
+TEST(CmpRule, AnEmptyNameIsNoOnesName) {
+    const OpenSsl openssl;
+    const auto selfSigned = [&](const std::string& name, const char* subject) {
+        openssl.run("req -x509 -newkey rsa:2048 -nodes -keyout " + name + ".key -subj " + subject + " -days 30 -out " +
+                    name + ".pem 2>/dev/null");
+        return openssl.bytes("x509 -in " + name + ".pem -outform DER");
+    };
+    const ByteString named = selfSigned("named", "/CN=Holder");
+    const ByteString empty = selfSigned("empty", "/");
+    const ByteString otherEmpty = selfSigned("other-empty", "/");
+    const ByteView undecodable = ByteView(named).first(named.size() - 1);
+    const struct {
+        const char* what;
+        ByteView first;
+        NameOf firstName;
+        ByteView second;
+        bool isSame;
+    } cases[] = {
+        {"a name and itself", named, NameOf::Subject, named, true},
+        {"two empty subjects", empty, NameOf::Subject, otherEmpty, false},
+        {"an empty subject and its own empty issuer", empty, NameOf::Issuer, empty, false},
+        {"a certificate that does not decode", undecodable, NameOf::Subject, undecodable, false},
+    };
+    for (const auto& [what, first, firstName, second, isSame] : cases) {
+        EXPECT_EQ(sameName(first, firstName, second, NameOf::Subject), isSame) << what;
+    }
+}
+
 class TokenCmp : public Cmp {
 protected:
     void SetUp() override {
