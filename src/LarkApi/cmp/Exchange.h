@@ -111,8 +111,8 @@ private:
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
     void findOldAuthority();
     /// Whether `list`, a SEQUENCE OF Certificate, holds another certificate of the key and name of `old` from another
-    /// issuer.
-    static bool isCrossCertified(ByteView old, ByteView list);
+    /// issuer. OLD's key is the one that verifies the holder's certificate, however its SubjectPublicKeyInfo is spelt.
+    bool isCrossCertified(ByteView old, ByteView list);
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.

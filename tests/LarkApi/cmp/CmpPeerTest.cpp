@@ -853,7 +853,8 @@ TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
 /// certificate, the authority's rollover under the intermediate, and a peer CA under the root with its namesake of the
 /// authority and its cross-certificate of the authority's key. Each of the authority's names is made once more spelt
 /// otherwise, in capitals and as a PrintableString, which RFC 5280, 7.1 holds for the same name: the authority's
-/// certificate (whose key issues a second holder), the rollover, the namesake and the cross-certificate.
+/// certificate (whose key issues a second holder), the rollover, the namesake and the cross-certificate; the
+/// cross-certificate's key is also spelt otherwise.
 class ThreeLevels {
 public:
     ThreeLevels() {
@@ -879,6 +880,13 @@ public:
         issue("respelt-rolled", "rolled", "AUTHORITY3", "ica", "ca.ext", 3680, kPrintable);
         issue("respelt-namesake", "namesake", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
         issue("respelt-cross", "ca", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
+        // The cross-certificate once more, its key's rsaEncryption without the NULL parameters: the same key.
+        const ByteString cross = der("cross");
+        const ByteString tbs = derReplace(derAt(cross, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
+        openssl.put("respelt-key-cross.tbs", tbs);
+        const ByteString signature = openssl.bytes("dgst -sha256 -sign peer.key respelt-key-cross.tbs");
+        openssl.put("respelt-key-cross.der", tlv(0x30, {tbs, derAt(cross, {1}), tlv(0x03, {hex("00"), signature})}));
+        openssl.run("x509 -inform DER -in respelt-key-cross.der -out respelt-key-cross.pem");
     }
 
     ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
@@ -927,6 +935,8 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         {"the holder's issuer respelt", "respelt-holder", pki.list({"root", "ica", "ca", "peer"}), true},
         {"the cross-certificate respelt", "holder", pki.list({"root", "ica", "ca", "peer", "respelt-cross"}), false},
         {"both respelt", "respelt-holder", pki.list({"root", "respelt-cross", "peer", "ica", "ca"}), false},
+        {"the cross-certificate's key respelt", "holder", pki.list({"root", "respelt-key-cross", "peer", "ica", "ca"}),
+         false},
     };
     for (const auto& [what, holder, caPubs, rolled] : cases) {
         SCOPED_TRACE(what);
