@@ -56,10 +56,12 @@ std::optional<PreparedName> nameOf(ByteView cert, NameOf which) {
     return PreparedName(which == NameOf::Subject ? tbs.m_subject : tbs.m_issuer);
 }
 
+// An empty name identifies no one: the subject is then in subjectAltName (RFC 5280, 4.1.2.6), and neither an issuer
+// nor a CA has one (4.1.2.4).
 bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondName) {
     const std::optional<PreparedName> one = nameOf(first, firstName);
     const std::optional<PreparedName> other = nameOf(second, secondName);
-    return one && other && one->compare(*other) == 0;
+    return one && other && one->count() > 0 && one->compare(*other) == 0;
 }
 
 void logAuthority(const ApiCall& call, Authority authority) {
@@ -160,16 +162,15 @@ void Exchange::findOldAuthority() {
     call.clearLastError();
 }
 
+// A key has more than one spelling (rsaEncryption with NULL parameters or none, KCDSA under either identifier): the
+// certificates of OLD's key are those whose key verifies the holder's certificate, as OLD's does.
 bool Exchange::isCrossCertified(ByteView old, ByteView list) {
-    PCertUtil2 reader;
-    const ByteString key = reader.getSubjectPublicKeyInfo(old);
     const std::optional<PreparedName> subject = nameOf(old, NameOf::Subject);
     const std::optional<PreparedName> issuer = nameOf(old, NameOf::Issuer);
     RPCaPubs certs;
-    if (reader.status() != 0 || !subject || !issuer || certs.fromASN1Object(list, Copy::No) != 0) return true;
+    if (!subject || !issuer || certs.fromASN1Object(list, Copy::No) != 0) return true;
     for (const ByteView cert : certs) {
-        PCertUtil2 other;
-        if (other.getSubjectPublicKeyInfo(cert) != key || other.status() != 0) continue;
+        if (!verifies(cert, *m_vouchedCert)) continue;
         const std::optional<PreparedName> otherSubject = nameOf(cert, NameOf::Subject);
         const std::optional<PreparedName> otherIssuer = nameOf(cert, NameOf::Issuer);
         if (!otherSubject || !otherIssuer) continue;

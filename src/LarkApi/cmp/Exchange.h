@@ -111,8 +111,8 @@ private:
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
     void findOldAuthority();
     /// Whether `list`, a SEQUENCE OF Certificate, holds another certificate of the key and name of `old` from another
-    /// issuer.
-    static bool isCrossCertified(ByteView old, ByteView list);
+    /// issuer. OLD's key is the one that verifies the holder's certificate, however its SubjectPublicKeyInfo is spelt.
+    bool isCrossCertified(ByteView old, ByteView list);
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.
@@ -153,8 +153,8 @@ enum class NameOf : u8 { Subject, Issuer };
 /// The name, prepared for the comparison of RFC 5280, 7.1; none when the certificate does not decode.
 std::optional<PreparedName> nameOf(ByteView cert, NameOf which);
 /// Whether a name of `first` and one of `second` are one name as RFC 5280, 7.1 compares them: string type, case and
-/// insignificant spaces aside (RFC 4518), RDN by RDN. A certificate that does not decode, or a name that cannot be
-/// told from another, matches nothing.
+/// insignificant spaces aside (RFC 4518), RDN by RDN. A certificate that does not decode, an empty name, or a name that
+/// cannot be told from another, matches nothing.
 bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondName);
 
 }  // namespace Halyard

@@ -853,7 +853,8 @@ TEST_F(Cmp, KcdsaSigningKeysAreEnrolledAndRenewed) {
 /// certificate, the authority's rollover under the intermediate, and a peer CA under the root with its namesake of the
 /// authority and its cross-certificate of the authority's key. Each of the authority's names is made once more spelt
 /// otherwise, in capitals and as a PrintableString, which RFC 5280, 7.1 holds for the same name: the authority's
-/// certificate (whose key issues a second holder), the rollover, the namesake and the cross-certificate.
+/// certificate (whose key issues a second holder), the rollover, the namesake and the cross-certificate; the
+/// cross-certificate's key is also spelt otherwise.
 class ThreeLevels {
 public:
     ThreeLevels() {
@@ -879,6 +880,13 @@ public:
         issue("respelt-rolled", "rolled", "AUTHORITY3", "ica", "ca.ext", 3680, kPrintable);
         issue("respelt-namesake", "namesake", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
         issue("respelt-cross", "ca", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
+        // The cross-certificate once more, its key's rsaEncryption without the NULL parameters: the same key.
+        const ByteString cross = der("cross");
+        const ByteString tbs = derReplace(derAt(cross, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
+        openssl.put("respelt-key-cross.tbs", tbs);
+        const ByteString signature = openssl.bytes("dgst -sha256 -sign peer.key respelt-key-cross.tbs");
+        openssl.put("respelt-key-cross.der", tlv(0x30, {tbs, derAt(cross, {1}), tlv(0x03, {hex("00"), signature})}));
+        openssl.run("x509 -inform DER -in respelt-key-cross.der -out respelt-key-cross.pem");
     }
 
     ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
@@ -927,6 +935,8 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         {"the holder's issuer respelt", "respelt-holder", pki.list({"root", "ica", "ca", "peer"}), true},
         {"the cross-certificate respelt", "holder", pki.list({"root", "ica", "ca", "peer", "respelt-cross"}), false},
         {"both respelt", "respelt-holder", pki.list({"root", "respelt-cross", "peer", "ica", "ca"}), false},
+        {"the cross-certificate's key respelt", "holder", pki.list({"root", "respelt-key-cross", "peer", "ica", "ca"}),
+         false},
     };
     for (const auto& [what, holder, caPubs, rolled] : cases) {
         SCOPED_TRACE(what);
@@ -942,6 +952,36 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         for (const char* refused : {"namesake", "respelt-namesake", "peer", "ica"}) {
             EXPECT_FALSE(exchange.trusts(pki.der(refused))) << refused;
         }
+    }
+}
+
+// The names that the exchange compares (the holder's and the CA's, of what is issued and recovered) identify someone:
+// an empty one, which leaves the identity to subjectAltName, matches none, nor does a certificate that does not decode.
+TEST(CmpRule, AnEmptyNameIsNoOnesName) {
+    const OpenSsl openssl;
+    const auto selfSigned = [&](const std::string& name, const char* subject) {
+        openssl.run("req -x509 -newkey rsa:2048 -nodes -keyout " + name + ".key -subj " + subject + " -days 30 -out " +
+                    name + ".pem 2>/dev/null");
+        return openssl.bytes("x509 -in " + name + ".pem -outform DER");
+    };
+    const ByteString named = selfSigned("named", "/CN=Holder");
+    const ByteString empty = selfSigned("empty", "/");
+    const ByteString otherEmpty = selfSigned("other-empty", "/");
+    const ByteView undecodable = ByteView(named).first(named.size() - 1);
+    const struct {
+        const char* what;
+        ByteView first;
+        NameOf firstName;
+        ByteView second;
+        bool isSame;
+    } cases[] = {
+        {"a name and itself", named, NameOf::Subject, named, true},
+        {"two empty subjects", empty, NameOf::Subject, otherEmpty, false},
+        {"an empty subject and its own empty issuer", empty, NameOf::Issuer, empty, false},
+        {"a certificate that does not decode", undecodable, NameOf::Subject, undecodable, false},
+    };
+    for (const auto& [what, first, firstName, second, isSame] : cases) {
+        EXPECT_EQ(sameName(first, firstName, second, NameOf::Subject), isSame) << what;
     }
 }
 
