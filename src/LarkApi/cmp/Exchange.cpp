@@ -153,7 +153,8 @@ void Exchange::findOldAuthority() {
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
                 // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
                 // neither.
-                m_oldIssuer = count >= 3 && !isCrossCertified(old, list.certs) ? path.getCert(count - 3) : old;
+                const ByteString issuer = count >= 3 ? path.getCert(count - 3) : old;
+                m_oldIssuer = issuer != old && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
                 break;
             }
         }
@@ -162,22 +163,22 @@ void Exchange::findOldAuthority() {
     call.clearLastError();
 }
 
-// A key has more than one spelling (rsaEncryption with NULL parameters or none, KCDSA under either identifier): the
-// certificates of OLD's key are those whose key verifies the holder's certificate, as OLD's does.
-bool Exchange::isCrossCertified(ByteView old, ByteView list) {
+// Both the key and the issuer are told by signatures, not by how they are spelt or named: a key has more than one
+// spelling (rsaEncryption with NULL parameters or none, KCDSA under either identifier), and another CA may bear
+// ISSUER's name. The certificates of OLD's key are those whose key verifies the holder's certificate, as OLD's does;
+// one that ISSUER's key did not sign is another issuer's.
+bool Exchange::isCrossCertified(ByteView old, ByteView issuer, ByteView list) {
     const std::optional<PreparedName> subject = nameOf(old, NameOf::Subject);
-    const std::optional<PreparedName> issuer = nameOf(old, NameOf::Issuer);
     RPCaPubs certs;
-    if (!subject || !issuer || certs.fromASN1Object(list, Copy::No) != 0) return true;
+    if (!subject || certs.fromASN1Object(list, Copy::No) != 0) return true;
     for (const ByteView cert : certs) {
         if (!verifies(cert, *m_vouchedCert)) continue;
         const std::optional<PreparedName> otherSubject = nameOf(cert, NameOf::Subject);
-        const std::optional<PreparedName> otherIssuer = nameOf(cert, NameOf::Issuer);
-        if (!otherSubject || !otherIssuer) continue;
+        if (!otherSubject) continue;
         // Where a name cannot be told from OLD's, the doubt counts for a cross-certificate: (c) is then not applied.
         const int subjectDiffers = otherSubject->compare(*subject);
         if (subjectDiffers != UDNSettings::kCountMismatch && subjectDiffers != UDNSettings::kRdnMismatch &&
-            otherIssuer->compare(*issuer) != 0) {
+            !verifies(issuer, cert)) {
             return true;
         }
     }

@@ -110,9 +110,10 @@ private:
     bool judge(ByteView cert);
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
     void findOldAuthority();
-    /// Whether `list`, a SEQUENCE OF Certificate, holds another certificate of the key and name of `old` from another
-    /// issuer. OLD's key is the one that verifies the holder's certificate, however its SubjectPublicKeyInfo is spelt.
-    bool isCrossCertified(ByteView old, ByteView list);
+    /// Whether `list`, a SEQUENCE OF Certificate, holds a certificate of the key and name of `old` that the key of
+    /// `issuer` did not sign. OLD's key is the one that verifies the holder's certificate, however its
+    /// SubjectPublicKeyInfo is spelt.
+    bool isCrossCertified(ByteView old, ByteView issuer, ByteView list);
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.

@@ -880,6 +880,11 @@ public:
         issue("respelt-rolled", "rolled", "AUTHORITY3", "ica", "ca.ext", 3680, kPrintable);
         issue("respelt-namesake", "namesake", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
         issue("respelt-cross", "ca", "AUTHORITY3", "peer", "ca.ext", 3680, kPrintable);
+        // A second CA under the root that bears the intermediate's name, with its cross-certificate of the authority's
+        // key and its namesake of the authority.
+        issue("ica-namesake", "ica-namesake", "Intermediate3", "root", "ca.ext", 3690);
+        issue("ica-namesake-cross", "ca", "Authority3", "ica-namesake", "ca.ext", 3680);
+        issue("ica-namesake-rolled", "ica-namesake-rolled", "Authority3", "ica-namesake", "ca.ext", 3680);
         // The cross-certificate once more, its key's rsaEncryption without the NULL parameters: the same key.
         const ByteString cross = der("cross");
         const ByteString tbs = derReplace(derAt(cross, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
@@ -937,6 +942,10 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         {"both respelt", "respelt-holder", pki.list({"root", "respelt-cross", "peer", "ica", "ca"}), false},
         {"the cross-certificate's key respelt", "holder", pki.list({"root", "respelt-key-cross", "peer", "ica", "ca"}),
          false},
+        {"a cross-certificate by the intermediate's namesake first", "holder",
+         pki.list({"root", "ica-namesake-cross", "ica-namesake", "ica", "ca"}), false},
+        {"a cross-certificate by the intermediate's namesake after", "holder",
+         pki.list({"root", "ica", "ca", "ica-namesake", "ica-namesake-cross"}), false},
     };
     for (const auto& [what, holder, caPubs, rolled] : cases) {
         SCOPED_TRACE(what);
@@ -949,7 +958,7 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         EXPECT_TRUE(exchange.trusts(pki.der("ca")));
         EXPECT_EQ(exchange.trusts(pki.der("rolled")), rolled) << handle.error();
         EXPECT_EQ(exchange.trusts(pki.der("respelt-rolled")), rolled) << handle.error();
-        for (const char* refused : {"namesake", "respelt-namesake", "peer", "ica"}) {
+        for (const char* refused : {"namesake", "respelt-namesake", "ica-namesake-rolled", "peer", "ica"}) {
             EXPECT_FALSE(exchange.trusts(pki.der(refused))) << refused;
         }
     }
