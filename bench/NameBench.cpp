@@ -210,8 +210,8 @@ void sealedSigners(Table& table, size_t count) {
     const Handle handle;
     Out made;
     require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
-                                          In(alice.key),
-                                          In(bob.certificate), In("content"), LARK_CIPHER_SEED, made) == LARK_OK);
+                                          In(alice.key), In(bob.certificate), In("content"), LARK_CIPHER_SEED,
+                                          made) == LARK_OK);
     const ByteString bare = derContents(derAt(made.copy(), {1}));
     ByteString issuer = derAt(alice.certificate, {0, 3});
     issuer[issuer.size() - 1] ^= 1;

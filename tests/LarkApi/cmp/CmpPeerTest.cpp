@@ -923,9 +923,9 @@ private:
 };
 
 // In a three-level PKI the rollover that the intermediate certifies is the authority, where the holder's caPubs give
-// the path; the peer's namesake never is, and a cross-certificate of the authority's key by the peer among them stops
-// the rollover too, whatever the order of the caPubs. The names are compared as RFC 5280 compares them: spelt
-// otherwise, each is the same name, for the holder's issuer as for the rollover, the namesake and the cross-certificate.
+// the path; the peer's namesake never is, and a cross-certificate of the authority's key by the peer, or by a CA that
+// bears the intermediate's name, stops the rollover too, whatever the order of the caPubs. Names compare as RFC 5280
+// has it: spelt otherwise, each is the same name, the holder's issuer as the rollover, namesake and cross-certificate.
 TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
     const ThreeLevels pki;
     const struct {
