@@ -241,6 +241,36 @@ void sealedSigners(Table& table, size_t count) {
                 .runs = 3});
 }
 
+/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo over `size` octets of content. The content
+/// is to be digested once for each digest algorithm, not once for each signer.
+void sealedSignersOverContent(Table& table, size_t count, size_t size) {
+    const Identity& alice = TestPki::alice();
+    const Identity& bob = TestPki::bob();
+    const Handle handle;
+    Out made;
+    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
+                                          In(alice.key), In(bob.certificate), In(ByteString::zeros(size)),
+                                          LARK_CIPHER_SEED, made) == LARK_OK);
+    const ByteString bare = derContents(derAt(made.copy(), {1}));
+    const ByteString signer = derAt(bare, {5, 0});
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) signerInfos += signer;
+    ByteString message = derReplace(bare, {5}, tlv(0x31, {signerInfos}));
+    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
+
+    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) + " SignerInfos over " +
+                        std::to_string(size / kMiB) + " MiB of content",
+                .ours =
+                    [&] {
+                        Out content;
+                        Out cert;
+                        require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
+                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                    },
+                .limitSeconds = 1,
+                .runs = 3});
+}
+
 const Suite kSuite("Names", [](Table& table) {
     directoryNames(table, 500, 100);
     directoryNames(table, 1000, 100);
@@ -252,6 +282,8 @@ const Suite kSuite("Names", [](Table& table) {
     signers(table, 1000);
     sealedSigners(table, 4000);
     sealedSigners(table, 8000);
+    sealedSignersOverContent(table, 1000, kMiB);
+    sealedSignersOverContent(table, 2000, 2 * kMiB);
 });
 
 }  // namespace
