@@ -241,8 +241,9 @@ void sealedSigners(Table& table, size_t count) {
                 .runs = 3});
 }
 
-/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo over `size` octets of content. The content
-/// is to be digested once for each digest algorithm, not once for each signer.
+/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo over `size` octets of content. Each signer
+/// hashes the whole content, so the signers may hash only sixteen times the message and 16 MiB besides: the message is
+/// refused once that is spent.
 void sealedSignersOverContent(Table& table, size_t count, size_t size) {
     const Identity& alice = TestPki::alice();
     const Identity& bob = TestPki::bob();
@@ -259,13 +260,14 @@ void sealedSignersOverContent(Table& table, size_t count, size_t size) {
     message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
 
     table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) + " SignerInfos over " +
-                        std::to_string(size / kMiB) + " MiB of content",
+                        std::to_string(size / kMiB) + " MiB of content, refused",
                 .ours =
                     [&] {
                         Out content;
                         Out cert;
                         require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
-                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                                                                 In(bob.key), In(message), content,
+                                                                 cert) == LARK_ERR_BAD_SIGNED_ENVELOPED);
                     },
                 .limitSeconds = 1,
                 .runs = 3});

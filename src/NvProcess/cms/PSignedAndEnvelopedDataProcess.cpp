@@ -24,6 +24,7 @@ int PSignedAndEnvelopedDataProcess::parseSignedAndEnvelopedData(ByteView der, bo
     m_certs.clear();
     m_signerIndex.reset();
     m_pSignedAndEnvData.reset();
+    m_inputLength = der.size();
     ByteView bare;
     if (const int site = unwrapMessage(kSignedAndEnvelopedDataKind, der, bare)) return site;
     if (m_pSignedAndEnvData.emplace().fromASN1Object(bare, Copy::No) != 0) {
@@ -160,15 +161,17 @@ int PSignedAndEnvelopedDataProcess::processExtendedCertificatesAndCertificates()
 
 int PSignedAndEnvelopedDataProcess::processSignerInfos() {
     enter();
+    ContentHashing hashing(m_inputLength + m_bsContent.size());
     for (const ByteView der : m_pSignedAndEnvData->m_signerInfos) {
         RSignerInfo signer;
         if (signer.fromASN1Object(der, Copy::No) != 0) return fail(2, "signerInfo", signer);
-        if (const int site = verifySigner(signer)) return site;
+        if (const int site = verifySigner(signer, hashing)) return site;
     }
     return 0;
 }
 
-int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
+// Every signature here is over the content itself (RFC 2315, 11.1): each takes its hashing from the message's.
+int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer, ContentHashing& hashing) {
     if (const int version = versionOf(signer.m_version); version > 1) {
         return fail(3, "nVersion", formatText("The SignerInfo version(%d) is not supported.", version));
     }
@@ -185,6 +188,7 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer) {
     if (!decrypt(engine, signer.m_signature.getValue(), signature)) return fail(12, "encrypt.DecryptData()", engine);
     ByteView cert;
     if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
+    if (!hashing.take(m_bsContent.size())) return fail(15, "m_bsContent", kTooMuchHashingText);
     PPublicKey key;
     ByteString publicKeyInfo;
     if (key.getPublicKeyInfoFromCert(cert, publicKeyInfo) == 0 && key.checkKeyTaken(publicKeyInfo) != 0)

@@ -9,6 +9,7 @@
 #include "ASN1Pkix/cms/RKeyTransRecipientInfo.h"
 #include "ASN1Pkix/cms/RSignedAndEnvelopedData.h"
 #include "NvProcess/cms/CmsDecryptor.h"
+#include "NvProcess/cms/ContentHashing.h"
 
 namespace Halyard {
 
@@ -27,7 +28,8 @@ public:
         m_bsCert = cert;
         m_bsPrivateKey = privateKey;
     }
-    /// 1 to 7: malformed; 8: no receiver; 9: not for the receiver; 10: decryption failed; 11 to 13: not verified.
+    /// 1 to 7: malformed; 8: no receiver; 9: not for the receiver; 10: decryption failed; 11 to 13: not verified,
+    /// among them a message whose signers would hash the content beyond ContentHashing.
     int parseSignedAndEnvelopedData(ByteView der, bool decodeOnly = false);
 
     /// The same in two steps, for a private key that lies elsewhere, under m_keyTransport. When its block is refused,
@@ -63,12 +65,14 @@ private:
     int decryptEncryptedContent(ByteView algorithm, ByteView parameters, ByteView ciphertext);
     int processExtendedCertificatesAndCertificates();
     int processSignerInfos();
-    int verifySigner(RSignerInfo& signer);
+    int verifySigner(RSignerInfo& signer, ContentHashing& hashing);
     int findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert);
 
     std::optional<RSignedAndEnvelopedData> m_pSignedAndEnvData;
     ByteView m_bsCert;
     ByteView m_bsPrivateKey;
+    /// The length of the message parsed, on which ContentHashing rests.
+    size_t m_inputLength = 0;
     std::deque<Certificate> m_certs;
     /// The first of m_certs under each issuerAndSerialKey, made at the first signer.
     std::optional<std::unordered_map<std::string, Certificate*>> m_signerIndex;

@@ -9,6 +9,7 @@
 #include "ASN1Pkix/cms/RSignedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cms/CmsBase.h"
+#include "NvProcess/cms/ContentHashing.h"
 #include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
@@ -28,6 +29,8 @@ public:
     /// A signer's key is of an algorithm or size that is not supported: no signature is checked under it.
     static constexpr int kUnsupportedKey = 4114;
     static constexpr int kNoSigner = 27;
+    /// The signers would hash the content beyond ContentHashing.
+    static constexpr int kTooMuchHashing = 28;
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;
 
@@ -125,7 +128,7 @@ private:
 
     // Verifying.
     int processSignerInfos();
-    int verifySigner(int index);
+    int verifySigner(int index, ContentHashing& hashing);
     int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
     int signedOctets(ByteView& data);
     int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data);

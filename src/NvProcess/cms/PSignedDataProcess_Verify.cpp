@@ -67,13 +67,15 @@ int PSignedDataProcess::processSignerInfos() {
     const int count = m_message.m_signerInfos.count();
     if (count == 0) return fail(kNoSigner, "signerInfo", "The Data does not Signed. (Ther signerInfo is empty)");
     m_contentDigests.clear();
+    // A signer with signed attributes hashes the content once for each digest algorithm, and then only its attributes.
+    ContentHashing hashing(m_encoding.size() + content().size());
     for (int i = 0; i < count; ++i) {
-        if (const int result = verifySigner(i)) return result;
+        if (const int result = verifySigner(i, hashing)) return result;
     }
     return m_softFailure.empty() ? 0 : fail(kBadSignature, "verifySignature", m_softFailure);
 }
 
-int PSignedDataProcess::verifySigner(int index) {
+int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
     RSignerInfo signer;
     if (signer.fromASN1Object(m_message.m_signerInfos[index], Copy::No) != 0) return fail(5, "signerInfo", signer);
     if (isPkcs7Form() && signer.m_version.getVersion() != 1) return fail(6, "this", "Only v1 signerInfo supported.");
@@ -84,6 +86,9 @@ int PSignedDataProcess::verifySigner(int index) {
 
     PPublicKey key;
     if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
+    if (!signer.has(RSignerInfo::kHasSignedAttrs) && !hashing.take(data.size())) {
+        return fail(kTooMuchHashing, "signerInfo", kTooMuchHashingText);
+    }
     if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, data)) {
         if (!m_softFailure.empty()) return 0;
         failSoftly(key.errorText());

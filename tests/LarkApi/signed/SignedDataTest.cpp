@@ -184,6 +184,46 @@ TEST_F(SignedData, EveryCounterSignatureCounts) {
     }
 }
 
+// A signer without signed attributes hashes the whole content: all of them together may hash sixteen times the
+// message and its detached content, and 16 MiB besides, so that their work grows with the input and not with its
+// square. Signers with signed attributes hash the content once for each digest algorithm.
+TEST_F(SignedData, SignersHashTheContentNoMoreThanItsLengthAllows) {
+    const ByteString document(std::string(size_t{1} << 20, 'x'));
+    const auto signedBy = [&](unsigned option, size_t count, bool withAttributes) {
+        Out made;
+        EXPECT_EQ(LARK_CMS_SignData(handle, option, In(alice.certificate), In(alice.key), In(document), nullptr, made),
+                  LARK_OK);
+        const ByteString message = made.copy();
+        const ByteString signer = withAttributes ? derAt(message, {4, 0}) : signerInfo(document);
+        ByteString signerInfos;
+        for (size_t i = 0; i < count; ++i) signerInfos += signer;
+        return derReplace(message, {4}, tlv(0x31, {signerInfos}));
+    };
+    const struct {
+        const char* what;
+        unsigned option;
+        size_t count;
+        bool withAttributes;
+        int status;
+    } cases[] = {
+        {"8 over the content", 0, 8, false, LARK_OK},
+        {"64 over the content", 0, 64, false, LARK_ERR_BAD_SIGNED_DATA},
+        {"64 over a detached content", LARK_CMS_DETACHED, 64, false, LARK_ERR_BAD_SIGNED_DATA},
+        {"64 with signed attributes", 0, 64, true, LARK_OK},
+    };
+    for (const auto& [what, option, count, withAttributes, status] : cases) {
+        SCOPED_TRACE(what);
+        const ByteString message = signedBy(option, count, withAttributes);
+        const int result = option == LARK_CMS_DETACHED ? verifyDetached(message, document) : verify(message);
+        EXPECT_EQ(result, status) << handle.error();
+        if (status == LARK_OK) {
+            EXPECT_EQ(signers, static_cast<int>(count));
+        } else {
+            EXPECT_THAT(handle.error(), HasSubstr("more often than its length allows"));
+        }
+    }
+}
+
 TEST_F(SignedData, AReopenedMessageEndsWithOneSigner) {
     Out message, cert;
     const ByteString bare = derReplace(sign(LARK_CMS_NO_SIGNER), {3}, {});  // not even a certificates field

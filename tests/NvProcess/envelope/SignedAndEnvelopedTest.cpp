@@ -87,6 +87,27 @@ TEST_F(SignedAndEnveloped, TheSignerIsFoundByItsSerialAndIssuerAsRfc5280Compares
     }
 }
 
+// Every signature of a SignedAndEnvelopedData is over the whole content: all of them together may hash sixteen times
+// the message and 16 MiB besides, so that their work grows with the message and not with its square.
+TEST_F(SignedAndEnveloped, SignersHashTheContentNoMoreThanItsLengthAllows) {
+    const ByteString content(std::string(size_t{1} << 20, 'x'));
+    builder.m_bsContent = content;
+    const ByteString message = signedByAlice();
+    for (const auto& [count, isRefused] : {std::pair{size_t{8}, false}, {size_t{64}, true}}) {
+        SCOPED_TRACE(count);
+        ByteString signers;
+        for (size_t i = 0; i < count; ++i) signers += derAt(message, {5, 0});
+        const ByteString many = derReplace(message, {5}, tlv(0x31, {signers}));
+        const int result = reader.parseSignedAndEnvelopedData(many);
+        if (isRefused) {
+            EXPECT_EQ(result, 13);
+            EXPECT_THAT(errorChain(reader), HasSubstr("more often than its length allows"));
+        } else {
+            EXPECT_EQ(result, 0) << errorChain(reader);
+        }
+    }
+}
+
 TEST_F(SignedAndEnveloped, CertificatesAreCarriedAsTheyCame) {
     const ByteString withoutSeconds = derReplace(TestPki::ca().certificate, {0, 4, 0}, tlv(0x17, {"2001010000Z"}));
     ASSERT_EQ(builder.addCaPubs(tlv(0x30, {withoutSeconds})), 0);
