@@ -80,7 +80,9 @@ LARK_EXPORT int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr
  * algorithm or size that is not supported (only RSA and KCDSA of 1,024 or 2,048 bits are) gives
  * LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, with a text that names the key, before any signature is checked; then nothing
  * is delivered. Signers without signed attributes hash the whole content each: together they may hash sixteen times
- * the message and the detached content, and 16 MiB besides, or the message gives LARK_ERR_BAD_SIGNED_DATA.
+ * the message and the detached content, and 16 MiB besides, or the message gives LARK_ERR_BAD_SIGNED_DATA. The same
+ * allowance covers a signature that many counter-signers hash, and a certificate that many signingCertificate
+ * attributes do.
  */
 LARK_EXPORT int LARK_CMS_ProcessSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignedData,
                                            LarkBinStr* pData, int* pSignerCertCnt);

@@ -8,7 +8,9 @@ namespace Halyard {
 /// What the signatures of one message may hash of its content, all its signers together. A signature over the content
 /// itself, rather than over signed attributes, hashes the whole content once more, so that n signers over n octets
 /// would cost n²: here they may hash sixteen times what the message and any detached content hold, and 16 MiB besides.
-/// Once that is spent, no further signature over a content of one octet or more is checked.
+/// Whatever else many of them hash once each, a signature that each of its counter-signers hashes, a certificate that
+/// each signingCertificate attribute hashes, takes from the same allowance. Once that is spent, no further signature
+/// over a content of one octet or more is checked.
 class ContentHashing {
 public:
     static constexpr size_t kTimesTheInput = 16;

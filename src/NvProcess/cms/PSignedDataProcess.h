@@ -29,7 +29,7 @@ public:
     /// A signer's key is of an algorithm or size that is not supported: no signature is checked under it.
     static constexpr int kUnsupportedKey = 4114;
     static constexpr int kNoSigner = 27;
-    /// The signers would hash the content beyond ContentHashing.
+    /// The signers would hash the content, or what many of them hash again, beyond ContentHashing.
     static constexpr int kTooMuchHashing = 28;
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;
@@ -131,14 +131,16 @@ private:
     int verifySigner(int index, ContentHashing& hashing);
     int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
     int signedOctets(ByteView& data);
-    int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data);
+    int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
+                              ContentHashing& hashing);
     int checkContentType(ByteView value);
     int checkMessageDigest(int index, ByteView value, ByteView digest);
-    int checkSigningCertificate(ByteView value, int hash, const Certificate& cert);
+    int checkSigningCertificate(ByteView value, int hash, const Certificate& cert, ContentHashing& hashing);
     int readAttribute(ByteView der, const AttributeSteps& steps, RAttribute& attribute, ByteView& type);
-    int verifyCounterSignatures(const RSignerInfo& signer);
+    int verifyCounterSignatures(const RSignerInfo& signer, ContentHashing& hashing);
     int collectCounterSignatures(const RSignerInfo& signer, int depth, std::vector<CounterSignature>& pending);
-    int processCounterSignature(const CounterSignature& counterSignature, std::vector<CounterSignature>& pending);
+    int processCounterSignature(const CounterSignature& counterSignature, std::vector<CounterSignature>& pending,
+                                ContentHashing& hashing);
     int checkCounterSignedDigest(const RAttributes& attributes, int hash, ByteView counterSigned);
     void failSoftly(ByteView reason);
 

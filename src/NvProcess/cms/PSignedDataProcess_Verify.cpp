@@ -68,6 +68,7 @@ int PSignedDataProcess::processSignerInfos() {
     if (count == 0) return fail(kNoSigner, "signerInfo", "The Data does not Signed. (Ther signerInfo is empty)");
     m_contentDigests.clear();
     // A signer with signed attributes hashes the content once for each digest algorithm, and then only its attributes.
+    // A counter-signer's signature, and a certificate that signingCertificate names, take from the same allowance.
     ContentHashing hashing(m_encoding.size() + content().size());
     for (int i = 0; i < count; ++i) {
         if (const int result = verifySigner(i, hashing)) return result;
@@ -94,9 +95,9 @@ int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
         failSoftly(key.errorText());
     }
     if (signer.has(RSignerInfo::kHasSignedAttrs)) {
-        if (const int result = checkSignedAttributes(index, signer, verifier, data)) return result;
+        if (const int result = checkSignedAttributes(index, signer, verifier, data, hashing)) return result;
     }
-    return verifyCounterSignatures(signer);
+    return verifyCounterSignatures(signer, hashing);
 }
 
 int PSignedDataProcess::prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier) {
@@ -115,7 +116,8 @@ int PSignedDataProcess::signedOctets(ByteView& data) {
     return 0;
 }
 
-int PSignedDataProcess::checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data) {
+int PSignedDataProcess::checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
+                                              ContentHashing& hashing) {
     ByteString& digest = m_contentDigests[verifier.scheme.hash];
     NvHash hashes;
     if (digest.empty() && hashes.DigestData(verifier.scheme.hash, data, digest) != 0)
@@ -137,8 +139,10 @@ int PSignedDataProcess::checkSignedAttributes(int index, RSignerInfo& signer, co
         const ByteView value = attribute.m_attrValues[0];
         if (type == oid::kContentType) result = checkContentType(value);
         if (type == oid::kMessageDigest) result = checkMessageDigest(index, value, digest);
-        if (type == oid::kSigningCertificate) result = checkSigningCertificate(value, alg::kSha1, *verifier.cert);
-        if (type == oid::kSigningCertificateV2) result = checkSigningCertificate(value, alg::kSha256, *verifier.cert);
+        if (type == oid::kSigningCertificate)
+            result = checkSigningCertificate(value, alg::kSha1, *verifier.cert, hashing);
+        if (type == oid::kSigningCertificateV2)
+            result = checkSigningCertificate(value, alg::kSha256, *verifier.cert, hashing);
         if (result != 0) return result;
         hasDigest = hasDigest || type == oid::kMessageDigest;
     }
@@ -175,14 +179,16 @@ int PSignedDataProcess::checkMessageDigest(int index, ByteView value, ByteView d
     return 0;
 }
 
-// RFC 2634, 5.4; RFC 5035, 3
-int PSignedDataProcess::checkSigningCertificate(ByteView value, int hash, const Certificate& cert) {
+// RFC 2634, 5.4; RFC 5035, 3. Each such attribute hashes the whole certificate, which many may name.
+int PSignedDataProcess::checkSigningCertificate(ByteView value, int hash, const Certificate& cert,
+                                                ContentHashing& hashing) {
     RSigningCertificate attribute;
     if (attribute.fromASN1Object(value, Copy::No) != 0) return fail(20, "attribute", attribute);
     const ByteView first = attribute.m_essCertID.getComponent(0);
     if (attribute.m_essCertID.status() != 0) return fail(21, "signingCert", attribute.m_essCertID);
     RESSCertID id;
     if (id.fromASN1Object(first, Copy::No) != 0) return fail(21, "essCertID", id);
+    if (!hashing.take(cert.der.size())) return fail(kTooMuchHashing, "signingCert", kTooMuchHashingText);
     NvHash hashes;
     ByteString certHash;
     if (hashes.DigestData(hash, cert.der, certHash) != 0) return fail(23, "hash.DigestData", hashes);
@@ -190,13 +196,13 @@ int PSignedDataProcess::checkSigningCertificate(ByteView value, int hash, const 
 }
 
 // Every value of every such attribute counts, at every depth: a forged one must not hide behind a sound one.
-int PSignedDataProcess::verifyCounterSignatures(const RSignerInfo& signer) {
+int PSignedDataProcess::verifyCounterSignatures(const RSignerInfo& signer, ContentHashing& hashing) {
     std::vector<CounterSignature> pending;
     if (const int result = collectCounterSignatures(signer, 1, pending)) return result;
     while (!pending.empty()) {
         const CounterSignature next = std::move(pending.back());
         pending.pop_back();
-        if (const int result = processCounterSignature(next, pending)) return fail(result, "this", *this);
+        if (const int result = processCounterSignature(next, pending, hashing)) return fail(result, "this", *this);
     }
     return 0;
 }
@@ -221,7 +227,7 @@ int PSignedDataProcess::collectCounterSignatures(const RSignerInfo& signer, int 
 }
 
 int PSignedDataProcess::processCounterSignature(const CounterSignature& counterSignature,
-                                                std::vector<CounterSignature>& pending) {
+                                                std::vector<CounterSignature>& pending, ContentHashing& hashing) {
     enter();
     if (counterSignature.depth > kMaxCounterSignatureDepth)
         return fail(1, "counterSignature", "The counter-signatures are nested too deeply.");
@@ -232,7 +238,9 @@ int PSignedDataProcess::processCounterSignature(const CounterSignature& counterS
 
     PPublicKey key;
     if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
+    // Each counter-signer hashes the signature that it counter-signs, which many may share.
     const ByteString& counterSigned = *counterSignature.counterSigned;
+    if (!hashing.take(counterSigned.size())) return fail(kTooMuchHashing, "counterSignature", kTooMuchHashingText);
     if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, counterSigned))
         return fail(kBadSignature, "pulicKey", key);
     if (signer.has(RSignerInfo::kHasSignedAttrs)) {

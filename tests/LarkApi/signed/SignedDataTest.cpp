@@ -224,6 +224,63 @@ TEST_F(SignedData, SignersHashTheContentNoMoreThanItsLengthAllows) {
     }
 }
 
+// The signers may hash no more besides the content either: many counter-signers over one signature, and many
+// signingCertificate attributes over one certificate, take their hashing from the same allowance.
+TEST_F(SignedData, WhatSignersHashAgainAndAgainCountsAgainstTheContentsAllowance) {
+    const ByteString message = sign(0);
+    const ByteString large(std::string(size_t{1} << 20, 's'));
+    // A first signer whose signature of 1 MiB is counter-signed `count` times; that signature itself fails.
+    const auto counterSigned = [&](size_t count) {
+        const ByteString counterSigner = signerInfo(large);
+        ByteString values;
+        for (size_t i = 0; i < count; ++i) values += counterSigner;
+        const ByteString signer =
+            tlv(0x30, {derInteger(1), issuerAndSerial(alice), sha256Id(), tlv(0x30, {derOid("1.2.840.113549.1.1.1")}),
+                       tlv(0x04, {large}), tlv(0xA1, {counterSignatures(values)})});
+        return derReplace(message, {4, 0}, signer);
+    };
+    // Alice's certificate made 1 MiB larger by an extension (unsigned, as nothing here validates it), named by
+    // `count` signingCertificateV2 attributes of her one signer.
+    ByteString extensions;
+    for (const ByteString& extension : derChildren(derAt(alice.certificate, {0, 7, 0}))) extensions += extension;
+    extensions += tlv(0x30, {derOid("1.3.6.1.4.1.55555.1"), tlv(0x04, {large})});
+    const ByteString bigCert = derReplace(alice.certificate, {0, 7}, tlv(0xA3, {tlv(0x30, {extensions})}));
+    ByteString contentDigest, certDigest;
+    EXPECT_EQ(NvHash().DigestData(alg::kSha256, kContent, contentDigest), 0);
+    EXPECT_EQ(NvHash().DigestData(alg::kSha256, bigCert, certDigest), 0);
+    const auto attribute = [](const char* type, ByteView value) {
+        return tlv(0x30, {derOid(type), tlv(0x31, {value})});
+    };
+    const auto namingTheCertificate = [&](size_t count) {
+        ByteString attributes = ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
+                                                    attribute("1.2.840.113549.1.9.4", tlv(0x04, {contentDigest}))});
+        const ByteString naming =
+            attribute("1.2.840.113549.1.9.16.2.47", tlv(0x30, {tlv(0x30, {tlv(0x30, {tlv(0x04, {certDigest})})})}));
+        for (size_t i = 0; i < count; ++i) attributes += naming;
+        const ByteString signer = tlv(0x30, {derInteger(1), issuerAndSerial(alice), sha256Id(), tlv(0xA0, {attributes}),
+                                             tlv(0x30, {derOid("1.2.840.113549.1.1.1")}),
+                                             tlv(0x04, {signatureOver(tlv(0x31, {attributes}), alice)})});
+        return derReplace(derReplace(message, {4, 0}, signer), {3}, tlv(0xA0, {bigCert}));
+    };
+    const struct {
+        const char* what;
+        ByteString message;
+        int status;
+    } cases[] = {
+        {"8 counter-signers", counterSigned(8), LARK_ERR_BAD_SIGNATURE},
+        {"64 counter-signers", counterSigned(64), LARK_ERR_BAD_SIGNED_DATA},
+        {"8 signingCertificate attributes", namingTheCertificate(8), LARK_OK},
+        {"64 signingCertificate attributes", namingTheCertificate(64), LARK_ERR_BAD_SIGNED_DATA},
+    };
+    for (const auto& [what, made, status] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(verify(made), status) << handle.error();
+        if (status == LARK_ERR_BAD_SIGNED_DATA) {
+            EXPECT_THAT(handle.error(), HasSubstr("more often than its length allows"));
+        }
+    }
+}
+
 TEST_F(SignedData, AReopenedMessageEndsWithOneSigner) {
     Out message, cert;
     const ByteString bare = derReplace(sign(LARK_CMS_NO_SIGNER), {3}, {});  // not even a certificates field
