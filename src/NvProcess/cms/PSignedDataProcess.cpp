@@ -258,26 +258,18 @@ int PSignedDataProcess::getSigningTime(int index, i64& time) {
     return 0;
 }
 
-int PSignedDataProcess::getSignerAttribute(int signerIndex, int& count) {
+int PSignedDataProcess::getSignerAttributeTypes(int signerIndex, std::vector<ByteString>& types) {
     enter();
+    types.clear();
     RSignerInfo signer;
     if (const int result = decodeSigner(signerIndex, signer)) return result;
-    count = signer.m_signedAttrs.count();
+    for (const ByteView der : signer.m_signedAttrs) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(der, Copy::No) != 0) return fail(5, "attr", attribute);
+        types.emplace_back(attribute.getAttrType());
+        if (attribute.status() != 0) return fail(6, "attr", attribute);
+    }
     return 0;
-}
-
-int PSignedDataProcess::getSignerAttribute(int signerIndex, int attributeIndex, ByteString& type, ByteString& value) {
-    enter();
-    RSignerInfo signer;
-    if (const int result = decodeSigner(signerIndex, signer)) return result;
-    const ByteView der = signer.m_signedAttrs.get(attributeIndex);
-    if (signer.m_signedAttrs.status() != 0) return fail(4, "pAttrs", signer.m_signedAttrs);
-    RAttribute attribute;
-    if (attribute.fromASN1Object(der, Copy::No) != 0) return fail(5, "attr", attribute);
-    type = attribute.getAttrType();
-    if (attribute.status() != 0) return fail(6, "attr", attribute);
-    value = attribute.getAttrValue();
-    return attribute.status() != 0 ? fail(7, "attr", attribute) : 0;
 }
 
 int PSignedDataProcess::getCaPubs(ByteString& caPubs) {

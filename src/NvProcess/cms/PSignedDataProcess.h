@@ -58,9 +58,9 @@ public:
     const ByteString& getSignerCert(int index);
     /// 0 in `time` for a signer without that attribute.
     int getSigningTime(int index, i64& time);
-    /// How many signed attributes a signer has; and the type and first value of one.
-    int getSignerAttribute(int signerIndex, int& count);
-    int getSignerAttribute(int signerIndex, int attributeIndex, ByteString& type, ByteString& value);
+    /// The types of a signer's signed attributes, in their order, from one decoding of the signer: a getter of one
+    /// attribute at a time would decode it again for each.
+    int getSignerAttributeTypes(int signerIndex, std::vector<ByteString>& types);
     /// The message's certificates that belong to no signer, as they came, in a SEQUENCE OF Certificate.
     int getCaPubs(ByteString& caPubs);
 

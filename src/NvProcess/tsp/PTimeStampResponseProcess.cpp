@@ -79,14 +79,11 @@ int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
 /// TSTInfo, or whose certificate is meant.
 int PTimeStampResponseProcess::checkSignedAttributes() {
     PSignedDataProcess& signedData = *m_signedDataProcess;
-    int count = 0;
-    if (signedData.getSignerAttribute(0, count) != 0) return fail(11, "m_signedDataProcess", signedData);
+    std::vector<ByteString> types;
+    if (signedData.getSignerAttributeTypes(0, types) != 0) return fail(11, "m_signedDataProcess", signedData);
     bool namesType = false;
     bool namesCert = false;
-    for (int i = 0; i < count; ++i) {
-        ByteString type;
-        ByteString value;
-        if (signedData.getSignerAttribute(0, i, type, value) != 0) return fail(12, "attribute", signedData);
+    for (const ByteString& type : types) {
         namesType = namesType || type == oid::kContentType;
         namesCert = namesCert || type == oid::kSigningCertificate || type == oid::kSigningCertificateV2;
     }
