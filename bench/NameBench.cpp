@@ -201,6 +201,38 @@ void keyIdentifiers(Table& table, size_t count, size_t keySize) {
                 .runs = 3});
 }
 
+/// A SignedData of `count` equal SignerInfos that all name one certificate, TestPki's Alice's with a key of
+/// `keySize` octets that is no RSA key. Each signer is found, and its signature fails.
+void signersOfOneLargeKey(Table& table, size_t count, size_t keySize) {
+    const ByteString& alice = TestPki::alice().certificate;
+    const ByteString certificate =
+        derReplace(alice, {0, 6, 1}, tlv(0x03, {hex("00"), ByteString(std::string(keySize, 'k'))}));
+    const ByteString algorithm = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    const ByteString signer =
+        tlv(0x30, {derInteger(1), tlv(0x30, {derAt(alice, {0, 3}), derAt(alice, {0, 1})}), algorithm,
+                   tlv(0x30, {derOid("1.2.840.113549.1.1.11"), hex("0500")}), tlv(0x04, {hex("00")})});
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) signerInfos += signer;
+    const ByteString signedData =
+        tlv(0x30, {derInteger(1), tlv(0x31, {algorithm}),
+                   tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {ByteString("content")})})}),
+                   tlv(0xA0, {certificate}), tlv(0x31, {signerInfos})});
+    const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {signedData})});
+
+    const Handle handle;
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + thousands(count) + " SignerInfos x one certificate of a " +
+                        thousands(keySize) + "-octet key",
+                .ours =
+                    [&] {
+                        Out content;
+                        int found = 0;
+                        require(LARK_CMS_ProcessSignedData(handle, 0, In(message), content, &found) ==
+                                LARK_ERR_BAD_SIGNATURE);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 /// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo and, ahead of her certificate, `count`
 /// certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found and
 /// verifies.
@@ -230,6 +262,39 @@ void sealedSigners(Table& table, size_t count) {
     const std::string size = thousands(count);
     table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + size + " SignerInfos x " + size +
                         " certificates of the signer's serial",
+                .ours =
+                    [&] {
+                        Out content;
+                        Out cert;
+                        require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
+                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                    },
+                .limitSeconds = 1,
+                .runs = 3});
+}
+
+/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo, and her certificate with `padding` octets
+/// after the RSAPublicKey in its subjectPublicKey, which the key's reader passes over. Each signer verifies.
+void sealedSignersOfOneLargeKey(Table& table, size_t count, size_t padding) {
+    const Identity& alice = TestPki::alice();
+    const Identity& bob = TestPki::bob();
+    const Handle handle;
+    Out made;
+    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
+                                          In(alice.key), In(bob.certificate), In("content"), LARK_CIPHER_SEED,
+                                          made) == LARK_OK);
+    const ByteString bare = derContents(derAt(made.copy(), {1}));
+    const ByteString key = derContents(derAt(alice.certificate, {0, 6, 1}));
+    const ByteString certificate =
+        derReplace(alice.certificate, {0, 6, 1}, tlv(0x03, {key, ByteString(std::string(padding, 'k'))}));
+    const ByteString signer = derAt(bare, {5, 0});
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) signerInfos += signer;
+    ByteString message = derReplace(derReplace(bare, {5}, tlv(0x31, {signerInfos})), {4}, tlv(0xA0, {certificate}));
+    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
+
+    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) +
+                        " SignerInfos x one certificate of a key padded by " + thousands(padding) + " octets",
                 .ours =
                     [&] {
                         Out content;
@@ -282,8 +347,12 @@ const Suite kSuite("Names", [](Table& table) {
     constraints(table, 10000);
     signers(table, 500);
     signers(table, 1000);
+    signersOfOneLargeKey(table, 2000, 128000);
+    signersOfOneLargeKey(table, 4000, 256000);
     sealedSigners(table, 4000);
     sealedSigners(table, 8000);
+    sealedSignersOfOneLargeKey(table, 2000, 128000);
+    sealedSignersOfOneLargeKey(table, 4000, 256000);
     sealedSignersOverContent(table, 1000, kMiB);
     sealedSignersOverContent(table, 2000, 2 * kMiB);
 });

@@ -16,14 +16,16 @@ inline constexpr char kNeedSignerKey[] = "서명자의 개인키를 지정해 �
 inline constexpr char kNeedSignedData[] = "서명 메시지를 지정해 주세요.";
 }  // namespace msg
 
-/// The signers of the message processed last.
+/// The signers of the message processed last. Each certificate is kept once, however many signers it has: a copy for
+/// each would make many signers of one large certificate cost their number times its length.
 struct SignerRecords {
     struct Signer {
-        ByteString cert;
+        size_t cert = 0;      ///< in certs
         i64 signingTime = 0;  ///< 0 when the signer names none
     };
 
     std::vector<Signer> signers;
+    std::vector<ByteString> certs;
     ByteString otherCerts;  ///< a SEQUENCE OF Certificate, or empty
 };
 

@@ -1,5 +1,6 @@
 // Verifying signed messages, and asking who signed them.
 
+#include <unordered_map>
 #include <utility>
 
 #include "ASN1Pkix/x509/RPCaPubs.h"
@@ -18,10 +19,15 @@ constexpr char kGetterName[] = "LARK_CMS_GetSignerCert";
 
 int keepSigners(ApiCall& call, PSignedDataProcess& message) {
     auto records = std::make_unique<SignerRecords>();
+    // The message's certificates stay where they are while it lives, so that one of them is known by its address.
+    std::unordered_map<const ByteString*, size_t> kept;
     for (int i = 0; i < message.getSignerInfoCnt(); ++i) {
         SignerRecords::Signer& signer = records->signers.emplace_back();
         message.getSigningTime(i, signer.signingTime);
-        signer.cert = message.getSignerCert(i);
+        const ByteString& cert = message.getSignerCert(i);
+        const auto [place, isNew] = kept.try_emplace(&cert, records->certs.size());
+        if (isNew) records->certs.push_back(cert);
+        signer.cert = place->second;
     }
     const int result = message.getCaPubs(records->otherCerts);
     if (result != 0 && result != PSignedDataProcess::kNoCaPubs) return call.failCore(LARK_ERR_BAD_SIGNED_DATA, message);
@@ -62,7 +68,7 @@ int getSignerCertByIndex(ApiCall& call, int index, LarkBinStr* pSignerCert, char
         *signTimeValue = clampedTime(signer.signingTime);
         call.info().print("(OUT) SignTime = %d", static_cast<int>(*signTimeValue));
     }
-    return call.deliver(signer.cert, pSignerCert, "pSignerCert", "(OUT) SignerCert");
+    return call.deliver(records.certs[signer.cert], pSignerCert, "pSignerCert", "(OUT) SignerCert");
 }
 
 }  // namespace

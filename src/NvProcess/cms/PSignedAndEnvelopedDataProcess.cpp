@@ -186,19 +186,20 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer, ContentHas
     NvEncrypt engine;
     ByteString signature;
     if (!decrypt(engine, signer.m_signature.getValue(), signature)) return fail(12, "encrypt.DecryptData()", engine);
-    ByteView cert;
+    Certificate* cert = nullptr;
     if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
     if (!hashing.take(m_bsContent.size())) return fail(15, "m_bsContent", kTooMuchHashingText);
     PPublicKey key;
-    ByteString publicKeyInfo;
-    if (key.getPublicKeyInfoFromCert(cert, publicKeyInfo) == 0 && key.checkKeyTaken(publicKeyInfo) != 0)
-        return fail(kUnsupportedKey, "pubKey", key);
-    return key.verifySignatureWithCert(cert, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
+    if (cert->publicKeyInfo.empty()) {
+        if (key.getPublicKeyInfoFromCert(cert->der, cert->publicKeyInfo) != 0) return fail(14, "pubKey", key);
+        if (key.checkKeyTaken(cert->publicKeyInfo) != 0) return fail(kUnsupportedKey, "pubKey", key);
+    }
+    return key.verifySignature(cert->publicKeyInfo, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
 }
 
 // The certificates are indexed by serial and prepared issuer once, at the first signer, so that signers and
 // certificates add up rather than multiply; of two that match one signer, the first in the message is taken.
-int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert) {
+int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerialNumber& signer, Certificate*& cert) {
     enter();
     if (!m_signerIndex) {
         auto& index = m_signerIndex.emplace();
@@ -210,8 +211,8 @@ int PSignedAndEnvelopedDataProcess::findSignerCertificate(const RIssuerAndSerial
     const auto found =
         m_signerIndex->find(issuerAndSerialKey(signer.m_serialNumber.getMagnitude(), PreparedName(signer.m_issuer)));
     if (found == m_signerIndex->end()) return fail(5, "bExist", kNoSignerCert);
-    found->second->isSigner = true;
-    cert = found->second->der;
+    cert = found->second;
+    cert->isSigner = true;
     return 0;
 }
 

@@ -47,6 +47,8 @@ private:
     struct Certificate {
         ByteView der;
         RExtendedCertificateOrCertificate decoded;
+        /// Its key, taken out at the first signer under it: many may name one certificate of a large key.
+        ByteString publicKeyInfo;
         bool isSigner = false;
     };
     struct OpeningSites {
@@ -66,7 +68,7 @@ private:
     int processExtendedCertificatesAndCertificates();
     int processSignerInfos();
     int verifySigner(RSignerInfo& signer, ContentHashing& hashing);
-    int findSignerCertificate(const RIssuerAndSerialNumber& signer, ByteView& cert);
+    int findSignerCertificate(const RIssuerAndSerialNumber& signer, Certificate*& cert);
 
     std::optional<RSignedAndEnvelopedData> m_pSignedAndEnvData;
     ByteView m_bsCert;

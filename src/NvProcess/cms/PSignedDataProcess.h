@@ -14,6 +14,7 @@
 
 namespace Halyard {
 
+class PPublicKey;
 class RAttribute;
 class RAttributes;
 class RSignerIdentifier;
@@ -68,9 +69,18 @@ private:
     struct Certificate {
         explicit Certificate(ByteView encoding) : der(encoding) {}
 
+        /// The DER of the key, encoded at the first signer under it and kept, for many signers may name one
+        /// certificate of a large key: each encoding of it would cost them the key's length again.
+        const ByteString& publicKeyInfo() {
+            if (keyInfo.empty()) keyInfo = record->m_tbsCertificate.m_subjectPublicKeyInfo.takeASN1Object();
+            return keyInfo;
+        }
+
         ByteString der;
         std::unique_ptr<RCertificate> record;  ///< decoded at the first need
+        ByteString keyInfo;
         bool isSigner = false;
+        bool keyIsTaken = false;  ///< once a signer under it has found its key supported
     };
 
     /// The lists, and their order and sizes, that an index was built from: it is built again when they change.
@@ -130,6 +140,7 @@ private:
     int processSignerInfos();
     int verifySigner(int index, ContentHashing& hashing);
     int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
+    static bool keyIsTaken(PPublicKey& key, Certificate& cert);
     int signedOctets(ByteView& data);
     int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
                               ContentHashing& hashing);

@@ -27,15 +27,10 @@ const ByteString& signedAttributeOctets(RSignerInfo& signer) {
     return signer.m_signedAttrs.toASN1Object();
 }
 
-/// Whether a signature under the certificate's key can be checked at all.
-bool keyIsTaken(PPublicKey& key, RCertificate& cert) {
-    return key.checkKeyTaken(cert.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object()) == 0;
-}
-
-/// Checks a signer's signature: over its signed attributes or, without any, over `data`.
-bool signatureHolds(PPublicKey& key, RCertificate& cert, SignatureScheme scheme, RSignerInfo& signer, ByteView data) {
+/// Checks a signer's signature under the key `publicKeyInfo`: over its signed attributes or, without any, over `data`.
+bool signatureHolds(PPublicKey& key, ByteView publicKeyInfo, SignatureScheme scheme, RSignerInfo& signer,
+                    ByteView data) {
     if (signer.has(RSignerInfo::kHasSignedAttrs)) data = signedAttributeOctets(signer);
-    const ByteString& publicKeyInfo = cert.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object();
     return key.verifySignature(publicKeyInfo, data, signer.m_signature.getValue(), scheme) == 0;
 }
 
@@ -86,11 +81,11 @@ int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
     if (const int result = signedOctets(data)) return result;
 
     PPublicKey key;
-    if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
+    if (!keyIsTaken(key, *verifier.cert)) return fail(kUnsupportedKey, "publicKey", key);
     if (!signer.has(RSignerInfo::kHasSignedAttrs) && !hashing.take(data.size())) {
         return fail(kTooMuchHashing, "signerInfo", kTooMuchHashingText);
     }
-    if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, data)) {
+    if (!signatureHolds(key, verifier.cert->publicKeyInfo(), verifier.scheme, signer, data)) {
         if (!m_softFailure.empty()) return 0;
         failSoftly(key.errorText());
     }
@@ -98,6 +93,12 @@ int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
         if (const int result = checkSignedAttributes(index, signer, verifier, data, hashing)) return result;
     }
     return verifyCounterSignatures(signer, hashing);
+}
+
+/// Whether a signature under the certificate's key can be checked at all: asked once of each certificate that passes.
+bool PSignedDataProcess::keyIsTaken(PPublicKey& key, Certificate& cert) {
+    if (!cert.keyIsTaken) cert.keyIsTaken = key.checkKeyTaken(cert.publicKeyInfo()) == 0;
+    return cert.keyIsTaken;
 }
 
 int PSignedDataProcess::prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier) {
@@ -237,11 +238,11 @@ int PSignedDataProcess::processCounterSignature(const CounterSignature& counterS
     if (const int result = prepareVerifier(signer, 3, verifier)) return result;
 
     PPublicKey key;
-    if (!keyIsTaken(key, *verifier.cert->record)) return fail(kUnsupportedKey, "publicKey", key);
+    if (!keyIsTaken(key, *verifier.cert)) return fail(kUnsupportedKey, "publicKey", key);
     // Each counter-signer hashes the signature that it counter-signs, which many may share.
     const ByteString& counterSigned = *counterSignature.counterSigned;
     if (!hashing.take(counterSigned.size())) return fail(kTooMuchHashing, "counterSignature", kTooMuchHashingText);
-    if (!signatureHolds(key, *verifier.cert->record, verifier.scheme, signer, counterSigned))
+    if (!signatureHolds(key, verifier.cert->publicKeyInfo(), verifier.scheme, signer, counterSigned))
         return fail(kBadSignature, "pulicKey", key);
     if (signer.has(RSignerInfo::kHasSignedAttrs)) {
         if (const int result = checkCounterSignedDigest(signer.m_signedAttrs, verifier.scheme.hash, counterSigned))

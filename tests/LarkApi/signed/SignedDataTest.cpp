@@ -358,6 +358,20 @@ TEST_F(SignedData, OneBuilderServesSeveralSigners) {
     EXPECT_EQ(derAt(message, {4, 0, 1, 1}), hex("0202 ff01"));
     EXPECT_NE(message.find(tlv(0x18, {"20500101000000Z"})), -1);
 
+    // Each signer is told with its own certificate, a signer that comes again as well.
+    const ByteString first = derAt(message, {4, 0});
+    const ByteString again = ByteString::concat({first, derAt(message, {4, 1}), derAt(message, {4, 2}), first});
+    ASSERT_EQ(verify(derReplace(message, {4}, tlv(0x31, {again}))), LARK_OK) << handle.error();
+    EXPECT_EQ(signers, 4);
+    for (const auto& [index, expected] :
+         {std::pair{0, &negative}, {1, &alice.certificate}, {2, &TestPki::hangul().certificate}, {3, &negative}}) {
+        Out cert;
+        unsigned seconds = 0;
+        ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, index, cert, &seconds), LARK_OK);
+        EXPECT_EQ(cert, *expected) << index;
+        EXPECT_EQ(seconds, 2'524'608'000U) << index;
+    }
+
     // The signing-certificate attribute exposes another certificate for the same key.
     EXPECT_EQ(verify(derReplace(message, {3, 1, 2}, hex("0302 0000"))), LARK_ERR_BAD_SIGNED_DATA);
     EXPECT_THAT(handle.error(), HasSubstr("Invalid CertHash value."));
