@@ -12,6 +12,9 @@
 #endif
 
 #include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -150,7 +153,33 @@ void TcpServer::serve(std::intptr_t listener, const Script& script) {
     closeSocket(listener);
 }
 
+/// The first port that the system hands out by itself, to a bind to port 0 and to a connection's own end: Linux's
+/// default, unless the machine says otherwise; Windows starts higher.
+int firstEphemeralPort() {
+    constexpr int kLinuxDefault = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int first = 0;
+    return range >> first && first > 0 ? first : kLinuxDefault;
+}
+
+// A server that another program starts binds the port some time after this one is let go. A port that the system
+// hands out itself may be taken in that time by any connection or server of the tests that run beside it; so the port
+// is drawn below those, where only another draw like this one could take it first.
 int unusedPort() {
+    constexpr int kLowest = 10000;
+    constexpr int kDraws = 64;
+    static std::mutex mutex;
+    static std::mt19937 random{std::random_device{}()};
+    const std::lock_guard lock(mutex);
+    const int highest = std::min(firstEphemeralPort(), 32768) - 1;
+    for (int draw = 0; draw < kDraws && highest > kLowest; ++draw) {
+        const int port = std::uniform_int_distribution(kLowest, highest)(random);
+        const Socket socket = openSocket();
+        const sockaddr_in address = loopback(port);
+        const bool isFree = bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        closeSocket(socket);
+        if (isFree && !isListening(port)) return port;
+    }
     const Socket socket = openSocket();
     const int port = bindToFreePort(socket);
     closeSocket(socket);

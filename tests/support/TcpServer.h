@@ -57,7 +57,8 @@ private:
     std::thread m_thread;
 };
 
-/// A loopback port on which nothing listens.
+/// A loopback port on which nothing listens, below those that the system hands out itself, for a server that another
+/// program is to start.
 int unusedPort();
 /// Whether something accepts connections on a loopback port.
 bool isListening(int port);
