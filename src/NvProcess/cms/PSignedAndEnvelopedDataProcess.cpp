@@ -190,11 +190,13 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer, ContentHas
     if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
     if (!hashing.take(m_bsContent.size())) return fail(15, "m_bsContent", kTooMuchHashingText);
     PPublicKey key;
-    if (cert->publicKeyInfo.empty()) {
-        if (key.getPublicKeyInfoFromCert(cert->der, cert->publicKeyInfo) != 0) return fail(14, "pubKey", key);
-        if (key.checkKeyTaken(cert->publicKeyInfo) != 0) return fail(kUnsupportedKey, "pubKey", key);
+    // A key that is not taken ends the message, so that one kept has been taken.
+    if (cert->publicKeyInfo.empty() && key.getPublicKeyInfoFromCert(cert->der, cert->publicKeyInfo) == 0 &&
+        key.checkKeyTaken(cert->publicKeyInfo) != 0) {
+        return fail(kUnsupportedKey, "pubKey", key);
     }
-    return key.verifySignature(cert->publicKeyInfo, m_bsContent, signature, scheme) == 0 ? 0 : fail(14, "pubKey", key);
+    const int verified = key.verifySignatureWithCert(cert->der, cert->publicKeyInfo, m_bsContent, signature, scheme);
+    return verified == 0 ? 0 : fail(14, "pubKey", key);
 }
 
 // The certificates are indexed by serial and prepared issuer once, at the first signer, so that signers and

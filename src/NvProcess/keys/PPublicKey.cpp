@@ -128,9 +128,14 @@ int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView 
 }
 
 int PPublicKey::verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme) {
-    const MethodScope scope(*this);
     ByteString publicKeyInfo;
-    if (getPublicKeyInfoFromCert(cert, publicKeyInfo) != 0) return fail(1, "this", *this);
+    return verifySignatureWithCert(cert, publicKeyInfo, data, signature, scheme);
+}
+
+int PPublicKey::verifySignatureWithCert(ByteView cert, ByteString& publicKeyInfo, ByteView data, ByteView signature,
+                                        SignatureScheme scheme) {
+    const MethodScope scope(*this);
+    if (publicKeyInfo.empty() && getPublicKeyInfoFromCert(cert, publicKeyInfo) != 0) return fail(1, "this", *this);
     if (verifySignature(publicKeyInfo, data, signature, scheme) != 0) return fail(2, "this", *this);
     return 0;
 }

@@ -39,6 +39,10 @@ public:
     int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme);
     /// 1: a bad certificate; 2: verifySignature failed.
     int verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme);
+    /// The same under the key of `cert` in `publicKeyInfo`, which is taken out of it only while empty: a caller with
+    /// many signatures under one certificate keeps it, and each fails as with the certificate alone.
+    int verifySignatureWithCert(ByteView cert, ByteString& publicKeyInfo, ByteView data, ByteView signature,
+                                SignatureScheme scheme);
 
     /// 0 when the issuer's key verifies the signature of `cert`, which may as well be a CRL; names and dates are not
     /// compared. 1 to 8: `cert` is malformed or its algorithm unknown; 9, for a certificate 10: verification failed.
