@@ -273,6 +273,37 @@ void sealedSigners(Table& table, size_t count) {
                 .runs = 3});
 }
 
+/// A SignedData of `count` copies of Dave's SignerInfo, and his KCDSA certificate with a generator of `size` octets in
+/// its domain parameters, whose prime stays of a supported size. Each signer is found, and its signature fails.
+void signersOfOneLargeKcdsaDomain(Table& table, size_t count, size_t size) {
+    const Identity& dave = TestPki::kcdsa2048();
+    const Handle handle;
+    Out made;
+    require(LARK_CMS_MakeSignedData(handle, LARK_CMS_CONTENT_INFO, In(dave.certificate), In(dave.key), In("content"),
+                                    nullptr, made) == LARK_OK);
+    const ByteString signedData = derContents(derAt(made.copy(), {1}));
+    const ByteString certificate =
+        derReplace(dave.certificate, {0, 6, 0, 1, 2}, tlv(0x02, {ByteString(std::string(size, 'g'))}));
+    const ByteString signer = derAt(signedData, {4, 0});
+    ByteString signerInfos;
+    for (size_t i = 0; i < count; ++i) signerInfos += signer;
+    const ByteString carried = derReplace(derReplace(signedData, {4}, tlv(0x31, {signerInfos})), {3},
+                                          tlv(0xA0, {certificate}));
+    const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {carried})});
+
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + thousands(count) +
+                        " SignerInfos x one KCDSA certificate of a " + thousands(size) + "-octet generator",
+                .ours =
+                    [&] {
+                        Out content;
+                        int found = 0;
+                        require(LARK_CMS_ProcessSignedData(handle, 0, In(message), content, &found) ==
+                                LARK_ERR_BAD_SIGNATURE);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 /// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo, and her certificate with `padding` octets
 /// after the RSAPublicKey in its subjectPublicKey, which the key's reader passes over. Each signer verifies.
 void sealedSignersOfOneLargeKey(Table& table, size_t count, size_t padding) {
@@ -349,6 +380,8 @@ const Suite kSuite("Names", [](Table& table) {
     signers(table, 1000);
     signersOfOneLargeKey(table, 2000, 128000);
     signersOfOneLargeKey(table, 4000, 256000);
+    signersOfOneLargeKcdsaDomain(table, 2000, 128000);
+    signersOfOneLargeKcdsaDomain(table, 4000, 256000);
     sealedSigners(table, 4000);
     sealedSigners(table, 8000);
     sealedSignersOfOneLargeKey(table, 2000, 128000);
