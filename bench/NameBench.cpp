@@ -274,7 +274,7 @@ void sealedSigners(Table& table, size_t count) {
 }
 
 /// A SignedData of `count` copies of Dave's SignerInfo, and his KCDSA certificate with a generator of `size` octets in
-/// its domain parameters, whose prime stays of a supported size. Each signer is found, and its signature fails.
+/// its domain parameters, whose prime stays of a supported size. The key is refused once, at the first signer.
 void signersOfOneLargeKcdsaDomain(Table& table, size_t count, size_t size) {
     const Identity& dave = TestPki::kcdsa2048();
     const Handle handle;
@@ -287,25 +287,25 @@ void signersOfOneLargeKcdsaDomain(Table& table, size_t count, size_t size) {
     const ByteString signer = derAt(signedData, {4, 0});
     ByteString signerInfos;
     for (size_t i = 0; i < count; ++i) signerInfos += signer;
-    const ByteString carried = derReplace(derReplace(signedData, {4}, tlv(0x31, {signerInfos})), {3},
-                                          tlv(0xA0, {certificate}));
+    const ByteString carried =
+        derReplace(derReplace(signedData, {4}, tlv(0x31, {signerInfos})), {3}, tlv(0xA0, {certificate}));
     const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {carried})});
 
     table.time({.work = "LARK_CMS_ProcessSignedData, " + thousands(count) +
-                        " SignerInfos x one KCDSA certificate of a " + thousands(size) + "-octet generator",
+                        " SignerInfos x one KCDSA certificate of a " + thousands(size) + "-octet generator, refused",
                 .ours =
                     [&] {
                         Out content;
                         int found = 0;
                         require(LARK_CMS_ProcessSignedData(handle, 0, In(message), content, &found) ==
-                                LARK_ERR_BAD_SIGNATURE);
+                                LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
                     },
                 .limitSeconds = 0.5,
                 .runs = 3});
 }
 
 /// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo, and her certificate with `padding` octets
-/// after the RSAPublicKey in its subjectPublicKey, which the key's reader passes over. Each signer verifies.
+/// after the RSAPublicKey in its subjectPublicKey. The key holds more than itself, and the first signer fails.
 void sealedSignersOfOneLargeKey(Table& table, size_t count, size_t padding) {
     const Identity& alice = TestPki::alice();
     const Identity& bob = TestPki::bob();
@@ -325,13 +325,14 @@ void sealedSignersOfOneLargeKey(Table& table, size_t count, size_t padding) {
     message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
 
     table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) +
-                        " SignerInfos x one certificate of a key padded by " + thousands(padding) + " octets",
+                        " SignerInfos x one certificate of a key padded by " + thousands(padding) + " octets, refused",
                 .ours =
                     [&] {
                         Out content;
                         Out cert;
                         require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
-                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                                                                 In(bob.key), In(message), content,
+                                                                 cert) == LARK_ERR_BAD_SIGNED_ENVELOPED);
                     },
                 .limitSeconds = 1,
                 .runs = 3});

@@ -1,5 +1,6 @@
 #include "NvProcess/keys/KeyOperations.h"
 
+#include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/DsaKeyRecord.h"
 #include "ASN1Pkix/keys/RKCDSAParameters.h"
@@ -40,8 +41,16 @@ std::string KeyOperations::untakenKey(const KeyFields& fields, bool isPrivate) {
     if (isKcdsaKey(fields.algorithm)) {
         RKCDSAParameters domain;
         if (domain.fromASN1Object(fields.parameters, Copy::No) != 0) return {};
-        const size_t bits = domain.getP().size() * 8;
-        return domain.status() == 0 ? bitsText("KCDSA", bits) : "";
+        const size_t length = domain.getP().size();
+        const size_t bits = length * 8;
+        // Nothing of the key is longer than p: else each use of it would cost what the longer value holds.
+        ASN1Integer y;
+        const bool isLonger =
+            domain.getQ().size() > length || domain.getG().size() > length ||
+            (!isPrivate && y.fromASN1Object(fields.key, Copy::No) == 0 && y.getMagnitude().size() > length);
+        if (domain.status() != 0) return {};
+        const std::string text = bitsText("KCDSA", bits);
+        return text.empty() && isLonger ? formatText("KCDSA %zu bits with a value longer than p", bits) : text;
     }
     if (fields.algorithm.empty()) return {};
     const char* family = isEllipticCurveKey(fields.algorithm) ? "ECDSA" : fields.algorithm == oid::kDsa ? "DSA" : "key";

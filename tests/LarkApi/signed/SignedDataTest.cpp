@@ -281,6 +281,41 @@ TEST_F(SignedData, WhatSignersHashAgainAndAgainCountsAgainstTheContentsAllowance
     }
 }
 
+// A signer's key is read as RFC 3279 writes it: the subjectPublicKey holds the key's DER and nothing after it, and no
+// value of a KCDSA key is longer than its p, which would make each signer under it cost that length again.
+TEST_F(SignedData, ASignersKeyIsReadToItsEnd) {
+    const Identity& dave = TestPki::kcdsa2048();
+    const auto withKey = [&](const Identity& signer, std::initializer_list<size_t> at, const ByteString& replacement) {
+        return derReplace(sign(0, signer), {3, 0}, derReplace(signer.certificate, at, replacement));
+    };
+    const auto keyThen = [](const Identity& signer, const char* after) {
+        return tlv(0x03, {derContents(derAt(signer.certificate, {0, 6, 1})), ByteString(after)});
+    };
+    const ByteString longG = tlv(0x02, {ByteString(std::string(257, 'g'))});
+    const struct {
+        const char* what;
+        ByteString message;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"an RSA key", sign(0), LARK_OK, nullptr},
+        {"a KCDSA key", sign(0, dave), LARK_OK, nullptr},
+        {"an octet after the RSAPublicKey", withKey(alice, {0, 6, 1}, keyThen(alice, "k")), LARK_ERR_BAD_SIGNATURE,
+         nullptr},
+        {"an octet after KCDSA's public value", withKey(dave, {0, 6, 1}, keyThen(dave, "k")), LARK_ERR_BAD_SIGNATURE,
+         nullptr},
+        {"a KCDSA g longer than p", withKey(dave, {0, 6, 0, 1, 2}, longG), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+         "The key (KCDSA 2048 bits with a value longer than p) is of an algorithm or size that is not supported."},
+    };
+    for (const auto& [what, message, status, text] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(verify(message), status) << handle.error();
+        if (text) {
+            EXPECT_THAT(handle.error(), HasSubstr(text));
+        }
+    }
+}
+
 TEST_F(SignedData, AReopenedMessageEndsWithOneSigner) {
     Out message, cert;
     const ByteString bare = derReplace(sign(LARK_CMS_NO_SIGNER), {3}, {});  // not even a certificates field
