@@ -7,8 +7,9 @@ namespace Halyard {
 
 int RDSAPrivateKey::setKey(ByteView x, ByteView y) {
     enter();
-    if (const int step = decodeMember(m_x, "m_x", x, Copy::Yes, 1)) return step;
-    return markPresent(kHasY, decodeMember(m_y, "m_y", y, Copy::Yes, 2));
+    // Each is the whole of what carries it: the privateKey OCTET STRING, and the certificate's subjectPublicKey.
+    if (m_x.fromWholeASN1Object(x) != 0) return fail(1, "m_x", m_x);
+    return markPresent(kHasY, m_y.fromWholeASN1Object(y) != 0 ? fail(2, "m_y", m_y) : 0);
 }
 
 int RDSAPrivateKey::decode(ByteView der, Copy copy) {

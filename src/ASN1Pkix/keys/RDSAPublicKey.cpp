@@ -7,7 +7,8 @@ namespace Halyard {
 
 int RDSAPublicKey::setKey(ByteView y) {
     enter();
-    return decodeMember(m_y, "m_y", y, Copy::Yes, 1);
+    // y is the whole of a subjectPublicKey (RFC 3279, 2.3.2 for DSA, as KCDSA writes it).
+    return m_y.fromWholeASN1Object(y) != 0 ? fail(1, "m_y", m_y) : 0;
 }
 
 int RDSAPublicKey::decode(ByteView der, Copy) {

@@ -5,7 +5,10 @@
 
 namespace Halyard {
 
+// An RSAPublicKey stands alone, as the whole of a subjectPublicKey (RFC 3279, 2.3.1) or of a key object: so every
+// reader of a key refuses octets after it, not only the one that verifies.
 int RRSAPublicKey::decode(ByteView der, Copy copy) {
+    if (!ASN1Object::isOneElement(der)) return fail(kOctetsAfterElement, "der", "Octets follow the RSAPublicKey.");
     SequenceReader in(*this, der, copy);
     in.exactly(2);
     in.field(m_modulus, "m_modulus", Tag::Integer, {.tag = 5, .decode = 4});

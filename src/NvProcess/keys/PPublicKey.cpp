@@ -218,9 +218,9 @@ int PPublicKey::readSignatureScheme(const ASN1Sequence& cert, SignatureScheme& s
 }
 
 int PPublicKey::mapRsaKey(ByteView publicKey, EngineKey& key) {
+    if (!ASN1Object::isOneElement(publicKey)) return fail(3, "rsaPublicKey", kMoreThanTheKey);
     RRSAPublicKey rsa;
     if (rsa.fromASN1Object(publicKey, Copy::No) != 0) return fail(1, "rsaPublicKey", rsa);
-    if (!ASN1Object::isOneElement(publicKey)) return fail(3, "rsaPublicKey", kMoreThanTheKey);
     const size_t bits = bitsOf(rsa.m_modulus);
     key.code = rsaKeyCode(bits);
     if (key.code == 0)

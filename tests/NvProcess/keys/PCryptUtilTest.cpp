@@ -77,6 +77,13 @@ TEST(PCryptUtil, TellsWhetherAKeyBelongsToACertificate) {
 
     const ByteString otherX = derReplace(TestPki::kcdsa2048().key, {2}, tlv(0x04, {derInteger(12345)}));
     EXPECT_NE(util.verifyKeyPairsWithCert(TestPki::kcdsa2048().certificate, otherX), 0);
+
+    // A certificate whose subjectPublicKey holds more than the key is no holder's: no verifier takes that key.
+    for (const Identity* holder : {&TestPki::bob(), &TestPki::kcdsa2048()}) {
+        const ByteString key = derContents(derAt(holder->certificate, {0, 6, 1}));
+        const ByteString padded = derReplace(holder->certificate, {0, 6, 1}, tlv(0x03, {key, hex("00")}));
+        EXPECT_NE(util.verifyKeyPairsWithCert(padded, holder->key), 0);
+    }
 }
 
 }  // namespace
