@@ -63,7 +63,8 @@ int KeyOperations::readKcdsaDomain(ByteView parameters, DsaKeyRecord& key) {
     key.m_p.setUnsignedValue(domain.getP());
     key.m_q.setUnsignedValue(domain.getQ());
     key.m_g.setUnsignedValue(domain.getG());
-    return 0;
+    // A negative p, q or g is no domain (the getters hand out its octets all the same).
+    return domain.status() == 0 ? 0 : fail(4, "kcdsaParams", domain);
 }
 
 int KeyOperations::selectKcdsaSignature(int hash, size_t bits, int& code, int site) {

@@ -109,6 +109,8 @@ TEST(KeyOperations, VerifyingTellsWhatIsWrongWithKeyOrScheme) {
         {derReplace(rsa, {0, 0}, derOid("1.2.840.10045.2.1")), 0, 4,
          "(36),bsPublicKeyAlgorithm(1 2 840 10045 2 1) is unknwon algorithm."},
         {kcdsa, alg::kSha256, 4, "(6),The SHA256 with KCDSA 1024bit is not supported."},
+        {derReplace(kcdsa, {0, 1, 0}, tlv(0x02, {derContents(derAt(kcdsa, {0, 1, 0})).view().from(1)})), 0, 4,
+         "(4),RKCDSAParameters::getP-m_p(1),OddPrime(P) is negative."},
         {kcdsa, alg::kSha512, 4, "(9),The 1014 with KCDSA 1024 bits is not supported."},
         {rsa, alg::kHas160, 5, ""},
         {rsa, 0, 6, ""},
