@@ -116,6 +116,13 @@ DerReader DerReader::sequence() {
     return components;
 }
 
+DerReader DerReader::wholeSequence(ByteView der) {
+    DerReader outer(der);
+    DerReader components = outer.sequence();
+    components.require(outer.finished());
+    return components;
+}
+
 ZephBigNum DerReader::integer() {
     ByteView contents = take(DerTag::Integer);
     // X.690, 8.3.1: one content octet at least; 8.3.2: a leading zero only where the next octet would read as a sign.

@@ -20,6 +20,9 @@ public:
 
     /// A reader for the components; a failed one if no SEQUENCE comes next.
     DerReader sequence();
+    /// A reader for the components of the SEQUENCE that is all of `der`: a failed one if anything follows it, so that
+    /// a key or domain is read to its end.
+    static DerReader wholeSequence(ByteView der);
     /// An empty, negative or not minimal INTEGER is a failure.
     ZephBigNum integer();
     /// The unused bits come back as zeros.

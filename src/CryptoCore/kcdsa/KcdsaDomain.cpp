@@ -59,7 +59,7 @@ Primality findPrimes(KcdsaDomain& domain, size_t pBits, size_t qBits) {
 }  // namespace
 
 std::optional<KcdsaDomain> KcdsaDomain::decode(ByteView der) {
-    DerReader in = DerReader(der).sequence();
+    DerReader in = DerReader::wholeSequence(der);
     const KcdsaDomain domain = readFields(in);
     if (!in.finished()) return std::nullopt;
     return domain;

@@ -30,14 +30,14 @@ ZephBigNum powerOfG(const KcdsaDomain& domain, const ZephMontContext& modP, cons
 }  // namespace
 
 std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePublic(ByteView der) {
-    DerReader in = DerReader(der).sequence();
+    DerReader in = DerReader::wholeSequence(der);
     const ZephKcdsaKey key{.domain = KcdsaDomain::readFields(in), .y = in.integer()};
     if (!in.finished() || !isSound(key)) return std::nullopt;
     return key;
 }
 
 std::optional<ZephKcdsaKey> ZephKcdsaKey::decodePrivate(ByteView der) {
-    DerReader in = DerReader(der).sequence();
+    DerReader in = DerReader::wholeSequence(der);
     const ZephKcdsaKey key{.domain = KcdsaDomain::readFields(in), .x = in.integer(), .y = in.integer()};
     if (!in.finished() || !isSound(key) || ZephMontContext(key.domain.q).toResidue(key.x).isZero()) return std::nullopt;
     return key;

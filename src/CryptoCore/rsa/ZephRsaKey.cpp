@@ -21,8 +21,11 @@ bool usesCrt(const ZephRsaKey& key) {
     return !key.primes[0].coefficient.isZero();
 }
 
+/// e lies between 3 and n - 1 and is odd, as its gcd with lambda(n) must be 1 (RFC 8017, 3.1): with e = 1 anyone's
+/// block would be a signature, and the block of an encryption would be sent in clear.
 bool isPublicPartSound(const ZephRsaKey& key) {
-    return ZephMontContext::accepts(key.modulus) && key.publicExponent < key.modulus;
+    const ZephBigNum& e = key.publicExponent;
+    return ZephMontContext::accepts(key.modulus) && e >= 3 && e.isOdd() && e < key.modulus;
 }
 
 bool isPrivatePartSound(const ZephRsaKey& key) {
@@ -89,7 +92,7 @@ ZephBigNum zephRsaPrivateCrt(const ZephRsaKey& key, const ZephBigNum& c) {
 
 // RSAPublicKey ::= SEQUENCE { modulus, publicExponent }  (RFC 3447, A.1.1)
 std::optional<ZephRsaKey> ZephRsaKey::decodePublic(ByteView der) {
-    DerReader in = DerReader(der).sequence();
+    DerReader in = DerReader::wholeSequence(der);
     std::optional<ZephRsaKey> result;  // built in place, since a key is large and wipes every copy
     ZephRsaKey& key = result.emplace();
     key.modulus = in.integer();
@@ -101,7 +104,7 @@ std::optional<ZephRsaKey> ZephRsaKey::decodePublic(ByteView der) {
 // RSAPrivateKey ::= SEQUENCE { version, modulus, publicExponent, privateExponent, prime1, prime2, exponent1,
 //                              exponent2, coefficient, otherPrimeInfos OPTIONAL }  (RFC 3447, A.1.2)
 std::optional<ZephRsaKey> ZephRsaKey::decodePrivate(ByteView der) {
-    DerReader in = DerReader(der).sequence();
+    DerReader in = DerReader::wholeSequence(der);
     in.integer();  // the version only repeats whether other primes follow
     std::optional<ZephRsaKey> result;
     ZephRsaKey& key = result.emplace();

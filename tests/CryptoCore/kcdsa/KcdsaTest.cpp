@@ -96,6 +96,7 @@ TEST_F(Kcdsa, RefusesUnsoundKeys) {
     }
     expectRefusal(derBigNums({p, q + 1, g, key.y}));
     expectRefusal(derBigNum(key.y) += ByteString::zeros(400));
+    expectRefusal(ByteString(keys().publicKey) += hex("05 00"));
     forEachTruncation(keys().publicKey, expectRefusal);
     forEachTruncation(keys().privateKey,
                       [](ByteView part) { ASSERT_EQ(engineSign(part, Kcdsa1024Sha1, "m").result, 1107); });

@@ -104,7 +104,8 @@ TEST_F(Rsa, RefusesUnsoundKeys) {
     const ZephBigNum& n = large.key.modulus;
     for (const ByteString& key :
          {derBigNums({0, n}), derBigNums({n + 1, 3}), derBigNums({n, n}), derBigNums({(ZephBigNum(1) << 3072) + 1, 3}),
-          derReplace(large.publicKey, {0}, tlv(0x02, {std::vector<u8>(5000, 0x11)}))}) {
+          derReplace(large.publicKey, {0}, tlv(0x02, {std::vector<u8>(5000, 0x11)})), derBigNums({n, 1}),
+          derBigNums({n, 65536}), ByteString(large.publicKey) += hex("05 00")}) {
         EXPECT_EQ(ZCRV_VerifyData(key, Rsa2048Sha1, "s", "m"), 1107);
     }
     for (size_t field = 2; field <= 8; ++field) {
