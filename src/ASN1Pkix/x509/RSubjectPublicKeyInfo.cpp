@@ -13,6 +13,14 @@ int RSubjectPublicKeyInfo::decode(ByteView der, Copy copy) {
     return in.result();
 }
 
+ByteView RSubjectPublicKeyInfo::getSubjectPublicKey() {
+    const ByteView bits = bitsOf(m_subjectPublicKey, "m_subjectPublicKey");
+    // Cleared unused bits would stand for a key the octets do not hold, and give one key a second encoding.
+    if (status() != 0 || m_subjectPublicKey.unusedBits() == 0) return bits;
+    failStatus(2, "m_subjectPublicKey", "The subjectPublicKey has unused bits.");
+    return {};
+}
+
 int RSubjectPublicKeyInfo::encode(DerBuilder& der) {
     SequenceWriter out(*this, der);
     out.field(m_algorithm, "m_algorithm", 1);

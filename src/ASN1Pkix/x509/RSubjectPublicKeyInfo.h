@@ -13,7 +13,8 @@ public:
     RSubjectPublicKeyInfo() : SETCodeBase("RSubjectPublicKeyInfo") {}
 
     void setSubjectPublicKey(ByteView key) { m_subjectPublicKey.setBitString(key); }
-    ByteView getSubjectPublicKey() { return bitsOf(m_subjectPublicKey, "m_subjectPublicKey"); }
+    /// The DER of the key. It is whole octets (RFC 5280, 4.1.2.7): with unused bits there are no bytes, and status 2.
+    ByteView getSubjectPublicKey();
 
     RAlgorithmIdentifier m_algorithm;
     ASN1BitString m_subjectPublicKey;

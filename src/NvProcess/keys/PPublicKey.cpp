@@ -188,19 +188,18 @@ int PPublicKey::getPublicKeyInfoFromCert(ByteView cert, ByteString& publicKeyInf
     return 0;
 }
 
-// An unreadable subjectPublicKey gives no bytes, and stays in the record's status.
 int PPublicKey::readKey(ByteView der, RSubjectPublicKeyInfo& info, KeyFields& fields) {
     if (info.fromASN1Object(der, Copy::No) != 0) return fail(2, "subjectPublicKeyInfo", info);
     RAlgorithmIdentifier& algorithm = info.m_algorithm;
     fields = {algorithm.getAlgorithm(), algorithm.getParameters(), info.getSubjectPublicKey()};
-    return algorithm.status() == 0 ? 0 : fail(3, "pAlgorithmId", algorithm);
+    if (algorithm.status() != 0) return fail(3, "pAlgorithmId", algorithm);
+    return info.status() == 0 ? 0 : fail(4, "subjectPublicKeyInfo", info);
 }
 
 int PPublicKey::readEncryptionKey(ByteView der, EngineKey& key) {
     RSubjectPublicKeyInfo info;
     KeyFields fields;
     if (const int site = readKey(der, info, fields)) return site;
-    if (info.status() != 0) return fail(4, "subjectPublicKeyInfo", info);
     return GetPublicKeyAlgorithm(fields, alg::kSha1, key) == 0 ? 0 : fail(5, "this", *this);
 }
 

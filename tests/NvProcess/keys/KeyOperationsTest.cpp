@@ -106,6 +106,8 @@ TEST(KeyOperations, VerifyingTellsWhatIsWrongWithKeyOrScheme) {
         {TestPki::bob().key, 0, 2, ""},
         {derReplace(rsa, {1}, oddKey), 0, 4, "(2),nLen(1536) is not proper RSA public key length."},
         {derReplace(rsa, {1}, hex("03 00")), 0, 4, ""},
+        {derReplace(rsa, {1}, tlv(0x03, {hex("01"), derContents(derAt(rsa, {1})).view().from(1)})), 0, 4,
+         "(2),The subjectPublicKey has unused bits."},
         {derReplace(rsa, {0, 0}, derOid("1.2.840.10045.2.1")), 0, 4,
          "(36),bsPublicKeyAlgorithm(1 2 840 10045 2 1) is unknwon algorithm."},
         {kcdsa, alg::kSha256, 4, "(6),The SHA256 with KCDSA 1024bit is not supported."},
