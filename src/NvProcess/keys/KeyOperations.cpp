@@ -43,11 +43,17 @@ std::string KeyOperations::untakenKey(const KeyFields& fields, bool isPrivate) {
         if (domain.fromASN1Object(fields.parameters, Copy::No) != 0) return {};
         const size_t length = domain.getP().size();
         const size_t bits = length * 8;
-        // Nothing of the key is longer than p: else each use of it would cost what the longer value holds.
-        ASN1Integer y;
-        const bool isLonger =
+        // Nothing of the key is longer than p, j and the validation parameters included: else each use of it would
+        // cost what the longer value holds, as the parameters are copied with the AlgorithmIdentifier each time.
+        const RKCDSAValidationParms& validation = domain.m_validationParms;
+        const bool isLongerDomain =
             domain.getQ().size() > length || domain.getG().size() > length ||
-            (!isPrivate && y.fromASN1Object(fields.key, Copy::No) == 0 && y.getMagnitude().size() > length);
+            (domain.has(RKCDSAParameters::kHasJ) && domain.m_j.getMagnitude().size() > length) ||
+            (domain.has(RKCDSAParameters::kHasValidationParms) &&
+             (validation.m_seed.getValue().size() > length || validation.m_count.getMagnitude().size() > length));
+        ASN1Integer y;
+        const bool isLonger = isLongerDomain || (!isPrivate && y.fromASN1Object(fields.key, Copy::No) == 0 &&
+                                                 y.getMagnitude().size() > length);
         if (domain.status() != 0) return {};
         const std::string text = bitsText("KCDSA", bits);
         return text.empty() && isLonger ? formatText("KCDSA %zu bits with a value longer than p", bits) : text;

@@ -292,6 +292,12 @@ TEST_F(SignedData, ASignersKeyIsReadToItsEnd) {
         return tlv(0x03, {derContents(derAt(signer.certificate, {0, 6, 1})), ByteString(after)});
     };
     const ByteString longG = tlv(0x02, {ByteString(std::string(257, 'g'))});
+    const ByteString domain = derContents(derAt(dave.certificate, {0, 6, 0, 1}));
+    const ByteString longJ = tlv(0x30, {domain, tlv(0x02, {ByteString(std::string(257, 'j'))})});
+    const ByteString longSeed =
+        tlv(0x30, {domain, tlv(0x30, {tlv(0x04, {ByteString(std::string(257, 's'))}), derInteger(1)})});
+    const char* longer =
+        "The key (KCDSA 2048 bits with a value longer than p) is of an algorithm or size that is not supported.";
     const struct {
         const char* what;
         ByteString message;
@@ -304,8 +310,10 @@ TEST_F(SignedData, ASignersKeyIsReadToItsEnd) {
          nullptr},
         {"an octet after KCDSA's public value", withKey(dave, {0, 6, 1}, keyThen(dave, "k")), LARK_ERR_BAD_SIGNATURE,
          nullptr},
-        {"a KCDSA g longer than p", withKey(dave, {0, 6, 0, 1, 2}, longG), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
-         "The key (KCDSA 2048 bits with a value longer than p) is of an algorithm or size that is not supported."},
+        {"a KCDSA g longer than p", withKey(dave, {0, 6, 0, 1, 2}, longG), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, longer},
+        {"a KCDSA j longer than p", withKey(dave, {0, 6, 0, 1}, longJ), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, longer},
+        {"a KCDSA seed longer than p", withKey(dave, {0, 6, 0, 1}, longSeed), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM,
+         longer},
     };
     for (const auto& [what, message, status, text] : cases) {
         SCOPED_TRACE(what);
