@@ -72,7 +72,8 @@ int PPublicKeyUtil::parseRSAPubKey(ByteView rsaPublicKey, ByteString& modulus, B
 int PPublicKeyUtil::parseKCDSAPubKey(ByteView integer, ByteString& y) {
     enter();
     ASN1Integer key;
-    if (key.fromASN1Object(integer) != 0) return fail(1, "pubKey", key);
+    // y is the whole of a subjectPublicKey, as an RSAPublicKey is: octets after it are refused alike.
+    if (key.fromWholeASN1Object(integer) != 0) return fail(1, "pubKey", key);
     y = key.getMagnitude();
     return key.isNegative() ? fail(2, "pubKey") : 0;
 }

@@ -36,7 +36,8 @@ int PPrivateKeyUtil::parseKCDSAParam(ByteView der, ByteString& p, ByteString& q,
 int PPrivateKeyUtil::parseKCDSAPriKey(ByteView der, ByteString& x) {
     enter();
     ASN1Integer value;
-    if (value.fromASN1Object(der) != 0) return fail(1, "priKey", value);
+    // x is the whole of the privateKey OCTET STRING.
+    if (value.fromWholeASN1Object(der) != 0) return fail(1, "priKey", value);
     x = value.getMagnitude();
     return value.isNegative() ? fail(2, "priKey") : 0;
 }

@@ -155,6 +155,7 @@ TEST(PPublicKeyUtil, RebuildsTheKeysOfCertificates) {
     ASSERT_EQ(rebuilt.makePublicKeyInfo(keyInfo), 0);
     EXPECT_EQ(keyInfo, TestPki::kcdsa2048().publicKey());
     EXPECT_EQ(parts.parseKCDSAPubKey(hex("020180"), y), 2);
+    EXPECT_EQ(parts.parseKCDSAPubKey(ByteString::concat({parts.m_pubKey, hex("00")}), y), 1);
 }
 
 TEST(CertFieldLog, ShowsEachKindOfField) {

@@ -110,6 +110,7 @@ TEST(PPrivateKeyUtil, ReadsTheNumbersOfAKcdsaKey) {
     EXPECT_EQ(x, hex("80"));
     EXPECT_EQ(key.parseKCDSAPriKey(hex("02 01 80"), x), 2);
     EXPECT_EQ(key.parseKCDSAPriKey(hex("04 01 01"), x), 1);
+    EXPECT_EQ(key.parseKCDSAPriKey(hex("02 02 00 80 00"), x), 1);
     EXPECT_EQ(key.parseECCParam({}), 2);
 }
 
