@@ -258,9 +258,10 @@ int Enrolment::checkPublicKey(ByteView cert, ByteView requested) {
     if (reader.setCertificate(cert) != 0) return call().failCore(m_wording.badAnswer, reader);
     RSubjectPublicKeyInfo info;
     if (requested.empty()) return LARK_OK;
-    if (info.fromASN1Object(requested, Copy::No) == 0 && info.getSubjectPublicKey() == reader.getSubjectPublicKey()) {
-        return LARK_OK;
-    }
+    // Two keys that cannot be read are not one key.
+    const ByteView wanted = info.fromASN1Object(requested, Copy::No) == 0 ? info.getSubjectPublicKey() : ByteView();
+    const ByteString& given = reader.getSubjectPublicKey();
+    if (!wanted.empty() && info.status() == 0 && reader.status() == 0 && given.view() == wanted) return LARK_OK;
     return call().failCore(m_wording.badAnswer, "The certificate is not for the requested public key.");
 }
 
