@@ -1,6 +1,7 @@
 // Takes the input for each kind of key that the engine loads, and for KCDSA domain parameters, and uses what loads.
 
 #include <cstdlib>
+#include <utility>
 
 #include "CryptoCore/bignum/NumberBytes.h"
 #include "CryptoCore/rsa/ZephRsaKey.h"
@@ -23,11 +24,15 @@ void useAsRsaKey(ByteView der) {
         for (const AlgorithmId id : {Rsa1024, RsaOaep1024Sha1})
             engineDecrypt(der, id, CipherMode::PrivateKey, ciphertext);
 
-        // However broken the key, a signature that comes out of it is valid.
-        const ByteString publicKey = derBigNums({key->modulus, key->publicExponent}) += ByteString::zeros(136);
-        for (const AlgorithmId id : {Rsa512Sha1, RsaPss1024Sha1}) {
+        // However broken the key, a signature that comes out of it is valid under its public key, which is read as
+        // the whole of its input: so only where the key is of the algorithm's size, whose DER is long enough for it.
+        const ByteString publicKey = derBigNums({key->modulus, key->publicExponent});
+        for (const auto& [id, length] : {std::pair{Rsa512Sha1, size_t{64}}, {RsaPss1024Sha1, size_t{128}}}) {
             const EngineOutput signature = engineSign(der, id, "m");
-            if (signature.result == 0 && ZCRV_VerifyData(publicKey, id, signature.bytes, "m") != 0) std::abort();
+            if (signature.result == 0 && key->length() == length &&
+                ZCRV_VerifyData(publicKey, id, signature.bytes, "m") != 0) {
+                std::abort();
+            }
         }
     }
 }
