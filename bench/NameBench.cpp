@@ -4,6 +4,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "Bench.h"
 #include "support/Api.h"
@@ -233,44 +234,54 @@ void signersOfOneLargeKey(Table& table, size_t count, size_t keySize) {
                 .runs = 3});
 }
 
-/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo and, ahead of her certificate, `count`
-/// certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found and
-/// verifies.
-void sealedSigners(Table& table, size_t count) {
-    const Identity& alice = TestPki::alice();
-    const Identity& bob = TestPki::bob();
+/// Alice's SignedAndEnvelopedData of `content` to Bob, in its ContentInfo, with its SignerInfo repeated `count` times
+/// and, where given, these certificates in place of hers.
+ByteString sealedByAlice(ByteView content, size_t count, const std::optional<ByteString>& certificates = {}) {
     const Handle handle;
     Out made;
-    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
-                                          In(alice.key), In(bob.certificate), In("content"), LARK_CIPHER_SEED,
+    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO,
+                                          In(TestPki::alice().certificate), In(TestPki::alice().key),
+                                          In(TestPki::bob().certificate), In(content), LARK_CIPHER_SEED,
                                           made) == LARK_OK);
     const ByteString bare = derContents(derAt(made.copy(), {1}));
-    ByteString issuer = derAt(alice.certificate, {0, 3});
-    issuer[issuer.size() - 1] ^= 1;
-    const ByteString decoy = derReplace(alice.certificate, {0, 3}, issuer);
     const ByteString signer = derAt(bare, {5, 0});
-    ByteString certificates;
     ByteString signerInfos;
-    for (size_t i = 0; i < count; ++i) {
-        certificates += decoy;
-        signerInfos += signer;
-    }
-    certificates += alice.certificate;
-    ByteString message = derReplace(derReplace(bare, {5}, tlv(0x31, {signerInfos})), {4}, tlv(0xA0, {certificates}));
-    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
+    for (size_t i = 0; i < count; ++i) signerInfos += signer;
+    ByteString message = derReplace(bare, {5}, tlv(0x31, {signerInfos}));
+    if (certificates) message = derReplace(message, {4}, tlv(0xA0, {*certificates}));
+    return tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
+}
 
-    const std::string size = thousands(count);
-    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + size + " SignerInfos x " + size +
-                        " certificates of the signer's serial",
+/// Times Bob's opening of `message`, which is to give `status`.
+void timeOpening(Table& table, const std::string& work, const ByteString& message, int status) {
+    const Identity& bob = TestPki::bob();
+    const Handle handle;
+    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + work,
                 .ours =
                     [&] {
                         Out content;
                         Out cert;
                         require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
-                                                                 In(bob.key), In(message), content, cert) == LARK_OK);
+                                                                 In(bob.key), In(message), content, cert) == status);
                     },
                 .limitSeconds = 1,
                 .runs = 3});
+}
+
+/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo and, ahead of her certificate, `count`
+/// certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found and
+/// verifies.
+void sealedSigners(Table& table, size_t count) {
+    const ByteString& alice = TestPki::alice().certificate;
+    ByteString issuer = derAt(alice, {0, 3});
+    issuer[issuer.size() - 1] ^= 1;
+    const ByteString decoy = derReplace(alice, {0, 3}, issuer);
+    ByteString certificates;
+    for (size_t i = 0; i < count; ++i) certificates += decoy;
+    certificates += alice;
+    const std::string size = thousands(count);
+    timeOpening(table, size + " SignerInfos x " + size + " certificates of the signer's serial",
+                sealedByAlice("content", count, certificates), LARK_OK);
 }
 
 /// A SignedData of `count` copies of Dave's SignerInfo, and his KCDSA certificate with a generator of `size` octets in
@@ -307,67 +318,23 @@ void signersOfOneLargeKcdsaDomain(Table& table, size_t count, size_t size) {
 /// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo, and her certificate with `padding` octets
 /// after the RSAPublicKey in its subjectPublicKey. The key holds more than itself, and the first signer fails.
 void sealedSignersOfOneLargeKey(Table& table, size_t count, size_t padding) {
-    const Identity& alice = TestPki::alice();
-    const Identity& bob = TestPki::bob();
-    const Handle handle;
-    Out made;
-    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
-                                          In(alice.key), In(bob.certificate), In("content"), LARK_CIPHER_SEED,
-                                          made) == LARK_OK);
-    const ByteString bare = derContents(derAt(made.copy(), {1}));
-    const ByteString key = derContents(derAt(alice.certificate, {0, 6, 1}));
+    const ByteString& alice = TestPki::alice().certificate;
+    const ByteString key = derContents(derAt(alice, {0, 6, 1}));
     const ByteString certificate =
-        derReplace(alice.certificate, {0, 6, 1}, tlv(0x03, {key, ByteString(std::string(padding, 'k'))}));
-    const ByteString signer = derAt(bare, {5, 0});
-    ByteString signerInfos;
-    for (size_t i = 0; i < count; ++i) signerInfos += signer;
-    ByteString message = derReplace(derReplace(bare, {5}, tlv(0x31, {signerInfos})), {4}, tlv(0xA0, {certificate}));
-    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
-
-    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) +
-                        " SignerInfos x one certificate of a key padded by " + thousands(padding) + " octets, refused",
-                .ours =
-                    [&] {
-                        Out content;
-                        Out cert;
-                        require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
-                                                                 In(bob.key), In(message), content,
-                                                                 cert) == LARK_ERR_BAD_SIGNED_ENVELOPED);
-                    },
-                .limitSeconds = 1,
-                .runs = 3});
+        derReplace(alice, {0, 6, 1}, tlv(0x03, {key, ByteString(std::string(padding, 'k'))}));
+    timeOpening(table,
+                thousands(count) + " SignerInfos x one certificate of a key padded by " + thousands(padding) +
+                    " octets, refused",
+                sealedByAlice("content", count, certificate), LARK_ERR_BAD_SIGNED_ENVELOPED);
 }
 
 /// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo over `size` octets of content. Each signer
 /// hashes the whole content, so the signers may hash only sixteen times the message and 16 MiB besides: the message is
 /// refused once that is spent.
 void sealedSignersOverContent(Table& table, size_t count, size_t size) {
-    const Identity& alice = TestPki::alice();
-    const Identity& bob = TestPki::bob();
-    const Handle handle;
-    Out made;
-    require(LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_CONTENT_INFO, In(alice.certificate),
-                                          In(alice.key), In(bob.certificate), In(ByteString::zeros(size)),
-                                          LARK_CIPHER_SEED, made) == LARK_OK);
-    const ByteString bare = derContents(derAt(made.copy(), {1}));
-    const ByteString signer = derAt(bare, {5, 0});
-    ByteString signerInfos;
-    for (size_t i = 0; i < count; ++i) signerInfos += signer;
-    ByteString message = derReplace(bare, {5}, tlv(0x31, {signerInfos}));
-    message = tlv(0x30, {derOid("1.2.840.113549.1.7.4"), tlv(0xA0, {message})});
-
-    table.time({.work = "LARK_CMS_ProcessSignedAndEnvData, " + thousands(count) + " SignerInfos over " +
-                        std::to_string(size / kMiB) + " MiB of content, refused",
-                .ours =
-                    [&] {
-                        Out content;
-                        Out cert;
-                        require(LARK_CMS_ProcessSignedAndEnvData(handle, LARK_CMS_PKCS7, In(bob.certificate),
-                                                                 In(bob.key), In(message), content,
-                                                                 cert) == LARK_ERR_BAD_SIGNED_ENVELOPED);
-                    },
-                .limitSeconds = 1,
-                .runs = 3});
+    timeOpening(table,
+                thousands(count) + " SignerInfos over " + std::to_string(size / kMiB) + " MiB of content, refused",
+                sealedByAlice(ByteString::zeros(size), count), LARK_ERR_BAD_SIGNED_ENVELOPED);
 }
 
 const Suite kSuite("Names", [](Table& table) {

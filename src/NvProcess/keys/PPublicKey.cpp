@@ -17,8 +17,6 @@ namespace {
 
 constexpr char kDataLengthError[] = "Data length error.";
 constexpr char kWrongCertificate[] = "The TBVCert is wrong certifcate.";
-/// The subjectPublicKey holds the DER of the key and nothing after it (RFC 3279, 2.3).
-constexpr char kMoreThanTheKey[] = "The subjectPublicKey holds more than its key.";
 
 // A certificate's first octet tells its kind.
 constexpr u8 kX509Certificate = 0x30;
@@ -217,7 +215,6 @@ int PPublicKey::readSignatureScheme(const ASN1Sequence& cert, SignatureScheme& s
 }
 
 int PPublicKey::mapRsaKey(ByteView publicKey, EngineKey& key) {
-    if (!ASN1Object::isOneElement(publicKey)) return fail(3, "rsaPublicKey", kMoreThanTheKey);
     RRSAPublicKey rsa;
     if (rsa.fromASN1Object(publicKey, Copy::No) != 0) return fail(1, "rsaPublicKey", rsa);
     const size_t bits = bitsOf(rsa.m_modulus);
@@ -230,7 +227,6 @@ int PPublicKey::mapRsaKey(ByteView publicKey, EngineKey& key) {
 }
 
 int PPublicKey::mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key) {
-    if (!ASN1Object::isOneElement(fields.key)) return fail(12, "dsaPublicKey", kMoreThanTheKey);
     RDSAPublicKey kcdsa;
     if (const int site = readKcdsaDomain(fields.parameters, kcdsa)) return site;
     const size_t bits = bitsOf(kcdsa.m_p);
