@@ -45,7 +45,7 @@ LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FileP
 
 /** LARK_ERR_CERT_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. An empty file is no failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinStr* pCert);
-/** LARK_ERR_CERT_WRITE. */
+/** LARK_ERR_CERT_WRITE, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE, before the old file is touched. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const LarkBinStr* Cert);
 /** LARK_ERR_CERT_DELETE. */
 LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* CertPath);
@@ -53,7 +53,9 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* Cert
 /** LARK_ERR_KEY_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriKeyPath, const char* Passwd,
                                            LarkBinStr* pPriKey);
-/** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_KEY_WRITE. */
+/** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY (also for a key that ReadPriKey would not open with the
+ * password: not DER, not read to its end, or one whose parts disagree), LARK_ERR_KEY_WRITE (also for a file beyond
+ * LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* PriKeyPath, const char* Passwd,
                                             const LarkBinStr* PrivateKey);
 /** Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. */
@@ -83,11 +85,14 @@ LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const 
                                            LarkBinStr* pPriKey);
 /**
  * A key is read back only with the identity random written with it. At LARK_CARD_SIGN every write, with a password or
- * without, first deletes the random at 0x30; when that fails (LARK_ERR_VID_RANDOM_DELETE) while the slot holds a
- * random, or could not be read, nothing is replaced and the old key and its random stay. A slot that was read and held
- * none (a card without one at that location) is let be. After LARK_ERR_KEY_WRITE the card keeps the old key, and its
- * random is written back; should the card refuse that too, the old key is read without one. After
- * LARK_ERR_VID_RANDOM_WRITE the new key is on the card without its random, and is read back without one.
+ * without, first reads the random at 0x30 and then deletes it. When the read fails (LARK_ERR_VID_RANDOM_READ), or the
+ * delete fails (LARK_ERR_VID_RANDOM_DELETE) while the slot holds a random, nothing is replaced and the old key and its
+ * random stay. A slot that was read and held none (a card without one at that location) is let be. After
+ * LARK_ERR_KEY_WRITE the key slot is read back: when it holds the old key, its random is written back; should the card
+ * refuse that too, the old key is read without one. A card that reports the failure but holds the new key, or whose
+ * key slot cannot be read back, gets no old random beside it. After LARK_ERR_VID_RANDOM_WRITE the new key is on the
+ * card without its random, and is read back without one. A key with a password is refused (LARK_ERR_BAD_PRIVATE_KEY)
+ * when ReadPriKey would not open it with that password.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
                                             const char* Passwd, const LarkBinStr* PrivateKey);

@@ -91,7 +91,9 @@ int failSigning(ApiCall& call, int status, ByteView privateKeyInfo, Cause cause,
 
 int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo) {
     PCryptUtil pair;
-    if (pair.verifyKeyPairsWithCert(cert, privateKeyInfo) != PCryptUtil::kForeignKey) return LARK_OK;
+    // A certificate whose key does not read to its end pairs with no private key: what it signs nobody verifies.
+    const int result = pair.verifyKeyPairsWithCert(cert, privateKeyInfo);
+    if (result != PCryptUtil::kForeignKey && result != PCryptUtil::kUnreadablePublicKey) return LARK_OK;
     return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, "개인키가 인증서의 공개키와 쌍을 이루지 않습니다.", pair);
 }
 

@@ -17,9 +17,10 @@ int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert);
 /// not such a code. LARK_ERR_BAD_CERT, LARK_ERR_UNSUPPORTED_HASH.
 int hashAlgFromSigAlg(ApiCall& call, ByteView cert, int& hash);
 
-/// LARK_ERR_KEY_PAIR_MISMATCH, before anything is signed or written, when the private key is readable and is not the
-/// certificate's (PCryptUtil::verifyKeyPairsWithCert: no private-key operation). A key or a certificate that cannot be
-/// read is left to the operation that uses it, which reports it as before.
+/// LARK_ERR_KEY_PAIR_MISMATCH, before anything is signed, written or sent, when the private key is readable and is not
+/// the certificate's, or the certificate's key does not read to its end (PCryptUtil::verifyKeyPairsWithCert: no
+/// private-key operation). A key or a certificate that cannot be read is left to the operation that uses it, which
+/// reports it as before. Every export that signs with a caller's certificate and key asks this.
 int refuseForeignKey(ApiCall& call, ByteView cert, ByteView privateKeyInfo);
 
 /// Reports a signing with `privateKeyInfo` that failed in `cause`. When no signature is made with a key of its

@@ -31,7 +31,7 @@ TestCard::TestCard() : ForwardingModule(LARK_STORAGE_MODULE) {
                if (const int result = checkPin(pin, message)) return result;
                if (refusedWrites.contains(code)) return 0x104;
                slots[code] = ByteView(data, static_cast<size_t>(length));
-               return 0;
+               return failingWrites.contains(code) ? 0x107 : 0;
            });
     answer("PKI_STORAGE_Delete", LarkStorageDelete(), [this](int code, const char* pin, char* message) {
         if (const int result = checkPin(pin, message)) return result;

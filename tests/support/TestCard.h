@@ -20,6 +20,8 @@ public:
     std::set<int> refusedWrites, refusedDeletes;
     /// A read of these fails; with a refused write and delete as well, the card has no such slot.
     std::set<int> refusedReads;
+    /// A write to these stores what it was given and reports failure all the same.
+    std::set<int> failingWrites;
 };
 
 }  // namespace Halyard::test

@@ -55,10 +55,15 @@ int loadCaEncryptionCert(ApiCall& call, const char* location, ByteString& cert) 
 }  // namespace
 
 // The authority may have made the key, or sent back the one that it keeps: whatever it sent has to be the private half
-// of the certificate's key before it takes the place of one.
+// of the certificate's key before it takes the place of one, and a key that a key file would open: n and e alone say
+// nothing of the CRT values that every private operation uses.
 int checkKeyPair(ApiCall& call, const Credential& credential) {
     if (credential.key.empty()) return LARK_OK;
     PCryptUtil pair;
+    if (!PPrivateKey::isSound(credential.key)) {
+        return call.fail(LARK_ERR_KEY_PAIR_MISMATCH,
+                         formatText("CA가 보낸 %s 개인키의 값들이 서로 맞지 않습니다.", credential.type.c_str()));
+    }
     if (pair.verifyKeyPairsWithCert(credential.cert, credential.key) == 0) return LARK_OK;
     return call.failCore(
         LARK_ERR_KEY_PAIR_MISMATCH,

@@ -100,7 +100,9 @@ int makeRfcForm(ApiCall& call, const Request& request, ByteString& message) {
                                  .reopened = {},
                                  .forEnvelope = true};
     ByteString signedData;
-    if (const int status = buildSignedData(call, signing, signedData)) return status;
+    // As the PKCS#7 form says it: a signature that could not be made for want of random bytes.
+    if (const int status = buildSignedData(call, signing, signedData))
+        return generatorFails() ? call.fail(LARK_ERR_RANDOM) : status;
     const EnvelopeRequest envelope{.option = request.option,
                                    .apiCipher = request.apiCipher,
                                    .recipients = request.recipientCert,

@@ -32,9 +32,18 @@ int mapSymmetricAlgorithm(ApiCall& call, unsigned apiCode, Pkcs8Scheme& scheme) 
 
 int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView privateKeyInfo, ByteString& encrypted) {
     file.setPassword(password);
-    if (file.setPrivateKeyInfo(privateKeyInfo) != 0)
+    const int result = file.setPrivateKeyInfo(privateKeyInfo);
+    // A key that the reader would not open is refused before anything is written.
+    if (result == PPKCS8::kUnsoundKey) return refuseUnsoundKey(call, privateKeyInfo);
+    if (result != 0)
         return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo));
     return file.getPKCS8Data(encrypted) != 0 ? call.failCore(LARK_ERR_KEY_ENCRYPT, file) : LARK_OK;
+}
+
+int refuseUnsoundKey(ApiCall& call, ByteView privateKeyInfo) {
+    if (PPrivateKey::isSound(privateKeyInfo)) return LARK_OK;
+    return call.fail(LARK_ERR_BAD_PRIVATE_KEY,
+                     "DER로 된, 값들이 서로 맞는 개인키가 아닙니다. 저장하면 다시 열리지 않습니다.");
 }
 
 int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo) {

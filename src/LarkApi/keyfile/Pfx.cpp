@@ -47,6 +47,8 @@ int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)
         return call.fail(LARK_ERR_BAD_PRIVATE_KEY);
     const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
+    // The reader opens a key bag only when it holds a sound key.
+    if (const int status = refuseUnsoundKey(call, privateKeyInfo)) return status;
     return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }
 

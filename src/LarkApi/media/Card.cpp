@@ -97,16 +97,28 @@ bool isCardFailure(int status) {
 }
 
 /// Clears the identity random before the key beside it is replaced, and gives in `held` the random it cleared. A slot
-/// that cannot be cleared is let be only when it was read and held none: a card without one at the other locations,
-/// or a module that will not delete what it does not hold.
+/// that could not be read may hold a random, whatever a reader makes of it, so the write stops there with the card
+/// unchanged: a random is deleted only once it is known. A slot that cannot be cleared is let be only when it was read
+/// and held none: a card without one at the other locations, or a module that will not delete what it does not hold.
 int clearRandom(ApiCall& call, StorageCard& card, const Place& place, ByteString& held) {
-    const int readStatus = readRandom(call, card, place, held);
-    const bool mayHold = readStatus != LARK_OK || !held.empty();
-    if (readStatus != LARK_OK) call.clearLastError();
+    if (const int status = card.read(place.randomCode(), kRandomCapacity, LARK_ERR_VID_RANDOM_READ, held)) return status;
+    if (std::all_of(held.view().begin(), held.view().end(), [](u8 byte) { return byte == 0; })) held.clear();
     const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE);
-    if (status == LARK_OK || mayHold || isCardFailure(status)) return status;
+    if (status == LARK_OK || !held.empty() || isCardFailure(status)) return status;
     call.clearLastError();
     return LARK_OK;
+}
+
+/// After the write of `key` at `code` failed with `status`, gives the random `held` back to the key the card kept. A
+/// card may report a failed write and hold the new key all the same, so the slot is read back first: the old random
+/// goes back only beside a key that was read and is not the new one. The caller's failure stays the one reported.
+void restoreRandom(ApiCall& call, StorageCard& card, const Place& place, int code, ByteView key, ByteView held,
+                   int status) {
+    const ByteString message = call.ctx.pszLastMsg;
+    ByteString stored;
+    if (card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, stored) == LARK_OK && stored != key)
+        card.write(place.randomCode(), held, LARK_ERR_VID_RANDOM_WRITE);
+    call.setLastError(status, message);
 }
 
 /// Decrypts `key` in place, and gives it its random back.
@@ -124,6 +136,8 @@ int openKey(ApiCall& call, const char* password, ByteView random, ByteString& ke
 int sealKey(ApiCall& call, const Place& place, int cipher, const char* password, ByteString& key, ByteString& random) {
     Pkcs8Scheme scheme{};
     if (const int status = mapSymmetricAlgorithm(call, cipher, scheme)) return status;
+    // Asked of the key as given, before its random is taken out and the rest written anew.
+    if (const int status = refuseUnsoundKey(call, key)) return status;
     if (place.stripsRandom()) {
         PPrivateKey splitter;
         const int result = splitter.getRandomNumber(key, random, PPrivateKey::Attribute::Remove);
@@ -222,11 +236,7 @@ int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const
             if (const int status = clearRandom(call, card, place, held)) return status;
         }
         if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) {
-            // The card kept the old key: give it its random back, as far as the card lets.
-            if (!held.empty()) {
-                const ByteString message = call.ctx.pszLastMsg;
-                if (card.write(place.randomCode(), held, LARK_ERR_VID_RANDOM_WRITE)) call.setLastError(status, message);
-            }
+            if (!held.empty()) restoreRandom(call, card, place, code, key, held, status);
             return status;
         }
         if (random.empty() || !place.keepsRandom()) return LARK_OK;

@@ -45,6 +45,16 @@ int save(ApiCall& call, const char* path, int failure, ByteView contents) {
     return writeWholeFile(path, contents) == 0 ? LARK_OK : failOnFile(call, failure, path);
 }
 
+/// Refuses, before the old file is touched, what loadKeyOrCert would not read back.
+int saveKeyOrCert(ApiCall& call, const char* path, int failure, ByteView contents) {
+    if (contents.size() > LARK_DISK_MAX_KEY_OR_CERT_SIZE) {
+        return call.fail(failure, formatText("%s (location : %s, %zu 바이트로, 읽을 수 있는 %llu 바이트를 넘습니다.)",
+                                             statusText(failure), path, contents.size(),
+                                             static_cast<unsigned long long>(LARK_DISK_MAX_KEY_OR_CERT_SIZE)));
+    }
+    return save(call, path, failure, contents);
+}
+
 int erase(ApiCall& call, const char* path, int failure) {
     if (!platform::removeFile(path)) return failOnFile(call, failure, path);
     // Copies that a killed writer left beside the file would outlive it.
@@ -118,7 +128,7 @@ int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const L
         if (isAbsent(Cert)) return call.badArgument("저장할 인증서를 지정해 주세요.");
         call.info().print("(IN) CertPath = %s", CertPath);
         call.info().dump("(IN) Cert", view(Cert));
-        return save(call, CertPath, LARK_ERR_CERT_WRITE, view(Cert));
+        return saveKeyOrCert(call, CertPath, LARK_ERR_CERT_WRITE, view(Cert));
     });
 }
 
@@ -130,7 +140,7 @@ int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* Pri
         call.info().print("(IN) SymAlg = %d, Passwd", SymAlg);
         call.info().print("(IN) PriKeyPath = %s", PriKeyPath);
         call.info().length("(IN) PrivateKey", view(PrivateKey).size());
-        if (isAbsent(Passwd)) return save(call, PriKeyPath, LARK_ERR_KEY_WRITE, view(PrivateKey));
+        if (isAbsent(Passwd)) return saveKeyOrCert(call, PriKeyPath, LARK_ERR_KEY_WRITE, view(PrivateKey));
 
         Pkcs8Scheme scheme{};
         if (const int status = mapSymmetricAlgorithm(call, SymAlg, scheme)) return status;
@@ -138,7 +148,7 @@ int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* Pri
         file.setAlgorithm(scheme);
         ByteString encrypted;
         if (const int status = encryptKeyFile(call, file, Passwd, view(PrivateKey), encrypted)) return status;
-        return save(call, PriKeyPath, LARK_ERR_KEY_WRITE, encrypted);
+        return saveKeyOrCert(call, PriKeyPath, LARK_ERR_KEY_WRITE, encrypted);
     });
 }
 

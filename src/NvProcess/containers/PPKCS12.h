@@ -90,6 +90,8 @@ private:
     // The cryptography.
     struct CipherKey;
     int deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, CipherKey& derived);
+    /// 1 when the generator fails.
+    int drawSalt(size_t length, ByteString& salt);
     int encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText);
     /// Decrypts to what `sound` takes (openPasswordPlaintext); kWrongPassword with one text for whatever fails from
     /// the decryption on.

@@ -13,6 +13,7 @@
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
+#include "NvCrypto/NvRandom.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
 
@@ -27,6 +28,7 @@ namespace {
 constexpr size_t kBlockLength = 64;  // of SHA-1
 constexpr size_t kMacKeyLength = 20;
 constexpr size_t kSaltLength = 8;
+constexpr size_t kMacSaltLength = 20;
 
 Hash sha1() {
     return NvHash().open(alg::kSha1).value();
@@ -119,9 +121,18 @@ int PPKCS12::deriveCipherKey(ByteView algorithm, ByteView salt, int iterations, 
     return 0;
 }
 
+// Salts are drawn at random (RFC 8018, 4.1; RFC 7292, appendix B.4): one taken from what it protects would let two
+// files of one key be told for the same, and carry a fingerprint of the key.
+int PPKCS12::drawSalt(size_t length, ByteString& salt) {
+    NvRandom random;
+    if (random.GenerateRandom(alg::kRandom, static_cast<int>(length), salt) != 0) return fail(1, "random", random);
+    return 0;
+}
+
 int PPKCS12::encrypt(ByteView algorithm, ByteView data, RAlgorithmIdentifier& identifier, ByteString& cipherText) {
     const MethodScope scope(*this);
-    const ByteString salt(sha1().update(data).finish().view().first(kSaltLength));
+    ByteString salt;
+    if (drawSalt(kSaltLength, salt) != 0) return fail(5, "this", *this);
     CipherKey derived;
     if (const int result = deriveCipherKey(algorithm, salt, kIterationCount, derived)) return result;
     NvEncrypt cipher;
@@ -246,7 +257,8 @@ int PPKCS12::decryptPriKey(ByteView encrypted, ByteString& privateKeyInfo) {
 
 int PPKCS12::makeMac(ByteView data, RMacData& macData) {
     const MethodScope scope(*this);
-    const Digest salt = sha1().update(data).finish();
+    ByteString salt;
+    if (drawSalt(kMacSaltLength, salt) != 0) return fail(3, "this", *this);
     ByteString key;
     if (keyGenAsc({m_bsPassword, salt, kMacIterationCount}, Purpose::MacKey, kMacKeyLength, key) != 0)
         return fail(1, "this", *this);

@@ -23,6 +23,8 @@ int PPKCS8::setPrivateKeyInfo(ByteView privateKeyInfo) {
     const MethodScope scope(*this);
     RPrivateKeyInfo record;
     if (record.fromASN1Object(privateKeyInfo, Copy::No) != 0) return fail(1, "privateKeyInfo", record);
+    // The reader opens only a sound key, written as DER (getPrivateKeyInfo): a file of any other would never open.
+    if (!PPrivateKey::isSound(privateKeyInfo)) return fail(kUnsoundKey, "privateKeyInfo", kNotASoundKey);
     m_bsPrivateKeyInfo.emplace(privateKeyInfo);
     return 0;
 }

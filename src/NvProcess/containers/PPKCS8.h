@@ -64,8 +64,13 @@ public:
     void setPassword(ByteView password) { m_bsPassword.emplace(password); }
     /// The default is SEED. `prf` counts for PBES2 only, and must then be HMAC with SHA-1 or SHA-256.
     void setAlgorithm(Pkcs8Scheme scheme, int prf = alg::kHmacSha1);
-    /// The key to protect; 1 when it is no PrivateKeyInfo.
+    /// The key to protect; 1 when it is no PrivateKeyInfo, kUnsoundKey when it is one that getPrivateKeyInfo would not
+    /// give back: not DER, not read to its end, or not sound (PPrivateKey::isSound). Nothing is kept then.
+    static constexpr int kUnsoundKey = 2;
     int setPrivateKeyInfo(ByteView privateKeyInfo);
+    /// The text of that 2.
+    static constexpr char kNotASoundKey[] =
+        "The PrivateKeyInfo is not a DER key whose parts agree, and a file of it would not open.";
 
     /// Encrypts. 1 without a password, 2 without a key, 3 when no key can be derived, 4 when the cipher refuses.
     int getPKCS8Data(ByteString& encrypted);

@@ -122,10 +122,10 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     PPrivateKeyUtil key;
     if (key.parsePriKeyInfo(privateKeyInfo) != 0) return fail(1, "privateKeyInfo", key);
     RCertificate certificate;
-    if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(3, "cert", certificate);
+    if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(kUnreadableCert, "cert", certificate);
     RSubjectPublicKeyInfo& certified = certificate.m_tbsCertificate.m_subjectPublicKeyInfo;
     const ByteString certifiedAlgorithm(certified.m_algorithm.getAlgorithm());
-    if (certified.status() != 0) return fail(3, "pubKeyInfo", certified);
+    if (certified.status() != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", certified);
 
     // An RSA key names its public half (RFC 8017, A.1.2); a faulty rest of such a key gives no signature, since the
     // engine checks each private operation with the public exponent. A KCDSA PrivateKeyInfo carries x alone (RFC 5208
@@ -135,15 +135,21 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
         if (certifiedAlgorithm != oid::kRsaEncryption) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
         RRSAPublicKey published;
         if (published.fromASN1Object(certified.getSubjectPublicKey(), Copy::No) != 0)
-            return fail(3, "rsaPublicKey", published);
+            return fail(kUnreadablePublicKey, "rsaPublicKey", published);
         const ByteView modulus = published.getModulus();
         const ByteView exponent = published.getPublicExponent();
-        if (published.status() != 0 || modulus.empty()) return fail(3, "rsaPublicKey", published);
+        if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
         const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
         return same ? 0 : fail(kForeignKey, "cert", kNotTheCertificatesKey);
     }
     if (!isKcdsaKey(key.m_bsAlgorithm)) return fail(1, "privateKeyInfo", "Only RSA and KCDSA keys sign.");
     if (!isKcdsaKey(certifiedAlgorithm)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
+    // y is the whole of the subjectPublicKey, in whole octets: a certificate whose key does not read to its end is no
+    // holder's, whatever x gives.
+    ASN1Integer y;
+    const ByteView publicValue = certified.getSubjectPublicKey();
+    if (certified.status() != 0 || y.fromWholeASN1Object(publicValue, Copy::No) != 0 || y.isNegative())
+        return fail(kUnreadablePublicKey, "pubKeyInfo", "The certificate's KCDSA public key does not read to its end.");
     PPrivateKey privateKey;
     const int result = privateKey.checkPublicValue(privateKeyInfo, PublicKeySource::certificate(cert));
     if (result == PPrivateKey::kPairMismatch) return fail(kForeignKey, "privateKey", privateKey);

@@ -42,8 +42,12 @@ public:
 
     /// 0 when the key belongs to the certificate, found without a private-key operation: an RSA key's modulus and
     /// public exponent are the certificate's, a KCDSA key's x gives the certificate's y. kForeignKey when the two are
-    /// readable and differ; 1: the key cannot be read or does not sign; 3: nor can the certificate's public key.
+    /// readable and differ; 1: the key cannot be read or does not sign; kUnreadablePublicKey: the certificate decodes
+    /// and its public key does not read to its end (no verifier takes it); kUnreadableCert: the certificate does not
+    /// decode.
     static constexpr int kForeignKey = 2;
+    static constexpr int kUnreadablePublicKey = 3;
+    static constexpr int kUnreadableCert = 4;
     int verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo);
 
 private:

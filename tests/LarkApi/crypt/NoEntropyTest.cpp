@@ -113,6 +113,21 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
              return LARK_CMS_MakeSignedAndEnvData(h, LARK_CMS_PKCS7, In(dave.certificate), In(dave.key),
                                                   In(bob.certificate), In("secret"), LARK_CIPHER_SEED, out);
          }},
+        {"MakeSignedAndEnvData RFC", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_MakeSignedAndEnvData(h, 0, In(dave.certificate), In(dave.key), In(bob.certificate),
+                                                  In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"SignAndEncData PKCS7", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_SignAndEncData(h, LARK_CMS_PKCS7, In(bob.certificate), In(bob.key), In(bob.certificate),
+                                            In("secret"), LARK_CIPHER_SEED, out);
+         }},
+        {"SignAndEncData RFC", LARK_ERR_RANDOM,
+         [&](const Handle& h, Out& out) {
+             return LARK_CMS_SignAndEncData(h, 0, In(bob.certificate), In(bob.key), In(bob.certificate), In("secret"),
+                                            LARK_CIPHER_SEED, out);
+         }},
         {"ProcessEnvelopedData", LARK_ERR_RANDOM,
          [&](const Handle& h, Out& out) {
              return LARK_CMS_ProcessEnvelopedData(h, In(bob.certificate), In(bob.key), In(envelope), out);
@@ -130,6 +145,11 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
         {"PRIKEY_Encrypt", LARK_ERR_KEY_ENCRYPT,
          [&](const Handle& h, Out& out) {
              return LARK_PRIKEY_Encrypt(h, LARK_CIPHER_SEED, "password", In(bob.key), out);
+         }},
+        // Its salts are drawn, as a key file's are.
+        {"PFX_Export", LARK_ERR_PFX_EXPORT,
+         [&](const Handle& h, Out& out) {
+             return LARK_PFX_Export(h, 0, "password", In(bob.certificate), In(bob.key), out);
          }},
         {"TSP_MakeReqMsg", LARK_ERR_RANDOM,
          [](const Handle& h, Out& out) {
@@ -161,18 +181,6 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
     EXPECT_THAT(report.substr(expected.size()),
                 testing::MatchesRegex("\\[LARK_CRYPT_GenRandom\\] 랜덤값을 생성하는데 실패하였습니다\\. <zephlib> .*"
                                       "-ZCRV_GenerateRandom\\(3\\), Staged operation failed\\.\\(110\\)"));
-}
-
-// A PFX needs no random bytes: its salts are digests of what they protect.
-TEST(NoEntropy, APfxIsWrittenAllTheSame) {
-    const Identity& bob = TestPki::bob();
-    const auto exported = [&] {
-        const Handle handle;
-        Out pfx;
-        const int status = LARK_PFX_Export(handle, 0, "password", In(bob.certificate), In(bob.key), pfx);
-        return formatText("%d ", status) + std::string(pfx.view().text());
-    };
-    EXPECT_EQ(withoutEntropy(exported), exported());
 }
 
 }  // namespace

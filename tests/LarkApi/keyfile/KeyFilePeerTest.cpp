@@ -5,6 +5,8 @@
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/PeakMemory.h"
+#include "support/Files.h"
+#include "support/TestCard.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 
@@ -15,6 +17,15 @@ using ::testing::HasSubstr;
 
 std::string hexOf(ByteView bytes) {
     return std::string(toHex(bytes).text());
+}
+
+/// `der` with the length of its outermost element in four octets, as BER allows.
+ByteString longLength(ByteView der) {
+    const ByteString contents = derContents(der);
+    const size_t n = contents.size();
+    const u8 head[] = {der[0], 0x84, static_cast<u8>(n >> 24), static_cast<u8>(n >> 16), static_cast<u8>(n >> 8),
+                       static_cast<u8>(n)};
+    return ByteString::concat({ByteView(head, sizeof head), contents});
 }
 
 class KeyFilePeer : public ::testing::Test {
@@ -77,6 +88,142 @@ TEST_F(KeyFilePeer, WeOpenOpenSslsAndItOpensThemAfterAChangeOfPassword) {
         if (scheme != "-v2 aria-128-cbc") {  // which we write under an identifier of our own
             EXPECT_EQ(openedByOpenSsl(changed), alice.key);
         }
+    }
+}
+
+// Keys of other writers, by every writer of a key: each either opens afterwards with the same password as the key it
+// was given, or is refused with the old file, slot or output left octet for octet. ChangePasswd gets each form in a
+// file that OpenSSL's pieces encrypt, as another writer would have made it.
+TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
+    TestCard card;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_OK);
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    const ByteString& key = alice.key;
+    const ByteString rsa = derContents(derAt(key, {2}));
+    const ByteString withRandom = alice.keyWithRandom(hex("0102030405060708090a0b0c0d0e0f1011121314"));
+    const ByteString v2 = derReplace(key, {0}, derInteger(1));
+    const auto asKey = [&](ByteView rsaPrivateKey) { return derReplace(key, {2}, tlv(0x04, {rsaPrivateKey})); };
+    const struct {
+        const char* form;
+        ByteString key;
+        const Identity& holder;
+        bool sound;
+    } forms[] = {
+        {"DER v1", key, alice, true},
+        {"four octets of length", longLength(key), alice, false},
+        {"attributes of indefinite length",
+         derReplace(withRandom, {3}, indefiniteTlv(0xA0, {derContents(derAt(withRandom, {3}))})), alice, false},
+        {"v2 with publicKey",
+         derReplace(v2, {2}, ByteString::concat({derAt(v2, {2}), tlv(0x81, {derContents(derAt(alice.certificate, {0, 6, 1}))})})),
+         alice, false},
+        {"an octet after the RSAPrivateKey", asKey(ByteString::concat({rsa, hex("00")})), alice, false},
+        {"an INTEGER after its last field",
+         asKey(derReplace(rsa, {8}, ByteString::concat({derAt(rsa, {8}), derInteger(0)}))), alice, false},
+        {"a wrong CRT coefficient", asKey(derReplace(rsa, {8}, derInteger(12345))), alice, false},
+        {"KCDSA", kcdsa.key, kcdsa, true},
+    };
+    // An EncryptedPrivateKeyInfo of `plain` under "secret": PBES2, AES-128, PBKDF2 with HMAC-SHA-1 and 1,024 rounds.
+    const auto sealedByOpenSsl = [&](ByteView plain) {
+        Out model;
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_AES128, "secret", In(key), model), LARK_OK);
+        const ByteString file = derReplace(model.view(), {0, 1, 0, 1, 1}, derInteger(1024));
+        const ByteString salt = derContents(derAt(file, {0, 1, 0, 1, 0}));
+        const ByteString iv = derContents(derAt(file, {0, 1, 1, 1}));
+        openssl.put("plain", plain);
+        const ByteString ciphertext = openssl.bytes("enc -aes-128-cbc -in plain -K " +
+                                                    hexOf(derive("PBKDF2", salt, 16)) + " -iv " + hexOf(iv));
+        return derReplace(file, {1}, tlv(0x04, {ciphertext}));
+    };
+    const std::string path = handle.workDir.path("key");
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const int refused = f.sound ? LARK_OK : LARK_ERR_BAD_PRIVATE_KEY;
+        Out opened, written;
+
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, path.c_str(), "secret", In(key)), LARK_OK);
+        const ByteString oldFile = readFile(path);
+        EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, path.c_str(), "secret", In(f.key)), refused);
+        if (f.sound) {
+            ASSERT_EQ(LARK_MEDIA_DISK_ReadPriKey(handle, path.c_str(), "secret", opened), LARK_OK);
+            EXPECT_EQ(opened, f.key) << "disk";
+        } else {
+            EXPECT_EQ(readFile(path), oldFile) << "disk";
+        }
+
+        card.slots.clear();
+        ASSERT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, LARK_CIPHER_SEED, TestCard::kPin, "secret",
+                                              In(withRandom)),
+                  LARK_OK);
+        const auto oldSlots = card.slots;
+        EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, LARK_CIPHER_SEED, TestCard::kPin, "secret",
+                                              In(f.key)),
+                  refused);
+        if (f.sound) {
+            ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, LARK_CARD_SIGN, TestCard::kPin, "secret", opened), LARK_OK);
+            EXPECT_EQ(opened, f.key) << "card";
+        } else {
+            EXPECT_EQ(card.slots, oldSlots) << "card";
+        }
+
+        EXPECT_EQ(LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(f.key), written), refused);
+        if (f.sound) {
+            ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", In(written), opened), LARK_OK);
+            EXPECT_EQ(opened, f.key) << "PRIKEY_Encrypt";
+        } else {
+            EXPECT_TRUE(written.empty()) << "PRIKEY_Encrypt";
+        }
+
+        // The reader of the old file refuses what the writer would: there is nothing to write.
+        Out changed;
+        EXPECT_EQ(LARK_PRIKEY_ChangePasswd(handle, "secret", "new", In(sealedByOpenSsl(f.key)), changed),
+                  f.sound ? LARK_OK : LARK_ERR_WRONG_KEY_PASSWORD);
+        if (f.sound) {
+            ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "new", In(changed), opened), LARK_OK);
+            EXPECT_EQ(opened, f.key) << "ChangePasswd";
+        } else {
+            EXPECT_TRUE(changed.empty()) << "ChangePasswd";
+        }
+
+        Out pfx;
+        EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(f.holder.certificate), In(f.key), pfx), refused);
+        if (f.sound) {
+            Out cert, caPubs;
+            ASSERT_EQ(LARK_PFX_Import(handle, "secret", In(pfx), cert, opened, caPubs), LARK_OK);
+            EXPECT_EQ(opened, f.key) << "PFX";
+        } else {
+            EXPECT_TRUE(pfx.empty()) << "PFX";
+        }
+    }
+    EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+}
+
+// Two files of one pair under one password share no salt, and both open here and in OpenSSL.
+TEST_F(KeyFilePeer, EveryPfxDrawsItsSalts) {
+    Out first, second;
+    ASSERT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alice.key), first), LARK_OK);
+    ASSERT_EQ(LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alice.key), second), LARK_OK);
+    EXPECT_NE(first, second);
+    for (Out* file : {&first, &second}) {
+        openssl.put("file.p12", file->view());
+        EXPECT_THAT(openssl.run("pkcs12 -legacy -in file.p12 -passin pass:secret -noenc"),
+                    HasSubstr(toPem("PRIVATE KEY", alice.key)));
+        Out cert, key, caPubs;
+        ASSERT_EQ(LARK_PFX_Import(handle, "secret", In(file->view()), cert, key, caPubs), LARK_OK);
+        EXPECT_EQ(key, alice.key);
+    }
+    // The key bag's, the certificates' EncryptedData's and the MacData's salts: none is shared.
+    const auto salts = [](ByteView pfx) {
+        const ByteString safes = derContents(derAt(pfx, {1, 1, 0}));
+        const ByteString shrouded = derAt(derContents(derAt(safes, {0, 1, 0})), {0, 1, 0});
+        return std::vector<ByteString>{derAt(shrouded, {0, 1, 0}), derAt(safes, {1, 1, 0, 1, 1, 1, 0}),
+                                       derAt(pfx, {2, 1})};
+    };
+    const std::vector<ByteString> firstSalts = salts(first.view());
+    const std::vector<ByteString> secondSalts = salts(second.view());
+    for (size_t i = 0; i < firstSalts.size(); ++i) {
+        EXPECT_EQ(firstSalts[i][0], 0x04);
+        EXPECT_GE(firstSalts[i].size(), 10u);
+        EXPECT_NE(firstSalts[i], secondSalts[i]) << i;
     }
 }
 

@@ -284,8 +284,8 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
         EXPECT_EQ(out, *c.readBack);
     }
 
-    // Honest writes where the random's slot holds nothing to clear: a card that has none at another location, and a
-    // module that will not delete a free slot. Each reads back as it was written.
+    // Honest writes where the random's slot holds nothing to clear: a module that will not delete a free slot. Each
+    // reads back as it was written.
     const ByteString plain("plain key");
     struct Honest {
         int location;
@@ -296,11 +296,11 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
         const ByteString* readBack;
     };
     const Honest honest[] = {
-        {0x1000, true, [&](int type) { return writeKey(type, bareKey); }, LARK_OK, kPassword, &bareKey},
-        {0x1000, true, [&](int type) { return writeKey(type, fullKey); }, LARK_ERR_VID_RANDOM_WRITE, kPassword,
-         &bareKey},
-        {0x1000, true, [&](int type) { return LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In(plain)); },
-         LARK_OK, nullptr, &plain},
+        {0x1000, false, [&](int type) { return writeKey(type, bareKey); }, LARK_OK, kPassword, &bareKey},
+        {0x1000, true, [&](int type) { return writeKey(type, fullKey); }, LARK_ERR_VID_RANDOM_READ, kPassword, nullptr},
+        {0x1000, false,
+         [&](int type) { return LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In(plain)); }, LARK_OK,
+         nullptr, &plain},
         {0, false, [&](int type) { return writeKey(type, bareKey); }, LARK_OK, kPassword, &bareKey},
         {0, false, [&](int type) { return writeKey(type, fullKey); }, LARK_OK, kPassword, &fullKey},
         {0, false, [&](int type) { return LARK_MEDIA_CARD_WritePriKey(handle, type, 0, kPin, nullptr, In(plain)); },
@@ -318,6 +318,11 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
             card.refusedWrites = {randomCode};
         }
         EXPECT_EQ(c.write(c.location | LARK_CARD_SIGN), c.status);
+        if (!c.readBack) {
+            // A card without a random's slot there: the slot might hold one, so nothing is written.
+            EXPECT_TRUE(card.slots.empty());
+            continue;
+        }
         ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, c.location | LARK_CARD_SIGN, kPin, c.passwd, out), LARK_OK);
         EXPECT_EQ(out, *c.readBack);
     }
@@ -341,6 +346,71 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
     EXPECT_EQ(out, largest);
 }
 
+// Whatever step of a write the card fails, at any location: a key is read back with its own random or without one,
+// never with another's, and a key that stays keeps its random. Codes are those at location 0.
+TEST_F(Card, ARandomIsKnownOrTheWriteStops) {
+    const ByteString& otherKey = TestPki::bob().key;
+    const ByteString otherFull = TestPki::bob().keyWithRandom(noise(20, 2));
+    struct Case {
+        const char* what;
+        std::set<int> refusedReads, refusedDeletes, refusedWrites, failingWrites;
+        const ByteString* written;
+        int status;
+        /// What a read with the password gives afterwards; null: the card is as it was, octet for octet.
+        const ByteString* readBack;
+    };
+    const Case cases[] = {
+        {"the random's read fails", {0x30}, {}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_READ, nullptr},
+        {"the random's read fails, a key with its own", {0x30}, {}, {}, {}, &otherFull, LARK_ERR_VID_RANDOM_READ,
+         nullptr},
+        {"the random's read and delete fail", {0x30}, {0x30}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_READ, nullptr},
+        {"no random's slot at all", {0x30}, {0x30}, {0x30}, {}, &otherFull, LARK_ERR_VID_RANDOM_READ, nullptr},
+        {"the random's delete fails", {}, {0x30}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_DELETE, nullptr},
+        {"the key's write fails", {}, {}, {0x20}, {}, &otherKey, LARK_ERR_KEY_WRITE, nullptr},
+        {"the key's write fails, a key with its own", {}, {}, {0x20}, {}, &otherFull, LARK_ERR_KEY_WRITE, nullptr},
+        {"the key is stored and the write reported failed", {}, {}, {}, {0x20}, &otherFull, LARK_ERR_KEY_WRITE,
+         &otherKey},
+        // Where the card lets nothing be known or written, the old key goes without its random, never with another.
+        {"the key's write fails, and so does the read back", {0x20}, {}, {0x20}, {}, &otherFull, LARK_ERR_KEY_WRITE,
+         &bareKey},
+        {"the key's write fails, and so does the random's", {}, {}, {0x20, 0x30}, {}, &otherFull, LARK_ERR_KEY_WRITE,
+         &bareKey},
+        {"the new random's write fails", {}, {}, {0x30}, {}, &otherFull, LARK_ERR_VID_RANDOM_WRITE, &otherKey},
+        {"all goes well", {}, {}, {}, {}, &otherFull, LARK_OK, &otherFull},
+    };
+    const auto at = [](int location, const std::set<int>& codes) {
+        std::set<int> placed;
+        for (const int code : codes) placed.insert(location | code);
+        return placed;
+    };
+    for (const int location : {0, 0x1000, 0x5000, 0xB000}) {
+        const int type = location | LARK_CARD_SIGN;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << location);
+            card.slots.clear();
+            card.refusedReads.clear();
+            card.refusedDeletes.clear();
+            card.refusedWrites.clear();
+            card.failingWrites.clear();
+            ASSERT_EQ(writeKey(type, fullKey), LARK_OK);
+            const auto before = card.slots;
+            card.refusedReads = at(location, c.refusedReads);
+            card.refusedDeletes = at(location, c.refusedDeletes);
+            card.refusedWrites = at(location, c.refusedWrites);
+            card.failingWrites = at(location, c.failingWrites);
+            EXPECT_EQ(writeKey(type, *c.written), c.status);
+            card.refusedReads.clear();
+            card.refusedWrites.clear();
+            card.failingWrites.clear();
+            if (!c.readBack) {
+                EXPECT_EQ(card.slots, before);
+            }
+            ASSERT_EQ(readKey(type), LARK_OK);
+            EXPECT_EQ(out, c.readBack ? *c.readBack : fullKey);
+        }
+    }
+}
+
 TEST_F(Card, ReportsWhatTheModuleSays) {
     EXPECT_EQ(LARK_MEDIA_CARD_ReadCert(handle, 1, "0000", out), LARK_ERR_WRONG_CARD_PIN);
     EXPECT_EQ(handle.error(),
@@ -349,7 +419,11 @@ TEST_F(Card, ReportsWhatTheModuleSays) {
     card.refusals = {{"PKI_STORAGE_Read", LARK_STORAGE_NO_CARD}, {"PKI_STORAGE_Delete", 258}};
     EXPECT_EQ(readKey(1), LARK_ERR_NO_CARD);
     EXPECT_EQ(LARK_MEDIA_CARD_DeleteCert(handle, 1, kPin), LARK_ERR_CERT_DELETE);
+    EXPECT_EQ(writeKey(1, bareKey), LARK_ERR_NO_CARD);
+    card.refusals = {{"PKI_STORAGE_Delete", 258}};
+    card.slots[0x30] = random;
     EXPECT_EQ(writeKey(1, bareKey), LARK_ERR_VID_RANDOM_DELETE);
+    EXPECT_THAT(handle.error(), HasSubstr("fnc=PKI_STORAGE_Delete,errcode=0x102"));
     card.refusals = {{"PKI_STORAGE_Write", 259}};
     EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, 1, kPin, In("cert")), LARK_ERR_CERT_WRITE);
     EXPECT_EQ(handle.error(),
