@@ -7,6 +7,7 @@
 
 #include "support/Api.h"
 #include "support/Der.h"
+#include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
 
@@ -212,6 +213,104 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
             EXPECT_EQ(out, before);
         }
     }
+}
+
+// A certificate whose key does not read to its end pairs with no private key, its holder's included: every export
+// that signs with the two refuses it before anything is made or sent, as LARK_PRIKEY_CheckKeyPair does.
+TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
+    const Handle handle;
+    const TcpServer server([](Connection&) {});
+    const int port = server.port();
+    In content("content");
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+    const auto withKey = [](const Identity& holder, ByteView key) {
+        return derReplace(holder.certificate, {0, 6, 1}, tlv(0x03, {key}));
+    };
+    const auto subjectKey = [](const Identity& holder) { return derContents(derAt(holder.certificate, {0, 6, 1})); };
+    const auto unusedBit = [&](const Identity& holder) {
+        ByteString key = subjectKey(holder);
+        key[0] = 1;
+        return key;
+    };
+    struct Signer {
+        const char* what;
+        ByteString cert;
+        const ByteString& key;
+    };
+    const Identity& bob = TestPki::bob();
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    const Signer signers[] = {
+        {"RSA, an octet after the key", withKey(bob, ByteString::concat({subjectKey(bob), hex("00")})), bob.key},
+        {"RSA, unused bits", withKey(bob, unusedBit(bob)), bob.key},
+        {"KCDSA, an octet after y", withKey(kcdsa, ByteString::concat({subjectKey(kcdsa), hex("00")})), kcdsa.key},
+        {"KCDSA, unused bits", withKey(kcdsa, unusedBit(kcdsa)),
+         kcdsa.key},
+    };
+    const auto& recipient = TestPki::aliceKm().certificate;
+    using Export = std::function<int(const Signer&, LarkBinStr*)>;
+    const std::pair<const char*, Export> exports[] = {
+        {"CMS_MakeSignedData",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_CMS_MakeSignedData(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+         }},
+        {"CMS_SignData",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_CMS_SignData(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+         }},
+        {"CMS_MakeSignedAndEnvData",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_ANY_KEY_USAGE, In(s.cert), In(s.key), In(recipient),
+                                                  content, LARK_CIPHER_SEED, out);
+         }},
+        {"CMS_MakeSignedAndEnvData PKCS#7",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_PKCS7 | LARK_CMS_ANY_KEY_USAGE, In(s.cert),
+                                                  In(s.key), In(recipient), content, LARK_CIPHER_SEED, out);
+         }},
+        {"CMS_SignAndEncData",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_CMS_SignAndEncData(handle, LARK_CMS_ANY_KEY_USAGE, In(s.cert), In(s.key), In(recipient),
+                                            content, LARK_CIPHER_SEED, out);
+         }},
+        {"TSP_MakeReqMsg signed",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_TSP_MakeReqMsg(handle, content, LARK_HASH_SHA256, nullptr, LARK_TSP_SIGN_REQUEST, In(s.cert),
+                                        In(s.key), out);
+         }},
+        {"CERT_Verify with a signed OCSP request",
+         [&](const Signer& s, LarkBinStr*) {
+             return LARK_CERT_Verify(handle, In(TestPki::alice().certificate), LARK_CERT_TYPE_SIGNING, nullptr, 1,
+                                     In(s.cert), In(s.key));
+         }},
+        {"CMP_CertRevoke",
+         [&](const Signer& s, LarkBinStr*) {
+             return LARK_CMP_CertRevoke(handle, TcpServer::kHost, port, 1, In(s.cert), In(s.key), nullptr, nullptr);
+         }},
+        {"CMP_CertUpdate",
+         [&](const Signer& s, LarkBinStr* out) {
+             Out signCert, signKey, kmCert, kmKey;
+             EXPECT_EQ(LARK_BINSTR_SetData(s.cert.data(), static_cast<int>(s.cert.size()), signCert), LARK_OK);
+             EXPECT_EQ(LARK_BINSTR_SetData(s.key.data(), static_cast<int>(s.key.size()), signKey), LARK_OK);
+             return LARK_CMP_CertUpdate(handle, TcpServer::kHost, port, 0, nullptr, nullptr, signCert, signKey, kmCert,
+                                        kmKey, out);
+         }},
+        {"CMP_CertRecovery",
+         [&](const Signer& s, LarkBinStr* out) {
+             Out kmCert;
+             return LARK_CMP_CertRecovery(handle, TcpServer::kHost, port, "1", "2", In(s.cert), In(s.key), kmCert, out);
+         }},
+    };
+    for (const Signer& signer : signers) {
+        EXPECT_EQ(LARK_PRIKEY_CheckKeyPair(handle, In(signer.cert), In(signer.key)), LARK_ERR_KEY_PAIR_MISMATCH)
+            << signer.what;
+        for (const auto& [name, call] : exports) {
+            SCOPED_TRACE(testing::Message() << name << ", " << signer.what);
+            Out out;
+            EXPECT_EQ(call(signer, out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+            EXPECT_TRUE(out.empty());
+        }
+    }
+    EXPECT_EQ(server.connections(), 0);
 }
 
 }  // namespace

@@ -78,6 +78,46 @@ TEST(Disk, KeepsDataAndCertificatesAsTheyAre) {
               "[LARK_MEDIA_DISK_ReadCert] 인증서를 읽는데 실패하였습니다. (location : " + path + ", lastError : 2)");
 }
 
+// A certificate or key file beyond what the reader takes is refused before the old file is touched.
+TEST(Disk, NothingIsWrittenThatTheReaderRefuses) {
+    Handle handle;
+    const Identity& alice = TestPki::alice();
+    const std::string cert = handle.workDir.path("cert");
+    const std::string key = handle.workDir.path("key");
+    const std::string sealed = handle.workDir.path("sealed");
+    const auto writeGoodFiles = [&] {
+        ASSERT_EQ(LARK_MEDIA_DISK_WriteCert(handle, cert.c_str(), In(alice.certificate)), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, 0, key.c_str(), nullptr, In(alice.key)), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, sealed.c_str(), kPassword, In(alice.key)),
+                  LARK_OK);
+    };
+    for (const size_t size : {size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE}, size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE} + 1,
+                              size_t{4} << 20}) {
+        SCOPED_TRACE(size);
+        const bool fits = size <= LARK_DISK_MAX_KEY_OR_CERT_SIZE;
+        const ByteString contents = noise(size);
+        writeGoodFiles();
+        const ByteString oldSealed = readFile(sealed);
+        Out out;
+        EXPECT_EQ(LARK_MEDIA_DISK_WriteCert(handle, cert.c_str(), In(contents)), fits ? LARK_OK : LARK_ERR_CERT_WRITE);
+        EXPECT_EQ(LARK_MEDIA_DISK_ReadCert(handle, cert.c_str(), out), LARK_OK);
+        EXPECT_EQ(out, fits ? contents.view() : alice.certificate.view());
+        EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, 0, key.c_str(), nullptr, In(contents)),
+                  fits ? LARK_OK : LARK_ERR_KEY_WRITE);
+        if (!fits) {
+            EXPECT_THAT(handle.error(), HasSubstr(std::to_string(size)));
+        }
+        EXPECT_EQ(LARK_MEDIA_DISK_ReadPriKey(handle, key.c_str(), nullptr, out), LARK_OK);
+        EXPECT_EQ(out, fits ? contents.view() : alice.key.view());
+
+        // A sound key whose attribute alone is as large: its file is larger still.
+        const ByteString large = alice.keyWithRandom(contents.view().first(size - 64));
+        EXPECT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, sealed.c_str(), kPassword, In(large)),
+                  LARK_ERR_KEY_WRITE);
+        EXPECT_EQ(readFile(sealed), oldSealed);
+    }
+}
+
 TEST(Disk, APasswordGuardsReadingAndDeleting) {
     Handle handle("DEBUG");
     const std::string name = handle.workDir.path("key");

@@ -78,11 +78,18 @@ TEST(PCryptUtil, TellsWhetherAKeyBelongsToACertificate) {
     const ByteString otherX = derReplace(TestPki::kcdsa2048().key, {2}, tlv(0x04, {derInteger(12345)}));
     EXPECT_NE(util.verifyKeyPairsWithCert(TestPki::kcdsa2048().certificate, otherX), 0);
 
-    // A certificate whose subjectPublicKey holds more than the key is no holder's: no verifier takes that key.
+    // A certificate whose subjectPublicKey holds more than the key, or unused bits, is no holder's: no verifier takes
+    // that key. Signers refuse it as they refuse another's key; a certificate that does not decode is told apart.
     for (const Identity* holder : {&TestPki::bob(), &TestPki::kcdsa2048()}) {
         const ByteString key = derContents(derAt(holder->certificate, {0, 6, 1}));
         const ByteString padded = derReplace(holder->certificate, {0, 6, 1}, tlv(0x03, {key, hex("00")}));
-        EXPECT_NE(util.verifyKeyPairsWithCert(padded, holder->key), 0);
+        EXPECT_EQ(util.verifyKeyPairsWithCert(padded, holder->key), PCryptUtil::kUnreadablePublicKey);
+        ByteString unusedBit = key;
+        unusedBit[0] = 1;
+        EXPECT_EQ(util.verifyKeyPairsWithCert(derReplace(holder->certificate, {0, 6, 1}, tlv(0x03, {unusedBit})),
+                                              holder->key),
+                  PCryptUtil::kUnreadablePublicKey);
+        EXPECT_EQ(util.verifyKeyPairsWithCert("not a certificate", holder->key), PCryptUtil::kUnreadableCert);
     }
 }
 
