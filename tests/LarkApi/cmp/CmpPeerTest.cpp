@@ -123,7 +123,8 @@ constexpr Misdeed kAgainstTrustingHolders[] = {
 };
 
 /// What the authority may send in place of the KM key that its certificate is for.
-constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key"};
+/// n and e are the certificate's in the last two, the CRT values (or p, q, d and the CRT values too) wrong.
+constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key", "km-bad-crt", "km-bad-numbers"};
 
 /// What the holder knows of the authority's path, which only grows: nothing, the trusted root alone with the
 /// certificates' addresses, the root and caPubs with the peer CA, and caPubs with a genuine cross-certificate of the

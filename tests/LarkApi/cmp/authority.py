@@ -189,6 +189,32 @@ STRANGER_KEY = rsa.generate_private_key(65537, 1024)
 STRANGER_DER = STRANGER_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 
 
+def der_element(tag, body):
+    length = len(body)
+    head = bytes([length]) if length < 0x80 else bytes([0x80 | ((length.bit_length() + 7) // 8)]) + \
+        length.to_bytes((length.bit_length() + 7) // 8, "big")
+    return bytes([tag]) + head + body
+
+
+def der_integer(value):
+    return der_element(0x02, value.to_bytes(value.bit_length() // 8 + 1, "big"))
+
+
+def spoilt_km_key(everything):
+    """KM_KEY's n and e beside a wrong CRT exponent, or beside p, q, d and CRT values that are all wrong."""
+    numbers = KM_KEY.private_numbers()
+    shift = 2 if everything else 0
+    values = [0, numbers.public_numbers.n, numbers.public_numbers.e, numbers.d + shift, numbers.p + shift,
+              numbers.q + shift, numbers.dmp1 ^ 2, numbers.dmq1 + shift, numbers.iqmp + shift]
+    rsa_key = der_element(0x30, b"".join(der_integer(value) for value in values))
+    algorithm = der_element(0x30, bytes.fromhex("06092a864886f70d0101010500"))
+    return der_element(0x30, der_integer(0) + algorithm + der_element(0x04, rsa_key))
+
+
+KM_BAD_CRT_DER = spoilt_km_key(False)
+KM_BAD_NUMBERS_DER = spoilt_km_key(True)
+
+
 def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, False, False, False, False, True, True),
                    valid=(2021, 2049)):
     """A CA certificate, under any policy."""
@@ -335,7 +361,8 @@ class Conversation:
     def km_key(self):
         """The KM key that it sends: its own, or another key, or bytes that are no key."""
         keys = {"km-stranger": STRANGER_DER, "km-random": os.urandom(len(KM_KEY_DER)),
-                "km-not-a-key": CA.public_bytes(DER)}
+                "km-not-a-key": CA.public_bytes(DER), "km-bad-crt": KM_BAD_CRT_DER,
+                "km-bad-numbers": KM_BAD_NUMBERS_DER}
         return next((keys[misdeed] for misdeed in self.misdeeds if misdeed in keys), KM_KEY_DER)
 
     def issue(self, public_key, for_km):
