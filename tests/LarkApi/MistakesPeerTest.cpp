@@ -243,8 +243,7 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
         {"RSA, an octet after the key", withKey(bob, ByteString::concat({subjectKey(bob), hex("00")})), bob.key},
         {"RSA, unused bits", withKey(bob, unusedBit(bob)), bob.key},
         {"KCDSA, an octet after y", withKey(kcdsa, ByteString::concat({subjectKey(kcdsa), hex("00")})), kcdsa.key},
-        {"KCDSA, unused bits", withKey(kcdsa, unusedBit(kcdsa)),
-         kcdsa.key},
+        {"KCDSA, unused bits", withKey(kcdsa, unusedBit(kcdsa)), kcdsa.key},
     };
     const auto& recipient = TestPki::aliceKm().certificate;
     using Export = std::function<int(const Signer&, LarkBinStr*)>;

@@ -101,7 +101,8 @@ bool isCardFailure(int status) {
 /// unchanged: a random is deleted only once it is known. A slot that cannot be cleared is let be only when it was read
 /// and held none: a card without one at the other locations, or a module that will not delete what it does not hold.
 int clearRandom(ApiCall& call, StorageCard& card, const Place& place, ByteString& held) {
-    if (const int status = card.read(place.randomCode(), kRandomCapacity, LARK_ERR_VID_RANDOM_READ, held)) return status;
+    if (const int status = card.read(place.randomCode(), kRandomCapacity, LARK_ERR_VID_RANDOM_READ, held))
+        return status;
     if (std::all_of(held.view().begin(), held.view().end(), [](u8 byte) { return byte == 0; })) held.clear();
     const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE);
     if (status == LARK_OK || !held.empty() || isCardFailure(status)) return status;

@@ -4,8 +4,8 @@
 #include "Util/Deployment.h"
 #include "support/Api.h"
 #include "support/Der.h"
-#include "support/PeakMemory.h"
 #include "support/Files.h"
+#include "support/PeakMemory.h"
 #include "support/TestCard.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
@@ -23,8 +23,8 @@ std::string hexOf(ByteView bytes) {
 ByteString longLength(ByteView der) {
     const ByteString contents = derContents(der);
     const size_t n = contents.size();
-    const u8 head[] = {der[0], 0x84, static_cast<u8>(n >> 24), static_cast<u8>(n >> 16), static_cast<u8>(n >> 8),
-                       static_cast<u8>(n)};
+    const u8 head[] = {
+        der[0], 0x84, static_cast<u8>(n >> 24), static_cast<u8>(n >> 16), static_cast<u8>(n >> 8), static_cast<u8>(n)};
     return ByteString::concat({ByteView(head, sizeof head), contents});
 }
 
@@ -114,7 +114,9 @@ TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
         {"attributes of indefinite length",
          derReplace(withRandom, {3}, indefiniteTlv(0xA0, {derContents(derAt(withRandom, {3}))})), alice, false},
         {"v2 with publicKey",
-         derReplace(v2, {2}, ByteString::concat({derAt(v2, {2}), tlv(0x81, {derContents(derAt(alice.certificate, {0, 6, 1}))})})),
+         derReplace(
+             v2, {2},
+             ByteString::concat({derAt(v2, {2}), tlv(0x81, {derContents(derAt(alice.certificate, {0, 6, 1}))})})),
          alice, false},
         {"an octet after the RSAPrivateKey", asKey(ByteString::concat({rsa, hex("00")})), alice, false},
         {"an INTEGER after its last field",
@@ -130,8 +132,8 @@ TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
         const ByteString salt = derContents(derAt(file, {0, 1, 0, 1, 0}));
         const ByteString iv = derContents(derAt(file, {0, 1, 1, 1}));
         openssl.put("plain", plain);
-        const ByteString ciphertext = openssl.bytes("enc -aes-128-cbc -in plain -K " +
-                                                    hexOf(derive("PBKDF2", salt, 16)) + " -iv " + hexOf(iv));
+        const ByteString ciphertext =
+            openssl.bytes("enc -aes-128-cbc -in plain -K " + hexOf(derive("PBKDF2", salt, 16)) + " -iv " + hexOf(iv));
         return derReplace(file, {1}, tlv(0x04, {ciphertext}));
     };
     const std::string path = handle.workDir.path("key");
@@ -155,9 +157,9 @@ TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
                                               In(withRandom)),
                   LARK_OK);
         const auto oldSlots = card.slots;
-        EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, LARK_CIPHER_SEED, TestCard::kPin, "secret",
-                                              In(f.key)),
-                  refused);
+        EXPECT_EQ(
+            LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, LARK_CIPHER_SEED, TestCard::kPin, "secret", In(f.key)),
+            refused);
         if (f.sound) {
             ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, LARK_CARD_SIGN, TestCard::kPin, "secret", opened), LARK_OK);
             EXPECT_EQ(opened, f.key) << "card";

@@ -91,8 +91,8 @@ TEST(Disk, NothingIsWrittenThatTheReaderRefuses) {
         ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, sealed.c_str(), kPassword, In(alice.key)),
                   LARK_OK);
     };
-    for (const size_t size : {size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE}, size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE} + 1,
-                              size_t{4} << 20}) {
+    for (const size_t size :
+         {size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE}, size_t{LARK_DISK_MAX_KEY_OR_CERT_SIZE} + 1, size_t{4} << 20}) {
         SCOPED_TRACE(size);
         const bool fits = size <= LARK_DISK_MAX_KEY_OR_CERT_SIZE;
         const ByteString contents = noise(size);
@@ -401,19 +401,43 @@ TEST_F(Card, ARandomIsKnownOrTheWriteStops) {
     };
     const Case cases[] = {
         {"the random's read fails", {0x30}, {}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_READ, nullptr},
-        {"the random's read fails, a key with its own", {0x30}, {}, {}, {}, &otherFull, LARK_ERR_VID_RANDOM_READ,
+        {"the random's read fails, a key with its own",
+         {0x30},
+         {},
+         {},
+         {},
+         &otherFull,
+         LARK_ERR_VID_RANDOM_READ,
          nullptr},
         {"the random's read and delete fail", {0x30}, {0x30}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_READ, nullptr},
         {"no random's slot at all", {0x30}, {0x30}, {0x30}, {}, &otherFull, LARK_ERR_VID_RANDOM_READ, nullptr},
         {"the random's delete fails", {}, {0x30}, {}, {}, &otherKey, LARK_ERR_VID_RANDOM_DELETE, nullptr},
         {"the key's write fails", {}, {}, {0x20}, {}, &otherKey, LARK_ERR_KEY_WRITE, nullptr},
         {"the key's write fails, a key with its own", {}, {}, {0x20}, {}, &otherFull, LARK_ERR_KEY_WRITE, nullptr},
-        {"the key is stored and the write reported failed", {}, {}, {}, {0x20}, &otherFull, LARK_ERR_KEY_WRITE,
+        {"the key is stored and the write reported failed",
+         {},
+         {},
+         {},
+         {0x20},
+         &otherFull,
+         LARK_ERR_KEY_WRITE,
          &otherKey},
         // Where the card lets nothing be known or written, the old key goes without its random, never with another.
-        {"the key's write fails, and so does the read back", {0x20}, {}, {0x20}, {}, &otherFull, LARK_ERR_KEY_WRITE,
+        {"the key's write fails, and so does the read back",
+         {0x20},
+         {},
+         {0x20},
+         {},
+         &otherFull,
+         LARK_ERR_KEY_WRITE,
          &bareKey},
-        {"the key's write fails, and so does the random's", {}, {}, {0x20, 0x30}, {}, &otherFull, LARK_ERR_KEY_WRITE,
+        {"the key's write fails, and so does the random's",
+         {},
+         {},
+         {0x20, 0x30},
+         {},
+         &otherFull,
+         LARK_ERR_KEY_WRITE,
          &bareKey},
         {"the new random's write fails", {}, {}, {0x30}, {}, &otherFull, LARK_ERR_VID_RANDOM_WRITE, &otherKey},
         {"all goes well", {}, {}, {}, {}, &otherFull, LARK_OK, &otherFull},
