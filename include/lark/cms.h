@@ -34,7 +34,8 @@
  * Signs Content, which may be null, with an unencrypted PKCS#8 key. SignTime is YYYYMMDDhhmmss, local or followed by
  * Z, or null for now. The hash is that of LARK_API_SetHashAlgo, or else the one that the certificate is signed with.
  * LARK_ERR_NOT_SIGNING_CERT, LARK_ERR_BAD_TIME, LARK_ERR_MAKE_SIGNED_DATA. Here and wherever a certificate and a key
- * sign together, a key that is not the certificate's is LARK_ERR_KEY_PAIR_MISMATCH, with nothing written.
+ * sign together, a key that is not the certificate's, or a certificate whose key does not read to its end, is
+ * LARK_ERR_KEY_PAIR_MISMATCH, with nothing written.
  */
 LARK_EXPORT int LARK_CMS_MakeSignedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                                         const LarkBinStr* SignerPriKey, const LarkBinStr* Content, const char* SignTime,

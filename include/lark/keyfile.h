@@ -26,7 +26,8 @@ LARK_EXPORT int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr*
 /**
  * Encrypts with a LARK_CIPHER_* code, to which a LARK_PRIKEY_PRF_* may be added: PBES2 with 1,024 iterations and a
  * random salt, or PBES1 for single DES. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_UNSUPPORTED_MAC,
- * LARK_ERR_BAD_PRIVATE_KEY.
+ * LARK_ERR_BAD_PRIVATE_KEY, also for a key that LARK_PRIKEY_Decrypt would not give back: nothing is written that the
+ * same password does not open.
  */
 LARK_EXPORT int LARK_PRIKEY_Encrypt(LarkApiContext* ctx, unsigned int SymAlg, const char* Passwd,
                                     const LarkBinStr* PrivateKey, LarkBinStr* pEncPriKey);
@@ -49,9 +50,11 @@ LARK_EXPORT int LARK_PRIKEY_ChangePasswd(LarkApiContext* ctx, const char* OldPas
 LARK_EXPORT int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const LarkBinStr* PriKey);
 
 /**
- * Writes a PFX with the key under triple DES, the certificates under 40-bit RC2, and a MAC with SHA-1. Option takes
- * LARK_PFX_* bits. Each key must be its certificate's (LARK_ERR_KEY_PAIR_MISMATCH); one given encrypted must open
- * under Passwd (LARK_ERR_BAD_PRIVATE_KEY otherwise). LARK_ERR_BAD_PRIVATE_KEY, LARK_ERR_PFX_EXPORT.
+ * Writes a PFX with the key under triple DES, the certificates under 40-bit RC2, and a MAC with SHA-1, each with a
+ * salt drawn from the generator. Option takes LARK_PFX_* bits. Each key must be one that the import opens
+ * (LARK_ERR_BAD_PRIVATE_KEY otherwise: DER, its parts agreeing) and its certificate's (LARK_ERR_KEY_PAIR_MISMATCH);
+ * one given encrypted must open under Passwd (LARK_ERR_BAD_PRIVATE_KEY otherwise). LARK_ERR_PFX_EXPORT, also when
+ * the generator fails.
  */
 LARK_EXPORT int LARK_PFX_Export(LarkApiContext* ctx, unsigned int Option, const char* Passwd, const LarkBinStr* Cert,
                                 const LarkBinStr* PriKey, LarkBinStr* pPFX);

@@ -10,7 +10,7 @@
 #include "lark/types.h"
 
 /** The value of bSignReq that has the request signed with pMyCert and pMyPriKey, which may otherwise be null. A key
- * that is not pMyCert's is LARK_ERR_KEY_PAIR_MISMATCH. */
+ * that is not pMyCert's, or a pMyCert whose key does not read to its end, is LARK_ERR_KEY_PAIR_MISMATCH. */
 #define LARK_TSP_SIGN_REQUEST 1
 
 /** Gets a token in one call: LARK_TSP_MakeReqMsg, LARK_TSP_SendAndRecv and LARK_TSP_VerifyResMsg. */
