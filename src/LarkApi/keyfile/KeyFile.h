@@ -23,8 +23,8 @@ int refuseUnsoundKey(ApiCall& call, ByteView privateKeyInfo);
 int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo);
 
 /// Whether `privateKeyInfo` is a key whose parts agree (PPrivateKey::isSound) and the key of `cert`
-/// (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes, so a PFX is still written without any. WTLS
-/// certificates are carried, not read: a sound key passes with one.
+/// (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes. WTLS certificates are carried, not read: a sound
+/// key passes with one.
 bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo);
 
 }  // namespace Halyard

@@ -68,7 +68,7 @@ public:
     /// give back: not DER, not read to its end, or not sound (PPrivateKey::isSound). Nothing is kept then.
     static constexpr int kUnsoundKey = 2;
     int setPrivateKeyInfo(ByteView privateKeyInfo);
-    /// The text of that 2.
+    /// The text of kUnsoundKey.
     static constexpr char kNotASoundKey[] =
         "The PrivateKeyInfo is not a DER key whose parts agree, and a file of it would not open.";
 
