@@ -65,9 +65,9 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Pa
  * Cards. `Type` is one of these kinds, to which a location from 0x1000, 0x2000, ... 0xB000 may be added; any other
  * location counts as 0. Objects of up to 2,048 bytes can be read, and an identity random of up to 128: a write of a
  * longer one (for a key, once encrypted) is refused with the status of the failed write before anything on the card is
- * replaced. Besides the statuses of their twins for files, all may give LARK_ERR_MODULE_NOT_LOADED,
- * LARK_ERR_MODULE_NO_FUNCTION, LARK_ERR_NO_CARD, LARK_ERR_WRONG_CARD_PIN and, for an unknown kind,
- * LARK_ERR_UNSUPPORTED_DATA_KIND.
+ * replaced, and so is a certificate or key that begins with 0, which reads as a free slot. Besides the statuses of
+ * their twins for files, all may give LARK_ERR_MODULE_NOT_LOADED, LARK_ERR_MODULE_NO_FUNCTION, LARK_ERR_NO_CARD,
+ * LARK_ERR_WRONG_CARD_PIN and, for an unknown kind, LARK_ERR_UNSUPPORTED_DATA_KIND.
  */
 #define LARK_CARD_SIGN 1     /**< storage codes 0x10 and 0x20; an encrypted key's identity random is kept at 0x30 */
 #define LARK_CARD_KM 2       /**< 0x40 and 0x50; an encrypted key loses its identity random */

@@ -74,6 +74,12 @@ bool isBlank(ByteView contents) {
     return contents.empty() || contents.front() == 0;
 }
 
+/// Refuses, before the card is touched, an object that its reader would take for a free slot.
+int checkNotBlank(ApiCall& call, ByteView contents, int failure, const char* what) {
+    if (!isBlank(contents)) return LARK_OK;
+    return call.fail(failure, formatText("%s이(가) 0으로 시작하여, 카드에서 빈 슬롯으로 읽힙니다.", what));
+}
+
 void logKeyInputs(ApiCall& call, int type) {
     call.info().print("(IN) Type = %d", type);
     call.info().print("(IN) PIN, Passwd");
@@ -205,6 +211,7 @@ int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN, co
         if (const int status = locate(call, card, Entry::Write, Place(Type), Object::Certificate, code)) return status;
         if (const int status = checkFits(call, view(Certificate), kObjectCapacity, LARK_ERR_CERT_WRITE, "인증서"))
             return status;
+        if (const int status = checkNotBlank(call, view(Certificate), LARK_ERR_CERT_WRITE, "인증서")) return status;
         return card.write(code, view(Certificate), LARK_ERR_CERT_WRITE);
     });
 }
@@ -228,6 +235,7 @@ int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const
         int code = 0;
         if (const int status = place.codeOf(call, Object::PrivateKey, code)) return status;
         if (const int status = checkFits(call, key, kObjectCapacity, LARK_ERR_KEY_WRITE, "개인키")) return status;
+        if (const int status = checkNotBlank(call, key, LARK_ERR_KEY_WRITE, "개인키")) return status;
         // The random of the key being replaced goes first, so that no key is ever read back with another's random.
         // A key given without a password may be encrypted already, and would be opened with the random found there.
         ByteString held;

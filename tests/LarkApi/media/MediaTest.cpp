@@ -369,9 +369,14 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
     card.refusedReads.clear();
     card.refusedWrites.clear();
 
-    // Over nothing, and certificates; 2,048 bytes are the most that is read back.
+    // Over nothing, and certificates; 2,048 bytes are the most that is read back, and what begins with 0 reads as a
+    // free slot.
     card.slots.clear();
     card.refusedDeletes.clear();
+    const ByteString blank = ByteString::concat({hex("00"), TestPki::alice().certificate});
+    EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, LARK_CARD_SIGN, kPin, In(blank)), LARK_ERR_CERT_WRITE);
+    EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(blank)), LARK_ERR_KEY_WRITE);
+    EXPECT_TRUE(card.slots.empty());
     EXPECT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(oversized)), LARK_ERR_KEY_WRITE);
     EXPECT_THAT(handle.error(), HasSubstr("2049"));
     EXPECT_EQ(LARK_MEDIA_CARD_WriteCert(handle, LARK_CARD_SIGN, kPin, In(oversized)), LARK_ERR_CERT_WRITE);
