@@ -113,7 +113,8 @@ int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
 }
 
 int NvCryptoki::readRandomForVID(ByteView keyID, ByteString& random) {
-    return readValue(TokenObjectKind::Data, randomLabel(keyID), "random", random);
+    // The random is stored as a private object, which no one makes without the PIN: a public one is not it.
+    return readValue(TokenObjectKind::PrivateData, randomLabel(keyID), "random", random);
 }
 
 int NvCryptoki::writeCert(const Owner& owner, ByteView cert, Provisional* added) {
@@ -142,7 +143,7 @@ int NvCryptoki::writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteVie
     Handle privateKey = CK_INVALID_HANDLE;
     Handle publicKey = CK_INVALID_HANDLE;
     if (const int status = needObject(TokenObjectKind::PrivateKey, m_bsKeyID, "privateKey", privateKey)) return status;
-    if (const int status = needObject(TokenObjectKind::PublicKey, m_bsKeyID, "publicKey", publicKey)) return status;
+    if (const int status = findPublicKey(m_bsKeyID, "publicKey", KeySource::Key, publicKey)) return status;
     const AttributeList forPrivate{{CKA_SUBJECT, subject}, {CKA_SIGN, true}, {CKA_DECRYPT, true}, {CKA_UNWRAP, true}};
     const AttributeList forPublic{{CKA_SUBJECT, subject}, {CKA_VERIFY, true}, {CKA_ENCRYPT, true}, {CKA_WRAP, true}};
     if (const int status = updateKeys(privateKey, forPrivate, publicKey, forPublic)) return status;

@@ -173,7 +173,7 @@ int NvCryptoki::readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo) {
     if (const int status = require(C_GetAttributeValue)) return status;
     Handle key = CK_INVALID_HANDLE;
     CK_ULONG keyType = 0;
-    if (const int status = needObject(TokenObjectKind::PublicKey, keyID, "publicKey", key)) return status;
+    if (const int status = findPublicKey(keyID, "publicKey", KeySource::Key, key)) return status;
     if (const int status = readKeyType(key, "keyType", keyType)) return status;
     return makePublicKeyInfo(keyType, KeyForm::Info, key, publicKeyInfo);
 }
