@@ -246,6 +246,8 @@ private:
     SharedModules::Initializer initializer();
     /// Ends this handle's session, and its use of the module, which the last user finalises.
     ck::CK_RV finalizeModule();
+    /// Closes this handle's session, if any; the token ends the login of the process with its last session.
+    ck::CK_RV endSession();
     ck::CK_RV startSession(u32 slot, ck::CK_SESSION_HANDLE& session);
     int listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
     int checkSlotCount(ck::CK_ULONG found, size_t room);

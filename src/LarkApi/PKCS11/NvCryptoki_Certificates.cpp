@@ -108,6 +108,15 @@ int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
     if (const int status = readValue(TokenObjectKind::Certificate, keyID, "certificate", der)) return status;
     if (!isOneElement(der))
         return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE, "certificate 객체 값을 획득하는데 실패하였습니다.");
+    // Anyone may create a certificate without the PIN. Where the session sees the key ID's private key and its
+    // numbers, a certificate of another key is not the key ID's.
+    std::vector<Handle> privateKeys;
+    if (const int status = findObjects(TokenObjectKind::PrivateKey, keyID, privateKeys)) return status;
+    ByteString own;
+    ByteString certified;
+    if (privateKeys.size() == 1 && keyValueOf(privateKeys.front(), own) == LARK_OK &&
+        (certKeyValue(der, certified) != LARK_OK || certified != own))
+        return failMissing("certificate");
     cert = std::move(der);
     return LARK_OK;
 }

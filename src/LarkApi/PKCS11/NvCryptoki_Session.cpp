@@ -45,11 +45,7 @@ SharedModules::Initializer NvCryptoki::initializer() {
 
 CK_RV NvCryptoki::finalizeModule() {
     // Only this handle's session ends: the other handles' sessions, and the login of the process, go on.
-    if (hasSession()) {
-        invoke(C_CloseSession, m_hSession);
-        TokenLogins::process().closeSession(tokenAt(m_slot), this);
-    }
-    m_hSession = CK_INVALID_HANDLE;
+    endSession();
     m_bLogin = false;
     m_hCertObjects.clear();
     if (!m_bInitialized) return CKR_OK;
@@ -57,9 +53,26 @@ CK_RV NvCryptoki::finalizeModule() {
     bool finalized = false;
     const std::uintptr_t module = moduleIdentity();
     const CK_RV result = SharedModules::process().release(
-        module, this, [this] { return invoke(C_Finalize, nullptr); }, finalized);
+        module, this,
+        [&] {
+            const CK_RV finalResult = invoke(C_Finalize, nullptr);
+            // Before any other handle can initialise the module anew and log in.
+            TokenLogins::process().finalized(module, this);
+            return finalResult;
+        },
+        finalized);
     m_serial.reset();
-    if (finalized) TokenLogins::process().finalized(module, this);
+    return result;
+}
+
+CK_RV NvCryptoki::endSession() {
+    if (!hasSession()) return CKR_OK;
+    // Under the lock of the logins, so that no other handle's close logs out between our check and our close.
+    TokenLogins& logins = TokenLogins::process();
+    const auto lock = logins.hold();
+    const CK_RV result = invoke(C_CloseSession, m_hSession);
+    logins.closeSession(tokenAt(m_slot), this);
+    m_hSession = CK_INVALID_HANDLE;
     return result;
 }
 
@@ -270,21 +283,26 @@ int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
 
 int NvCryptoki::closeSession() {
     if (const int status = require(C_CloseSession, C_Finalize)) return status;
-    // A login that another handle ended has nothing left to log out, and one that another handle shares goes on.
-    if (isLoggedIn() && !TokenLogins::process().othersHold(this)) {
-        if (const int status = logout()) return status;
-    }
-    if (hasSession()) {
-        if (const int status = call(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession, m_hSession)) return status;
-        TokenLogins::process().closeSession(tokenAt(m_slot), this);
-        m_hSession = CK_INVALID_HANDLE;
+    {
+        TokenLogins& logins = TokenLogins::process();
+        const auto lock = logins.hold();
+        // A login that another handle ended has nothing left to log out, and one that another handle shares goes on.
+        if (isLoggedIn() && !logins.othersHold(this)) {
+            if (const int status = logout()) return status;
+        }
+        if (const int status = check(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession.name, endSession())) return status;
     }
     return check(LARK_ERR_CRYPTOKI_FINALIZE, C_Finalize.name, finalizeModule());
 }
 
 void NvCryptoki::closeQuietly() noexcept {
-    // Nobody can try again, so no refusal may leave the token logged in, unless another handle shares the login.
-    if (m_bLogin && !TokenLogins::process().othersHold(this)) invoke(C_Logout, m_hSession);
+    {
+        TokenLogins& logins = TokenLogins::process();
+        const auto lock = logins.hold();
+        // Nobody can try again, so no refusal may leave the token logged in, unless another handle shares the login.
+        if (m_bLogin && hasSession() && !logins.othersHold(this)) invoke(C_Logout, m_hSession);
+        endSession();
+    }
     finalizeModule();
 }
 

@@ -1040,6 +1040,106 @@ TEST_F(SoftToken, AfterAFewWrongPinsTheTokenJudgesAgain) {
     EXPECT_EQ(LARK_PKCS11_Login(second, SoftHsm::kPin), LARK_OK) << second.error();
 }
 
+/// What a stranger plants without the PIN, with pkcs11-tool in a session that never logs in: a public key, a
+/// certificate or a random under the key ID of the signing or the key-management pair, beside the holder's own object
+/// of the kind or in its place. No export takes it for the holder's.
+TEST_F(SoftToken, WhatAStrangerPlantsIsNotTheHolders) {
+    const Identity& mallory = TestPki::alice();
+    openssl.putIdentity("mallory", mallory);
+    const ByteString forged = openssl.bytes("dgst -sha256 -sign mallory.key text");
+    const ByteString genuine = openssl.bytes("dgst -sha256 -sign bob.key text");
+    const ByteString signId = keyId.copy();
+    useDecryptionKey();
+    const ByteString kmId = keyId.copy();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.keyWithRandom(random))), LARK_OK);
+    const auto hexOf = [](ByteView id) { return std::string(toHex(id).c_str()); };
+    const auto randomLabel = [&] { return "R4VID=" + hexOf(signId); };
+
+    enum class Kind { PublicKey, Certificate, Random };
+    struct Row {
+        const char* what;
+        Kind kind;
+        bool keyManagement;
+        bool alone;  ///< the holder's own object of the kind is deleted first
+    };
+    const Row rows[] = {
+        {"a public key beside the signing one", Kind::PublicKey, false, false},
+        {"a public key in the place of the signing one", Kind::PublicKey, false, true},
+        {"a public key beside the key-management one", Kind::PublicKey, true, false},
+        {"a public key in the place of the key-management one", Kind::PublicKey, true, true},
+        {"a certificate beside the signing one", Kind::Certificate, false, false},
+        {"a certificate in the place of the signing one", Kind::Certificate, false, true},
+        {"a random beside the holder's", Kind::Random, false, false},
+        {"a random in the place of the holder's", Kind::Random, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ByteView id = row.keyManagement ? kmId.view() : signId.view();
+        const std::vector<std::string> before = objectsOf(hsm);
+        const char* type = row.kind == Kind::PublicKey ? "pubkey" : row.kind == Kind::Certificate ? "cert" : "data";
+        const std::string where = row.kind == Kind::Random ? "--label " + randomLabel() : "--id " + hexOf(id);
+        if (row.alone) hsm.tool(std::string("--delete-object --type ") + type + ' ' + where);
+        const ByteString planted = row.kind == Kind::PublicKey     ? mallory.publicKey()
+                                   : row.kind == Kind::Certificate ? mallory.certificate
+                                                                   : ByteString("planted random");
+        hsm.put("planted", planted);
+        runCommand(std::string("pkcs11-tool --module ") + SoftHsm::kModule + " --write-object planted --type " + type +
+                       ' ' + where + (row.kind == Kind::Random ? "" : " --label PLANTED"),
+                   hsm.path());
+        const std::vector<std::string> after = objectsOf(hsm);
+        EXPECT_EQ(after.size(), before.size() + (row.alone ? 0 : 1)) << testing::PrintToString(after);
+
+        switch (row.kind) {
+            case Kind::PublicKey:
+                if (row.keyManagement) {
+                    const int status = LARK_PKCS11_Encrypt(handle, In(id), In(kText), result);
+                    EXPECT_NE(status, LARK_OK) << "encrypted to the planted key";
+                    if (!row.alone) {
+                        EXPECT_EQ(status, LARK_ERR_TOKEN_FIND);
+                    }
+                } else {
+                    const int status = LARK_PKCS11_Verify(handle, In(id), In(kText), In(forged));
+                    EXPECT_NE(status, LARK_OK) << "the planted key verified";
+                    if (!row.alone) {
+                        EXPECT_EQ(status, LARK_ERR_TOKEN_FIND);
+                        EXPECT_EQ(LARK_PKCS11_Verify(handle, In(id), In(kText), In(genuine)), LARK_ERR_TOKEN_FIND);
+                    }
+                }
+                break;
+            case Kind::Certificate:
+                EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(id), result),
+                          row.alone ? LARK_ERR_TOKEN_NO_OBJECT : LARK_ERR_TOKEN_FIND);
+                if (LARK_PKCS11_SignData(handle, In(id), In(kText), result) == LARK_OK) {
+                    EXPECT_EQ(result.copy().find(mallory.certificate), -1) << "the message names the stranger";
+                }
+                break;
+            case Kind::Random: {
+                const int status = LARK_PKCS11_ReadRandomForVID(handle, In(id), result);
+                EXPECT_EQ(status, row.alone ? LARK_ERR_TOKEN_NO_OBJECT : LARK_OK) << handle.error();
+                if (status == LARK_OK) {
+                    EXPECT_EQ(result, random);
+                }
+                break;
+            }
+        }
+        // Deleting the key ID takes the planted object too; the pair comes back as it was.
+        ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id)), LARK_OK) << handle.error();
+        const Identity& holder = row.keyManagement ? TestPki::aliceKm() : bob;
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(holder.certificate),
+                                                 In(row.keyManagement ? holder.key : bob.keyWithRandom(random))),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_EQ(objectsOf(hsm), before);
+    }
+    // The pairs themselves still work.
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, In(signId), In(kText), result), LARK_OK);
+    EXPECT_EQ(result, genuine);
+    EXPECT_EQ(LARK_PKCS11_Verify(handle, In(signId), In(kText), In(genuine)), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Encrypt(handle, In(kmId), In(kText), result), LARK_OK);
+    openssl.put("secret", result);
+    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey alice.key -in secret"), kText);
+}
+
 /// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
 /// which no PIN on the other ends, and a new PIN set on one is the only PIN on the other.
 TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
