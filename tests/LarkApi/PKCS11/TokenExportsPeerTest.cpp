@@ -12,6 +12,8 @@
 
 #include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
@@ -1161,6 +1163,92 @@ TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
     EXPECT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
     EXPECT_EQ(LARK_PKCS11_Login(handle, "user-pin-2024"), LARK_OK) << handle.error();
     EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+}
+
+/// A road whose token cannot be told, as its token info fails or names another serial number, may lead to the same
+/// token as the others: a PIN given on it ends no login on another road, and is refused as one that cannot be checked.
+TEST_F(Relayed, ARoadWhoseTokenCannotBeToldCountsAsTheSameToken) {
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    const Handle direct;
+    ASSERT_EQ(LARK_MEDIA_Load(direct, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(direct, SoftHsm::kPin), LARK_OK) << direct.error();
+    struct Row {
+        const char* what;
+        std::function<void()> steer;
+    };
+    const Row rows[] = {
+        {"its token info fails", [&] { relay->refusals["C_GetTokenInfo"] = 0x6; }},
+        {"it names another serial number",
+         [&] {
+             relay->refusals.clear();
+             relay->tamper = [](const std::string& function, const Word* arguments) {
+                 if (function == "C_GetTokenInfo")
+                     reinterpret_cast<ck::CK_TOKEN_INFO*>(arguments[1])->serialNumber[0] ^= 1;
+             };
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.steer();
+        for (const char* pin : {"user-pin-4712", SoftHsm::kPin}) {
+            EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN) << handle.error();
+            EXPECT_EQ(LARK_PKCS11_Sign(direct, keyId, In(kText), result), LARK_OK) << "the login lasts";
+            EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        }
+    }
+}
+
+/// HMAC hashes a key of over 64 bytes first: a PIN that long and the digest of it are two PINs all the same.
+TEST_F(SoftToken, ALongPinAndItsDigestAreTwoPins) {
+    std::string pin(100, 'p');
+    ByteString digest;
+    // A digest without a zero byte, which a C string could not carry.
+    for (char& last = pin.back();; ++last) {
+        NvHash().DigestData(alg::kSha256, ByteView(pin), digest);
+        if (std::find(digest.begin(), digest.end(), 0) == digest.end()) break;
+    }
+    const std::string digestPin(digest.view().text());
+    ASSERT_EQ(LARK_PKCS11_ChangePIN(handle, SoftHsm::kPin, pin.c_str()), LARK_OK) << handle.error();
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, nullptr), LARK_OK) << second.error();
+    EXPECT_EQ(LARK_PKCS11_Login(second, digestPin.c_str()), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Sign(second, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+    EXPECT_EQ(LARK_PKCS11_Login(second, pin.c_str()), LARK_OK) << second.error();
+    EXPECT_EQ(LARK_PKCS11_Sign(second, keyId, In(kText), result), LARK_OK) << second.error();
+}
+
+/// In one thread: a handle that never logged in ends its own session, and no other handle's, whichever way it lets
+/// the token go.
+TEST_F(SoftToken, AHandleEndsOnlyItsOwnSession) {
+    struct Row {
+        const char* what;
+        std::function<int(LarkApiContext*&)> end;
+    };
+    const Row rows[] = {
+        {"LARK_PKCS11_CloseSession", [](LarkApiContext*& ctx) { return LARK_PKCS11_CloseSession(ctx); }},
+        {"LARK_PKCS11_GetSlotList",
+         [](LarkApiContext*& ctx) {
+             unsigned slots[LARK_PKCS11_MAX_SLOTS];
+             unsigned count = 0;
+             return LARK_PKCS11_GetSlotList(ctx, slots, &count);
+         }},
+        {"LARK_MEDIA_Unload", [](LarkApiContext*& ctx) { return LARK_MEDIA_Unload(ctx); }},
+        {"LARK_API_Finish", [](LarkApiContext*& ctx) { return LARK_API_Finish(&ctx); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TempDir workDir;
+        LarkApiContext* other = nullptr;
+        ASSERT_EQ(LARK_API_Init(&other, workDir.path().c_str()), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_Load(other, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(other, nullptr), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_ReadCert(other, keyId, result), LARK_OK);
+        EXPECT_EQ(row.end(other), LARK_OK);
+        EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK) << handle.error();
+        if (other) LARK_API_Finish(&other);
+    }
 }
 
 }  // namespace
