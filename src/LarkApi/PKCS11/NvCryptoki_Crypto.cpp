@@ -138,7 +138,12 @@ int NvCryptoki::chooseSignature(CK_ULONG keyType, int hashWord, ByteView data, S
 }
 
 int NvCryptoki::prepareSigningKey(Handle key, CK_ULONG& keyType) {
-    if (m_nModuleKind != moduleKind::kFixedSignFlag) {
+    // A key that may sign already is not written: a write at every signature is one that another session of the
+    // process, reading the key at the same time, may find half done.
+    ByteString canSign;
+    const bool signs = readAttributes(key, kKeyTypeName, {{CKA_SIGN, 1, canSign}}) == LARK_OK && canSign.size() == 1 &&
+                       canSign[0] != 0;
+    if (m_nModuleKind != moduleKind::kFixedSignFlag && !signs) {
         AttributeList flag{{CKA_SIGN, true}};
         if (const int status = call(LARK_ERR_SIGN, C_SetAttributeValue, m_hSession, key, flag.data(), flag.size()))
             return status;
