@@ -192,9 +192,15 @@ int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo) {
     PPublicKeyUtil publicKey;
     if (const int status = readImportedCert(cert, parsed, usage, publicKey)) return status;
     m_bsKeyID = keyIdOf(publicKey.m_pubKey);
-    Handle existing = CK_INVALID_HANDLE;
-    if (const int status = findObject(TokenObjectKind::Certificate, m_bsKeyID, existing)) return status;
-    if (existing != CK_INVALID_HANDLE) return fail(LARK_ERR_TOKEN_KEY_ID_EXISTS);
+    // Anyone may make a certificate without the PIN: the key ID is taken by one of the same key only.
+    std::vector<Handle> existing;
+    if (const int status = findObjects(TokenObjectKind::Certificate, m_bsKeyID, existing)) return status;
+    ByteString imported;
+    if (const int status = certKeyValue(cert, imported)) return status;
+    for (const Handle object : existing) {
+        ByteString stored;
+        if (certValueOf(object, stored) == LARK_OK && stored == imported) return fail(LARK_ERR_TOKEN_KEY_ID_EXISTS);
+    }
 
     ByteString key(privateKeyInfo);
     ByteString random;

@@ -1114,6 +1114,16 @@ TEST_F(SoftToken, WhatAStrangerPlantsIsNotTheHolders) {
                 if (LARK_PKCS11_SignData(handle, In(id), In(kText), result) == LARK_OK) {
                     EXPECT_EQ(result.copy().find(mallory.certificate), -1) << "the message names the stranger";
                 }
+                if (row.alone) {
+                    // Nor does it take the key ID from the holder, who imports the pair again.
+                    for (const char* kind : {"privkey", "pubkey"}) {
+                        hsm.tool(std::string("--delete-object --type ") + kind + " --id " + hexOf(id));
+                    }
+                    EXPECT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.key)), LARK_OK)
+                        << handle.error();
+                    EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(id), result), LARK_OK) << handle.error();
+                    EXPECT_EQ(result, bob.certificate);
+                }
                 break;
             case Kind::Random: {
                 const int status = LARK_PKCS11_ReadRandomForVID(handle, In(id), result);
