@@ -319,6 +319,8 @@ private:
     /// The numbers of a key's public half, in one form for every source; a KCDSA private key gives none.
     int keyValueOf(Handle key, ByteString& value);
     int certValueOf(Handle cert, ByteString& value);
+    /// Whether the token verifies, under the public key, what the KCDSA private key signed.
+    bool provesPair(Handle privateKey, Handle publicKey);
     int certKeyValue(ByteView der, ByteString& value);
     static ByteString numbersValue(ck::CK_ULONG keyType, ByteView first, ByteView second);
     int prepareSigningKey(Handle key, ck::CK_ULONG& keyType);

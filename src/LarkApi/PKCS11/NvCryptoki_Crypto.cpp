@@ -246,10 +246,30 @@ int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source
     if (!reference.empty() && !publicKeys.empty() && keyValueOf(publicKeys.front(), offered) == LARK_OK &&
         offered == reference) {
         key = publicKeys.front();
+    } else if (reference.empty() && !publicKeys.empty() && !privateKeys.empty() &&
+               provesPair(privateKeys.front(), publicKeys.front())) {
+        key = publicKeys.front();
     } else if (source == KeySource::KeyOrCertificate && certMatches) {
         key = certificates.front();
     }
     return key != CK_INVALID_HANDLE ? LARK_OK : failMissing(name);
+}
+
+bool NvCryptoki::provesPair(Handle privateKey, Handle publicKey) {
+    // A KCDSA private key keeps y to itself, and a key pair without its certificate has nothing else to compare: the
+    // token itself has to verify, under the public key, what the private key signed.
+    static constexpr char kChallenge[] = "Larkspur: the public key of this private key";
+    CK_ULONG keyType = 0;
+    if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK || keyType != CKK_VENDOR_KCDSA) return false;
+    CK_MECHANISM mechanism{CKM_VENDOR_KCDSA_SHA256};
+    ByteString signature;
+    if (require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK ||
+        run(kSign, mechanism, privateKey, ByteView(kChallenge), signature) != LARK_OK)
+        return false;
+    const ByteView challenge(kChallenge);
+    return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
+           invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(), lengthOf(signature)) ==
+               CKR_OK;
 }
 
 int NvCryptoki::keyValueOf(Handle key, ByteString& value) {

@@ -329,6 +329,13 @@ TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {
     EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_OK);
     EXPECT_EQ(token.sign(id, alg::kSha256 | LARK_HASH_PREHASHED, noise(32), out), LARK_ERR_NOT_RSA_KEY);
     EXPECT_EQ(token.sign(id, alg::kSha512, "message", out), LARK_ERR_UNSUPPORTED_HASH);
+    // Without a certificate, only the token's own verification ties the public key to the private one.
+    ByteString info;
+    ASSERT_EQ(token.readPublicKeyInfo(id, info), LARK_OK) << error();
+    ByteString& y = device.labelled("SIGN_PUB_KEY").attributes[CKA_VALUE];
+    y.data()[y.size() - 1] ^= 1;
+    EXPECT_EQ(token.readPublicKeyInfo(id, info), LARK_ERR_TOKEN_NO_OBJECT);
+    y.data()[y.size() - 1] ^= 1;
 
     token.m_nModuleKind = moduleKind::kShortTemplates;
     ASSERT_EQ(token.generateRSAKeyPair(KeyManagement, 1024, id), LARK_OK);
