@@ -243,11 +243,10 @@ int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source
     const bool certMatches = !certified.empty() && (reference.empty() || certified == reference);
     if (reference.empty() && certMatches) reference = certified;
     ByteString offered;
-    if (!reference.empty() && !publicKeys.empty() && keyValueOf(publicKeys.front(), offered) == LARK_OK &&
-        offered == reference) {
-        key = publicKeys.front();
-    } else if (reference.empty() && !publicKeys.empty() && !privateKeys.empty() &&
-               provesPair(privateKeys.front(), publicKeys.front())) {
+    const bool pairs = !publicKeys.empty() &&
+                       (reference.empty() ? !privateKeys.empty() && provesPair(privateKeys.front(), publicKeys.front())
+                                          : keyValueOf(publicKeys.front(), offered) == LARK_OK && offered == reference);
+    if (pairs) {
         key = publicKeys.front();
     } else if (source == KeySource::KeyOrCertificate && certMatches) {
         key = certificates.front();
