@@ -27,9 +27,14 @@ typedef struct LarkTokenInfo {
 /** What a key pair is for. */
 enum LarkTokenKeyType { LARK_TOKEN_SIGNING = 1, LARK_TOKEN_KEY_MANAGEMENT = 2 };
 
-/* Slots and sessions. A handle has one session at a time. */
+/*
+ * Slots and sessions. A handle has one session at a time. The handles of a process share each module: the first that
+ * needs it initialises it, with CKF_OS_LOCKING_OK, and the last that lets it go finalises it. A module that answers
+ * CKR_CANT_LOCK, or that another part of the process initialised, gets the library's calls one at a time. Closing,
+ * listing the slots anew, unloading and finishing end only the handle's own session.
+ */
 
-/** The pReserved of C_Initialize, for the next time that the module is initialised; 0 for no arguments. */
+/** The pReserved of C_Initialize, for the next time that the module is initialised, with no mutex functions. */
 LARK_EXPORT int LARK_PKCS11_SetInitArgs(LarkApiContext* ctx, unsigned long long pReserved);
 
 /** ERASES the token in the first slot, and sets its PINs. */
@@ -62,15 +67,19 @@ LARK_EXPORT int LARK_PKCS11_OpenSessionWithSlotID(LarkApiContext* ctx, unsigned 
  * LARK_ERR_TOKEN_WRONG_PIN, which leaves the handle's login as it was. A token logs in the whole process at once; a PIN
  * given while the process is logged in already is compared with the one that logged it in, so a wrong one is refused
  * on every handle. Where another part of the process logged in, or after five PINs in a row that the comparison alone
- * refused (the token counts none of them), the login is made anew when no other handle has a session on the token, and
- * the token judges; while one has, any PIN is refused with LARK_ERR_TOKEN_LOGIN until a logout.
+ * refused (the token counts none of them), the login is made anew when no other handle has a session on any token,
+ * and the token judges; while one has, any PIN is refused with LARK_ERR_TOKEN_LOGIN until a logout. A road to a token
+ * whose token info fails or names another serial number may lead to the same token, so it counts as the same.
  */
 LARK_EXPORT int LARK_PKCS11_Login(LarkApiContext* ctx, const char* pszPIN);
 
 /** Without a session there is nothing to do. It logs out every handle of the process on the token. */
 LARK_EXPORT int LARK_PKCS11_Logout(LarkApiContext* ctx);
 
-/** Logs out, closes the session and finalises the module. */
+/**
+ * Closes the session, and logs out first where no other handle has a session: the login of the process ends with the
+ * last session. The module is finalised when no other handle uses it.
+ */
 LARK_EXPORT int LARK_PKCS11_CloseSession(LarkApiContext* ctx);
 
 /** LARK_ERR_TOKEN_WRONG_PIN. */
@@ -88,11 +97,12 @@ LARK_EXPORT int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex
 /**
  * Needs no login. Of any size, up to 1 MiB. Every object that the token finds counts only once it shows the class and
  * key ID (or label) asked for itself; a key ID under which the token holds two certificates gives LARK_ERR_TOKEN_FIND,
- * as do two keys under one for the exports that use a key.
+ * as do two keys under one for the exports that use a key. Where the session sees the key ID's private key, a
+ * certificate of another key is not the key ID's: LARK_ERR_TOKEN_NO_OBJECT.
  */
 LARK_EXPORT int LARK_PKCS11_ReadCert(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pCert);
 
-/** The identity random that was stored with a signing key. */
+/** The identity random that was stored with a signing key: only a private object counts, which needs the login. */
 LARK_EXPORT int LARK_PKCS11_ReadRandomForVID(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pRandom);
 
 /** Imports an unencrypted PKCS#8 key. LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_TOKEN_KEY_ID_EXISTS. */
@@ -118,7 +128,11 @@ LARK_EXPORT int LARK_PKCS11_GenKeyPair(LarkApiContext* ctx, unsigned int AsymAlg
 LARK_EXPORT int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
                                  LarkBinStr* pSignature);
 
-/** LARK_ERR_BAD_SIGNATURE. */
+/**
+ * LARK_ERR_BAD_SIGNATURE. The public key that verifies, as the one that LARK_PKCS11_Encrypt encrypts to, is the pair of
+ * the key ID's private key, or else of its certificate, by value: anyone may create a public key without the PIN. Two
+ * public keys under the key ID give LARK_ERR_TOKEN_FIND; one of another key is not used.
+ */
 LARK_EXPORT int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
                                    const LarkBinStr* pSignature);
 

@@ -277,6 +277,11 @@ void TestToken::answerKeys() {
         if (PGenKeyPair().genKeyPair(kind, domain.m_algParams, privateKey.privateKeyInfo, info) != 0)
             return CKR_GENERAL_ERROR;
         setPublicNumbers(publicKey, info);
+        // An RSA private key shows its public numbers, as PKCS #11 has it.
+        if (kind != keypair::kKcdsaGivenDomain) {
+            for (const Number type : {CKA_MODULUS, CKA_PUBLIC_EXPONENT})
+                privateKey.attributes[type] = publicKey.attributes[type];
+        }
         *first = add(publicKey);
         *second = add(privateKey);
         return CKR_OK;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
@@ -42,7 +44,10 @@ protected:
     template <class Function, class... Arguments>
     ck::CK_RV invoke(const Function& function, Arguments... arguments) const {
         const auto pointer = m_hModule ? m_hModule->symbol<typename Function::Pointer>(function.name) : nullptr;
-        return pointer ? pointer(arguments...) : ck::CKR_GENERAL_ERROR;
+        if (!pointer) return ck::CKR_GENERAL_ERROR;
+        if (!m_serial) return pointer(arguments...);
+        const std::lock_guard lock(*m_serial);
+        return pointer(arguments...);
     }
 
     /// Calls a function, and reports any result but CKR_OK.
@@ -66,6 +71,9 @@ protected:
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an address, compared and never called
         return m_hModule ? reinterpret_cast<std::uintptr_t>(m_hModule->symbol<void (*)()>("C_Login")) : 0;
     }
+
+    /// The lock that every call into a module that cannot lock for itself holds (SharedModules); null for none.
+    std::shared_ptr<std::recursive_mutex> m_serial;
 
 private:
     int requireNames(std::initializer_list<const char*> names);

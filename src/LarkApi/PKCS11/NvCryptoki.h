@@ -6,6 +6,7 @@
 
 #include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/CryptokiModule.h"
+#include "LarkApi/PKCS11/SharedModules.h"
 #include "LarkApi/PKCS11/TokenLogins.h"
 #include "lark/pkcs11.h"
 
@@ -15,7 +16,8 @@ class PCertUtil;
 class PPrivateKeyUtil;
 class PPublicKeyUtil;
 
-enum class TokenObjectKind { Data, PrivateKey, PublicKey, Certificate };
+/// PrivateData is a data object that only a login shows and makes (CKA_PRIVATE).
+enum class TokenObjectKind { Data, PrivateKey, PublicKey, Certificate, PrivateData };
 
 /// What a key pair is for. It decides the labels and the usage flags of its objects.
 enum class TokenKeyUsage { Signing, KeyManagement, Both };
@@ -72,20 +74,24 @@ public:
     void setInitArgs(u64 value) { m_initArgs = value; }
     /// Erases the token and sets its PINs, in a session of its own. The module must have been initialised.
     int initToken(u32 slot, ByteView soPIN, ByteView userPIN, ByteView label);
-    /// Initialises the module and lists the slots with a token. A failure finalises it, which ends the session.
+    /// Initialises the module, unless another handle has, and lists the slots with a token. A failure ends this
+    /// handle's session and use of the module.
     int getSlotList(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
     int getTokenInfo(u32 slot, LarkTokenInfo& info);
-    /// Takes the place of an open session, whose login lasts on the same slot only. A failure finalises the module.
+    /// Takes the place of an open session, whose login lasts on the same slot only. A failure ends this handle's
+    /// session and use of the module.
     int openSession(u32 slot);
     /// Where the token answers that the process is logged in already, the PIN is compared with the one that logged
     /// in; where another part of the process logged in, the login is made anew if no other handle holds a session on
-    /// the token, else refused with LARK_ERR_TOKEN_LOGIN. After a few PINs in a row that only the comparison refused,
-    /// the token judges the next ones in the same way. A refused PIN leaves the handle's login as it was.
+    /// any road, since a road may not tell its token, else refused with LARK_ERR_TOKEN_LOGIN. After a few PINs in a row
+    /// that only the comparison refused, the token judges the next ones in the same way. A refused PIN leaves the
+    /// handle's login as it was.
     int login(ByteView pin);
     /// Logs out every session of the process on the token, those of other handles too.
     int logout();
     int changePIN(ByteView oldPIN, ByteView newPIN);
-    /// Logs out, closes the session and finalises the module, as far as each succeeds.
+    /// Logs out where no other handle has a session, closes the session and lets the module go, which the last handle
+    /// that uses it finalises, as far as each succeeds.
     int closeSession();
     /// The same whatever the module answers, for an object that is about to be deleted.
     void closeQuietly() noexcept;
@@ -235,8 +241,13 @@ private:
     static constexpr Operation kBlockEncrypt{ck::C_EncryptInit, ck::C_Encrypt, LARK_ERR_ENCRYPT, 2048, false};
     static constexpr Operation kBlockDecrypt{ck::C_DecryptInit, ck::C_Decrypt, LARK_ERR_DECRYPT, 2048, true};
 
+    /// Makes this handle a user of the module, which the first user initialises.
     ck::CK_RV initializeModule();
+    SharedModules::Initializer initializer();
+    /// Ends this handle's session, and its use of the module, which the last user finalises.
     ck::CK_RV finalizeModule();
+    /// Closes this handle's session, if any; the token ends the login of the process with its last session.
+    ck::CK_RV endSession();
     ck::CK_RV startSession(u32 slot, ck::CK_SESSION_HANDLE& session);
     int listSlots(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count);
     int checkSlotCount(ck::CK_ULONG found, size_t room);
@@ -300,7 +311,18 @@ private:
                       ck::CK_MECHANISM& mechanism);
     int runCipher(const Operation& operation, const Cipher& cipher, ByteView input, ByteString& output);
     static ByteString padded(ByteView data, size_t blockSize, int paddingType);
-    int findPublicKey(ByteView keyID, const char* name, Handle& key);
+    /// Where a public key may come from: its object alone, or a certificate too.
+    enum class KeySource : bool { Key, KeyOrCertificate };
+    /// The public key under `keyID` that is the pair of the key ID's private key, or else of its certificate, by
+    /// value. Two of a kind under the key ID give LARK_ERR_TOKEN_FIND, and one that matches neither is not used.
+    int findPublicKey(ByteView keyID, const char* name, KeySource source, Handle& key);
+    /// The numbers of a key's public half, in one form for every source; a KCDSA private key gives none.
+    int keyValueOf(Handle key, ByteString& value);
+    int certValueOf(Handle cert, ByteString& value);
+    /// Whether the token verifies, under the public key, what the KCDSA private key signed.
+    bool provesPair(Handle privateKey, Handle publicKey);
+    int certKeyValue(ByteView der, ByteString& value);
+    static ByteString numbersValue(ck::CK_ULONG keyType, ByteView first, ByteView second);
     int prepareSigningKey(Handle key, ck::CK_ULONG& keyType);
     /// LARK_ERR_SIGN for an empty signature, or an RSA one not of the modulus's length.
     int checkSignature(Handle key, ck::CK_ULONG keyType, ByteView signature);

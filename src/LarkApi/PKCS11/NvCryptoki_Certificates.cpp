@@ -108,12 +108,22 @@ int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
     if (const int status = readValue(TokenObjectKind::Certificate, keyID, "certificate", der)) return status;
     if (!isOneElement(der))
         return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE, "certificate 객체 값을 획득하는데 실패하였습니다.");
+    // Anyone may create a certificate without the PIN. Where the session sees the key ID's private key and its
+    // numbers, a certificate of another key is not the key ID's.
+    std::vector<Handle> privateKeys;
+    if (const int status = findObjects(TokenObjectKind::PrivateKey, keyID, privateKeys)) return status;
+    ByteString own;
+    ByteString certified;
+    if (privateKeys.size() == 1 && keyValueOf(privateKeys.front(), own) == LARK_OK &&
+        (certKeyValue(der, certified) != LARK_OK || certified != own))
+        return failMissing("certificate");
     cert = std::move(der);
     return LARK_OK;
 }
 
 int NvCryptoki::readRandomForVID(ByteView keyID, ByteString& random) {
-    return readValue(TokenObjectKind::Data, randomLabel(keyID), "random", random);
+    // The random is stored as a private object, which no one makes without the PIN: a public one is not it.
+    return readValue(TokenObjectKind::PrivateData, randomLabel(keyID), "random", random);
 }
 
 int NvCryptoki::writeCert(const Owner& owner, ByteView cert, Provisional* added) {
@@ -142,7 +152,7 @@ int NvCryptoki::writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteVie
     Handle privateKey = CK_INVALID_HANDLE;
     Handle publicKey = CK_INVALID_HANDLE;
     if (const int status = needObject(TokenObjectKind::PrivateKey, m_bsKeyID, "privateKey", privateKey)) return status;
-    if (const int status = needObject(TokenObjectKind::PublicKey, m_bsKeyID, "publicKey", publicKey)) return status;
+    if (const int status = findPublicKey(m_bsKeyID, "publicKey", KeySource::Key, publicKey)) return status;
     const AttributeList forPrivate{{CKA_SUBJECT, subject}, {CKA_SIGN, true}, {CKA_DECRYPT, true}, {CKA_UNWRAP, true}};
     const AttributeList forPublic{{CKA_SUBJECT, subject}, {CKA_VERIFY, true}, {CKA_ENCRYPT, true}, {CKA_WRAP, true}};
     if (const int status = updateKeys(privateKey, forPrivate, publicKey, forPublic)) return status;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/Oids.h"
 #include "LarkApi/ApiHash.h"
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "LarkApi/media/ModuleKind.h"
@@ -8,6 +9,8 @@
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
+#include "NvProcess/cert/PCertUtil.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 
@@ -135,7 +138,12 @@ int NvCryptoki::chooseSignature(CK_ULONG keyType, int hashWord, ByteView data, S
 }
 
 int NvCryptoki::prepareSigningKey(Handle key, CK_ULONG& keyType) {
-    if (m_nModuleKind != moduleKind::kFixedSignFlag) {
+    // A key that may sign already is not written: a write at every signature is one that another session of the
+    // process, reading the key at the same time, may find half done.
+    ByteString canSign;
+    const bool signs = readAttributes(key, kKeyTypeName, {{CKA_SIGN, 1, canSign}}) == LARK_OK && canSign.size() == 1 &&
+                       canSign[0] != 0;
+    if (m_nModuleKind != moduleKind::kFixedSignFlag && !signs) {
         AttributeList flag{{CKA_SIGN, true}};
         if (const int status = call(LARK_ERR_SIGN, C_SetAttributeValue, m_hSession, key, flag.data(), flag.size()))
             return status;
@@ -178,7 +186,7 @@ int NvCryptoki::readModulusLength(Handle privateKey, size_t& length) {
     if (readAttributes(privateKey, "private key", {{CKA_MODULUS, kMaxModulusSize, modulus}}) != LARK_OK) {
         if (const int status = readAttributes(privateKey, "private key", {{CKA_ID, kMaxKeyIdSize, keyID}}))
             return status;
-        if (const int status = needObject(TokenObjectKind::PublicKey, keyID, "public key", publicKey)) return status;
+        if (const int status = findPublicKey(keyID, "public key", KeySource::Key, publicKey)) return status;
         if (const int status = readAttributes(publicKey, "public key", {{CKA_MODULUS, kMaxModulusSize, modulus}}))
             return status;
     }
@@ -212,17 +220,131 @@ int NvCryptoki::signFinal(int hashWord, ByteView data, Handle key, ByteString& s
     return LARK_OK;
 }
 
-int NvCryptoki::findPublicKey(ByteView keyID, const char* name, Handle& key) {
-    if (const int status = findObject(TokenObjectKind::PublicKey, keyID, key)) return status;
-    if (key == CK_INVALID_HANDLE) findObject(TokenObjectKind::Certificate, keyID, key);
+int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source, Handle& key) {
+    key = CK_INVALID_HANDLE;
+    // Anyone may create a public key or a certificate without the PIN: the one that is used has to be the pair of the
+    // key ID's own key. That is its private key where the session sees its numbers, else its one certificate.
+    std::vector<Handle> publicKeys;
+    std::vector<Handle> certificates;
+    std::vector<Handle> privateKeys;
+    if (const int status = findObjects(TokenObjectKind::PublicKey, keyID, publicKeys)) return status;
+    if (const int status = findObjects(TokenObjectKind::Certificate, keyID, certificates)) return status;
+    if (const int status = findObjects(TokenObjectKind::PrivateKey, keyID, privateKeys)) return status;
+    // Which of two the holder stored, nothing tells.
+    for (const auto& [found, kind] : {std::pair{&publicKeys, "public key"}, std::pair{&certificates, "certificate"},
+                                      std::pair{&privateKeys, "private key"}}) {
+        if (found->size() > 1)
+            return fail(LARK_ERR_TOKEN_FIND, formatText("같은 식별자의 %s 객체가 토큰에 둘 이상 있습니다.", kind));
+    }
+    ByteString reference;
+    ByteString certified;
+    if (!certificates.empty()) certValueOf(certificates.front(), certified);
+    if (!privateKeys.empty()) keyValueOf(privateKeys.front(), reference);
+    const bool certMatches = !certified.empty() && (reference.empty() || certified == reference);
+    if (reference.empty() && certMatches) reference = certified;
+    ByteString offered;
+    const bool pairs = !publicKeys.empty() &&
+                       (reference.empty() ? !privateKeys.empty() && provesPair(privateKeys.front(), publicKeys.front())
+                                          : keyValueOf(publicKeys.front(), offered) == LARK_OK && offered == reference);
+    if (pairs) {
+        key = publicKeys.front();
+    } else if (source == KeySource::KeyOrCertificate && certMatches) {
+        key = certificates.front();
+    }
     return key != CK_INVALID_HANDLE ? LARK_OK : failMissing(name);
+}
+
+bool NvCryptoki::provesPair(Handle privateKey, Handle publicKey) {
+    // A KCDSA private key keeps y to itself, and a key pair without its certificate has nothing else to compare: the
+    // token itself has to verify, under the public key, what the private key signed.
+    static constexpr char kChallenge[] = "Larkspur: the public key of this private key";
+    CK_ULONG keyType = 0;
+    if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK || keyType != CKK_VENDOR_KCDSA) return false;
+    CK_MECHANISM mechanism{CKM_VENDOR_KCDSA_SHA256};
+    ByteString signature;
+    if (require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK ||
+        run(kSign, mechanism, privateKey, ByteView(kChallenge), signature) != LARK_OK)
+        return false;
+    const ByteView challenge(kChallenge);
+    return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
+           invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(), lengthOf(signature)) ==
+               CKR_OK;
+}
+
+int NvCryptoki::keyValueOf(Handle key, ByteString& value) {
+    value.clear();
+    CK_ULONG keyType = 0;
+    if (const int status = readKeyType(key, kKeyTypeName, keyType)) return status;
+    constexpr size_t kMaxNumberSize = 1024;
+    ByteString first;
+    ByteString second;
+    if (keyType == CKK_RSA) {
+        if (const int status = readAttributes(
+                key, "key", {{CKA_MODULUS, kMaxNumberSize, first}, {CKA_PUBLIC_EXPONENT, kMaxNumberSize, second}}))
+            return status;
+    } else if (keyType == CKK_VENDOR_KCDSA) {
+        // A private key keeps y to itself, and its CKA_VALUE is x: only a public key gives y.
+        CK_ULONG objectClass = 0;
+        ByteString classValue;
+        if (const int status = readAttributes(key, "key", {{CKA_CLASS, sizeof objectClass, classValue}})) return status;
+        std::copy(classValue.begin(), classValue.end(), reinterpret_cast<u8*>(&objectClass));
+        if (objectClass != CKO_PUBLIC_KEY) return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE);
+        if (const int status = readAttributes(key, "key", {{CKA_VALUE, kMaxNumberSize, first}})) return status;
+    } else {
+        return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    }
+    value = numbersValue(keyType, first, second);
+    return LARK_OK;
+}
+
+int NvCryptoki::certValueOf(Handle cert, ByteString& value) {
+    value.clear();
+    ByteString der;
+    if (const int status = readAttributes(cert, "certificate", {{CKA_VALUE, 10000, der, 1 << 20}})) return status;
+    return certKeyValue(der, value);
+}
+
+int NvCryptoki::certKeyValue(ByteView der, ByteString& value) {
+    value.clear();
+    PCertUtil parsed;
+    PPublicKeyUtil key;
+    if (parsed.parseCertificate(der) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    parsed.getSubjectPublicKeyAlgorithm(&key.m_algOid, &key.m_algParams);
+    if (parsed.status() == 0) key.m_pubKey = parsed.getSubjectPublicKeyAlgorithm();
+    if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    ByteString first;
+    ByteString second;
+    if (key.m_algOid == oid::kRsaEncryption) {
+        if (key.parseRSAPubKey(key.m_pubKey, first, second) != 0) return failCore(LARK_ERR_BAD_PUBLIC_KEY, key);
+        value = numbersValue(CKK_RSA, first, second);
+    } else if (key.m_algOid == oid::kKcdsa1) {
+        if (key.parseKCDSAPubKey(key.m_pubKey, first) != 0) return failCore(LARK_ERR_BAD_PUBLIC_KEY, key);
+        value = numbersValue(CKK_VENDOR_KCDSA, first, second);
+    } else {
+        return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    }
+    return LARK_OK;
+}
+
+ByteString NvCryptoki::numbersValue(CK_ULONG keyType, ByteView first, ByteView second) {
+    // Each number as an unsigned integer without leading zeros, behind its length, so that no two keys meet.
+    ByteString value;
+    value += static_cast<u8>(keyType == CKK_RSA ? 1 : 2);
+    for (ByteView number : {first, second}) {
+        while (!number.empty() && number.front() == 0) number = number.from(1);
+        const auto length = static_cast<u32>(number.size());
+        for (const int shift : {24, 16, 8, 0}) value += static_cast<u8>(length >> shift);
+        value += number;
+    }
+    return value;
 }
 
 int NvCryptoki::verify(ByteView keyID, int hashWord, ByteView data, ByteView signature) {
     if (const int status = require(C_VerifyInit, C_Verify, C_GetAttributeValue)) return status;
     Handle key = CK_INVALID_HANDLE;
     CK_ULONG keyType = 0;
-    if (const int status = findPublicKey(keyID, "public key or certificate", key)) return status;
+    if (const int status = findPublicKey(keyID, "public key or certificate", KeySource::KeyOrCertificate, key))
+        return status;
     if (const int status = readKeyType(key, kKeyTypeName, keyType)) return status;
     SignatureInput input{{CKM_RSA_PKCS}, data};
     if (keyType != CKK_RSA || hashWord != 0) {
@@ -236,7 +358,7 @@ int NvCryptoki::verify(ByteView keyID, int hashWord, ByteView data, ByteView sig
 int NvCryptoki::encrypt(ByteView keyID, ByteView data, ByteString& out) {
     if (const int status = require(C_EncryptInit, C_Encrypt)) return status;
     Handle key = CK_INVALID_HANDLE;
-    if (const int status = findPublicKey(keyID, "public key", key)) return status;
+    if (const int status = findPublicKey(keyID, "public key", KeySource::KeyOrCertificate, key)) return status;
     return run(kRsaEncrypt, {CKM_RSA_PKCS}, key, data, out);
 }
 

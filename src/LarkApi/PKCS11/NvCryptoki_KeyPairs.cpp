@@ -173,7 +173,7 @@ int NvCryptoki::readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo) {
     if (const int status = require(C_GetAttributeValue)) return status;
     Handle key = CK_INVALID_HANDLE;
     CK_ULONG keyType = 0;
-    if (const int status = needObject(TokenObjectKind::PublicKey, keyID, "publicKey", key)) return status;
+    if (const int status = findPublicKey(keyID, "publicKey", KeySource::Key, key)) return status;
     if (const int status = readKeyType(key, "keyType", keyType)) return status;
     return makePublicKeyInfo(keyType, KeyForm::Info, key, publicKeyInfo);
 }
@@ -192,9 +192,15 @@ int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo) {
     PPublicKeyUtil publicKey;
     if (const int status = readImportedCert(cert, parsed, usage, publicKey)) return status;
     m_bsKeyID = keyIdOf(publicKey.m_pubKey);
-    Handle existing = CK_INVALID_HANDLE;
-    if (const int status = findObject(TokenObjectKind::Certificate, m_bsKeyID, existing)) return status;
-    if (existing != CK_INVALID_HANDLE) return fail(LARK_ERR_TOKEN_KEY_ID_EXISTS);
+    // Anyone may make a certificate without the PIN: the key ID is taken by one of the same key only.
+    std::vector<Handle> existing;
+    if (const int status = findObjects(TokenObjectKind::Certificate, m_bsKeyID, existing)) return status;
+    ByteString imported;
+    if (const int status = certKeyValue(cert, imported)) return status;
+    for (const Handle object : existing) {
+        ByteString stored;
+        if (certValueOf(object, stored) == LARK_OK && stored == imported) return fail(LARK_ERR_TOKEN_KEY_ID_EXISTS);
+    }
 
     ByteString key(privateKeyInfo);
     ByteString random;

@@ -28,7 +28,8 @@ KindInfo infoOf(TokenObjectKind kind) {
     static constexpr KindInfo kKinds[] = {{CKO_DATA, "data"},
                                           {CKO_PRIVATE_KEY, "private key"},
                                           {CKO_PUBLIC_KEY, "public key"},
-                                          {CKO_CERTIFICATE, "certificate"}};
+                                          {CKO_CERTIFICATE, "certificate"},
+                                          {CKO_DATA, "data"}};
     return kKinds[static_cast<size_t>(kind)];
 }
 
@@ -95,14 +96,15 @@ int NvCryptoki::findObjects(TokenObjectKind kind, ByteView value, std::vector<Ha
     found.clear();
     if (const int status = require(C_FindObjectsInit, C_FindObjects, C_GetAttributeValue, C_FindObjectsFinal))
         return status;
-    if (kind > TokenObjectKind::Certificate) return fail(LARK_ERR_TOKEN_FIND, "unknown object type.");
+    if (kind > TokenObjectKind::PrivateData) return fail(LARK_ERR_TOKEN_FIND, "unknown object type.");
     // An empty CKA_ID would match the objects of other applications.
     if (value.empty()) return LARK_OK;
 
     const auto [objectClass, name] = infoOf(kind);
-    const bool byLabel = kind == TokenObjectKind::Data;
+    const bool byLabel = kind == TokenObjectKind::Data || kind == TokenObjectKind::PrivateData;
     AttributeList pattern{{CKA_CLASS, objectClass}};
     pattern.add({{byLabel ? CKA_LABEL : CKA_ID, value}});
+    if (kind == TokenObjectKind::PrivateData) pattern.add({{CKA_PRIVATE, true}});
     return search(pattern, name, byLabel ? kSearchBatch : kMaxFound, found);
 }
 

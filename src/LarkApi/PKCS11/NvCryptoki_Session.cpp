@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "LarkApi/PKCS11/NvCryptoki.h"
+#include "LarkApi/PKCS11/SharedModules.h"
 #include "LarkApi/PKCS11/TokenLogins.h"
 #include "Util/Format.h"
 
@@ -23,22 +24,56 @@ u32 saturated(CK_ULONG number) {
 }  // namespace
 
 NvCryptoki::~NvCryptoki() {
-    if (hasSession()) closeQuietly();
+    if (hasSession() || m_bInitialized) closeQuietly();
 }
 
 CK_RV NvCryptoki::initializeModule() {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the value is the caller's, for the module
-    CK_C_INITIALIZE_ARGS arguments{.pReserved = reinterpret_cast<void*>(m_initArgs)};
-    return invoke(C_Initialize, m_initArgs != 0 ? &arguments : nullptr);
+    if (m_bInitialized) return CKR_OK;
+    const CK_RV result = SharedModules::process().acquire(moduleIdentity(), this, initializer(), m_serial);
+    m_bInitialized = result == CKR_OK;
+    return result;
+}
+
+SharedModules::Initializer NvCryptoki::initializer() {
+    return [this](CK_ULONG flags) {
+        // No mutex functions: the module uses the system's, or none (PKCS #11, C_Initialize).
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the value is the caller's, for the module
+        CK_C_INITIALIZE_ARGS arguments{.flags = flags, .pReserved = reinterpret_cast<void*>(m_initArgs)};
+        return invoke(C_Initialize, &arguments);
+    };
 }
 
 CK_RV NvCryptoki::finalizeModule() {
-    TokenLogins::process().finalized(moduleIdentity(), this);
-    m_hSession = CK_INVALID_HANDLE;
+    // Only this handle's session ends: the other handles' sessions, and the login of the process, go on.
+    endSession();
     m_bLogin = false;
-    m_bInitialized = false;
     m_hCertObjects.clear();
-    return invoke(C_Finalize, nullptr);
+    if (!m_bInitialized) return CKR_OK;
+    m_bInitialized = false;
+    bool finalized = false;
+    const std::uintptr_t module = moduleIdentity();
+    const CK_RV result = SharedModules::process().release(
+        module, this,
+        [&] {
+            const CK_RV finalResult = invoke(C_Finalize, nullptr);
+            // Before any other handle can initialise the module anew and log in.
+            TokenLogins::process().finalized(module, this);
+            return finalResult;
+        },
+        finalized);
+    m_serial.reset();
+    return result;
+}
+
+CK_RV NvCryptoki::endSession() {
+    if (!hasSession()) return CKR_OK;
+    // Under the lock of the logins, so that no other handle's close logs out between our check and our close.
+    TokenLogins& logins = TokenLogins::process();
+    const auto lock = logins.hold();
+    const CK_RV result = invoke(C_CloseSession, m_hSession);
+    logins.closeSession(tokenAt(m_slot), this);
+    m_hSession = CK_INVALID_HANDLE;
+    return result;
 }
 
 CK_RV NvCryptoki::startSession(u32 slot, CK_SESSION_HANDLE& session) {
@@ -76,12 +111,8 @@ int NvCryptoki::setUserPin(CK_SESSION_HANDLE session, ByteView soPIN, ByteView u
 int NvCryptoki::getSlotList(std::span<u32, LARK_PKCS11_MAX_SLOTS> slots, u32& count) {
     if (const int status = require(C_Initialize, C_GetSlotList, C_Finalize)) return status;
     std::fill(slots.begin(), slots.end(), 0);
-    if (!m_bInitialized) {
-        const CK_RV result = initializeModule();
-        if (result != CKR_OK && result != CKR_CRYPTOKI_ALREADY_INITIALIZED)
-            return setCkrError(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, result);
-        m_bInitialized = true;
-    }
+    if (const CK_RV result = initializeModule(); result != CKR_OK)
+        return setCkrError(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, result);
     const int status = listSlots(slots, count);
     if (status != LARK_OK) finalizeModule();
     return status;
@@ -137,15 +168,17 @@ int NvCryptoki::getTokenInfo(u32 slot, LarkTokenInfo& info) {
 
 int NvCryptoki::openSession(u32 slot) {
     if (const int status = require(C_Initialize, C_OpenSession, C_Finalize)) return status;
+    if (const int status = check(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, initializeModule())) return status;
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
     CK_RV result = startSession(slot, session);
     if (result == CKR_CRYPTOKI_NOT_INITIALIZED) {
-        // Whoever finalised the module ended our session too, and every login.
+        // Another part of the process finalised the module: that ended our session too, and every login.
         TokenLogins::process().finalized(moduleIdentity(), this);
         m_hSession = CK_INVALID_HANDLE;
         m_bLogin = false;
-        if (const int status = check(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, initializeModule())) return status;
-        m_bInitialized = true;
+        const CK_RV restarted = SharedModules::process().restart(moduleIdentity(), this, initializer(), m_serial);
+        m_bInitialized = restarted == CKR_OK;
+        if (const int status = check(LARK_ERR_CRYPTOKI_INIT, C_Initialize.name, restarted)) return status;
         result = startSession(slot, session);
     }
     if (result != CKR_OK) {
@@ -204,7 +237,7 @@ int NvCryptoki::login(ByteView pin) {
                 // Logged in by another part of the process, or after too many PINs that only the verifier refused:
                 // the token judges this one. Logging out would end the login of every session, so that is done
                 // only where no other handle of ours has one.
-                if (logins.othersHold(token, this, tokenIdentity(m_slot))) {
+                if (logins.othersHold(this)) {
                     return fail(
                         LARK_ERR_TOKEN_LOGIN,
                         check == TokenLogins::Check::Unknown
@@ -250,20 +283,26 @@ int NvCryptoki::changePIN(ByteView oldPIN, ByteView newPIN) {
 
 int NvCryptoki::closeSession() {
     if (const int status = require(C_CloseSession, C_Finalize)) return status;
-    // A login that another handle ended has nothing left to log out.
-    if (isLoggedIn()) {
-        if (const int status = logout()) return status;
-    }
-    if (hasSession()) {
-        if (const int status = call(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession, m_hSession)) return status;
+    {
+        TokenLogins& logins = TokenLogins::process();
+        const auto lock = logins.hold();
+        // A login that another handle ended has nothing left to log out, and one that another handle shares goes on.
+        if (isLoggedIn() && !logins.othersHold(this)) {
+            if (const int status = logout()) return status;
+        }
+        if (const int status = check(LARK_ERR_TOKEN_CLOSE_SESSION, C_CloseSession.name, endSession())) return status;
     }
     return check(LARK_ERR_CRYPTOKI_FINALIZE, C_Finalize.name, finalizeModule());
 }
 
 void NvCryptoki::closeQuietly() noexcept {
-    // Nobody can try again, so no refusal may leave the token logged in.
-    if (m_bLogin) invoke(C_Logout, m_hSession);
-    if (hasSession()) invoke(C_CloseSession, m_hSession);
+    {
+        TokenLogins& logins = TokenLogins::process();
+        const auto lock = logins.hold();
+        // Nobody can try again, so no refusal may leave the token logged in, unless another handle shares the login.
+        if (m_bLogin && hasSession() && !logins.othersHold(this)) invoke(C_Logout, m_hSession);
+        endSession();
+    }
     finalizeModule();
 }
 

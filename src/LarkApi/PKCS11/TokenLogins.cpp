@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
+#include "Platform/SecureMemory.h"
 
 namespace Halyard {
 namespace {
@@ -32,9 +34,13 @@ TokenLogins& TokenLogins::process() {
     return logins;
 }
 
-// PBKDF2 (RFC 8018, 5.2) with HMAC-SHA-256, for one block of output: T_1 = U_1 ^ ... ^ U_c.
+// PBKDF2 (RFC 8018, 5.2) with HMAC-SHA-256, for one block of output: T_1 = U_1 ^ ... ^ U_c. The password is the
+// digest of the PIN, of one length for every PIN, so that no two PINs give one HMAC key (RFC 2104, 3).
 ByteString TokenLogins::verifierOf(ByteView pin, ByteView salt) {
-    const std::optional<Hmac> prf = NvMac().openHmac(alg::kHmacSha256, pin);
+    ByteString password;
+    if (NvHash().DigestData(alg::kSha256, pin, password) != 0) return {};
+    const std::optional<Hmac> prf = NvMac().openHmac(alg::kHmacSha256, password);
+    wipe(password.data(), password.size());
     if (!prf) return {};
     Digest u = prf->compute(salt, ByteView(kFirstBlock));
     Digest t = u;
@@ -60,17 +66,10 @@ void TokenLogins::closeSession(const Token& token, const void* holder) {
     m_logins.erase(token);
 }
 
-bool TokenLogins::othersHold(const Token& token, const void* holder, ByteView identity) {
+bool TokenLogins::othersHold(const void* holder) {
     const auto lock = hold();
-    const auto holdsOther = [&](const Token& road) {
-        const auto found = m_holders.find(road);
-        return found != m_holders.end() && std::any_of(found->second.begin(), found->second.end(),
-                                                       [&](const void* other) { return other != holder; });
-    };
-    if (holdsOther(token)) return true;
-    // A login of ours to the same token on another road ends as well.
-    return !identity.empty() && std::any_of(m_logins.begin(), m_logins.end(), [&](const auto& entry) {
-        return entry.second.identity.view() == identity && holdsOther(entry.first);
+    return std::any_of(m_holders.begin(), m_holders.end(), [&](const auto& road) {
+        return std::any_of(road.second.begin(), road.second.end(), [&](const void* other) { return other != holder; });
     });
 }
 

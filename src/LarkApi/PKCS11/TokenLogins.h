@@ -13,9 +13,10 @@ namespace Halyard {
 ///
 /// A token logs a whole process in at once, and answers every C_Login after the first with CKR_USER_ALREADY_LOGGED_IN,
 /// whatever the PIN. So the PIN that logged in is kept, never in the clear but as a PBKDF2-HMAC-SHA256 verifier under
-/// a random salt (RFC 8018, 5.2), and each later PIN is compared with it in constant time. A login is numbered, so that
-/// a handle can tell that the one it joined has ended (a C_Logout of any session ends it for all). Every member may be
-/// called from any thread; `hold` keeps the others out for a sequence of calls.
+/// a random salt (RFC 8018, 5.2), whose password is the SHA-256 of the PIN: HMAC would hash a key of over 64 bytes
+/// itself, and so take such a PIN and its digest for one, and each later PIN is compared with it in constant time. A
+/// login is numbered, so that a handle can tell that the one it joined has ended (a C_Logout of any session ends it for
+/// all). Every member may be called from any thread; `hold` keeps the others out for a sequence of calls.
 ///
 /// A PIN that the verifier refuses is not counted by the token, which would lock after so many: so the verifier
 /// refuses a few in a row at most, and from then on every PIN goes to the token again. And a token may be reached on
@@ -47,9 +48,9 @@ public:
     void openSession(const Token& token, const void* holder);
     /// When no holder is left, the login may have ended with the last session, so the verifier goes.
     void closeSession(const Token& token, const void* holder);
-    /// Whether another holder has a session on the token, or on another road to a token of that identity where this
-    /// library logged in.
-    bool othersHold(const Token& token, const void* holder, ByteView identity);
+    /// Whether another holder has a session on any token. A road that cannot be told from another (its token info
+    /// fails, or a module in front of the token names it otherwise) may lead to the same token, so every road counts.
+    bool othersHold(const void* holder);
 
     /// After the token took `pin`. `identity` names the token itself, the same on every road to it (empty where it
     /// could not be read). Gives the number of the login.

@@ -112,6 +112,49 @@ TEST_F(Cryptoki, AFailedSlotListEndsTheSession) {
     EXPECT_EQ(token.closeSession(), LARK_OK);
 }
 
+/// A module that cannot lock for itself is told so, and then gets the calls of all the handles that share it one at a
+/// time; the first handle to take it initialises it, and the last to let it go finalises it.
+TEST(CryptokiModule, ThatCannotLockGetsOneCallAtATime) {
+    constexpr CK_RV kCantLock = 0x0A;
+    TestToken device;
+    device.refusedCalls[0] = kCantLock;
+    std::vector<CK_ULONG> flags;
+    std::atomic<bool> inside = false;
+    std::atomic<int> overlaps = 0;
+    device.tamper = [&](const std::string& function, const Word* arguments) {
+        if (function == "C_Initialize") flags.push_back(reinterpret_cast<CK_C_INITIALIZE_ARGS*>(arguments[0])->flags);
+        if (inside.exchange(true)) ++overlaps;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        inside = false;
+    };
+    std::vector<std::unique_ptr<NvCryptoki>> tokens;
+    for (int each = 0; each < 3; ++each) {
+        auto& token = tokens.emplace_back(std::make_unique<NvCryptoki>(device.module()));
+        u32 slots[LARK_PKCS11_MAX_SLOTS] = {};
+        u32 count = 0;
+        ASSERT_EQ(token->getSlotList(slots, count), LARK_OK) << token->errorText().text();
+        ASSERT_EQ(token->openSession(TestToken::kSlot), LARK_OK);
+    }
+    EXPECT_THAT(flags, ElementsAre(0u)) << "after CKR_CANT_LOCK for CKF_OS_LOCKING_OK, once for all handles";
+    EXPECT_EQ(device.calls.front(), "C_Initialize");
+    {
+        std::vector<std::jthread> threads;
+        for (const auto& token : tokens) {
+            threads.emplace_back([&token] {
+                for (int round = 0; round < 100; ++round) {
+                    LarkTokenInfo info{};
+                    EXPECT_EQ(token->getTokenInfo(TestToken::kSlot, info), LARK_OK);
+                }
+            });
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
+    for (size_t each = 0; each < tokens.size(); ++each) {
+        EXPECT_EQ(tokens[each]->closeSession(), LARK_OK);
+        EXPECT_EQ(device.initialized, each + 1 < tokens.size()) << "finalised by the last only";
+    }
+}
+
 TEST_F(Cryptoki, ASecondSessionTakesThePlaceOfTheFirst) {
     device.slots.push_back(8);
     ASSERT_EQ(token.openSession(TestToken::kSlot), LARK_OK);
@@ -286,6 +329,13 @@ TEST_F(Cryptoki, GeneratesPairsFromTheTemplatesOfItsKind) {
     EXPECT_EQ(token.sign(id, alg::kSha256, "message", out), LARK_OK);
     EXPECT_EQ(token.sign(id, alg::kSha256 | LARK_HASH_PREHASHED, noise(32), out), LARK_ERR_NOT_RSA_KEY);
     EXPECT_EQ(token.sign(id, alg::kSha512, "message", out), LARK_ERR_UNSUPPORTED_HASH);
+    // Without a certificate, only the token's own verification ties the public key to the private one.
+    ByteString info;
+    ASSERT_EQ(token.readPublicKeyInfo(id, info), LARK_OK) << error();
+    ByteString& y = device.labelled("SIGN_PUB_KEY").attributes[CKA_VALUE];
+    y.data()[y.size() - 1] ^= 1;
+    EXPECT_EQ(token.readPublicKeyInfo(id, info), LARK_ERR_TOKEN_NO_OBJECT);
+    y.data()[y.size() - 1] ^= 1;
 
     token.m_nModuleKind = moduleKind::kShortTemplates;
     ASSERT_EQ(token.generateRSAKeyPair(KeyManagement, 1024, id), LARK_OK);

@@ -12,6 +12,8 @@
 
 #include "LarkApi/PKCS11/AttributeList.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
@@ -1040,6 +1042,116 @@ TEST_F(SoftToken, AfterAFewWrongPinsTheTokenJudgesAgain) {
     EXPECT_EQ(LARK_PKCS11_Login(second, SoftHsm::kPin), LARK_OK) << second.error();
 }
 
+/// What a stranger plants without the PIN, with pkcs11-tool in a session that never logs in: a public key, a
+/// certificate or a random under the key ID of the signing or the key-management pair, beside the holder's own object
+/// of the kind or in its place. No export takes it for the holder's.
+TEST_F(SoftToken, WhatAStrangerPlantsIsNotTheHolders) {
+    const Identity& mallory = TestPki::alice();
+    openssl.putIdentity("mallory", mallory);
+    const ByteString forged = openssl.bytes("dgst -sha256 -sign mallory.key text");
+    const ByteString genuine = openssl.bytes("dgst -sha256 -sign bob.key text");
+    const ByteString signId = keyId.copy();
+    useDecryptionKey();
+    const ByteString kmId = keyId.copy();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.keyWithRandom(random))), LARK_OK);
+    const auto hexOf = [](ByteView id) { return std::string(toHex(id).c_str()); };
+    const auto randomLabel = [&] { return "R4VID=" + hexOf(signId); };
+
+    enum class Kind { PublicKey, Certificate, Random };
+    struct Row {
+        const char* what;
+        Kind kind;
+        bool keyManagement;
+        bool alone;  ///< the holder's own object of the kind is deleted first
+    };
+    const Row rows[] = {
+        {"a public key beside the signing one", Kind::PublicKey, false, false},
+        {"a public key in the place of the signing one", Kind::PublicKey, false, true},
+        {"a public key beside the key-management one", Kind::PublicKey, true, false},
+        {"a public key in the place of the key-management one", Kind::PublicKey, true, true},
+        {"a certificate beside the signing one", Kind::Certificate, false, false},
+        {"a certificate in the place of the signing one", Kind::Certificate, false, true},
+        {"a random beside the holder's", Kind::Random, false, false},
+        {"a random in the place of the holder's", Kind::Random, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ByteView id = row.keyManagement ? kmId.view() : signId.view();
+        const std::vector<std::string> before = objectsOf(hsm);
+        const char* type = row.kind == Kind::PublicKey ? "pubkey" : row.kind == Kind::Certificate ? "cert" : "data";
+        const std::string where = row.kind == Kind::Random ? "--label " + randomLabel() : "--id " + hexOf(id);
+        if (row.alone) hsm.tool(std::string("--delete-object --type ") + type + ' ' + where);
+        const ByteString planted = row.kind == Kind::PublicKey     ? mallory.publicKey()
+                                   : row.kind == Kind::Certificate ? mallory.certificate
+                                                                   : ByteString("planted random");
+        hsm.put("planted", planted);
+        runCommand(std::string("pkcs11-tool --module ") + SoftHsm::kModule + " --write-object planted --type " + type +
+                       ' ' + where + (row.kind == Kind::Random ? "" : " --label PLANTED"),
+                   hsm.path());
+        const std::vector<std::string> after = objectsOf(hsm);
+        EXPECT_EQ(after.size(), before.size() + (row.alone ? 0 : 1)) << testing::PrintToString(after);
+
+        switch (row.kind) {
+            case Kind::PublicKey:
+                if (row.keyManagement) {
+                    const int status = LARK_PKCS11_Encrypt(handle, In(id), In(kText), result);
+                    EXPECT_NE(status, LARK_OK) << "encrypted to the planted key";
+                    if (!row.alone) {
+                        EXPECT_EQ(status, LARK_ERR_TOKEN_FIND);
+                    }
+                } else {
+                    const int status = LARK_PKCS11_Verify(handle, In(id), In(kText), In(forged));
+                    EXPECT_NE(status, LARK_OK) << "the planted key verified";
+                    if (!row.alone) {
+                        EXPECT_EQ(status, LARK_ERR_TOKEN_FIND);
+                        EXPECT_EQ(LARK_PKCS11_Verify(handle, In(id), In(kText), In(genuine)), LARK_ERR_TOKEN_FIND);
+                    }
+                }
+                break;
+            case Kind::Certificate:
+                EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(id), result),
+                          row.alone ? LARK_ERR_TOKEN_NO_OBJECT : LARK_ERR_TOKEN_FIND);
+                if (LARK_PKCS11_SignData(handle, In(id), In(kText), result) == LARK_OK) {
+                    EXPECT_EQ(result.copy().find(mallory.certificate), -1) << "the message names the stranger";
+                }
+                if (row.alone) {
+                    // Nor does it take the key ID from the holder, who imports the pair again.
+                    for (const char* kind : {"privkey", "pubkey"}) {
+                        hsm.tool(std::string("--delete-object --type ") + kind + " --id " + hexOf(id));
+                    }
+                    EXPECT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.key)), LARK_OK)
+                        << handle.error();
+                    EXPECT_EQ(LARK_PKCS11_ReadCert(handle, In(id), result), LARK_OK) << handle.error();
+                    EXPECT_EQ(result, bob.certificate);
+                }
+                break;
+            case Kind::Random: {
+                const int status = LARK_PKCS11_ReadRandomForVID(handle, In(id), result);
+                EXPECT_EQ(status, row.alone ? LARK_ERR_TOKEN_NO_OBJECT : LARK_OK) << handle.error();
+                if (status == LARK_OK) {
+                    EXPECT_EQ(result, random);
+                }
+                break;
+            }
+        }
+        // Deleting the key ID takes the planted object too; the pair comes back as it was.
+        ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id)), LARK_OK) << handle.error();
+        const Identity& holder = row.keyManagement ? TestPki::aliceKm() : bob;
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(holder.certificate),
+                                                 In(row.keyManagement ? holder.key : bob.keyWithRandom(random))),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_EQ(objectsOf(hsm), before);
+    }
+    // The pairs themselves still work.
+    ASSERT_EQ(LARK_PKCS11_Sign(handle, In(signId), In(kText), result), LARK_OK);
+    EXPECT_EQ(result, genuine);
+    EXPECT_EQ(LARK_PKCS11_Verify(handle, In(signId), In(kText), In(genuine)), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_Encrypt(handle, In(kmId), In(kText), result), LARK_OK);
+    openssl.put("secret", result);
+    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey alice.key -in secret"), kText);
+}
+
 /// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
 /// which no PIN on the other ends, and a new PIN set on one is the only PIN on the other.
 TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
@@ -1061,6 +1173,92 @@ TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
     EXPECT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_ERR_TOKEN_WRONG_PIN);
     EXPECT_EQ(LARK_PKCS11_Login(handle, "user-pin-2024"), LARK_OK) << handle.error();
     EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+}
+
+/// A road whose token cannot be told, as its token info fails or names another serial number, may lead to the same
+/// token as the others: a PIN given on it ends no login on another road, and is refused as one that cannot be checked.
+TEST_F(Relayed, ARoadWhoseTokenCannotBeToldCountsAsTheSameToken) {
+    ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+    const Handle direct;
+    ASSERT_EQ(LARK_MEDIA_Load(direct, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(direct, SoftHsm::kPin), LARK_OK) << direct.error();
+    struct Row {
+        const char* what;
+        std::function<void()> steer;
+    };
+    const Row rows[] = {
+        {"its token info fails", [&] { relay->refusals["C_GetTokenInfo"] = 0x6; }},
+        {"it names another serial number",
+         [&] {
+             relay->refusals.clear();
+             relay->tamper = [](const std::string& function, const Word* arguments) {
+                 if (function == "C_GetTokenInfo")
+                     reinterpret_cast<ck::CK_TOKEN_INFO*>(arguments[1])->serialNumber[0] ^= 1;
+             };
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.steer();
+        for (const char* pin : {"user-pin-4712", SoftHsm::kPin}) {
+            EXPECT_EQ(LARK_PKCS11_Login(handle, pin), LARK_ERR_TOKEN_LOGIN) << handle.error();
+            EXPECT_EQ(LARK_PKCS11_Sign(direct, keyId, In(kText), result), LARK_OK) << "the login lasts";
+            EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        }
+    }
+}
+
+/// HMAC hashes a key of over 64 bytes first: a PIN that long and the digest of it are two PINs all the same.
+TEST_F(SoftToken, ALongPinAndItsDigestAreTwoPins) {
+    std::string pin(100, 'p');
+    ByteString digest;
+    // A digest without a zero byte, which a C string could not carry.
+    for (char& last = pin.back();; ++last) {
+        NvHash().DigestData(alg::kSha256, ByteView(pin), digest);
+        if (std::find(digest.begin(), digest.end(), 0) == digest.end()) break;
+    }
+    const std::string digestPin(digest.view().text());
+    ASSERT_EQ(LARK_PKCS11_ChangePIN(handle, SoftHsm::kPin, pin.c_str()), LARK_OK) << handle.error();
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_Load(second, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(second, nullptr), LARK_OK) << second.error();
+    EXPECT_EQ(LARK_PKCS11_Login(second, digestPin.c_str()), LARK_ERR_TOKEN_WRONG_PIN);
+    EXPECT_EQ(LARK_PKCS11_Sign(second, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+    EXPECT_EQ(LARK_PKCS11_Login(second, pin.c_str()), LARK_OK) << second.error();
+    EXPECT_EQ(LARK_PKCS11_Sign(second, keyId, In(kText), result), LARK_OK) << second.error();
+}
+
+/// In one thread: a handle that never logged in ends its own session, and no other handle's, whichever way it lets
+/// the token go.
+TEST_F(SoftToken, AHandleEndsOnlyItsOwnSession) {
+    struct Row {
+        const char* what;
+        std::function<int(LarkApiContext*&)> end;
+    };
+    const Row rows[] = {
+        {"LARK_PKCS11_CloseSession", [](LarkApiContext*& ctx) { return LARK_PKCS11_CloseSession(ctx); }},
+        {"LARK_PKCS11_GetSlotList",
+         [](LarkApiContext*& ctx) {
+             unsigned slots[LARK_PKCS11_MAX_SLOTS];
+             unsigned count = 0;
+             return LARK_PKCS11_GetSlotList(ctx, slots, &count);
+         }},
+        {"LARK_MEDIA_Unload", [](LarkApiContext*& ctx) { return LARK_MEDIA_Unload(ctx); }},
+        {"LARK_API_Finish", [](LarkApiContext*& ctx) { return LARK_API_Finish(&ctx); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TempDir workDir;
+        LarkApiContext* other = nullptr;
+        ASSERT_EQ(LARK_API_Init(&other, workDir.path().c_str()), LARK_OK);
+        ASSERT_EQ(LARK_MEDIA_Load(other, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(other, nullptr), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_ReadCert(other, keyId, result), LARK_OK);
+        EXPECT_EQ(row.end(other), LARK_OK);
+        EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_OK) << handle.error();
+        if (other) LARK_API_Finish(&other);
+    }
 }
 
 }  // namespace
