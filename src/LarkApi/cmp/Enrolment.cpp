@@ -340,12 +340,15 @@ int Enrolment::replaceInForce(const std::vector<Credential*>& inForce, const Cre
             token.writeCertForKeyPair(keyId, usageOf(*each->credential), each->cert);
         }
         if (!each->credential->isSign() || store().m_bsRandomNum.empty()) continue;
-        if (each->random) {
-            token.m_bsKeyID = keyId;
-            token.writeRandomForVID(*each->random);
-        } else {
-            token.deleteRandomForVID(keyId);
-        }
+        ByteString random;
+        const bool unchanged = each->random
+                                   ? token.readRandomForVID(keyId, random) == LARK_OK && random == *each->random
+                                   : token.readRandomForVID(keyId, random) == LARK_ERR_TOKEN_NO_OBJECT;
+        if (unchanged) continue;
+        // What is written replaces what is there, so a full token takes it.
+        token.m_bsKeyID = keyId;
+        if (each->random) token.writeRandomForVID(*each->random);
+        if (!each->random) token.deleteRandomForVID(keyId);
     }
     return call().fail(LARK_ERR_CMP_ISSUED_NOT_STORED, formatText("CA issued %s, but the token could not keep it: %s",
                                                                   serialsOf(issued).c_str(), reason.c_str()));
