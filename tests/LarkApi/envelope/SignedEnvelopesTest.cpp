@@ -74,14 +74,13 @@ TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
 // comes out.
 TEST_P(SignedEnvelopes, AnIvOfAnotherLengthFailsAsAWrongKeyDoes) {
     ASSERT_EQ(make(alice), LARK_OK);
-    const bool pkcs7 = GetParam() == LARK_CMS_PKCS7;
-    const std::initializer_list<size_t> path =
-        pkcs7 ? std::initializer_list<size_t>{3, 1, 1} : std::initializer_list<size_t>{2, 1, 1};
-    const ByteString iv = derContents(derAt(message, path));
+    // The IV is the parameter of the algorithm of the EncryptedContentInfo.
+    const size_t info = GetParam() == LARK_CMS_PKCS7 ? 3 : 2;
+    const ByteString iv = derContents(derAt(message, {info, 1, 1}));
     ASSERT_EQ(iv.size(), 16U);
     for (const size_t size : {8, 15, 17, 32}) {
         const ByteString longer = ByteString::concat({iv, ByteString::zeros(16)});
-        const ByteString badIv = derReplace(message, path, tlv(0x04, {longer.view().first(size)}));
+        const ByteString badIv = derReplace(message, {info, 1, 1}, tlv(0x04, {longer.view().first(size)}));
         EXPECT_EQ(verify(bob, badIv), either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED)) << size;
         EXPECT_TRUE(content.empty()) << size;
     }
