@@ -309,6 +309,7 @@ TokenKeyUsage Enrolment::usageOf(const Credential& credential) {
 // The authority has issued, and has been told so: a write that fails now is undone, the new pairs go with the
 // caller's discardNewPairs, and the caller learns which certificates were issued.
 int Enrolment::replaceInForce(const std::vector<Credential*>& inForce, const Credentials& issued) {
+    if (inForce.empty()) return LARK_OK;  // and in software there is no token
     NvCryptoki& token = tokenOf(call());
     struct Previous {
         const Credential* credential;
