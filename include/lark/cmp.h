@@ -33,7 +33,10 @@
  * A private key is delivered or written to the token only when it is the private half of its certificate's key and a
  * key that LARK_PRIKEY_Decrypt would give back (DER, its parts agreeing: n and e alone say nothing of the CRT
  * values), else LARK_ERR_KEY_PAIR_MISMATCH. A caller's certificate whose key does not read to its end signs no
- * request: LARK_ERR_KEY_PAIR_MISMATCH before anything is sent.
+ * request: LARK_ERR_KEY_PAIR_MISMATCH before anything is sent. Before the confirmation too, a certificate must allow
+ * what its key was asked for (for signing digitalSignature or nonRepudiation, for key management keyEncipherment, or no
+ * key usage at all), and a KM certificate that the CA encrypts (LARK_CMP_SetCA(5)) must decrypt to one whole
+ * certificate, else LARK_ERR_CMP_BAD_IP or LARK_ERR_CMP_BAD_KUP with nothing delivered.
  *
  * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT (a silent server, before
  * or in the middle of an answer), LARK_ERR_CMP_REJECTED, LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key
@@ -100,7 +103,11 @@ LARK_EXPORT int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, uns
 
 /*
  * The same with keys on the token of a session that is logged in. Certificates are written beside their keys, and key
- * IDs stand for both. An authority that generates or archives the KM key cannot serve.
+ * IDs stand for both; the labels (SIGN_ or KM_) follow the request, as the key IDs do. An authority that generates or
+ * archives the KM key cannot serve. What can fail on the token is tried before the confirmation: new pairs get their
+ * certificates then, and a pair in force keeps its certificate until the confirmation, once the token has been found to
+ * have room for the new one. A write that fails after the confirmation is undone, new pairs deleted and the
+ * certificates in force restored, with LARK_ERR_CMP_ISSUED_NOT_STORED, whose text names the serial numbers issued.
  */
 
 /** Pairs that were generated for a request that fails before its confirmation are deleted again. */

@@ -31,8 +31,9 @@ LARK_EXPORT int LARK_CMS_EncryptDataWithMultiReps(LarkApiContext* ctx, unsigned 
                                                   const LarkBinStr* Content, int SymAlg, LarkBinStr* pEnvelopedData);
 
 /**
- * Decrypts an EnvelopedData. LARK_ERR_NOT_A_RECIPIENT, LARK_ERR_BAD_ENVELOPED_DATA; LARK_ERR_DECRYPT alike for a wrong
- * private key and for a damaged content. A key block that the private key refuses gives a decoy key, derived from the
+ * Decrypts an EnvelopedData by the caller's own RecipientInfo, past any others. LARK_ERR_NOT_A_RECIPIENT,
+ * LARK_ERR_BAD_ENVELOPED_DATA; LARK_ERR_DECRYPT alike for a wrong private key, a damaged content and an IV that is
+ * not one block of the cipher. A key block that the private key refuses gives a decoy key, derived from the
  * block under a secret of the private key's own, that decrypts the content as a wrong key would, so that the answer
  * tells an attacker nothing, on this handle or another (RFC 3218, 2.3.2).
  */

@@ -154,6 +154,7 @@ typedef enum LarkStatus {
     LARK_ERR_CMP_MAKE_POP = 4017,         /**< the proof of possession could not be built */
     LARK_ERR_CMP_UNTRUSTED_ANSWER = 4018, /**< a renewal's or revocation's answer is not signed by a trusted CA */
     LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT = 4019, /**< the certificate for the identity data is not the CA's */
+    LARK_ERR_CMP_ISSUED_NOT_STORED = 4020,       /**< the CA issued and was told so, but the token could not keep it */
 
     /* PKCS#12 files */
     LARK_ERR_PFX_EXPORT = 4500,         /**< the file could not be built */

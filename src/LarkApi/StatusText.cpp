@@ -112,6 +112,7 @@ constexpr StatusMessage kStatusMessages[] = {
     {LARK_ERR_CMP_MAKE_POP, "개인키 소유 증명(POP)을 구성하는데 실패하였습니다."},
     {LARK_ERR_CMP_UNTRUSTED_ANSWER, "CA의 응답이 신뢰하는 CA 인증서로 서명되지 않았습니다."},
     {LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, "신원확인 정보를 암호화할 인증서가 CA의 것이 아닙니다."},
+    {LARK_ERR_CMP_ISSUED_NOT_STORED, "CA가 인증서를 발급하였으나 토큰에 저장하지 못했습니다."},
     {LARK_ERR_PFX_EXPORT, "PFX 파일을 만드는데 실패하였습니다."},
     {LARK_ERR_PFX_IMPORT, "PFX 파일을 처리하는데 실패하였습니다."},
     {LARK_ERR_PFX_BAD_CERT_SET, "잘못된 복수개의 인증서입니다."},

@@ -112,11 +112,22 @@ public:
     int getCertCount(u32& count);
     int getCertInfo(int index, CertInfo& info);
     int readCert(ByteView keyID, ByteString& cert);
-    /// Gives a generated pair its certificate, turns all its usage flags on, and sets m_bsKeyID.
+    /// Gives a generated pair its certificate, turns all its usage flags on, and sets m_bsKeyID. The objects are
+    /// labelled for `usage`, which the certificate has to serve (serves), else LARK_ERR_BAD_CERT before anything
+    /// changes.
     int writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteView cert);
+    /// Whether a certificate serves the usage that its pair was asked for: for signing it allows digitalSignature or
+    /// nonRepudiation, for key management keyEncipherment (RFC 5280, 4.2.1.3); one without a key usage serves
+    /// either. False for a key usage that does not decode.
+    static bool serves(PCertUtil& cert, TokenKeyUsage usage);
+    /// Creates, and destroys again, a certificate object of `cert` and a data object of `random` if it is not empty,
+    /// under a label of their own: whether the token has room for what a write of them would add.
+    int probeRoom(ByteView cert, ByteView random);
     /// Writes or replaces the random of m_bsKeyID.
     int writeRandomForVID(ByteView random);
     int readRandomForVID(ByteView keyID, ByteString& random);
+    /// Passes over a random that is not there.
+    int deleteRandomForVID(ByteView keyID);
     /// Passes over the objects that are not there.
     int deleteCertAndKeys(ByteView keyID);
 
@@ -127,8 +138,10 @@ public:
     int generateKCDSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& keyID);
     /// The SubjectPublicKeyInfo.
     int readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo);
-    /// Moves a software key onto the token, with its certificate and its identity random, and sets m_bsKeyID.
-    int writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo);
+    /// Moves a software key onto the token, with its certificate and its identity random, and sets m_bsKeyID. The
+    /// objects are labelled for `usage`, which the certificate then has to serve, else for the usage that the
+    /// certificate allows.
+    int writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo, std::optional<TokenKeyUsage> usage = std::nullopt);
 
     // Cryptography: RSA with PKCS#1 v1.5 and KCDSA, over SHA-1 or SHA-256. Outputs change only on success.
 
@@ -285,7 +298,10 @@ private:
     int needUsage(PCertUtil& cert, TokenKeyUsage& usage);
     int writeCert(const Owner& owner, ByteView cert, Provisional* added);
     /// What the objects of a certificate to import need of it.
-    int readImportedCert(ByteView cert, PCertUtil& parsed, TokenKeyUsage& usage, PPublicKeyUtil& publicKey);
+    int readImportedCert(ByteView cert, PCertUtil& parsed, std::optional<TokenKeyUsage> asked, TokenKeyUsage& usage,
+                         PPublicKeyUtil& publicKey);
+    /// LARK_ERR_BAD_CERT unless the certificate serves `usage`.
+    int needServes(PCertUtil& cert, TokenKeyUsage usage);
     static std::string labelOf(TokenKeyUsage usage, const char* object, ByteView keyID);
 
     int generateKeyPair(TokenKeyUsage usage, ck::CK_ULONG keyType, AttributeList forPublic, AttributeList forPrivate,

@@ -88,6 +88,56 @@ int NvCryptoki::readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage) 
     return LARK_OK;
 }
 
+bool NvCryptoki::serves(PCertUtil& cert, TokenKeyUsage usage) {
+    const ByteView bits = cert.get_KeyUsage_value();
+    if (cert.status() == PCertUtil::kNotExist) return true;
+    if (cert.status() != 0) return false;
+    const bool signs = keyUsage::hasAny(bits, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
+    const bool enciphers = keyUsage::hasAny(bits, keyUsage::kKeyEncipherment);
+    switch (usage) {
+        case TokenKeyUsage::Signing: return signs;
+        case TokenKeyUsage::KeyManagement: return enciphers;
+        case TokenKeyUsage::Both: return signs && enciphers;
+    }
+    return false;
+}
+
+int NvCryptoki::needServes(PCertUtil& cert, TokenKeyUsage usage) {
+    if (serves(cert, usage)) return LARK_OK;
+    return fail(LARK_ERR_BAD_CERT, usage == TokenKeyUsage::KeyManagement
+                                       ? "This certificate is not for the encryption of keys."
+                                       : "This certificate is not for the signing.");
+}
+
+int NvCryptoki::probeRoom(ByteView cert, ByteView random) {
+    if (const int status = require(C_DestroyObject, C_CreateObject)) return status;
+    constexpr char kProbeLabel[] = "ROOM_PROBE";
+    PCertUtil parsed;
+    if (parsed.parseCertificate(cert) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    const ByteString subject = parsed.getSubject();
+    if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    AttributeList certificate{
+        {CKA_CLASS, CKO_CERTIFICATE}, {CKA_CERTIFICATE_TYPE, CKC_X_509}, {CKA_TOKEN, true}, {CKA_VALUE, cert},
+        {CKA_SUBJECT, subject},       {CKA_LABEL, kProbeLabel}};
+    AttributeList data{{CKA_CLASS, CKO_DATA},           {CKA_TOKEN, true},   {CKA_PRIVATE, true},
+                       {CKA_APPLICATION, kApplication}, {CKA_VALUE, random}, {CKA_LABEL, kProbeLabel}};
+    // Both at once, as a write holds the new object beside the one that it replaces.
+    std::vector<Handle> probes;
+    int status = LARK_OK;
+    for (AttributeList* attributes : {&certificate, &data}) {
+        if (attributes == &data && random.empty()) break;
+        Handle created = CK_INVALID_HANDLE;
+        status = createObject(*attributes, attributes == &data ? "random" : "certificate", created);
+        if (status != LARK_OK) break;
+        probes.push_back(created);
+    }
+    for (const Handle probe : probes) {
+        const int destroyed = destroy(probe, "probe");
+        if (status == LARK_OK) status = destroyed;
+    }
+    return status;
+}
+
 int NvCryptoki::needUsage(PCertUtil& cert, TokenKeyUsage& usage) {
     std::optional<TokenKeyUsage> found;
     if (const int status = readUsage(cert, found)) return status;
@@ -146,8 +196,7 @@ int NvCryptoki::writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteVie
     if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
     m_bsKeyID = keyID;
     if (const int status = require(C_SetAttributeValue)) return status;
-    TokenKeyUsage certified{};
-    if (const int status = needUsage(parsed, certified)) return status;
+    if (const int status = needServes(parsed, usage)) return status;
 
     Handle privateKey = CK_INVALID_HANDLE;
     Handle publicKey = CK_INVALID_HANDLE;
@@ -167,6 +216,11 @@ int NvCryptoki::writeRandomForVID(ByteView random) {
         {CKA_CLASS, CKO_DATA},           {CKA_TOKEN, true},   {CKA_PRIVATE, true}, {CKA_MODIFIABLE, false},
         {CKA_APPLICATION, kApplication}, {CKA_VALUE, random}, {CKA_LABEL, label}};
     return storeObject(TokenObjectKind::Data, label, attributes, nullptr);
+}
+
+int NvCryptoki::deleteRandomForVID(ByteView keyID) {
+    const int status = destroyObject(TokenObjectKind::Data, randomLabel(keyID));
+    return status == LARK_ERR_TOKEN_NO_OBJECT ? LARK_OK : status;
 }
 
 int NvCryptoki::deleteCertAndKeys(ByteView keyID) {

@@ -178,19 +178,25 @@ int NvCryptoki::readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo) {
     return makePublicKeyInfo(keyType, KeyForm::Info, key, publicKeyInfo);
 }
 
-int NvCryptoki::readImportedCert(ByteView cert, PCertUtil& parsed, TokenKeyUsage& usage, PPublicKeyUtil& publicKey) {
+int NvCryptoki::readImportedCert(ByteView cert, PCertUtil& parsed, std::optional<TokenKeyUsage> asked,
+                                 TokenKeyUsage& usage, PPublicKeyUtil& publicKey) {
     if (parsed.parseCertificate(cert) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
-    if (const int status = needUsage(parsed, usage)) return status;
+    if (asked) {
+        if (const int status = needServes(parsed, *asked)) return status;
+        usage = *asked;
+    } else if (const int status = needUsage(parsed, usage)) {
+        return status;
+    }
     parsed.getSubjectPublicKeyAlgorithm(&publicKey.m_algOid, &publicKey.m_algParams);
     if (parsed.status() == 0) publicKey.m_pubKey = parsed.getSubjectPublicKeyAlgorithm();
     return parsed.status() == 0 ? LARK_OK : failCore(LARK_ERR_BAD_CERT, parsed);
 }
 
-int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo) {
+int NvCryptoki::writeCertAndPriKey(ByteView cert, ByteView privateKeyInfo, std::optional<TokenKeyUsage> asked) {
     PCertUtil parsed;
     TokenKeyUsage usage{};
     PPublicKeyUtil publicKey;
-    if (const int status = readImportedCert(cert, parsed, usage, publicKey)) return status;
+    if (const int status = readImportedCert(cert, parsed, asked, usage, publicKey)) return status;
     m_bsKeyID = keyIdOf(publicKey.m_pubKey);
     // Anyone may make a certificate without the PIN: the key ID is taken by one of the same key only.
     std::vector<Handle> existing;

@@ -169,16 +169,26 @@ void Enrolment::discardNewPairs() {
 }
 
 int Enrolment::accept(KeyPlace place, Issued& issued) {
-    // Whatever can fail here is tried before the authority is told that all is well.
+    // Whatever can fail here is tried before the authority is told that all is well. A new pair gets its certificate
+    // at once, and loses it with the pair where the authority is not told; a pair in force keeps its certificate until
+    // the authority is, and the token is first found to have room for the new one.
     if (const int status = collect(issued.credentials)) return status;
-    if (const int status = m_exchange.confirm(m_wording.confirmLabel)) return status;
-    for (const Credential& credential : issued.credentials) std::erase(m_uncertifiedKeyIds, credential.keyId);
-
-    for (Credential& credential : issued.credentials) {
-        logIssued(credential);
-        if (place == KeyPlace::Software || credential.isOther()) continue;
-        if (const int status = writeToToken(credential)) return status;
+    std::vector<Credential*> inForce;
+    if (place == KeyPlace::Token) {
+        for (Credential& credential : issued.credentials) {
+            if (credential.isOther()) continue;
+            const bool isNew = credential.keyId.empty() || std::ranges::count(m_uncertifiedKeyIds, credential.keyId);
+            const ByteView random = credential.isSign() ? store().m_bsRandomNum.view() : ByteView();
+            const int status = isNew ? writeToToken(credential)
+                                     : checkToken(call(), tokenOf(call()).probeRoom(credential.cert, random));
+            if (status != LARK_OK) return status;
+            if (!isNew) inForce.push_back(&credential);
+        }
     }
+    if (const int status = m_exchange.confirm(m_wording.confirmLabel)) return status;
+    for (const Credential& credential : issued.credentials) logIssued(credential);
+    if (const int status = replaceInForce(inForce, issued.credentials)) return status;
+    for (const Credential& credential : issued.credentials) std::erase(m_uncertifiedKeyIds, credential.keyId);
     issued.caPubs = store().m_bsCaPubs;
     call().info().dump("(OUT) CaPubs", issued.caPubs);
     return LARK_OK;
@@ -189,6 +199,7 @@ int Enrolment::collect(Credentials& credentials) {
     const auto add = [&](Credential credential, ByteView requested, const auto& getKey) -> int {
         if (credential.cert.empty()) return LARK_OK;
         if (const int status = checkPublicKey(credential.cert, requested)) return status;
+        if (const int status = checkUsage(credential)) return status;
         if (const int status = checkIssuedBy(credential.cert)) return status;
         if (getKey(credential.key) != 0)
             return call().failCore(requested.empty() ? m_wording.badAnswer : LARK_ERR_DECRYPT, keys);
@@ -257,6 +268,16 @@ int Enrolment::checkSubjects(const Credentials& credentials) {
     return LARK_OK;
 }
 
+// A pair is stored as what it was asked for, so its certificate has to certify that.
+int Enrolment::checkUsage(const Credential& credential) {
+    if (credential.isOther()) return LARK_OK;
+    PCertUtil cert;
+    if (cert.parseCertificate(credential.cert) == 0 && NvCryptoki::serves(cert, usageOf(credential))) return LARK_OK;
+    return call().failCore(
+        m_wording.badAnswer,
+        formatText("The %s certificate does not allow what its key was asked for.", credential.type.c_str()));
+}
+
 // The key itself is compared, since an authority may spell its algorithm otherwise.
 int Enrolment::checkPublicKey(ByteView cert, ByteView requested) {
     PCertUtil2 reader;
@@ -272,14 +293,82 @@ int Enrolment::checkPublicKey(ByteView cert, ByteView requested) {
 
 int Enrolment::writeToToken(Credential& credential) {
     NvCryptoki& token = tokenOf(call());
-    const auto usage = credential.isSign() ? TokenKeyUsage::Signing : TokenKeyUsage::KeyManagement;
-    int status = credential.keyId.empty() ? token.writeCertAndPriKey(credential.cert, credential.key)
-                                          : token.writeCertForKeyPair(credential.keyId, usage, credential.cert);
+    const bool isImport = credential.keyId.empty();
+    int status = isImport ? token.writeCertAndPriKey(credential.cert, credential.key, usageOf(credential))
+                          : token.writeCertForKeyPair(credential.keyId, usageOf(credential), credential.cert);
     credential.keyId = token.m_bsKeyID;
+    // An imported pair is as new as a generated one until its certificate is confirmed.
+    if (status == LARK_OK && isImport && !std::ranges::count(m_uncertifiedKeyIds, credential.keyId)) {
+        m_uncertifiedKeyIds.push_back(credential.keyId);
+    }
     if (status == LARK_OK && credential.isSign() && !store().m_bsRandomNum.empty()) {
         status = token.writeRandomForVID(store().m_bsRandomNum);
     }
     return checkToken(call(), status);
+}
+
+TokenKeyUsage Enrolment::usageOf(const Credential& credential) {
+    return credential.isSign() ? TokenKeyUsage::Signing : TokenKeyUsage::KeyManagement;
+}
+
+// The authority has issued, and has been told so: a write that fails now is undone, the new pairs go with the
+// caller's discardNewPairs, and the caller learns which certificates were issued.
+int Enrolment::replaceInForce(const std::vector<Credential*>& inForce, const Credentials& issued) {
+    if (inForce.empty()) return LARK_OK;  // and in software there is no token
+    NvCryptoki& token = tokenOf(call());
+    struct Previous {
+        const Credential* credential;
+        ByteString cert;
+        std::optional<ByteString> random;
+    };
+    std::vector<Previous> previous;
+    int status = LARK_OK;
+    for (Credential* credential : inForce) {
+        Previous& before = previous.emplace_back(Previous{credential, {}, std::nullopt});
+        status = token.readCert(credential->keyId, before.cert);
+        if (status == LARK_OK && credential->isSign()) {
+            ByteString random;
+            const int read = token.readRandomForVID(credential->keyId, random);
+            if (read == LARK_OK) before.random = std::move(random);
+            if (read != LARK_OK && read != LARK_ERR_TOKEN_NO_OBJECT) status = read;
+        }
+        if (status == LARK_OK) status = writeToToken(*credential);
+        if (status != LARK_OK) break;
+    }
+    if (status == LARK_OK) return LARK_OK;
+
+    const ByteString reason = token.errorText();
+    for (auto each = previous.rbegin(); each != previous.rend(); ++each) {
+        const ByteString& keyId = each->credential->keyId;
+        ByteString current;
+        if (!each->cert.empty() && (token.readCert(keyId, current) != LARK_OK || current != each->cert)) {
+            token.destroyObject(TokenObjectKind::Certificate, keyId);
+            token.writeCertForKeyPair(keyId, usageOf(*each->credential), each->cert);
+        }
+        if (!each->credential->isSign() || store().m_bsRandomNum.empty()) continue;
+        ByteString random;
+        const bool unchanged = each->random
+                                   ? token.readRandomForVID(keyId, random) == LARK_OK && random == *each->random
+                                   : token.readRandomForVID(keyId, random) == LARK_ERR_TOKEN_NO_OBJECT;
+        if (unchanged) continue;
+        // What is written replaces what is there, so a full token takes it.
+        token.m_bsKeyID = keyId;
+        if (each->random) token.writeRandomForVID(*each->random);
+        if (!each->random) token.deleteRandomForVID(keyId);
+    }
+    return call().fail(LARK_ERR_CMP_ISSUED_NOT_STORED, formatText("CA issued %s, but the token could not keep it: %s",
+                                                                  serialsOf(issued).c_str(), reason.c_str()));
+}
+
+std::string Enrolment::serialsOf(const Credentials& credentials) {
+    std::string serials;
+    for (const Credential& credential : credentials) {
+        PCertUtil2 reader;
+        const ByteString& serial = reader.getRawSerialNo(credential.cert);
+        serials += formatText("%s%s certificate %s", serials.empty() ? "" : ", ", credential.type.c_str(),
+                              reader.status() == 0 ? toHex(serial).c_str() : "?");
+    }
+    return serials;
 }
 
 void Enrolment::logIssued(const Credential& credential) const {

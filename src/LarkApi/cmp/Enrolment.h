@@ -51,8 +51,15 @@ private:
     int joinRandom(Credential& first);
     int checkPublicKey(ByteView cert, ByteView requested);
     int checkIssuedBy(ByteView cert);
+    int checkUsage(const Credential& credential);
     int checkSubjects(const Credentials& credentials);
+    /// Writes a credential's certificate, and its key where it has no key ID yet.
     int writeToToken(Credential& credential);
+    /// After the confirmation: gives the pairs in force their new certificates, and restores the old ones if any write
+    /// fails. LARK_ERR_CMP_ISSUED_NOT_STORED, naming the serial numbers of `issued`.
+    int replaceInForce(const std::vector<Credential*>& inForce, const Credentials& issued);
+    static TokenKeyUsage usageOf(const Credential& credential);
+    static std::string serialsOf(const Credentials& credentials);
     void logIssued(const Credential& credential) const;
 
     ApiCall& call() const { return m_exchange.call; }

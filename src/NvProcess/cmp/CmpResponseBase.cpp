@@ -7,6 +7,7 @@
 #include "ASN1Pkix/cmp/RErrorMsgContent.h"
 #include "ASN1Pkix/cmp/RPKIMessage.h"
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
+#include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "NvProcess/keys/PCryptUtil.h"
@@ -142,6 +143,12 @@ int CmpResponseBase::storeKmCert(RCertOrEncCert& cert, const CipherCodes& cipher
     PCryptUtil::Result decrypted;
     if (cryptUtil.decryptEncryptedValue(cipher, kmKey, cert.m_encryptedCert.toASN1Object(), decrypted) != 0) {
         return fail(step, "cryptUtil", cryptUtil, site);
+    }
+    // What decrypts is one whole certificate (RFC 4210, 5.3.4): nothing, or a certificate with bytes after it, is
+    // no certificate issued.
+    RCertificate issued;
+    if (!ASN1Object::isOneElement(decrypted.value) || issued.fromASN1Object(decrypted.value, Copy::No) != 0) {
+        return fail(step, "encryptedCert", "The decrypted certificate is not one whole certificate.", site);
     }
     m_store.m_bsKmCert = std::move(decrypted.value);
     m_store.m_bsKmCertSymKey = std::move(decrypted.sessionKey);

@@ -40,7 +40,18 @@ int CmsDecryptor::keepIv(ByteView iv, int site, const char* what) {
 }
 
 bool CmsDecryptor::decrypt(NvEncrypt& engine, ByteView ciphertext, ByteString& plaintext) const {
-    return engine.DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, m_bsKey, m_bsIV, ciphertext, plaintext) == 0;
+    // The IV of a block cipher in CBC, CFB or OFB is one block, no more and no less (RFC 3370, 5.1; RFC 3565, 4.1;
+    // RFC 4010, 3). One of another length is refused as a wrong key is, after the same work, so that the
+    // refusal tells nothing that a wrong key would not.
+    const size_t block = NvEncrypt::blockLength(m_nSymmetricAlg);
+    const bool wantsIv = m_nEncryptionMode != mode::kEcb && block != 0;
+    if (!wantsIv || m_bsIV.size() == block) {
+        return engine.DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, m_bsKey, m_bsIV, ciphertext, plaintext) == 0;
+    }
+    ByteString discarded;
+    engine.DecryptData({m_nSymmetricAlg, m_nEncryptionMode}, m_bsKey, ByteString::zeros(block), ciphertext, discarded);
+    plaintext.clear();
+    return false;
 }
 
 int CmsDecryptor::readKeyTransport(RKeyTransRecipientInfo& recipient, int firstSite) {

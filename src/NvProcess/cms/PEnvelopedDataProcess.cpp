@@ -20,7 +20,6 @@ constexpr int kKekRecipientVersion = 4;
 
 // The identifier octets of the alternatives of a RecipientInfo.
 constexpr u8 kKeyTransportTag = ber::identifier(Tag::Sequence);
-constexpr u8 kKeyAgreementTag = ber::constructedContext(1);
 constexpr u8 kKeyEncryptionKeyTag = ber::constructedContext(2);
 
 /// An OCTET STRING of 16 zeros: the IV that the government's cipher implies.
@@ -101,6 +100,8 @@ int PEnvelopedDataProcess::readContentInfo(REncryptedContentInfo& info) {
     return readCipher(cipher, parameters, kSites);
 }
 
+// The recipient looks for its own entry (RFC 5652, 6.2): anyone may put one before it, of a kind that this reader does
+// not take (kari, pwri, ori) or for a key that it does not hold, and those are passed over.
 int PEnvelopedDataProcess::findMyRecipientInfo() {
     enter();
     for (const ByteView recipient : m_message.m_recipientInfos) {
@@ -109,11 +110,10 @@ int PEnvelopedDataProcess::findMyRecipientInfo() {
             case kKeyTransportTag:
                 if (findInKeyTransRecipientInfo(recipient, found) != 0) return fail(3, "this", *this);
                 break;
-            case kKeyAgreementTag: findInKeyAgreeRecipientInfo(); return fail(4, "this", *this);
             case kKeyEncryptionKeyTag:
                 if (findInKEKRecipientInfo(recipient, found) != 0) return fail(5, "this", *this);
                 break;
-            default: return fail(6, "ucRecipientType", "Unknown RecipientInfo type.");
+            default: break;
         }
         if (found) return 0;
     }
@@ -149,20 +149,18 @@ int PEnvelopedDataProcess::matchReceiver(const RRecipientIdentifier& rid, bool& 
     return 0;
 }
 
-int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo() {
-    enter();
-    return fail(30, "keyAgreeRecipientInfo", "The keyAgreeRecipientInfo is not supported.");
-}
-
 int PEnvelopedDataProcess::findInKEKRecipientInfo(ByteView der, bool& found) {
     enter();
     RKEKRecipientInfo recipient;
     if (recipient.fromASN1Object(der, Copy::No) != 0) return fail(1, "kekRecipientInfo", recipient);
+    // Only a key encryption key that the caller holds makes an entry its own; without one, an entry with an empty
+    // keyIdentifier is not the caller's either.
+    found = !m_bsKEK.empty() && !m_bsKEKId.empty() && recipient.m_kekid.m_keyIdentifier.getValue() == m_bsKEKId;
+    if (!found) return 0;
     if (versionOf(recipient.m_version) != kKekRecipientVersion) {
         return fail(2, "kekRecipientInfo", "kekRecipientInfo version must be 4.");
     }
-    found = recipient.m_kekid.m_keyIdentifier.getValue() == m_bsKEKId;
-    return found ? unwrapKey(recipient) : 0;
+    return unwrapKey(recipient);
 }
 
 int PEnvelopedDataProcess::unwrapKey(RKEKRecipientInfo& recipient) {

@@ -57,7 +57,6 @@ private:
     int readContentInfo(REncryptedContentInfo& info);
     int findMyRecipientInfo();
     int findInKeyTransRecipientInfo(ByteView der, bool& found);
-    int findInKeyAgreeRecipientInfo();
     int findInKEKRecipientInfo(ByteView der, bool& found);
     int matchReceiver(const RRecipientIdentifier& rid, bool& found);
     int unwrapKey(RKEKRecipientInfo& recipient);

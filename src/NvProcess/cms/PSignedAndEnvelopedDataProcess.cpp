@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kBadVersionFormat[] = "The version(%d) is not supported.";
 constexpr char kNoSignerCert[] = "Signer Certificate does not exist. so, You can't verify signature.";
-constexpr char kWrongRecipientForm[] = "Wrong ReciepientInfo format.";
 constexpr char kParseFirst[] = "Use parseSignedAndEnvelopedData() at first.";
 
 }  // namespace
@@ -92,13 +91,16 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
     if (receiver.fromASN1Object(m_bsCert, Copy::No) != 0) return fail(1, "cert", receiver);
     const RTBSCertificate& tbs = receiver.m_tbsCertificate;
 
-    // The last entry for the receiver counts, and only that one costs a private-key operation.
+    // The last entry for the receiver counts, and only that one costs a private-key operation. An entry that this
+    // reader cannot take (another kind, or a key named otherwise than by issuer and serial) is not the receiver's,
+    // and is passed over (RFC 5652, 6.2).
     std::optional<RKeyTransRecipientInfo> mine;
     for (const ByteView der : m_pSignedAndEnvData->m_recipientInfos) {
         RKeyTransRecipientInfo recipient;
         RIssuerAndSerialNumber identifier;
-        if (const int site = readRecipient(der, recipient, identifier)) return site;
-        if (!sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs)) continue;
+        bool usable = false;
+        if (const int site = readRecipient(der, recipient, identifier, usable)) return site;
+        if (!usable || !sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs)) continue;
         RAlgorithmIdentifier& algorithm = recipient.m_keyEncryptionAlgorithm;
         if (algorithm.getAlgorithm().empty()) return fail(11, "pEncryptionAlg", algorithm);
         mine = std::move(recipient);
@@ -111,16 +113,19 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
 }
 
 int PSignedAndEnvelopedDataProcess::readRecipient(ByteView der, RKeyTransRecipientInfo& recipient,
-                                                  RIssuerAndSerialNumber& identifier) {
+                                                  RIssuerAndSerialNumber& identifier, bool& usable) {
+    usable = false;
     RRecipientInfo choice;
     if (choice.fromASN1Object(der) != 0) return fail(2, "recInfo", choice);
-    if (choice.m_ucBitMask != RRecipientInfo::kKeyTransport) return fail(3, "recInfo", kWrongRecipientForm);
+    if (choice.m_ucBitMask != RRecipientInfo::kKeyTransport) return 0;
     if (recipient.fromASN1Object(der, Copy::No) != 0) return fail(5, "ktri", recipient);
+    const RRecipientIdentifier& rid = recipient.m_rid;
+    if (rid.m_ucBitMask != RRecipientIdentifier::kIssuerAndSerialNumber) return 0;
     if (const int version = versionOf(recipient.m_version))
         return fail(6, "ktri", formatText(kBadVersionFormat, version));
-    const RRecipientIdentifier& rid = recipient.m_rid;
-    if (rid.m_ucBitMask != RRecipientIdentifier::kIssuerAndSerialNumber) return fail(7, "pRid", kWrongRecipientForm);
-    return identifier.fromASN1Object(rid.m_choice) == 0 ? 0 : fail(9, "issuerAndSerialNo", identifier);
+    if (identifier.fromASN1Object(rid.m_choice) != 0) return fail(9, "issuerAndSerialNo", identifier);
+    usable = true;
+    return 0;
 }
 
 int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedContentInfo& info) {

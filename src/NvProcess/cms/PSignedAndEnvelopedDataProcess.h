@@ -62,7 +62,9 @@ private:
     int decryptAndVerify(const OpeningSites& sites);
     /// Decrypts the content key, or hands it out encrypted.
     int processRecipientInfos(ByteString* encryptedKey);
-    int readRecipient(ByteView der, RKeyTransRecipientInfo& recipient, RIssuerAndSerialNumber& identifier);
+    /// `usable` is false for an entry that is not key transport to a key named by issuer and serial.
+    int readRecipient(ByteView der, RKeyTransRecipientInfo& recipient, RIssuerAndSerialNumber& identifier,
+                      bool& usable);
     int processEncryptedContentInfo(REncryptedContentInfo& info);
     int decryptEncryptedContent(ByteView algorithm, ByteView parameters, ByteView ciphertext);
     int processExtendedCertificatesAndCertificates();

@@ -200,6 +200,17 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
     ASSERT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(badPadding), result), LARK_ERR_BAD_ENVELOPED_DATA);
     const std::string text = handle.error();
 
+    // An IV that is not one block (RFC 3565, 4.1), which OpenSSL refuses, is refused as bad padding is.
+    const ByteString iv = derContents(derAt(message, {1, 0, 2, 1, 1}));
+    for (const size_t size : {15, 17, 32}) {
+        const ByteString longer = ByteString::concat({iv, ByteString::zeros(16)});
+        const ByteString badIv = derReplace(message, {1, 0, 2, 1, 1}, tlv(0x04, {longer.view().first(size)}));
+        openssl.put("badiv", badIv);
+        EXPECT_NE(openssl.tryRun("cms -decrypt -inform DER -in badiv -inkey alice.key").status, 0) << size;
+        EXPECT_EQ(LARK_PKCS11_DecryptData(handle, keyId, In(badIv), result), LARK_ERR_BAD_ENVELOPED_DATA) << size;
+        EXPECT_EQ(handle.error(), text) << size;
+    }
+
     bool opened = false;
     for (const ByteString& forged :
          {badPadding, withKeyBlock(ByteString::concat({hex("01"), noise(255)})),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 #include "LarkApi/cmp/Exchange.h"
@@ -382,6 +383,34 @@ TEST_F(Cmp, ARequestOfWholeBlocksPassesUnderDesMac) {
     const size_t aligned = requestWithVidIssuer(1 + (8 - first % 8) % 8);
     EXPECT_TRUE(aligned != 0 && aligned % 8 == 0) << aligned;
     EXPECT_EQ(journal(), "confirmed;confirmed;");
+    expectPair(kmCert, kmKey);
+}
+
+// A certificate that does not allow what its key was asked for, and a KM certificate that the authority encrypts
+// (LARK_CMP_SetCA(5)) and that decrypts to anything but one whole certificate, are refused before the confirmation,
+// with nothing delivered.
+TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
+    ASSERT_EQ(LARK_CMP_SetCA(handle, 5), LARK_OK);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    const ByteString before = outputs();
+    const char* const misdeeds[] = {"sign-usage-keyEncipherment",
+                                    "sign-usage-dataEncipherment",
+                                    "km-usage-dataEncipherment",
+                                    "km-usage-digitalSignature",
+                                    "km-cert-empty",
+                                    "km-cert-padded"};
+    for (const char* misdeed : misdeeds) {
+        openssl.put("trick", std::string("ir ") + misdeed);
+        EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP) << misdeed << handle.error();
+        openssl.put("trick", std::string("kur ") + misdeed);
+        for (const unsigned char newKeys : {0, 1}) EXPECT_EQ(renew(newKeys), LARK_ERR_CMP_BAD_KUP) << misdeed;
+        EXPECT_EQ(journal(), "") << misdeed;
+        EXPECT_EQ(outputs(), before) << misdeed;
+    }
+    // A certificate for key management that allows signing as well serves key management.
+    openssl.put("trick", "any km-usage-digitalSignature+keyEncipherment");
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     expectPair(kmCert, kmKey);
 }
 
@@ -1280,6 +1309,131 @@ TEST_F(TokenCmp, RenewalMovesKeysInAndOut) {
         expectPair(kmCert, kmKey);
         EXPECT_EQ(privateKeys(), 0U);
     }
+}
+
+/// TokenCmp through a module whose token may be full.
+class TokenCmpFilling : public TokenCmp {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, relay.path()), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+    }
+    void TearDown() override {
+        EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+        TokenCmp::TearDown();
+    }
+
+    /// pkcs11-tool's listing of the objects, each with its attributes, in an order of their own. The handle that a
+    /// data object's heading shows is left out.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> objects;
+        std::istringstream lines(hsm.tool("--list-objects"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("Data object")) line = "Data object";
+            if (objects.empty() || (!line.empty() && line[0] != ' ' && line[0] != '\t')) objects.emplace_back();
+            objects.back() += line + '\n';
+        }
+        std::ranges::sort(objects);
+        return objects;
+    }
+    bool lists(const char* label, ByteView keyId) const {
+        const std::string wanted = std::string(label) + '=' + toHex(keyId).c_str();
+        return std::ranges::any_of(
+            listing(), [&](const std::string& object) { return object.find(wanted + '\n') != std::string::npos; });
+    }
+
+    SoftHsmRelay relay;
+};
+
+// A certificate that does not allow what its key was asked for is refused before the confirmation. A token that is
+// full at any one write fails the call with the token as it was: before the confirmation, or after it, with the serial
+// numbers of what the CA issued, where a certificate in force was to be replaced.
+TEST_F(TokenCmpFilling, AFailedWriteLeavesTheTokenAsItWas) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    const ByteString software = ByteString::concat({signCert, signKey, kmCert, kmKey});
+    const struct {
+        const char* name;
+        const char* request;
+        std::function<int()> run;
+    } operations[] = {
+        {"enrolment", "ir", [&] { return requestOnToken(); }},
+        {"renewal with new keys", "kur", [&] { return renewOnToken(1); }},
+        {"renewal of the certificates", "kur", [&] { return renewOnToken(0); }},
+        {"moving new keys in", "kur", [&] { return move(1, LARK_CMP_INTO_TOKEN, signKey); }},
+        {"moving the keys in", "kur", [&] { return move(0, LARK_CMP_INTO_TOKEN, signKey); }},
+    };
+    const char* const misdeeds[] = {"sign-usage-keyEncipherment", "sign-usage-dataEncipherment",
+                                    "km-usage-dataEncipherment", "km-usage-digitalSignature",
+                                    "sign-usage-keyEncipherment km-usage-digitalSignature"};
+    journal();
+    for (const auto& [name, request, run] : operations) {
+        SCOPED_TRACE(name);
+        const int badAnswer = std::string_view(request) == "ir" ? LARK_ERR_CMP_BAD_IP : LARK_ERR_CMP_BAD_KUP;
+        for (const char* misdeed : misdeeds) {
+            openssl.put("trick", std::string(request) + ' ' + misdeed);
+            const std::vector<std::string> before = listing();
+            EXPECT_EQ(run(), badAnswer) << misdeed << handle.error();
+            EXPECT_EQ(listing(), before) << misdeed;
+            EXPECT_EQ(journal(), "") << misdeed;
+        }
+        openssl.put("trick", "");
+        // A full token is found so before the confirmation; a write that fails of the token's accord may fail after.
+        size_t afterConfirmation = 0;
+        for (const bool isFull : {true, false}) {
+            for (size_t creation = 0;; ++creation) {
+                ASSERT_LT(creation, 20U) << handle.error();
+                const std::vector<std::string> before = listing();
+                const ByteString ids = ByteString::concat({signId, kmId});
+                isFull ? relay.fillAt(creation) : relay.refuseAt(creation);
+                const int status = run();
+                relay.fillAt(std::nullopt);
+                relay.refuseAt(std::nullopt);
+                if (status == LARK_OK) break;
+                SCOPED_TRACE(testing::Message() << (isFull ? "full at " : "refused at ") << creation);
+                EXPECT_EQ(listing(), before) << handle.error();
+                EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
+                if (journal() == kConfirmed) {
+                    EXPECT_FALSE(isFull);
+                    ++afterConfirmation;
+                    EXPECT_EQ(status, LARK_ERR_CMP_ISSUED_NOT_STORED);
+                    EXPECT_THAT(handle.error(), testing::ContainsRegex(
+                                                    "CA issued sign certificate [0-9a-f]+, km certificate [0-9a-f]+, "
+                                                    "but the token could not keep it: fnc=C_CreateObject"));
+                } else {
+                    EXPECT_NE(status, LARK_ERR_CMP_ISSUED_NOT_STORED);
+                }
+            }
+            EXPECT_EQ(journal(), kConfirmed);
+            // The same keys move in once.
+            if (isFull && std::string_view(name) == "moving the keys in") {
+                ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, signId), LARK_OK);
+                ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, kmId), LARK_OK);
+            }
+        }
+        // Only a certificate in force waits for the confirmation: the sign certificate, its random, the KM certificate.
+        EXPECT_EQ(afterConfirmation, std::string_view(name) == "renewal of the certificates" ? 3U : 0U);
+        EXPECT_TRUE(lists("SIGN_CERT", signId) && lists("SIGN_PRI_KEY", signId) && lists("KM_CERT", kmId) &&
+                    lists("KM_PRI_KEY", kmId))
+            << testing::PrintToString(listing());
+        ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+        expectVerifies(result);
+    }
+    EXPECT_EQ(ByteString::concat({signCert, signKey, kmCert, kmKey}), software.view().first(software.size()));
+}
+
+// The labels of a pair, as its key ID, follow its request, which its certificate has to serve: a KM certificate that
+// allows signing too is stored as the KM pair.
+TEST_F(TokenCmpFilling, APairIsStoredAsWhatItWasAskedFor) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    openssl.put("trick", "kur km-usage-digitalSignature+keyEncipherment sign-usage-digitalSignature+keyEncipherment");
+    ASSERT_EQ(move(0, LARK_CMP_INTO_TOKEN, signKey), LARK_OK) << handle.error() << journal();
+    for (const char* object : {"CERT", "PRI_KEY", "PUB_KEY"}) {
+        EXPECT_TRUE(lists((std::string("SIGN_") + object).c_str(), signId)) << object;
+        EXPECT_TRUE(lists((std::string("KM_") + object).c_str(), kmId)) << object;
+        EXPECT_FALSE(lists((std::string("KM_") + object).c_str(), signId)) << object;
+        EXPECT_FALSE(lists((std::string("SIGN_") + object).c_str(), kmId)) << object;
+    }
+    expectTokenWorks();
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ file `holder-aia`, if there is one. Every signed answer carries its signer's cer
 ("carry-cross" adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a
 certificate of its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a
 certificate of the signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
-certificate and key all the same; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
+certificate and key all the same; "sign-usage-A+B" and "km-usage-A+B" give the certificates for signing and for key
+management the key usages A and B (digitalSignature, nonRepudiation, keyEncipherment, dataEncipherment); where it
+encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
 request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
@@ -276,8 +278,12 @@ opened = []
 maced = []
 
 
-def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject):
-    usage = x509.KeyUsage(not for_km, not for_km, for_km, *[False] * 6)
+USAGES = ("digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment")
+
+
+def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject, usages=None):
+    usages = usages or (("keyEncipherment",) if for_km else ("digitalSignature", "nonRepudiation"))
+    usage = x509.KeyUsage(*[name in usages for name in USAGES], *[False] * 5)
     is_kcdsa = isinstance(public_key, KcdsaKey)
     builder = x509.CertificateBuilder(
         issuer, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
@@ -370,9 +376,12 @@ class Conversation:
         issuer_key = IMPOSTOR_KEY if "other-issuer" in self.misdeeds else self.signer()[1]
         other = for_km and "other-subject" in self.misdeeds
         subject = "Somebody Else" if other else "Subscriber"
+        prefix = "km-usage-" if for_km else "sign-usage-"
+        usages = next((misdeed[len(prefix):].split("+") for misdeed in self.misdeeds if misdeed.startswith(prefix)),
+                      None)
         if "peer-issued" in self.misdeeds:
-            return issue(public_key, for_km, PEER_KEY, subject, PEER_NAME)
-        return issue(public_key, for_km, issuer_key, subject)
+            return issue(public_key, for_km, PEER_KEY, subject, PEER_NAME, usages)
+        return issue(public_key, for_km, issuer_key, subject, usages=usages)
 
     def protect(self, number, body, text=b""):
         signer_cert, signer_key = self.signer()
@@ -475,7 +484,9 @@ class Conversation:
             if key is None:
                 pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
             elif not is_proven:
-                value, cert_key = encrypted_value(key, cert, seed=True)
+                sent = b"" if "km-cert-empty" in self.misdeeds else cert
+                sent += b"\0\0" if "km-cert-padded" in self.misdeeds else b""
+                value, cert_key = encrypted_value(key, sent, seed=True)
                 pair, self.secret = tlv(0xA1, value), cert_key.hex().encode()
             responses.append(seq(integer(number), self.status(number), seq(pair)))
         if "sign-only" in self.misdeeds:

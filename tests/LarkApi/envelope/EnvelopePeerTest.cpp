@@ -166,6 +166,101 @@ TEST_F(EnvelopePeer, SeveralRecipientsBothWays) {
     }
 }
 
+// Anyone may put an entry before the receiver's, and a SET OF has no order in BER: the receiver looks for its own
+// (RFC 5652, 6.2), past key agreement for another key, a password, and a key-encryption key that it does not hold (one
+// with an empty keyIdentifier too), as OpenSSL does.
+TEST_F(EnvelopePeer, TheReceiverFindsItsOwnEntryAmongOthers) {
+    openssl.run(
+        "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=Erin -days 1 "
+        "-keyout erin.key -out erin.pem");
+    const ByteString theirs = theyEnvelope(
+        "-aes128 -pwri_password secret -secretkey 00112233445566778899AABBCCDDEEFF -secretkeyid 01 erin.pem bob.pem");
+    const auto entry = [&](u8 identifier) {
+        for (size_t index = 0; index < 4; ++index) {
+            const ByteString found = derAt(theirs, {1, 0, 1, index});
+            if (!found.empty() && found[0] == identifier) return found;
+        }
+        ADD_FAILURE() << "no entry " << int(identifier);
+        return ByteString();
+    };
+    const ByteString ktri = entry(0x30);
+    const ByteString kari = entry(0xA1);
+    const ByteString kekri = entry(0xA2);
+    const ByteString pwri = entry(0xA3);
+    const ByteString unnamedKek = derReplace(kekri, {1, 0}, tlv(0x04));
+    const auto withEntries = [&](std::initializer_list<ByteView> entries) {
+        return derReplace(theirs, {1, 0, 1}, tlv(0x31, entries));
+    };
+    const ByteString orders[] = {
+        withEntries({kari, ktri}),
+        withEntries({pwri, ktri}),
+        withEntries({unnamedKek, ktri}),
+        withEntries({kekri, ktri}),
+        withEntries({kari, pwri, unnamedKek, kekri, ktri}),
+        withEntries({unnamedKek, pwri, ktri, kari}),
+    };
+    for (const ByteString& message : orders) {
+        EXPECT_EQ(theyOpen(bob, message), kSecret);
+        EXPECT_EQ(open(bob, message), LARK_OK) << receiver.error();
+        EXPECT_EQ(content, kSecret);
+    }
+    const ByteString others = withEntries({kari, pwri, unnamedKek});
+    openssl.put("message", others);
+    EXPECT_NE(openssl.tryRun("cms -decrypt -inform DER -in message -recip bob.pem -inkey bob.key").status, 0);
+    EXPECT_EQ(open(bob, others), LARK_ERR_NOT_A_RECIPIENT);
+}
+
+// The IV of CBC is one block (RFC 3370, 5.1; RFC 3565, 4.1). OpenSSL refuses any other length, and so do the openers,
+// with the status of a wrong key; the builders write one block.
+TEST_F(EnvelopePeer, AnIvIsOneBlock) {
+    const struct {
+        const char* cipher;
+        int code;
+        size_t block;
+        std::initializer_list<size_t> wrong;
+    } ciphers[] = {
+        {"-aes-128-cbc", LARK_CIPHER_AES128, 16, {15, 17, 32}},
+        {"-aes-256-cbc", LARK_CIPHER_AES256, 16, {17, 32}},
+        {"-des-ede3-cbc", LARK_CIPHER_3DES, 8, {7, 16}},
+        {"-aria-256-cbc", LARK_CIPHER_ARIA256, 16, {17}},
+    };
+    const auto withIv = [](ByteView message, std::initializer_list<size_t> path, ByteView iv, size_t size) {
+        ByteString longer = ByteString::concat({iv, ByteString::zeros(size > iv.size() ? size - iv.size() : 0)});
+        return derReplace(message, path, tlv(0x04, {longer.view().first(size)}));
+    };
+    for (const auto& [name, code, block, wrong] : ciphers) {
+        const ByteString enveloped = theyEnvelope(std::string(name) + " bob.pem");
+        const ByteString iv = derContents(derAt(enveloped, {1, 0, 2, 1, 1}));
+        ASSERT_EQ(iv.size(), block) << name;
+        EXPECT_EQ(open(bob, enveloped), LARK_OK) << name << receiver.error();
+
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(sender, static_cast<unsigned>(code)), LARK_OK);
+        const ByteString key = sessionOf(sender).key;
+        const std::string keyed = " -binary -secretkey " + std::string(toHex(key).text());
+        const ByteString encrypted =
+            openssl.bytes("cms -EncryptedData_encrypt -outform DER -in text " + (name + keyed));
+        EXPECT_EQ(derContents(derAt(encrypted, {1, 0, 1, 1, 1})).size(), block) << name;
+
+        for (const size_t size : wrong) {
+            const ByteString badEnvelope = withIv(enveloped, {1, 0, 2, 1, 1}, iv, size);
+            openssl.put("message", badEnvelope);
+            EXPECT_NE(openssl.tryRun("cms -decrypt -inform DER -in message -inkey bob.key").status, 0) << name << size;
+            EXPECT_EQ(open(bob, badEnvelope), LARK_ERR_DECRYPT) << name << size;
+            EXPECT_EQ(content, "") << name << size;
+
+            const ByteString badEncrypted = withIv(encrypted, {1, 0, 1, 1, 1}, iv, size);
+            openssl.put("message", badEncrypted);
+            EXPECT_NE(openssl.tryRun("cms -EncryptedData_decrypt -inform DER -in message" + keyed).status, 0)
+                << name << size;
+            Out opened;
+            EXPECT_EQ(LARK_CMS_ProcessEncryptedData(receiver, In(key), In(badEncrypted), opened),
+                      LARK_ERR_BAD_ENCRYPTED_DATA)
+                << name << size;
+            EXPECT_EQ(opened, "") << name << size;
+        }
+    }
+}
+
 TEST_F(EnvelopePeer, AKeyIsFoundByItsExtensionOrByItsDigest) {
     const Identity holder = issueCertificate({.extensions = "subjectKeyIdentifier = 0102030405\n"});
     openssl.putIdentity("odd", holder);

@@ -146,8 +146,6 @@ TEST_F(EnvelopedData, MalformedMessagesNameTheirFault) {
     const std::pair<ByteString, const char*> cases[] = {
         {tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {message})}), "(4),It is not envelopedData."},
         {derReplace(message, {1}, tlv(0x31)), "pRecipientInfos(6)"},
-        {derReplace(message, {1}, tlv(0x31, {agreement, mine})), "keyAgreeRecipientInfo(30)"},
-        {derReplace(message, {1}, tlv(0x31, {tlv(0xA3), mine})), "ucRecipientType(6)"},
         {derReplace(message, {2, 1, 1}, {}), "m_bsIv(13),IV does not exist."},
         {derReplace(message, {2, 1, 1}, hex("0500")), "asnParam(14)"},
         {derReplace(message, {2, 1, 1}, tlv(0x04, {noise(4096)})), "asnParam(15)"},
@@ -158,6 +156,11 @@ TEST_F(EnvelopedData, MalformedMessagesNameTheirFault) {
     for (const auto& [broken, fault] : cases) {
         EXPECT_EQ(open(bob, broken), LARK_ERR_BAD_ENVELOPED_DATA) << fault;
         EXPECT_THAT(receiver.error(), HasSubstr(fault));
+    }
+    // Entries of kinds that this reader does not take are passed over, before the receiver's as after it.
+    for (const ByteString& other : {agreement, tlv(0xA3), tlv(0xA4)}) {
+        EXPECT_EQ(open(bob, derReplace(message, {1}, tlv(0x31, {other, mine}))), LARK_OK) << receiver.error();
+        EXPECT_EQ(open(bob, derReplace(message, {1}, tlv(0x31, {mine, other}))), LARK_OK) << receiver.error();
     }
     EXPECT_EQ(open(bob, derReplace(message, {2, 2}, {})), LARK_ERR_DECRYPT);
     EXPECT_EQ(open(TestPki::aliceKm(), message), LARK_ERR_NOT_A_RECIPIENT);

@@ -70,6 +70,23 @@ TEST_P(SignedEnvelopes, UnfitInputsAreRefused) {
     EXPECT_EQ(verify(bob, envelope(bob.certificate)), either(LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED));
 }
 
+// The IV of the content is one block (RFC 4010, 3): one of another length fails as a wrong key does, and nothing
+// comes out.
+TEST_P(SignedEnvelopes, AnIvOfAnotherLengthFailsAsAWrongKeyDoes) {
+    ASSERT_EQ(make(alice), LARK_OK);
+    // The IV is the parameter of the algorithm of the EncryptedContentInfo.
+    const size_t info = GetParam() == LARK_CMS_PKCS7 ? 3 : 2;
+    const ByteString iv = derContents(derAt(message, {info, 1, 1}));
+    ASSERT_EQ(iv.size(), 16U);
+    for (const size_t size : {8, 15, 17, 32}) {
+        const ByteString longer = ByteString::concat({iv, ByteString::zeros(16)});
+        const ByteString badIv = derReplace(message, {info, 1, 1}, tlv(0x04, {longer.view().first(size)}));
+        EXPECT_EQ(verify(bob, badIv), either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED)) << size;
+        EXPECT_TRUE(content.empty()) << size;
+    }
+    EXPECT_EQ(verify(bob, message), LARK_OK) << receiver.error();
+}
+
 TEST_P(SignedEnvelopes, NothingComesOfAForgedOrUnsignedMessage) {
     // The maker signs under no key but the certificate's, so the forgery is made by hand: a changed first octet of
     // the signature (in PKCS#7 it is encrypted, and the padding of its last block stays good).

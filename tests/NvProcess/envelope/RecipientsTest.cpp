@@ -87,7 +87,10 @@ TEST(Recipients, ASharedKeyOpensTheMessage) {
     EXPECT_EQ(open(4, "ours", rc2(160), wrap(alg::kRc2_40, ByteString::concat({hex("18"), kKey, noise(7)}))),
               "content");
     EXPECT_THAT(open(4, "other", tripleDes, kWrapped), HasSubstr("(4106)"));
-    EXPECT_THAT(open(2, "other", tripleDes, kWrapped), HasSubstr("version must be 4."));
+    EXPECT_THAT(open(2, "ours", tripleDes, kWrapped), HasSubstr("version must be 4."));
+    // An entry for another key is passed over whatever its version, and so is one without an identifier.
+    EXPECT_THAT(open(2, "other", tripleDes, kWrapped), HasSubstr("(4106)"));
+    EXPECT_THAT(open(4, "", tripleDes, kWrapped), HasSubstr("(4106)"));
     EXPECT_THAT(open(4, "ours", rc2(58), kWrapped), HasSubstr("lRC2Version(58) is not supported."));
     EXPECT_THAT(open(4, "ours", derOid("1.2.3"), kWrapped), HasSubstr("Unknown Key encryption algorithm."));
 }

@@ -133,8 +133,10 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         {derReplace(message, {0}, hex("02050100000001")), 7, "The version(2147483647) is not supported."},
         {derReplace(message, {5, 0, 0}, hex("0201FF")), 13, "The SignerInfo version(2147483647) is not supported."},
         {derReplace(message, {1}, tlv(0x31)), 9, "The certificate is not for recipient."},
-        {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 9, "recInfo(3)"},
-        {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "pRid(7)"},
+        // Entries that are not key transport by issuer and serial are no one's that this reader serves.
+        {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 0, ""},
+        {derReplace(message, {1}, tlv(0x31, {tlv(0xA1), mine})), 0, ""},
+        {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "The certificate is not for recipient."},
         // The refused block goes on under its decoy, so about once in 256 the garbage passes as padding and fails
         // as a signer instead, as under a wrong key.
         {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)", 13},

@@ -96,11 +96,24 @@ SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<
         arguments[1] = reinterpret_cast<Word>(kept.data());
         arguments[2] = kept.size();
     }
+    const bool creates = function == "C_CreateObject" || function == "C_UnwrapKey" || function == "C_GenerateKeyPair";
+    constexpr Word kDeviceMemory = 0x31;  // CKR_DEVICE_MEMORY
+    const bool isFull = fullFrom && creations >= *fullFrom;
+    if (creates && refused && creations == *refused) {
+        ++creations;
+        return kDeviceMemory;
+    }
+    if (creates && !fullFrom) ++creations;
+    if (creates && fullFrom && creations++ >= *fullFrom) {
+        if (m_freed == 0) return kDeviceMemory;
+        --m_freed;
+    }
     // The room for a signature, and then its length.
     auto* length = function == "C_Sign" ? reinterpret_cast<ck::CK_ULONG*>(arguments[4]) : nullptr;
     if (length && signBufferTooSmall && arguments[3] != 0) *length = 1;
 
     const Word result = call(arguments.data());
+    if (function == "C_DestroyObject" && result == ck::CKR_OK && isFull) ++m_freed;
 
     if (function == "C_Decrypt" && result != ck::CKR_OK && decryptRefusal != 0) return decryptRefusal;
     if (function == "C_FindObjects" && endlessSearch && result == ck::CKR_OK) {

@@ -37,6 +37,22 @@ public:
     bool signBufferTooSmall = false;
     /// So many times, C_GetSlotList with a list says that it holds one slot more than it has room for.
     int slotGrowth = 0;
+    /// The calls that put objects on the token (C_CreateObject, C_UnwrapKey, C_GenerateKeyPair) from now on: from
+    /// the one of number `creation` (0 the next) the token is full, and each answers CKR_DEVICE_MEMORY, but for as
+    /// many as objects were destroyed since. std::nullopt gives it room again.
+    void fillAt(std::optional<size_t> creation) {
+        creations = 0;
+        fullFrom = creation;
+        m_freed = 0;
+    }
+    /// The same for the one creation of that number alone, as a token that fails a write of its own accord.
+    void refuseAt(std::optional<size_t> creation) {
+        creations = 0;
+        refused = creation;
+    }
+    size_t creations = 0;
+    std::optional<size_t> fullFrom;
+    std::optional<size_t> refused;
 
 private:
     /// Passes a call on with the arguments that the misbehaviours change.
@@ -44,6 +60,7 @@ private:
 
     platform::Module m_softHsm;
     Word m_nextInvented = 0x7F000000;
+    size_t m_freed = 0;
 };
 
 }  // namespace Halyard::test
