@@ -1350,6 +1350,12 @@ TEST_F(TokenCmp, AForgedKeyDeletesNothing) {
     }
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
     EXPECT_EQ(journal(), "revoked 0308;revoked 0308;") << "and nothing confirmed";
+    openssl.put("trick", "");
+    const std::string forgedAt = issuers.url("/forged.der");
+    EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, 1, kIdn, forgedAt.c_str(), signId, kmId),
+              LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT)
+        << handle.error();
+    EXPECT_EQ(journal(), "");
     EXPECT_EQ(objects(), inForce);
     EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
     expectTokenWorks();
