@@ -126,14 +126,14 @@ def smooth_prime(bits, signature, block):
                 return p, [2] + sorted(chosen) + [last]
 
 
-def projections(base, factors, exponent, p):
-    """For each factor r, base ^ (exponent / r), by halving the list: a few full powers in all."""
+def projections(base, factors, p):
+    """For each factor r of p - 1, base ^ ((p - 1) / r), by halving the list: a few full powers in all."""
     if len(factors) == 1:
         return {factors[0]: base}
     half = len(factors) // 2
     first, second = factors[:half], factors[half:]
-    found = projections(pow(base, math.prod(second), p), first, exponent, p)
-    found.update(projections(pow(base, math.prod(first), p), second, exponent, p))
+    found = projections(pow(base, math.prod(second), p), first, p)
+    found.update(projections(pow(base, math.prod(first), p), second, p))
     return found
 
 
@@ -155,8 +155,8 @@ def discrete_log(base, target, order, p):
 def forge(signature, block, length):
     while True:
         p, factors = smooth_prime(8 * length, signature, block)
-        bases = projections(signature, factors, p - 1, p)
-        targets = projections(block, factors, p - 1, p)
+        bases = projections(signature, factors, p)
+        targets = projections(block, factors, p)
         logs = []
         for r in factors:
             if bases[r] == 1:
