@@ -7,17 +7,22 @@
  * revoked (the first one given) is built from the trusted roots, LARK_CERT_SetCaPubs and the caches or directory, never
  * from an answer (its extraCerts, its caPubs, or the addresses of its certificates). OLD is that path's CA certificate,
  * whose key verifies the renewed certificate, and ISSUER is OLD's issuer in that same path. A certificate N that signs
- * an answer is the CA when (a) N's key is OLD's key; or (b) OLD's key certifies N under OLD's name (newWithOld, RFC
- * 4210, 5.3.13); or (c) ISSUER's key certifies N under OLD's name (a rollover under the same root). In (b) and (c) N
- * must be within its validity at the time of verification, cA TRUE with keyCertSign, and pass path validation as a CA.
- * Nothing else. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another
- * issuer (one whose key did not sign it, whatever its name), (c) is not applied. Each answer, a refusal too, must be
- * signed by the key of such a certificate, which comes in the genp, or for an rp or an error message in the answer's
- * extraCerts (at most 16 are looked at; an answer with more is refused) or among the trusted certificates. Otherwise
- * LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or identity data leaves and before any
- * output or token object changes; only a verified refusal, an error message signed by the CA among them, gives
- * LARK_ERR_CMP_REJECTED. After the authority's key changes, trust the root and give the old CA certificate and its
- * issuer in LARK_CERT_SetCaPubs first.
+ * an answer is the CA when (a) N's key is OLD's key, by its values (RSA n and e, KCDSA p, q, g and y), never because
+ * it verifies a signature; or (b) OLD's key certifies N under OLD's name (newWithOld, RFC 4210, 5.3.13); or (c)
+ * ISSUER's key certifies N under OLD's name (a rollover under the same root). In (b) and (c) N must be within its
+ * validity at the time of verification, cA TRUE with keyCertSign, and pass path validation as a CA. Nothing else. Rule
+ * (c) takes OLD and ISSUER only from the caller's own stores, the trusted roots and LARK_CERT_SetCaPubs: where the
+ * holder's path needs a certificate that only the caches or the directory gave, rules (a) and (b) stand and (c) is not
+ * applied. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another issuer
+ * (one whose key did not sign it, whatever its name), (c) is not applied either. Where the trusted roots give no path,
+ * only (a) holds, with the key that verifies the renewed certificate for OLD's (RSA exponents have at most 33 bits).
+ * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
+ * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
+ * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or
+ * identity data leaves and before any output or token object changes; only a verified refusal, an error message signed
+ * by the CA among them, gives LARK_ERR_CMP_REJECTED. After the authority's key changes, trust the root and give the old
+ * CA certificate and its issuer in LARK_CERT_SetCaPubs first: for a rollover under an intermediate CA, the intermediate
+ * too.
  *
  * Every answer must carry the nonce of its request. An rp must hold one status for each certificate whose revocation
  * was asked, else LARK_ERR_CMP_BAD_RP with nothing deleted. A certificate counts as issued only when its own

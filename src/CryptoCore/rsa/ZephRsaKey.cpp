@@ -21,11 +21,19 @@ bool usesCrt(const ZephRsaKey& key) {
     return !key.primes[0].coefficient.isZero();
 }
 
-/// e lies between 3 and n - 1 and is odd, as its gcd with lambda(n) must be 1 (RFC 8017, 3.1): with e = 1 anyone's
-/// block would be a signature, and the block of an encryption would be sent in clear.
+/// The widest public exponent that a key may have. RFC 8017, 3.1 allows any e below n, but a large one lets anyone
+/// make a key under which a given signature verifies (a duplicate-signature key: the exponent is a discrete logarithm
+/// modulo a prime of the forger's choice), and makes each public operation cost as much as a private one. Keys in use
+/// have 3 or 65537; other verifiers take at most 32 or 33 bits.
+constexpr size_t kMaxPublicExponentBits = 33;
+
+/// e lies between 3 and n - 1, is odd, as its gcd with lambda(n) must be 1 (RFC 8017, 3.1), and has at most
+/// kMaxPublicExponentBits bits: with e = 1 anyone's block would be a signature, and the block of an encryption would be
+/// sent in clear.
 bool isPublicPartSound(const ZephRsaKey& key) {
     const ZephBigNum& e = key.publicExponent;
-    return ZephMontContext::accepts(key.modulus) && e >= 3 && e.isOdd() && e < key.modulus;
+    return ZephMontContext::accepts(key.modulus) && e >= 3 && e.isOdd() && e.bitLength() <= kMaxPublicExponentBits &&
+           e < key.modulus;
 }
 
 bool isPrivatePartSound(const ZephRsaKey& key) {
@@ -122,7 +130,7 @@ std::optional<ZephRsaKey> ZephRsaKey::decodePrivate(ByteView der) {
 }
 
 bool ZephRsaKey::isConsistent() const {
-    if (!usesCrt(*this) || publicExponent < 3 || !publicExponent.isOdd()) return false;
+    if (!usesCrt(*this) || !isPublicPartSound(*this)) return false;
     const ZephBigNum ed = publicExponent * privateExponent;
     ZephBigNum product = 1;
     bool agree = true;

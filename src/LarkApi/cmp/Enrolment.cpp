@@ -11,6 +11,7 @@
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
@@ -278,16 +279,13 @@ int Enrolment::checkUsage(const Credential& credential) {
         formatText("The %s certificate does not allow what its key was asked for.", credential.type.c_str()));
 }
 
-// The key itself is compared, since an authority may spell its algorithm otherwise.
+// The key itself is compared, by its values, since an authority may spell its algorithm otherwise.
 int Enrolment::checkPublicKey(ByteView cert, ByteView requested) {
     PCertUtil2 reader;
     if (reader.setCertificate(cert) != 0) return call().failCore(m_wording.badAnswer, reader);
-    RSubjectPublicKeyInfo info;
     if (requested.empty()) return LARK_OK;
-    // Two keys that cannot be read are not one key.
-    const ByteView wanted = info.fromASN1Object(requested, Copy::No) == 0 ? info.getSubjectPublicKey() : ByteView();
-    const ByteString& given = reader.getSubjectPublicKey();
-    if (!wanted.empty() && info.status() == 0 && reader.status() == 0 && given.view() == wanted) return LARK_OK;
+    const ByteString given = reader.getSubjectPublicKeyInfo();
+    if (reader.status() == 0 && isSamePublicKey(given, requested)) return LARK_OK;
     return call().failCore(m_wording.badAnswer, "The certificate is not for the requested public key.");
 }
 

@@ -15,6 +15,7 @@
 #include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/cmp/PConfirm.h"
 #include "NvProcess/cmp/PGeneralMessage.h"
 #include "NvProcess/cmp/PGeneralResProcess.h"
@@ -112,6 +113,7 @@ void Exchange::requireIssuerOf(ByteView cert) {
     m_vouchedCert.emplace(cert);
     m_isOldFound = false;
     m_oldCa.clear();
+    m_oldKey.clear();
     m_oldIssuer.clear();
     m_judged.clear();
 }
@@ -127,18 +129,28 @@ bool Exchange::trusts(ByteView cert) {
 }
 
 bool Exchange::judge(ByteView cert) {
-    // (a) The key that verifies the holder's certificate is OLD's, whichever certificate brings it.
-    if (verifies(cert, *m_vouchedCert)) return true;
     findOldAuthority();
-    if (m_oldCa.empty() || !isCaUnderOldName(cert)) return false;
+    // (a) N's key is OLD's key, by its values. Without a path from the caller's evidence the holder's certificate is
+    // all that tells the authority's key: the key that verifies it, which no key but its signer's does while RSA
+    // exponents have at most 33 bits and a KCDSA signature commits to the signer's hashed w.
+    if (m_oldCa.empty()) return verifies(cert, *m_vouchedCert);
+    if (hasOldKey(cert)) return true;
+    if (!isCaUnderOldName(cert)) return false;
     // (b) newWithOld, or (c) a rollover under OLD's own issuer.
     if (!verifies(m_oldCa, cert) && !(m_oldIssuer != m_oldCa && verifies(m_oldIssuer, cert))) return false;
     return hasTrustedPath(cert);
 }
 
+bool Exchange::hasOldKey(ByteView cert) {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+    return reader.status() == 0 && isSamePublicKey(key, m_oldKey);
+}
+
 void Exchange::findOldAuthority() {
     if (std::exchange(m_isOldFound, true)) return;
     const std::vector<ByteString>& roots = trustedRoots();
+    if (roots.empty()) return;
     // A cached path may be stale: the directory is asked once more, as a verification would.
     for (const Caches caches : {Caches::Use, Caches::Bypass}) {
         CaList list;
@@ -148,13 +160,18 @@ void Exchange::findOldAuthority() {
         const int count = isComposed ? path.certCount() : 0;
         if (isComposed && std::ranges::find(roots, path.getCert(0)) != roots.end()) {
             const ByteString old = path.getCert(count - 2);
-            if (sameName(old, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) && verifies(old, *m_vouchedCert)) {
+            PCertUtil2 reader;
+            const ByteString oldKey = reader.getSubjectPublicKeyInfo(old);
+            if (reader.status() == 0 && sameName(old, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) &&
+                verifies(old, *m_vouchedCert)) {
                 m_oldCa = old;
+                m_oldKey = oldKey;
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
                 // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
-                // neither.
+                // neither. Nor is one where the path needs a certificate that the caller did not give.
                 const ByteString issuer = count >= 3 ? path.getCert(count - 3) : old;
-                m_oldIssuer = issuer != old && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
+                const bool isOwnPath = isGivenByCaller(path, count - 1);
+                m_oldIssuer = issuer != old && isOwnPath && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
                 break;
             }
         }
@@ -163,16 +180,34 @@ void Exchange::findOldAuthority() {
     call.clearLastError();
 }
 
-// Both the key and the issuer are told by signatures, not by how they are spelt or named: a key has more than one
-// spelling (rsaEncryption with NULL parameters or none, KCDSA under either identifier), and another CA may bear
-// ISSUER's name. The certificates of OLD's key are those whose key verifies the holder's certificate, as OLD's does;
-// one that ISSUER's key did not sign is another issuer's.
+// The trusted roots and LARK_CERT_SetCaPubs are the caller's; the caches and the directory hold what anyone may have
+// put there, another CA's cross-certificate of OLD's key under OLD's name among them.
+bool Exchange::isGivenByCaller(PRFC3280_PathValidation& path, int count) const {
+    const std::vector<ByteString>& roots = trustedRoots();
+    RPCaPubs given;
+    const ByteString& caPubs = call.ctx.pVerify->pCaPubs;
+    if (!caPubs.empty() && given.fromASN1Object(caPubs, Copy::No) != 0) return false;
+    for (int index = 0; index < count; ++index) {
+        const ByteString& cert = path.getCert(index);
+        bool isGiven = std::ranges::find(roots, cert) != roots.end();
+        if (!caPubs.empty()) {
+            for (const ByteView each : given) isGiven = isGiven || each == cert.view();
+        }
+        if (!isGiven) return false;
+    }
+    return true;
+}
+
+// Both the key and the issuer are told by their values and signatures, not by how they are spelt or named: a key has
+// more than one spelling (rsaEncryption with NULL parameters or none, KCDSA under either identifier), and another CA
+// may bear ISSUER's name. The certificates of OLD's key are those whose key has OLD's values; one that ISSUER's key did
+// not sign is another issuer's.
 bool Exchange::isCrossCertified(ByteView old, ByteView issuer, ByteView list) {
     const std::optional<PreparedName> subject = nameOf(old, NameOf::Subject);
     RPCaPubs certs;
     if (!subject || certs.fromASN1Object(list, Copy::No) != 0) return true;
     for (const ByteView cert : certs) {
-        if (!verifies(cert, *m_vouchedCert)) continue;
+        if (!hasOldKey(cert)) continue;
         const std::optional<PreparedName> otherSubject = nameOf(cert, NameOf::Subject);
         if (!otherSubject) continue;
         // Where a name cannot be told from OLD's, the doubt counts for a cross-certificate: (c) is then not applied.

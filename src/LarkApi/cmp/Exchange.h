@@ -11,6 +11,7 @@
 #include "LarkApi/net/CTCPComm.h"
 #include "NvProcess/cmp/CmpResponseBase.h"
 #include "NvProcess/cmp/PCMPCodeBase.h"
+#include "NvProcess/path/PRFC3280_PathValidation.h"
 
 namespace Halyard {
 
@@ -45,13 +46,16 @@ public:
     /// Whether the certificate N that signs an answer speaks for the authority that issued the certificate given to
     /// requireIssuerOf. That certificate's path is built from the caller's own evidence (the trusted roots, the
     /// handle's caPubs, the caches or the directory), never from an answer: OLD is its CA certificate, whose key
-    /// verifies it, and ISSUER is OLD's issuer in that same path. N is the authority when (a) N's key is OLD's key; or
-    /// (b) OLD's key certifies N under OLD's name (newWithOld, RFC 4210, 5.3.13); or (c) ISSUER's key certifies N under
-    /// OLD's name (a rollover under the same root). In (b) and (c) N must be within its validity at the time of
-    /// verification, cA TRUE with keyCertSign, and pass path validation as a CA. Nothing else: an answer may bring N,
-    /// never OLD or ISSUER. While the caller's certificates hold a cross-certificate of OLD's key under OLD's name
-    /// from another issuer, (c) is not applied. Each certificate is judged, and each signature verified, at most once
-    /// an exchange.
+    /// verifies it, and ISSUER is OLD's issuer in that same path. N is the authority when (a) N's key is OLD's key, by
+    /// its values (RSA n and e, KCDSA p, q, g and y); or (b) OLD's key certifies N under OLD's name (newWithOld, RFC
+    /// 4210, 5.3.13); or (c) ISSUER's key certifies N under OLD's name (a rollover under the same root). In (b) and (c)
+    /// N must be within its validity at the time of verification, cA TRUE with keyCertSign, and pass path validation
+    /// as a CA. Nothing else: an answer may bring N, never OLD or ISSUER. (c) takes OLD and ISSUER only from the
+    /// caller's own stores (the trusted roots and caPubs): where the path needs a certificate that only the caches or
+    /// the directory gave, or while the caller's certificates hold a cross-certificate of OLD's key under OLD's name
+    /// from another issuer, (c) is not applied. Without any such path only (a) holds, with the key that verifies the
+    /// holder's certificate for OLD's. Each certificate is judged, and each signature verified, at most once an
+    /// exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
@@ -111,9 +115,12 @@ private:
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
     void findOldAuthority();
     /// Whether `list`, a SEQUENCE OF Certificate, holds a certificate of the key and name of `old` that the key of
-    /// `issuer` did not sign. OLD's key is the one that verifies the holder's certificate, however its
-    /// SubjectPublicKeyInfo is spelt.
+    /// `issuer` did not sign. A key is OLD's when its values are, however its SubjectPublicKeyInfo is spelt.
     bool isCrossCertified(ByteView old, ByteView issuer, ByteView list);
+    /// Whether the key of `cert` is OLD's, by its values.
+    bool hasOldKey(ByteView cert);
+    /// Whether the first `count` certificates of `path` are all among the trusted roots or the handle's caPubs.
+    bool isGivenByCaller(PRFC3280_PathValidation& path, int count) const;
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.
@@ -132,6 +139,8 @@ private:
     std::optional<ByteString> m_vouchedCert;
     bool m_isOldFound = false;
     ByteString m_oldCa;
+    /// OLD's SubjectPublicKeyInfo.
+    ByteString m_oldKey;
     ByteString m_oldIssuer;
     struct Verified {
         ByteString key;

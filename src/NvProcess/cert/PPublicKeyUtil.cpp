@@ -1,5 +1,8 @@
 #include "NvProcess/cert/PPublicKeyUtil.h"
 
+#include <optional>
+#include <vector>
+
 #include "ASN1/ASN1Null.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/RDSAPublicKey.h"
@@ -9,6 +12,68 @@
 #include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
+namespace {
+
+enum class KeyKind : u8 { Rsa, Kcdsa };
+
+/// The kind of a key and its numbers, each a magnitude without leading zeros; none for a key that does not decode.
+struct KeyValues {
+    KeyKind kind;
+    std::vector<ByteString> numbers;
+
+    bool operator==(const KeyValues&) const = default;
+};
+
+ByteString withoutLeadingZeros(ByteView number) {
+    size_t start = 0;
+    while (start + 1 < number.size() && number[start] == 0) ++start;
+    return ByteString(number.from(start));
+}
+
+std::optional<KeyValues> valuesOf(ByteView keyInfo) {
+    RSubjectPublicKeyInfo record;
+    if (keyInfo.empty() || record.fromASN1Object(keyInfo, Copy::No) != 0) return std::nullopt;
+    const ByteString algorithm(record.m_algorithm.getAlgorithm());
+    const ByteString parameters(record.m_algorithm.getParameters());
+    const ByteString key(record.getSubjectPublicKey());
+    if (record.status() != 0 || key.empty()) return std::nullopt;
+    KeyValues values;
+    if (algorithm.text() == oid::kRsaEncryption) {
+        RRSAPublicKey rsa;
+        if (!parameters.empty() && ASN1Null().fromASN1Object(parameters, Copy::No) != 0) return std::nullopt;
+        if (rsa.fromASN1Object(key) != 0) return std::nullopt;
+        const ByteString modulus(rsa.getModulus());
+        const ByteString exponent(rsa.getPublicExponent());
+        if (rsa.status() != 0) return std::nullopt;
+        values = {KeyKind::Rsa, {withoutLeadingZeros(modulus), withoutLeadingZeros(exponent)}};
+    } else if (isKcdsaKey(algorithm)) {
+        RKCDSAParameters domain;
+        ASN1Integer y;
+        if (domain.fromASN1Object(parameters) != 0 || y.fromWholeASN1Object(key) != 0 || y.isNegative()) {
+            return std::nullopt;
+        }
+        const ByteString p(domain.getP());
+        const ByteString q(domain.getQ());
+        const ByteString g(domain.getG());
+        if (domain.status() != 0) return std::nullopt;
+        values = {KeyKind::Kcdsa,
+                  {withoutLeadingZeros(p), withoutLeadingZeros(q), withoutLeadingZeros(g),
+                   withoutLeadingZeros(y.getMagnitude())}};
+    } else {
+        return std::nullopt;
+    }
+    for (const ByteString& number : values.numbers) {
+        if (number.empty()) return std::nullopt;
+    }
+    return values;
+}
+
+}  // namespace
+
+bool isSamePublicKey(ByteView keyInfo, ByteView otherKeyInfo) {
+    const std::optional<KeyValues> one = valuesOf(keyInfo);
+    return one && one == valuesOf(otherKeyInfo);
+}
 
 void PPublicKeyUtil::setRSAAlgorithm() {
     m_algOid = oid::kRsaEncryption;

@@ -34,4 +34,10 @@ public:
     ByteString m_pubKey;     ///< an RSAPublicKey, or the INTEGER y of KCDSA
 };
 
+/// Whether two SubjectPublicKeyInfos hold one key: an RSA key by its n and e, a KCDSA key by its p, q, g and y, however
+/// each is spelt (rsaEncryption with NULL parameters or none, either identifier of KCDSA). A signature that verifies
+/// under a key says who signed, never whose key the key is: other keys verify the same signature. Two keys that do not
+/// decode, or of any other algorithm, are not one key.
+bool isSamePublicKey(ByteView keyInfo, ByteView otherKeyInfo);
+
 }  // namespace Halyard

@@ -11,6 +11,7 @@
 #include "ASN1Pkix/x509/RExtension.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
 
@@ -158,8 +159,9 @@ int POCSPResProcess::checkResponder(ByteView issuerCert, bool& byIssuer) {
     RTBSCertificate& signer = responder.m_tbsCertificate;
 
     // A name alone proves nothing: any CA can certify a responder under the name of another.
-    const ByteView signerKey = signer.m_subjectPublicKeyInfo.toASN1Object();
-    if (!signerKey.empty() && signerKey == ca.m_subjectPublicKeyInfo.toASN1Object() &&
+    // The issuer's own key is told by its values, however its SubjectPublicKeyInfo is spelt.
+    const ByteString signerKey(signer.m_subjectPublicKeyInfo.toASN1Object());
+    if (isSamePublicKey(signerKey, ca.m_subjectPublicKeyInfo.toASN1Object()) &&
         UDNSettings::CompareByRDN(signer.m_subject, ca.m_subject) == 0) {
         byIssuer = true;
         return 0;

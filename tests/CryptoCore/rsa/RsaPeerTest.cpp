@@ -187,5 +187,74 @@ TEST(RsaPeer, SignsWithUpToFourPrimes) {
     }
 }
 
+ByteString openSslSigns(EVP_PKEY* key, ByteView message) {
+    const auto context = own<EVP_MD_CTX_free>(EVP_MD_CTX_new());
+    requireLibcrypto(EVP_DigestSignInit_ex(context.get(), nullptr, "SHA256", nullptr, nullptr, key, nullptr) == 1);
+    u8 signature[512];
+    size_t size = sizeof signature;
+    requireLibcrypto(EVP_DigestSign(context.get(), signature, &size, message.data(), message.size()) == 1);
+    return ByteString({signature, size});
+}
+
+// A public exponent has at most 33 bits, as other verifiers require: with a longer one anyone can make a key under
+// which a given signature verifies, and each public operation costs as much as a private one. Every use of a key
+// refuses it: verification, encryption, a private key's import for signing, and the check of a pair. OpenSSL, which
+// takes all of these at 2,048 bits, signs and decrypts with the same keys.
+TEST(RsaPeer, TakesPublicExponentsOfAtMost33Bits) {
+    const ZephBigNum e2047 =
+        bnResult([](BIGNUM* prime) { return BN_generate_prime_ex(prime, 2047, 0, nullptr, nullptr, nullptr); });
+    const struct {
+        const char* what;
+        ZephBigNum e;
+        bool isTaken;
+    } cases[] = {
+        {"3", 3, true},
+        {"65537", 65537, true},
+        {"2^32 + 1", (ZephBigNum(1) << 32) + 1, true},
+        {"2^33 - 1", (ZephBigNum(1) << 33) - 1, true},
+        {"2^33 + 1", (ZephBigNum(1) << 33) + 1, false},
+        {"a prime of 2,047 bits", e2047, false},
+    };
+    // Primes for which every exponent above is invertible: OpenSSL makes them for the product of their factors.
+    ZephBigNum factors = e2047;
+    for (const Limb factor : {Limb{3}, Limb{7}, Limb{23}, Limb{89}, Limb{599479}, Limb{67}, Limb{683}, Limb{20857},
+                              Limb{641}, Limb{6700417}, Limb{65537}}) {
+        factors = factors * ZephBigNum(factor);
+    }
+    const auto context = own<EVP_PKEY_CTX_free>(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY* generated = nullptr;
+    const Bn exponent(factors);
+    requireLibcrypto(EVP_PKEY_keygen_init(context.get()) == 1 &&
+                     EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), 2048) == 1 &&
+                     EVP_PKEY_CTX_set1_rsa_keygen_pubexp(context.get(), exponent) == 1 &&
+                     EVP_PKEY_keygen(context.get(), &generated) == 1);
+    const ByteString base = toDer<i2d_PrivateKey>(own<EVP_PKEY_free>(generated).get());
+    const ZephBigNum n = bigNumAt(base, 1);
+    const ZephBigNum p = bigNumAt(base, 4);
+    const ZephBigNum q = bigNumAt(base, 5);
+
+    for (const auto& [what, e, isTaken] : cases) {
+        SCOPED_TRACE(what);
+        const ZephBigNum d = bnResult(BN_mod_inverse, e, (p - 1) * (q - 1));
+        const ByteString privateKey =
+            derBigNums({0, n, e, d, p, q, d % (p - 1), d % (q - 1), bnResult(BN_mod_inverse, q, p)});
+        const ByteString publicKey = derBigNums({n, e});
+        const auto key = libcryptoPrivateKey(privateKey);
+
+        EXPECT_EQ(ZCRV_VerifyData(publicKey, Rsa2048Sha256, openSslSigns(key.get(), "m"), "m"), isTaken ? 0 : 1107);
+        const EngineOutput ciphertext = engineEncrypt(publicKey, Rsa2048, PublicKey, "m");
+        EXPECT_EQ(ciphertext.result, isTaken ? 0 : 2107);
+        if (isTaken) {
+            EXPECT_EQ(openSslDecrypts(key.get(), nullptr, ciphertext.bytes).text(), "m");
+        }
+        const EngineOutput signature = engineSign(privateKey, Rsa2048Sha256, "m");
+        EXPECT_EQ(signature.result, isTaken ? 0 : 1107);
+        if (isTaken) {
+            EXPECT_TRUE(openSslVerifies(key.get(), "SHA256", false, signature.bytes, "m"));
+        }
+        EXPECT_EQ(ZCRV_CheckRsaPrivateKey(privateKey), isTaken ? ZCRV_OK : ZCRV_INVALID_KEY);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

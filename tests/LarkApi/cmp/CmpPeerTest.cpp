@@ -134,28 +134,30 @@ enum class Evidence { None, Addresses, CaPubs, CaPubsAndCross };
 constexpr Evidence kEvidence[] = {Evidence::None, Evidence::Addresses, Evidence::CaPubs, Evidence::CaPubsAndCross};
 
 /// The certificates that may sign every answer of a renewal or a revocation, and whether each is the authority. Only
-/// its own key, or a new key that its old key or its own issuer certifies, on a path that the holder knows, is.
+/// its own key, or a new key that its old key certifies, on a path that the holder knows, or that its own issuer
+/// certifies, on a path that the holder's own caPubs give, is.
 struct AnswerSigner {
     const char* trick;
-    bool onKnownPath;  ///< the authority when the holder's caPubs, or its certificate's address, give its path
-    bool besideCross;  ///< and still when they hold a cross-certificate of its key too
-    bool alone;        ///< the authority whatever the holder knows
+    bool underCaPubs;       ///< the authority when the holder's caPubs give its path
+    bool throughAddresses;  ///< and when the certificates' addresses alone do
+    bool besideCross;       ///< and when the caPubs hold a cross-certificate of its key too
+    bool alone;             ///< the authority whatever the holder knows
 };
 constexpr AnswerSigner kAnswerSigners[] = {
-    {"", true, true, true},                      // the authority's own key
-    {"any newwithold", true, true, false},       // certified by its old key
-    {"rr newwithold nwn", true, true, false},    // as an rp's signer, after a newWithNew of its key, which is not
-    {"rr rollover nwn", true, false, false},     // and the rollover's
-    {"any rollover", true, false, false},        // certified by its root under its name, unless another CA does too
-    {"any namesake", false, false, false},       // the peer CA's key under the authority's name
-    {"any cross", false, false, false},          // the same with CROSS, the peer's word for the authority's key
-    {"any nwo-expired", false, false, false},    // newWithOld, expired
-    {"any nwo-future", false, false, false},     // newWithOld, not yet valid
-    {"any nwo-nosign", false, false, false},     // newWithOld without keyCertSign
-    {"any impostor", false, false, false},       // a self-signed certificate under its name
-    {"any flood", false, false, false},          // the same with 1,600 copies of a certificate of its key
-    {"genm refuse flood", false, false, false},  // as the signer of an error message
-    {"rr flood", false, false, false},           // and of an rp
+    {"", true, true, true, true},                    // the authority's own key
+    {"any newwithold", true, true, true, false},     // certified by its old key
+    {"rr newwithold nwn", true, true, true, false},  // as an rp's signer, after a newWithNew of its key, which is not
+    {"rr rollover nwn", true, false, false, false},  // and the rollover's
+    {"any rollover", true, false, false, false},     // certified by its root under its name, unless another CA does too
+    {"any namesake", false, false, false, false},    // the peer CA's key under the authority's name
+    {"any cross", false, false, false, false},       // the same with CROSS, the peer's word for the authority's key
+    {"any nwo-expired", false, false, false, false},    // newWithOld, expired
+    {"any nwo-future", false, false, false, false},     // newWithOld, not yet valid
+    {"any nwo-nosign", false, false, false, false},     // newWithOld without keyCertSign
+    {"any impostor", false, false, false, false},       // a self-signed certificate under its name
+    {"any flood", false, false, false, false},          // the same with 1,600 copies of a certificate of its key
+    {"genm refuse flood", false, false, false, false},  // as the signer of an error message
+    {"rr flood", false, false, false, false},           // and of an rp
 };
 
 /// What `request` ("genm", "kur" or "rr") comes back with under the trick of `signer`.
@@ -165,8 +167,8 @@ int expectedOf(const AnswerSigner& signer, Evidence evidence, std::initializer_l
                              return trick.starts_with(request);
                          });
     if (!applies) return LARK_OK;
-    const bool isPathKnown = evidence == Evidence::Addresses || evidence == Evidence::CaPubs;
-    if (signer.alone || (isPathKnown && signer.onKnownPath) ||
+    if (signer.alone || (evidence == Evidence::CaPubs && signer.underCaPubs) ||
+        (evidence == Evidence::Addresses && signer.throughAddresses) ||
         (evidence == Evidence::CaPubsAndCross && signer.besideCross)) {
         return LARK_OK;
     }
@@ -229,8 +231,8 @@ protected:
         return LARK_CMP_CertRequest(handle, kHost, port, kRef, kCode, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
                                     caPubs);
     }
-    int renew(unsigned char newKeys) {
-        return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, signCert, signKey, kmCert, kmKey,
+    int renew(unsigned char newKeys, const char* caCert = nullptr) {
+        return LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, caCert, signCert, signKey, kmCert, kmKey,
                                    caPubs);
     }
     int recover() { return LARK_CMP_CertRecovery(handle, kHost, port, kRef, kCode, signCert, signKey, kmCert, result); }
@@ -270,6 +272,20 @@ protected:
         return LARK_CERT_Verify(handle, In(openssl.get(file)), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr);
     }
 
+    /// Leaves in forged.der and forged.key a certificate under the authority's name of a key that is not the
+    /// authority's, and the key: an RSA key (p, e) under which the authority's signature on `holder` verifies.
+    void forgeKeyFor(ByteView holder) const {
+        openssl.put("holder.der", holder);
+        runCommand(
+            "/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/forge.py")) + " holder.der forged.der forged.key",
+            openssl.path());
+        openssl.put("forged.pem", toPem("CERTIFICATE", openssl.get("forged.der")));
+        openssl.put("holder.pem", toPem("CERTIFICATE", holder));
+        // OpenSSL, which takes RSA exponents this long, verifies the holder's certificate under it.
+        EXPECT_EQ(openssl.run("verify -partial_chain -no_check_time -CAfile forged.pem holder.pem"),
+                  "holder.pem: OK\n");
+    }
+
     /// What the authority finds in identity data that carries the holder's number and this random.
     static std::string identityWith(ByteView random) {
         return std::string("identity ") + kIdn + ' ' + toHex(random).c_str() + ';';
@@ -303,8 +319,14 @@ protected:
     const OpenSsl openssl;
     const int port = unusedPort();
     /// Serves the issuers that the namesake's, its peer's and the rolled-over certificates name.
+    /// Serves the issuers that the namesake's, its peer's, the cross-certificate's and the rolled-over certificates
+    /// name, what the test leaves in holder-issuer.der for a holder whose certificates name this server, and the
+    /// forged certificate.
     const HttpServer issuers{[&](const HttpRequest& request) {
-        if (request.path == "/namesake-issuer.der") return httpResponse(openssl.get("peer.der"));
+        if (request.path == "/namesake-issuer.der" || request.path == "/cross-issuer.der")
+            return httpResponse(openssl.get("peer.der"));
+        if (request.path == "/holder-issuer.der" || request.path == "/forged.der")
+            return httpResponse(openssl.get(request.path.substr(1)));
         return httpResponse(TestPki::root().certificate);
     }};
     const HolderIssuers holderIssuers;
@@ -619,6 +641,89 @@ TEST_F(Cmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
     }
 }
 
+// A signature that verifies under a key says who signed, never whose key it is: anyone can make an RSA key under which
+// the authority's signature on the holder's certificate verifies, and sign with it under the authority's name. It signs
+// no answer that is believed, whatever the holder knows, nor takes the identity data as the CaCert of an http address;
+// nothing that it could open leaves, and nothing changes.
+TEST_F(Cmp, AKeyIsTheAuthoritysByItsValuesNotByASignature) {
+    openssl.put("settings", kCaKeepsKmKey);
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    forgeKeyFor(signCert);
+    const std::string forgedAt = issuers.url("/forged.der");
+    const ByteString before = outputs();
+    for (const Evidence evidence : {Evidence::None, Evidence::CaPubs}) {
+        SCOPED_TRACE(nameOf(evidence));
+        know(evidence);
+        for (const char* trick : {"any forged", "genm forged", "kur forged"}) {
+            openssl.put("trick", trick);
+            for (const unsigned char newKeys : {0, 1}) {
+                EXPECT_EQ(renew(newKeys), kUntrusted) << trick << ' ' << int{newKeys} << handle.error();
+                // A kur goes to the authority of the genp, and so what it carries.
+                EXPECT_EQ(opened().empty(), !std::string_view(trick).starts_with("kur")) << trick;
+            }
+        }
+        openssl.put("trick", "rr forged");
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+        EXPECT_EQ(journal(), "revoked 0308;revoked 0308;")
+            << "the authority revokes, believed or not; nothing is confirmed";
+        openssl.put("trick", "");
+        EXPECT_EQ(renew(1, forgedAt.c_str()), LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT) << handle.error();
+        EXPECT_EQ(opened(), "");
+        EXPECT_EQ(outputs(), before);
+    }
+    EXPECT_EQ(journal(), "");
+}
+
+// A peer CA under the trusted root serves, at the address that the holder's certificates name, its own
+// cross-certificate of the authority's key under the authority's name: the holder's path then runs through the peer,
+// and the peer's namesake of the authority would pass for a rollover under OLD's issuer. Only the caller's own
+// certificates name that issuer: the namesake renews and revokes nothing. The authority's own key and its newWithOld
+// still do through the addresses alone, and its rollover where the caPubs give the path.
+TEST_F(Cmp, ACrossCertificateFromTheDirectoryNamesNoIssuer) {
+    openssl.put("settings", kCaKeepsKmKey);
+    openssl.put("holder-aia", issuers.url("/holder-issuer.der"));
+    openssl.put("holder-issuer.der", openssl.get("cross.der"));
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    trustRootAlone();
+    const ByteString before = outputs();
+    for (const char* trick : {"any namesake", "kur namesake"}) {
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renew(newKeys), kUntrusted) << trick << ' ' << int{newKeys} << handle.error();
+            EXPECT_EQ(opened().empty(), !std::string_view(trick).starts_with("kur")) << trick;
+        }
+    }
+    openssl.put("trick", "rr namesake");
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+    EXPECT_EQ(outputs(), before);
+    EXPECT_EQ(journal(), "revoked 0308;revoked 0308;") << "and nothing confirmed";
+
+    // The authority's own certificate at that address.
+    openssl.put("holder-issuer.der", TestPki::ca().certificate);
+    for (const char* trick : {"", "any newwithold"}) {
+        openssl.put("trick", "");
+        ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+        openssl.put("trick", trick);
+        for (const unsigned char newKeys : {0, 1}) {
+            ASSERT_EQ(renew(newKeys), LARK_OK) << trick << handle.error() << journal();
+            expectPair(signCert, signKey);
+        }
+        EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
+    }
+    // The root and the authority's certificate in caPubs: its rollover under the root.
+    trustRoot();
+    openssl.put("trick", "any rollover");
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
+        expectPair(signCert, signKey);
+    }
+    EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+}
+
 // Each certificate stands on its own response: a KM response that is not a grant refuses the whole request, even
 // when it carries its certificate and key.
 TEST_F(Cmp, EachCertificateStandsOnItsOwnStatus) {
@@ -915,13 +1020,18 @@ public:
         issue("ica-namesake", "ica-namesake", "Intermediate3", "root", "ca.ext", 3690);
         issue("ica-namesake-cross", "ca", "Authority3", "ica-namesake", "ca.ext", 3680);
         issue("ica-namesake-rolled", "ica-namesake-rolled", "Authority3", "ica-namesake", "ca.ext", 3680);
-        // The cross-certificate once more, its key's rsaEncryption without the NULL parameters: the same key.
-        const ByteString cross = der("cross");
-        const ByteString tbs = derReplace(derAt(cross, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
-        openssl.put("respelt-key-cross.tbs", tbs);
-        const ByteString signature = openssl.bytes("dgst -sha256 -sign peer.key respelt-key-cross.tbs");
-        openssl.put("respelt-key-cross.der", tlv(0x30, {tbs, derAt(cross, {1}), tlv(0x03, {hex("00"), signature})}));
-        openssl.run("x509 -inform DER -in respelt-key-cross.der -out respelt-key-cross.pem");
+        // The cross-certificate and the authority's certificate once more, their key's rsaEncryption without the NULL
+        // parameters: the same key.
+        for (const auto& [name, issuerKey] : {std::pair{"cross", "peer"}, {"ca", "ica"}}) {
+            const std::string respelt = std::string("respelt-key-") + name;
+            const ByteString cert = der(name);
+            const ByteString tbs = derReplace(derAt(cert, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
+            openssl.put(respelt + ".tbs", tbs);
+            const ByteString signature =
+                openssl.bytes("dgst -sha256 -sign " + std::string(issuerKey) + ".key " + respelt + ".tbs");
+            openssl.put(respelt + ".der", tlv(0x30, {tbs, derAt(cert, {1}), tlv(0x03, {hex("00"), signature})}));
+            openssl.run("x509 -inform DER -in " + respelt + ".der -out " + respelt + ".pem");
+        }
     }
 
     ByteString der(const std::string& name) const { return openssl.bytes("x509 -in " + name + ".pem -outform DER"); }
@@ -986,6 +1096,7 @@ TEST(CmpRule, ThreeLevelsNameTheAuthorityByTheHoldersPath) {
         Exchange exchange(call, {kHost, 1});
         exchange.requireIssuerOf(pki.der(holder));
         EXPECT_TRUE(exchange.trusts(pki.der("ca")));
+        EXPECT_TRUE(exchange.trusts(pki.der("respelt-key-ca"))) << "OLD's key by its values";
         EXPECT_EQ(exchange.trusts(pki.der("rolled")), rolled) << handle.error();
         EXPECT_EQ(exchange.trusts(pki.der("respelt-rolled")), rolled) << handle.error();
         for (const char* refused : {"namesake", "respelt-namesake", "ica-namesake-rolled", "peer", "ica"}) {
@@ -1253,6 +1364,31 @@ TEST_F(TokenCmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
             expectTokenWorks();
         }
     }
+}
+
+// A key under which the authority's signature on the token's certificate verifies deletes and writes nothing.
+TEST_F(TokenCmp, AForgedKeyDeletesNothing) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    ASSERT_EQ(LARK_PKCS11_ReadCert(handle, signId, result), LARK_OK) << handle.error();
+    forgeKeyFor(result);
+    const size_t inForce = objects();
+    const ByteString ids = ByteString::concat({signId, kmId});
+    openssl.put("trick", "any forged");
+    for (const unsigned char newKeys : {0, 1}) {
+        EXPECT_EQ(renewOnToken(newKeys), kUntrusted) << int{newKeys} << handle.error();
+    }
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+    EXPECT_EQ(journal(), "revoked 0308;revoked 0308;") << "and nothing confirmed";
+    openssl.put("trick", "");
+    const std::string forgedAt = issuers.url("/forged.der");
+    EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, 1, kIdn, forgedAt.c_str(), signId, kmId),
+              LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT)
+        << handle.error();
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(objects(), inForce);
+    EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
+    expectTokenWorks();
 }
 
 TEST_F(TokenCmp, EachCertificateStandsOnItsOwnStatus) {

@@ -10,8 +10,10 @@ in a certificate that signs itself; a rolled-over one, which its root certifies 
 leaves those certificates, and the peer's, in impostor.der, rolled.der, newwithold.der, namesake.der and peer.der, and
 in cross.der the peer's certificate of its own key under its name; the namesake's, the peer's and the rolled-over one
 name the address in the file `aia`, if there is one, followed by namesake-issuer.der, peer-issuer.der and
-rolled-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1), and what it issues names the address in the
-file `holder-aia`, if there is one. Every signed answer carries its signer's certificate and its own in extraCerts
+rolled-issuer.der, as where their issuers are found (RFC 5280, 4.2.2.1), and cross.der that followed by
+cross-issuer.der; what it issues names the address in the file `holder-aia` at the time, if there is one. "forged"
+signs with the duplicate-signature key and certificate that forge.py left in forged.key and forged.der, and hands that
+certificate out for the identity data, which it then opens with that key, as it does an archived key. Every signed answer carries its signer's certificate and its own in extraCerts
 ("carry-cross" adds cross.der and peer.der, "cross" does that under the namesake's key, "flood" adds 1,600 copies of a
 certificate of its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a
 certificate of the signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
@@ -242,7 +244,6 @@ def authority_cert(subject, key, issuer, issuer_key, aia=None, usage=(False, Fal
 ROLLED_KEY, IMPOSTOR_KEY, PEER_KEY, NAMESAKE_KEY, VID_KEY = [rsa.generate_private_key(65537, 2048) for _ in range(5)]
 PEER_NAME = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "Peer CA")])
 AIA = read("aia").decode() if os.path.exists("aia") else None
-HOLDER_AIA = read("holder-aia").decode() if os.path.exists("holder-aia") else None
 PEER = authority_cert(PEER_NAME, PEER_KEY, ROOT.subject, ROOT_KEY, AIA and AIA + "peer-issuer.der")
 SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROOT_KEY,
                                        AIA and AIA + "rolled-issuer.der"), ROLLED_KEY),
@@ -257,7 +258,7 @@ SIGNERS = {"rollover": (authority_cert(CA.subject, ROLLED_KEY, ROOT.subject, ROO
                                          usage=(True, False, False, False, False, False, True)), ROLLED_KEY)}
 # The peer's word that the authority's key is the authority's, which any cross-certification gives: with NAMESAKE it
 # would make the peer the issuer of an old CA certificate.
-CROSS = authority_cert(CA.subject, CA_KEY, PEER_NAME, PEER_KEY)
+CROSS = authority_cert(CA.subject, CA_KEY, PEER_NAME, PEER_KEY, AIA and AIA + "cross-issuer.der")
 SIGNERS["cross"] = SIGNERS["namesake"]
 # Copies of a certificate that bears the authority's key and names it as issuer, under a key of nobody's.
 FLOOD = authority_cert(CA.subject, CA_KEY, CA.subject, STRANGER_KEY)
@@ -278,6 +279,29 @@ opened = []
 maced = []
 
 
+class ForgedKey:
+    """The private half of a duplicate-signature key (p, e) that forge.py made: d, modulo the prime p."""
+
+    def __init__(self, text):
+        self.p, self.d = [int(line, 16) for line in text.split()]
+        self.length = (self.p.bit_length() + 7) // 8
+
+    def sign(self, data, _padding, _hash):
+        digest_info = bytes.fromhex("3031300d060960864801650304020105000420") + hashlib.sha256(data).digest()
+        block = b"\0\1" + b"\xff" * (self.length - 3 - len(digest_info)) + b"\0" + digest_info
+        return pow(int.from_bytes(block, "big"), self.d, self.p).to_bytes(self.length, "big")
+
+    def decrypt(self, ciphertext, _padding):
+        block = pow(int.from_bytes(ciphertext, "big"), self.d, self.p).to_bytes(self.length, "big")
+        assert block[:2] == b"\0\2" and b"\0" in block[2:], "bad padding"
+        return block[block.index(b"\0", 2) + 1:]
+
+
+def forged():
+    """The certificate and key that the test left in forged.der and forged.key."""
+    return x509.load_der_x509_certificate(read("forged.der")), ForgedKey(read("forged.key").decode())
+
+
 USAGES = ("digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment")
 
 
@@ -285,19 +309,22 @@ def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA
     usages = usages or (("keyEncipherment",) if for_km else ("digitalSignature", "nonRepudiation"))
     usage = x509.KeyUsage(*[name in usages for name in USAGES], *[False] * 5)
     is_kcdsa = isinstance(public_key, KcdsaKey)
+    is_forged = isinstance(issuer_key, ForgedKey)
+    holder_aia = read("holder-aia").decode() if os.path.exists("holder-aia") else None
     builder = x509.CertificateBuilder(
         issuer, x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, subject)]),
         KM_KEY.public_key() if is_kcdsa else public_key,
         0x7F00 + 0x100 * len(issued), datetime.datetime(2021, 1, 1), datetime.datetime(2049, 1, 1),
     ).add_extension(usage, True)
-    if HOLDER_AIA:  # where the authority's own certificate is found (RFC 5280, 4.2.2.1)
-        location = x509.UniformResourceIdentifier(HOLDER_AIA)
+    if holder_aia:  # where the authority's own certificate is found (RFC 5280, 4.2.2.1)
+        location = x509.UniformResourceIdentifier(holder_aia)
         builder = builder.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
             x509.oid.AuthorityInformationAccessOID.CA_ISSUERS, location)]), False)
-    cert = builder.sign(issuer_key, hashes.SHA256())
-    if is_kcdsa:  # the key of the stand-in is replaced, and the certificate signed again
+    cert = builder.sign(STRANGER_KEY if is_forged else issuer_key, hashes.SHA256())
+    if is_kcdsa or is_forged:  # the key of the stand-in is replaced, or the signer, and the certificate signed again
         fields = children(children(cert.public_bytes(DER))[0])
-        fields[6] = public_key.key_info
+        if is_kcdsa:
+            fields[6] = public_key.key_info
         tbs = seq(*fields)
         signature = issuer_key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
         cert = x509.load_der_x509_certificate(seq(tbs, seq(SHA256_RSA, tlv(5)), tlv(3, b"\0", signature)))
@@ -327,6 +354,8 @@ class Conversation:
         self.authenticate(by_tag(children(header)[3:]), seq(header, body), content(protection), name)
         if name == "genm":  # an archived key is encrypted to the certificate of the genp
             self.genp_signer = self.signer()
+            if "forged" in self.misdeeds:  # and so are the identity data
+                self.vid = self.genp_signer
         if name == "conf":
             journal.append("confirmed")
         if name == "conf" or "drop" in self.misdeeds:
@@ -362,6 +391,8 @@ class Conversation:
 
     def signer(self):
         """The certificate and key that sign the answer."""
+        if "forged" in self.misdeeds:
+            return forged()
         return next((SIGNERS[misdeed] for misdeed in self.misdeeds if misdeed in SIGNERS), (CA, CA_KEY))
 
     def km_key(self):
@@ -417,9 +448,10 @@ class Conversation:
     def genm(self, _):
         if "refuse" in self.misdeeds:
             return 23, seq(seq(integer(0), seq(tlv(12, self.settings))))
-        # The certificate that the identity data go to is the authority's own, whichever key signs.
+        # The certificate that the identity data go to is the authority's own, whichever key signs, but for a forger's.
+        vid = self.signer()[0] if "forged" in self.misdeeds else CA
         items = [seq(oid("1.3.6.1.5.5.7.4.1"), self.signer()[0].public_bytes(DER)),
-                 seq(oid("1.2.410.200005.1.10.1"), CA.public_bytes(DER))]
+                 seq(oid("1.2.410.200005.1.10.1"), vid.public_bytes(DER))]
         return 22, seq(*items), self.settings
 
     @staticmethod

@@ -844,6 +844,22 @@ TEST_F(PfxPeer, ASpliceInFreeTextTellsNothingOfThePadding) {
 }
 
 // The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
+// A key whose RSA public exponent is longer than 33 bits is not imported, as no reader of a key takes one.
+TEST_F(PfxPeer, ImportsRsaKeysWithPublicExponentsOfAtMost33Bits) {
+    const std::pair<const char*, int> exponents[] = {
+        {"3", LARK_OK}, {"65537", LARK_OK}, {"8589934591", LARK_OK}, {"8589934593", LARK_ERR_KEY_PAIR_MISMATCH}};
+    for (const auto& [exponent, status] : exponents) {
+        openssl.run(std::string("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -pkeyopt rsa_keygen_pubexp:") +
+                    exponent + " -out exponent.key 2>/dev/null");
+        openssl.run("req -x509 -key exponent.key -subj /CN=Exponent -days 30 -out exponent.pem 2>/dev/null");
+        const ByteString file = openssl.bytes(
+            "pkcs12 -export -in exponent.pem -inkey exponent.key -passout pass:secret -keypbe NONE -certpbe NONE "
+            "-nomac");
+        Out cert, key, caPubs;
+        EXPECT_EQ(LARK_PFX_Import(handle, "secret", In(file), cert, key, caPubs), status) << exponent << handle.error();
+    }
+}
+
 TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
     const ByteString file =
         openssl.bytes("pkcs8 -topk8 -v2 aes-128-cbc -in alice.key -outform DER -passout pass:secret");

@@ -5,6 +5,7 @@
 #include "NvProcess/revocation/POCSPResProcess.h"
 #include "support/Bytes.h"
 #include "support/CaPubs.h"
+#include "support/Der.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
 #include "support/peers/OpenSsl.h"
@@ -106,6 +107,8 @@ TEST_F(Ocsp, OnlyTheIssuerAndTheResponderItCertifiedMayAnswerForItsCertificates)
     const Identity namesake = issueCertificate({.subject = caName, .issuer = {}, .key = TestPki::alice().key});
     const Identity reissued =
         issueCertificate({.subject = caName, .issuer = TestPki::root(), .key = TestPki::ca().key, .serial = "09"});
+    // The issuer's certificate, its key's rsaEncryption without the NULL parameters: the same key.
+    const Identity respelt{derReplace(ca, {0, 6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")})), TestPki::ca().key};
     const struct {
         const char* name;
         Identity signer;
@@ -113,6 +116,7 @@ TEST_F(Ocsp, OnlyTheIssuerAndTheResponderItCertifiedMayAnswerForItsCertificates)
     } cases[] = {
         {"the issuer", TestPki::ca(), 0},
         {"the issuer, certified anew", reissued, 0},
+        {"the issuer, its key spelt otherwise", respelt, 0},
         {"its responder", TestPki::ocsp(), 0},
         {"the issuer's name with another key", namesake, 5},
         {"a responder of the namesake", issueCertificate({.issuer = namesake, .extensions = signing}), 5},
