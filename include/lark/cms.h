@@ -25,7 +25,11 @@
 #define LARK_CMS_OPTION_RESERVED1 0x4000          /**< accepted, without effect */
 #define LARK_CMS_OPTION_RESERVED2 0x8000          /**< likewise */
 
-/** Added to the index of LARK_CMS_GetSignerCert: count the message's other certificates, not its signers. */
+/**
+ * Added to the index of LARK_CMS_GetSignerCert: count the message's other certificates, not its signers. It is also the
+ * most SignerInfos that a message may hold, so that an index names one thing: a SignedData or SignedAndEnvelopedData
+ * of more is refused (LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED) before any signature is checked.
+ */
 #define LARK_CMS_OTHER_CERTS 256
 /** The size of the time buffer of LARK_CMS_GetSignerCert. */
 #define LARK_CMS_SIGN_TIME_SIZE 20
@@ -75,7 +79,8 @@ LARK_EXPORT int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr
 
 /**
  * Verifies every signature of a message, bare or wrapped, and gives the content in pData; with LARK_CMS_DETACHED it
- * takes the content from there. LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE the
+ * takes the content from there. LARK_ERR_BAD_SIGNED_DATA (also for more than LARK_CMS_OTHER_CERTS SignerInfos),
+ * LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE the
  * content and the signers are delivered all the same, unproven. A signer (or counter-signer) whose key is of an
  * algorithm or size that is not supported (only RSA and KCDSA of 1,024 or 2,048 bits are) gives
  * LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, with a text that names the key, before any signature is checked; then nothing

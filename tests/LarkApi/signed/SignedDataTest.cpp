@@ -109,6 +109,67 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
     }
 }
 
+// The signers' indexes end where the other certificates' begin: a message holds no more signers than that.
+TEST_F(SignedData, AnIndexNamesOneSignerOrOneOtherCertificate) {
+    ByteString digest;
+    ASSERT_EQ(NvHash().DigestData(alg::kSha256, kContent, digest), 0);
+    const auto attribute = [](const char* type, ByteView value) {
+        return tlv(0x30, {derOid(type), tlv(0x31, {value})});
+    };
+    constexpr unsigned kFirstSecond = 1'704'067'200;  // 2024-01-01 00:00:00 UTC
+    // Signer i: Alice or Bob by turns, each signing at a second of their own.
+    const auto signer = [&](size_t i) {
+        const Identity& holder = i % 2 == 0 ? alice : TestPki::bob();
+        const std::string time = "2401010" + std::to_string(i / 3600) + ([&] {
+                                     char text[16];
+                                     std::snprintf(text, sizeof text, "%02zu%02zuZ", i / 60 % 60, i % 60);
+                                     return std::string(text);
+                                 })();
+        const ByteString attributes =
+            ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
+                                attribute("1.2.840.113549.1.9.5", tlv(0x17, {ByteString(time)})),
+                                attribute("1.2.840.113549.1.9.4", tlv(0x04, {digest}))});
+        return tlv(0x30, {derInteger(1), issuerAndSerial(holder), sha256Id(), tlv(0xA0, {attributes}),
+                          tlv(0x30, {derOid("1.2.840.113549.1.1.1")}),
+                          tlv(0x04, {signatureOver(tlv(0x31, {attributes}), holder)})});
+    };
+    ByteString signerInfos;
+    for (size_t i = 0; i < LARK_CMS_OTHER_CERTS; ++i) signerInfos += signer(i);
+    const ByteString certificates = tlv(
+        0xA0, {alice.certificate, TestPki::bob().certificate, TestPki::ca().certificate, TestPki::root().certificate});
+    const ByteString message = derReplace(derReplace(sign(0), {3}, certificates), {4}, tlv(0x31, {signerInfos}));
+
+    ASSERT_EQ(verify(message), LARK_OK) << handle.error();
+    EXPECT_EQ(signers, LARK_CMS_OTHER_CERTS);
+    for (int i = 0; i < LARK_CMS_OTHER_CERTS; ++i) {
+        Out cert;
+        unsigned seconds = 0;
+        ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, i, cert, &seconds), LARK_OK);
+        EXPECT_EQ(cert, i % 2 == 0 ? alice.certificate : TestPki::bob().certificate) << i;
+        EXPECT_EQ(seconds, kFirstSecond + static_cast<unsigned>(i)) << i;
+    }
+    const std::pair<int, const ByteString*> others[] = {{LARK_CMS_OTHER_CERTS, &TestPki::ca().certificate},
+                                                        {LARK_CMS_OTHER_CERTS + 1, &TestPki::root().certificate},
+                                                        {LARK_CMS_OTHER_CERTS + 2, nullptr}};
+    for (const auto& [index, expected] : others) {
+        Out cert;
+        EXPECT_EQ(LARK_CMS_GetSignerCert(handle, index, cert, nullptr), expected ? LARK_OK : LARK_ERR_NO_DATA);
+        if (expected) {
+            EXPECT_EQ(cert, *expected) << index;
+        }
+    }
+
+    // One more, even one whose signature is wrong, and none is checked: nothing is delivered, nor kept.
+    const ByteString forged = derReplace(signer(0), {5}, tlv(0x04, {ByteString("forged")}));
+    const ByteString tooMany = derReplace(message, {4}, tlv(0x31, {signerInfos, forged}));
+    Out nothing;
+    EXPECT_EQ(LARK_CMS_VerifyData(handle, 0, In(tooMany), nothing, &signers), LARK_ERR_BAD_SIGNED_DATA);
+    EXPECT_THAT(handle.error(), HasSubstr("257 SignerInfos: at most 256"));
+    EXPECT_EQ(nothing, ByteString());
+    Out cert;
+    EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, nullptr), LARK_ERR_NO_SIGNER_CERT);
+}
+
 TEST_F(SignedData, AnyChangedByteOfContentAttributesOrSignatureFails) {
     const ByteString message = sign(0);
     for (const ByteString& part :
