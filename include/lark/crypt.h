@@ -41,7 +41,8 @@ LARK_EXPORT int LARK_CRYPT_ClearKeyAndIV(LarkApiContext* ctx);
 LARK_EXPORT int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* pKey, LarkBinStr* pIV);
 
 /** Restores what LARK_CRYPT_GetChangedKeyAndIV gave, in any handle. Decrypting needs a session as well: set that first.
- *  LARK_ERR_BAD_KEY_LENGTH and LARK_ERR_BAD_IV_LENGTH when the values are not those of the cipher. */
+ *  LARK_ERR_BAD_KEY_LENGTH and LARK_ERR_BAD_IV_LENGTH when the values are not those of the cipher, and
+ *  LARK_ERR_BAD_KEY_LENGTH, with nothing changed, when a session is set for another cipher or key length. */
 LARK_EXPORT int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, const LarkBinStr* pKey,
                                               const LarkBinStr* pIV);
 
