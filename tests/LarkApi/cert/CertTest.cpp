@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "Platform/Clock.h"
 #include "Util/UDatePlus.h"
 #include "support/Api.h"
@@ -206,6 +209,90 @@ TEST_F(Cert, LoadingReplacesOrForgets) {
     load(every);
     EXPECT_EQ(LARK_CERT_Unload(handle), LARK_OK);
     EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
+}
+
+// A value is one line, and one item, wherever a multi-line text shows it: CR, LF, '|' and every other control
+// character in it show as '?', as a NUL does, so that no value of a certificate forges a line or a location.
+TEST_F(Cert, AValueIsOneLineWhereverItIsPrinted) {
+    using namespace std::string_view_literals;
+    const std::string values[] = {
+        "x\r\nDNS Name=www.bank.example",         "x\nURL=http://evil.example/", "x\rURL=y",
+        "http://a.example/|http://evil.example/", "x\x1b[2J\x1b]0;owned\x07y",   std::string("x\t\x7f\x01\0y"sv)};
+    const auto shown = [](std::string value) {
+        for (char& c : value) {
+            if (static_cast<u8>(c) < 0x20 || c == 0x7F || c == '|') c = '?';
+        }
+        return value;
+    };
+    const auto count = [](const std::string& text, std::string_view part) {
+        size_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    const auto directoryName = [](std::string_view value) {
+        return tlv(0xA4, {tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {value})})})})});
+    };
+    const auto distributionPoint = [](ByteView name) {
+        return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {name})})})});
+    };
+    const struct {
+        const char* place;
+        std::function<ByteString(std::string_view)> cert;
+        std::vector<int (*)(LarkApiContext*, int, char*)> getters;
+    } places[] = {
+        {"SAN rfc822Name",
+         [](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {tlv(0x81, {v})})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"SAN dNSName",
+         [](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {tlv(0x82, {v})})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"SAN directoryName",
+         [&](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {directoryName(v)})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"IAN URI",
+         [](std::string_view v) { return withExtension("2.5.29.18", tlv(0x30, {tlv(0x86, {v})})); },
+         {LARK_CERT_GetIssuerAltName}},
+        {"CRL DP URI",
+         [&](std::string_view v) { return withExtension("2.5.29.31", distributionPoint(tlv(0x86, {v}))); },
+         {LARK_CERT_GetCRLDP, LARK_CERT_GetCRLDP_URL}},
+        {"CRL DP directoryName",
+         [&](std::string_view v) { return withExtension("2.5.29.31", distributionPoint(directoryName(v))); },
+         {LARK_CERT_GetCRLDP, LARK_CERT_GetCRLDP_URL}},
+        {"AIA URI",
+         [](std::string_view v) {
+             return withExtension("1.3.6.1.5.5.7.1.1",
+                                  tlv(0x30, {tlv(0x30, {derOid("1.3.6.1.5.5.7.48.2"), tlv(0x86, {v})})}));
+         },
+         {LARK_CERT_GetAIA}},
+        {"subject",
+         [](std::string_view v) {
+             return derReplace(TestPki::alice().certificate, {0, 5},
+                               tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {v})})})}));
+         },
+         {}},
+    };
+    for (const auto& place : places) {
+        // A value of one plain line, for the number of lines and items that the text has.
+        const ByteString plainCert = place.cert("plain");
+        load(plainCert);
+        for (const std::string& value : values) {
+            SCOPED_TRACE(std::string(place.place) + " " + toHex(value).c_str());
+            const ByteString cert = place.cert(value);
+            std::vector<std::pair<std::string, std::string>> texts = {{viewOf(plainCert), viewOf(cert)}};
+            for (const auto get : place.getters) {
+                load(plainCert);
+                const std::string plain = read(get);
+                load(cert);
+                texts.emplace_back(plain, read(get));
+            }
+            for (const auto& [plain, forged] : texts) {
+                EXPECT_THAT(forged, HasSubstr(shown(value)));
+                EXPECT_EQ(count(forged, "\r\n"), count(plain, "\r\n")) << forged;
+                EXPECT_EQ(count(forged, "\n"), count(plain, "\n")) << forged;
+                EXPECT_EQ(count(forged, "|"), count(plain, "|")) << forged;
+            }
+        }
+    }
 }
 
 // A NUL in a value of a name shows as '?', at its end as inside it, wherever a name is printed: no getter gives the
