@@ -4,6 +4,11 @@
  * A getter fails with LARK_ERR_CERT_NOT_LOADED, with LARK_ERR_BAD_CERT for a malformed field, and with
  * LARK_ERR_NO_EXTENSION for an extension that the certificate lacks. One that takes a size writes a text and its NUL,
  * or fails with LARK_ERR_BUFFER_TOO_SMALL, whose message names the size needed, and writes nothing.
+ *
+ * A printed name loses characters: one outside the library's CP949 table (symbols and Hanja among them) prints as '?',
+ * and so do NUL, CR, LF, '|' and every other control character inside a value of a multi-line text, where each value
+ * stays on its one line. Two different names may so print alike: compare certificates, or names as path validation
+ * does, never the printed texts.
  */
 #ifndef LARK_CERT_H
 #define LARK_CERT_H
