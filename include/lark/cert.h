@@ -45,12 +45,14 @@ LARK_EXPORT int LARK_CERT_GetSubjectName(LarkApiContext* ctx, int size, char* ps
 LARK_EXPORT int LARK_CERT_GetSubjectName_DERFormat(LarkApiContext* ctx, LarkBinStr* pSubjectName);
 /** The first value of the subject's text, up to the first comma: as a rule the common name. */
 LARK_EXPORT int LARK_CERT_GetUID(LarkApiContext* ctx, int size, char* pszUID);
-/** Local time as "YYYY-MM-DD hh:mm:ss", into LARK_CERT_TIME_SIZE bytes each. */
+/** Local time as "YYYY-MM-DD hh:mm:ss", into LARK_CERT_TIME_SIZE bytes each: the date as written, before 1970 and
+ * after 2038 too. */
 LARK_EXPORT int LARK_CERT_GetValidity(LarkApiContext* ctx, char* pszNotBefore, char* pszNotAfter);
 /** Seconds since 1970, held within 0 and 0xFFFFFFFF. */
 LARK_EXPORT int LARK_CERT_GetValidity2(LarkApiContext* ctx, unsigned int* pNotBefore, unsigned int* pNotAfter);
 
-/** The algorithm's name, into LARK_CERT_ALGORITHM_SIZE bytes, and the key in hexadecimal, into size bytes. */
+/** The algorithm's name, into LARK_CERT_ALGORITHM_SIZE bytes, and the key in hexadecimal, into size bytes. A name
+ * that does not fit, and an identifier that cannot be written out, give LARK_ERR_BAD_CERT, with nothing written. */
 LARK_EXPORT int LARK_CERT_GetPubKey(LarkApiContext* ctx, int size, char* pszAlgorithm, char* pszPubKey);
 /**
  * "RSA", "KCDSA" or "Unknown" into LARK_CERT_ALGORITHM_SIZE bytes, a size such as "2048 Bits" into

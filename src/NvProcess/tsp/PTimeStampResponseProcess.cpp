@@ -181,7 +181,7 @@ const ByteString& PTimeStampResponseProcess::getNonceValue() {
 
 int PTimeStampResponseProcess::getGenTime(i64& seconds, int& microseconds) {
     const bool known = enterField();
-    seconds = known ? m_pTSTInfo->m_genTime.m_GMTTime : 0;
+    seconds = known ? m_pTSTInfo->m_genTime.m_date.value_or(m_pTSTInfo->m_genTime.m_GMTTime) : 0;
     microseconds = known ? m_pTSTInfo->m_genTime.m_nFraction : 0;
     return m_nStatus;
 }

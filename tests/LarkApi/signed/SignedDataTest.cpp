@@ -7,6 +7,7 @@
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/NameForms.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
@@ -89,11 +90,14 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
     const auto attribute = [](const char* type, ByteView value) {
         return tlv(0x30, {derOid(type), tlv(0x31, {value})});
     };
-    const std::tuple<u8, const char*, unsigned> cases[] = {{0x17, "691231235959Z", 0},
-                                                           {0x17, "500101000000Z", 0},
-                                                           {0x18, "20500101000000Z", 2'524'608'000U},
-                                                           {0x18, "21080101000000Z", 4'294'967'295U}};
-    for (const auto& [tag, time, seconds] : cases) {
+    // The text of the time is its date, before 1970 as well.
+    const ScopedEnv zone("TZ", "UTC");
+    const std::tuple<u8, const char*, unsigned, const char*> cases[] = {
+        {0x17, "691231235959Z", 0, "19691231235959"},
+        {0x17, "500101000000Z", 0, "19500101000000"},
+        {0x18, "20500101000000Z", 2'524'608'000U, "20500101000000"},
+        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"}};
+    for (const auto& [tag, time, seconds, text] : cases) {
         const ByteString attributes =
             ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
                                 attribute("1.2.840.113549.1.9.5", tlv(tag, {time})),
@@ -106,6 +110,9 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
         unsigned value = 7;
         ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, cert, &value), LARK_OK);
         EXPECT_EQ(value, seconds) << time;
+        char printed[LARK_CMS_SIGN_TIME_SIZE];
+        ASSERT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, printed), LARK_OK);
+        EXPECT_STREQ(printed, text);
     }
 }
 
