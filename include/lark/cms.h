@@ -100,7 +100,8 @@ LARK_EXPORT int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, co
  * without one). See also LARK_CMS_OTHER_CERTS. LARK_ERR_INDEX_OUT_OF_RANGE, LARK_ERR_NO_DATA.
  */
 LARK_EXPORT int LARK_CMS_GetSignerCert(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, char* szSignTime);
-/** The same with the time in seconds since 1970, or 0. */
+/** The same with the time in seconds since 1970, or 0; held within 0 and 0xFFFFFFFF as LARK_CERT_GetValidity2 holds
+ * its times. The text of LARK_CMS_GetSignerCert is the date as written. */
 LARK_EXPORT int LARK_CMS_GetSignerCert1(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert,
                                         unsigned int* signTimeValue);
 
