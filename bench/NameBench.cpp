@@ -122,9 +122,9 @@ ByteString nameOf(size_t count, bool reversed, const std::string& last) {
     return tlv(0x30, {contents});
 }
 
-/// A SignedData of `count` equal SignerInfos (issuerAndSerialNumber) and `count` certificates with the sid's serial,
-/// whose issuers are the sid's 100 RDNs reordered with one changed. No certificate is the signer's.
-void signers(Table& table, size_t count) {
+/// A SignedData of `signerCount` equal SignerInfos (issuerAndSerialNumber) and `count` certificates with the sid's
+/// serial, whose issuers are the sid's 100 RDNs reordered with one changed. No certificate is the signer's.
+void signers(Table& table, size_t signerCount, size_t count) {
     constexpr size_t kRdns = 100;
     const ByteString serial = derInteger(0x2001);
     const ByteString& alice = TestPki::alice().certificate;
@@ -135,10 +135,8 @@ void signers(Table& table, size_t count) {
                    tlv(0x30, {derOid("1.2.840.113549.1.1.11"), hex("0500")}), tlv(0x04, {hex("00")})});
     ByteString certificates;
     ByteString signerInfos;
-    for (size_t i = 0; i < count; ++i) {
-        certificates += certificate;
-        signerInfos += signer;
-    }
+    for (size_t i = 0; i < count; ++i) certificates += certificate;
+    for (size_t i = 0; i < signerCount; ++i) signerInfos += signer;
     const ByteString signedData =
         tlv(0x30, {derInteger(1), tlv(0x31, {algorithm}),
                    tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {ByteString("content")})})}),
@@ -146,8 +144,8 @@ void signers(Table& table, size_t count) {
     const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {signedData})});
 
     const Handle handle;
-    const std::string size = thousands(count);
-    table.time({.work = "LARK_CMS_ProcessSignedData, " + size + " SignerInfos x " + size + " certificates of 100 RDNs",
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + thousands(signerCount) + " SignerInfos x " + thousands(count) +
+                        " certificates of 100 RDNs",
                 .ours =
                     [&] {
                         Out content;
@@ -158,10 +156,10 @@ void signers(Table& table, size_t count) {
                 .runs = 5});
 }
 
-/// A SignedData of `count` equal SignerInfos that name TestPki's Alice by her subjectKeyIdentifier, and `count`
+/// A SignedData of `signerCount` equal SignerInfos that name TestPki's Alice by her subjectKeyIdentifier, and `count`
 /// certificates: Alice's last, after others without that extension, whose identifiers are the SHA-1 of their keys of
 /// `keySize` octets. Each signer is found, and its signature fails.
-void keyIdentifiers(Table& table, size_t count, size_t keySize) {
+void keyIdentifiers(Table& table, size_t signerCount, size_t count, size_t keySize) {
     const ByteString& alice = TestPki::alice().certificate;
     ByteString certificate =
         derReplace(alice, {0, 6, 1}, tlv(0x03, {hex("00"), ByteString(std::string(keySize, 'k'))}));
@@ -178,10 +176,8 @@ void keyIdentifiers(Table& table, size_t count, size_t keySize) {
                    tlv(0x30, {derOid("1.2.840.113549.1.1.11"), hex("0500")}), tlv(0x04, {hex("00")})});
     ByteString certificates;
     ByteString signerInfos;
-    for (size_t i = 0; i < count; ++i) {
-        certificates += i + 1 == count ? alice : certificate;
-        signerInfos += signer;
-    }
+    for (size_t i = 0; i < count; ++i) certificates += i + 1 == count ? alice : certificate;
+    for (size_t i = 0; i < signerCount; ++i) signerInfos += signer;
     const ByteString signedData =
         tlv(0x30, {derInteger(3), tlv(0x31, {algorithm}),
                    tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {ByteString("content")})})}),
@@ -189,9 +185,8 @@ void keyIdentifiers(Table& table, size_t count, size_t keySize) {
     const ByteString message = tlv(0x30, {derOid("1.2.840.113549.1.7.2"), tlv(0xA0, {signedData})});
 
     const Handle handle;
-    const std::string size = thousands(count);
-    table.time({.work = "LARK_CMS_ProcessSignedData, " + size + " SignerInfos by key identifier x " + size +
-                        " certificates of " + thousands(keySize) + "-octet keys",
+    table.time({.work = "LARK_CMS_ProcessSignedData, " + thousands(signerCount) + " SignerInfos by key identifier x " +
+                        thousands(count) + " certificates of " + thousands(keySize) + "-octet keys",
                 .ours =
                     [&] {
                         Out content;
@@ -268,10 +263,10 @@ void timeOpening(Table& table, const std::string& work, const ByteString& messag
                 .runs = 3});
 }
 
-/// A SignedAndEnvelopedData to Bob of `count` copies of Alice's SignerInfo and, ahead of her certificate, `count`
-/// certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found and
-/// verifies.
-void sealedSigners(Table& table, size_t count) {
+/// A SignedAndEnvelopedData to Bob of `signerCount` copies of Alice's SignerInfo and, ahead of her certificate,
+/// `count` certificates of her serial and key whose issuers are hers with the last letter changed. Each signer is found
+/// and verifies.
+void sealedSigners(Table& table, size_t signerCount, size_t count) {
     const ByteString& alice = TestPki::alice().certificate;
     ByteString issuer = derAt(alice, {0, 3});
     issuer[issuer.size() - 1] ^= 1;
@@ -279,9 +274,9 @@ void sealedSigners(Table& table, size_t count) {
     ByteString certificates;
     for (size_t i = 0; i < count; ++i) certificates += decoy;
     certificates += alice;
-    const std::string size = thousands(count);
-    timeOpening(table, size + " SignerInfos x " + size + " certificates of the signer's serial",
-                sealedByAlice("content", count, certificates), LARK_OK);
+    timeOpening(table,
+                thousands(signerCount) + " SignerInfos x " + thousands(count) + " certificates of the signer's serial",
+                sealedByAlice("content", signerCount, certificates), LARK_OK);
 }
 
 /// A SignedData of `count` copies of Dave's SignerInfo, and his KCDSA certificate with a generator of `size` octets in
@@ -337,25 +332,26 @@ void sealedSignersOverContent(Table& table, size_t count, size_t size) {
                 sealedByAlice(ByteString::zeros(size), count), LARK_ERR_BAD_SIGNED_ENVELOPED);
 }
 
+// A message holds at most 256 SignerInfos: the signers double with the certificates, keys and contents up to that.
 const Suite kSuite("Names", [](Table& table) {
     directoryNames(table, 500, 100);
     directoryNames(table, 1000, 100);
-    keyIdentifiers(table, 500, 4000);
-    keyIdentifiers(table, 1000, 4000);
+    keyIdentifiers(table, 128, 500, 4000);
+    keyIdentifiers(table, 256, 1000, 4000);
     constraints(table, 5000);
     constraints(table, 10000);
-    signers(table, 500);
-    signers(table, 1000);
-    signersOfOneLargeKey(table, 2000, 128000);
-    signersOfOneLargeKey(table, 4000, 256000);
-    signersOfOneLargeKcdsaDomain(table, 2000, 128000);
-    signersOfOneLargeKcdsaDomain(table, 4000, 256000);
-    sealedSigners(table, 4000);
-    sealedSigners(table, 8000);
-    sealedSignersOfOneLargeKey(table, 2000, 128000);
-    sealedSignersOfOneLargeKey(table, 4000, 256000);
-    sealedSignersOverContent(table, 1000, kMiB);
-    sealedSignersOverContent(table, 2000, 2 * kMiB);
+    signers(table, 128, 500);
+    signers(table, 256, 1000);
+    signersOfOneLargeKey(table, 128, 128000);
+    signersOfOneLargeKey(table, 256, 256000);
+    signersOfOneLargeKcdsaDomain(table, 128, 128000);
+    signersOfOneLargeKcdsaDomain(table, 256, 256000);
+    sealedSigners(table, 128, 4000);
+    sealedSigners(table, 256, 8000);
+    sealedSignersOfOneLargeKey(table, 128, 128000);
+    sealedSignersOfOneLargeKey(table, 256, 256000);
+    sealedSignersOverContent(table, 128, kMiB);
+    sealedSignersOverContent(table, 256, 2 * kMiB);
 });
 
 }  // namespace

@@ -4,6 +4,11 @@
  * A getter fails with LARK_ERR_CERT_NOT_LOADED, with LARK_ERR_BAD_CERT for a malformed field, and with
  * LARK_ERR_NO_EXTENSION for an extension that the certificate lacks. One that takes a size writes a text and its NUL,
  * or fails with LARK_ERR_BUFFER_TOO_SMALL, whose message names the size needed, and writes nothing.
+ *
+ * A printed name loses characters: one outside the library's CP949 table (symbols and Hanja among them) prints as '?',
+ * and so do NUL, CR, LF, '|' and every other control character inside a value of a multi-line text, where each value
+ * stays on its one line. Two different names may so print alike: compare certificates, or names as path validation
+ * does, never the printed texts.
  */
 #ifndef LARK_CERT_H
 #define LARK_CERT_H
@@ -40,12 +45,14 @@ LARK_EXPORT int LARK_CERT_GetSubjectName(LarkApiContext* ctx, int size, char* ps
 LARK_EXPORT int LARK_CERT_GetSubjectName_DERFormat(LarkApiContext* ctx, LarkBinStr* pSubjectName);
 /** The first value of the subject's text, up to the first comma: as a rule the common name. */
 LARK_EXPORT int LARK_CERT_GetUID(LarkApiContext* ctx, int size, char* pszUID);
-/** Local time as "YYYY-MM-DD hh:mm:ss", into LARK_CERT_TIME_SIZE bytes each. */
+/** Local time as "YYYY-MM-DD hh:mm:ss", into LARK_CERT_TIME_SIZE bytes each: the date as written, before 1970 and
+ * after 2038 too. */
 LARK_EXPORT int LARK_CERT_GetValidity(LarkApiContext* ctx, char* pszNotBefore, char* pszNotAfter);
 /** Seconds since 1970, held within 0 and 0xFFFFFFFF. */
 LARK_EXPORT int LARK_CERT_GetValidity2(LarkApiContext* ctx, unsigned int* pNotBefore, unsigned int* pNotAfter);
 
-/** The algorithm's name, into LARK_CERT_ALGORITHM_SIZE bytes, and the key in hexadecimal, into size bytes. */
+/** The algorithm's name, into LARK_CERT_ALGORITHM_SIZE bytes, and the key in hexadecimal, into size bytes. A name
+ * that does not fit, and an identifier that cannot be written out, give LARK_ERR_BAD_CERT, with nothing written. */
 LARK_EXPORT int LARK_CERT_GetPubKey(LarkApiContext* ctx, int size, char* pszAlgorithm, char* pszPubKey);
 /**
  * "RSA", "KCDSA" or "Unknown" into LARK_CERT_ALGORITHM_SIZE bytes, a size such as "2048 Bits" into

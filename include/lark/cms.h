@@ -25,7 +25,11 @@
 #define LARK_CMS_OPTION_RESERVED1 0x4000          /**< accepted, without effect */
 #define LARK_CMS_OPTION_RESERVED2 0x8000          /**< likewise */
 
-/** Added to the index of LARK_CMS_GetSignerCert: count the message's other certificates, not its signers. */
+/**
+ * Added to the index of LARK_CMS_GetSignerCert: count the message's other certificates, not its signers. It is also the
+ * most SignerInfos that a message may hold, so that an index names one thing: a SignedData or SignedAndEnvelopedData
+ * of more is refused (LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_BAD_SIGNED_ENVELOPED) before any signature is checked.
+ */
 #define LARK_CMS_OTHER_CERTS 256
 /** The size of the time buffer of LARK_CMS_GetSignerCert. */
 #define LARK_CMS_SIGN_TIME_SIZE 20
@@ -76,7 +80,8 @@ LARK_EXPORT int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr
 
 /**
  * Verifies every signature of a message, bare or wrapped, and gives the content in pData; with LARK_CMS_DETACHED it
- * takes the content from there. LARK_ERR_BAD_SIGNED_DATA, LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE the
+ * takes the content from there. LARK_ERR_BAD_SIGNED_DATA (also for more than LARK_CMS_OTHER_CERTS SignerInfos),
+ * LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE the
  * content and the signers are delivered all the same, unproven. A signer (or counter-signer) whose key is of an
  * algorithm or size that is not supported (only RSA and KCDSA of 1,024 or 2,048 bits are) gives
  * LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, with a text that names the key, before any signature is checked; then nothing
@@ -96,7 +101,8 @@ LARK_EXPORT int LARK_CMS_VerifyData(LarkApiContext* ctx, unsigned int Option, co
  * without one). See also LARK_CMS_OTHER_CERTS. LARK_ERR_INDEX_OUT_OF_RANGE, LARK_ERR_NO_DATA.
  */
 LARK_EXPORT int LARK_CMS_GetSignerCert(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert, char* szSignTime);
-/** The same with the time in seconds since 1970, or 0. */
+/** The same with the time in seconds since 1970, or 0; held within 0 and 0xFFFFFFFF as LARK_CERT_GetValidity2 holds
+ * its times. The text of LARK_CMS_GetSignerCert is the date as written. */
 LARK_EXPORT int LARK_CMS_GetSignerCert1(LarkApiContext* ctx, int nIndex, LarkBinStr* pSignerCert,
                                         unsigned int* signTimeValue);
 

@@ -41,7 +41,8 @@ LARK_EXPORT int LARK_CRYPT_ClearKeyAndIV(LarkApiContext* ctx);
 LARK_EXPORT int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* pKey, LarkBinStr* pIV);
 
 /** Restores what LARK_CRYPT_GetChangedKeyAndIV gave, in any handle. Decrypting needs a session as well: set that first.
- *  LARK_ERR_BAD_KEY_LENGTH and LARK_ERR_BAD_IV_LENGTH when the values are not those of the cipher. */
+ *  LARK_ERR_BAD_KEY_LENGTH and LARK_ERR_BAD_IV_LENGTH when the values are not those of the cipher, and
+ *  LARK_ERR_BAD_KEY_LENGTH, with nothing changed, when a session is set for another cipher or key length. */
 LARK_EXPORT int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, const LarkBinStr* pKey,
                                               const LarkBinStr* pIV);
 
@@ -68,15 +69,22 @@ LARK_EXPORT int LARK_CRYPT_GenKeyPair(LarkApiContext* ctx, unsigned int algorith
  *  two. KCDSA takes SHA-1, with 2,048 bits SHA-256 too, and needs publicKey, which may otherwise be null.
  *
  *  With LARK_HASH_PREHASHED the content is the digest, and with LARK_HASH_DEFAULT it is signed as it stands: both are
- *  for RSA alone, and always PKCS#1 v1.5. LARK_ERR_UNSUPPORTED_HASH, LARK_ERR_NOT_RSA_KEY, LARK_ERR_SIGN. */
+ *  for RSA alone, and always PKCS#1 v1.5. LARK_ERR_UNSUPPORTED_HASH, LARK_ERR_NOT_RSA_KEY, LARK_ERR_SIGN.
+ *
+ *  A v1.5 signature whose block holds a bare digest, without its DigestInfo, verifies here and in every verifier of
+ *  the library, for older signers write it so. A key whose signatures others verify must therefore never sign a
+ *  caller-chosen value with LARK_HASH_DEFAULT (nor encrypt one with LARK_KEY_PRIVATE in LARK_CRYPT_AsymEncrypt): 32
+ *  such octets are the SHA-256 of some document, message or certificate, which would then count as signed. */
 LARK_EXPORT int LARK_CRYPT_Sign(LarkApiContext* ctx, const LarkBinStr* publicKey, const LarkBinStr* privateKey,
                                 unsigned int hashAlg, const LarkBinStr* content, LarkBinStr* pSignature);
 
-/** The counterpart of LARK_CRYPT_Sign: 0 for a valid signature, as a rule LARK_ERR_BAD_SIGNATURE otherwise. */
+/** The counterpart of LARK_CRYPT_Sign: 0 for a valid signature, as a rule LARK_ERR_BAD_SIGNATURE otherwise. A PKCS#1
+ *  v1.5 block of the bare digest verifies too: see LARK_CRYPT_Sign. */
 LARK_EXPORT int LARK_CRYPT_Verify(LarkApiContext* ctx, const LarkBinStr* publicKey, unsigned int hashAlg,
                                   const LarkBinStr* content, const LarkBinStr* signature);
 
-/** RSA on one block, with LARK_KEY_PUBLIC or LARK_KEY_PRIVATE; the latter always pads as a signature does. OAEP takes
+/** RSA on one block, with LARK_KEY_PUBLIC or LARK_KEY_PRIVATE; the latter always pads as a signature does, and so
+ *  signs the block: never with a key whose signatures others verify (see LARK_CRYPT_Sign). OAEP takes
  *  the hash of LARK_API_SetHashAlgo, else the one that the certificate was signed with, else SHA-1.
  *  LARK_ERR_UNSUPPORTED_KEY_TYPE, LARK_ERR_ENCRYPT. */
 LARK_EXPORT int LARK_CRYPT_AsymEncrypt(LarkApiContext* ctx, unsigned int keyType, const LarkBinStr* key,

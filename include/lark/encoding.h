@@ -24,7 +24,7 @@ LARK_EXPORT int LARK_PEM_Encode(LarkApiContext* ctx, int dataKind, const LarkBin
 /**
  * Decodes the first block, whatever its label, or bare Base64 lines. A block runs from its BEGIN line to the END line
  * of the same label (RFC 7468): a BEGIN line without that END, dashes alone, bad Base64, or a block or lines with
- * nothing in them give LARK_ERR_PEM_DECODE.
+ * nothing in them give LARK_ERR_PEM_DECODE. Spaces are passed over anywhere, and tabs where they end a line.
  */
 LARK_EXPORT int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pData);
 

@@ -70,7 +70,8 @@ LARK_EXPORT int LARK_CMS_SignAndEncData(LarkApiContext* ctx, unsigned int Option
  * Decrypts and verifies the form that LARK_CMS_PKCS7 names, and gives the first signer's certificate. That is NOT
  * validated: pass it to LARK_CERT_Verify. LARK_ERR_NO_SIGNER_CERT; LARK_ERR_BAD_SIGNED_ENVELOPED in the PKCS#7 form;
  * in the other, LARK_ERR_BAD_SIGNED_DATA and the statuses of LARK_CMS_ProcessEnvelopedData. A refused key block gives
- * a decoy key in both, as there. Each signer hashes the whole content: together they may hash sixteen times the
+ * a decoy key in both, as there. A message of more than LARK_CMS_OTHER_CERTS SignerInfos is refused as bad before any
+ * signature is checked. Each signer hashes the whole content: together they may hash sixteen times the
  * message and 16 MiB besides, or the message is refused as bad.
  */
 LARK_EXPORT int LARK_CMS_ProcessSignedAndEnvData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* MyCert,

@@ -56,7 +56,11 @@ LARK_EXPORT int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pTo
                                       char* pszHashAlg, char* pszHashValue, char* pszSerialNum, char* pszGenTime,
                                       char* pszNonce, LarkBinStr* pTSACert);
 
-/** The same with the numbers as bytes, and the time in seconds since 1970 and microseconds. */
+/**
+ * The same with the numbers as bytes, and the time in seconds since 1970 and microseconds. A time that an int cannot
+ * hold (after 2038-01-19 03:14:07 UTC, or before 1901-12-13 20:45:52 UTC) gives LARK_ERR_TSP_BAD_TOKEN, with nothing
+ * written: LARK_TSP_GetTokenInfo gives its text.
+ */
 LARK_EXPORT int LARK_TSP_GetTokenInfo2(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy,
                                        char* pszHashAlg, LarkBinStr* pHashValue, LarkBinStr* pSerialNum, int* pGenTime,
                                        int* pGenTimeMicro, LarkBinStr* pNonce, LarkBinStr* pTSACert);

@@ -6,7 +6,8 @@
 
 /**
  * Appends an object to the set in pObjs, which may be empty at first. A set is how several certificates or keys travel
- * in one string: a SEQUENCE OF OCTET STRING. LARK_ERR_BAD_OBJECT_SET.
+ * in one string: a SEQUENCE OF OCTET STRING, and nothing after it. Anything else, a SEQUENCE of other elements among
+ * them, is LARK_ERR_BAD_OBJECT_SET here and in the two getters, with nothing written.
  */
 LARK_EXPORT int LARK_UTIL_AddObject(LarkApiContext* ctx, const LarkBinStr* Object, LarkBinStr* pObjs);
 

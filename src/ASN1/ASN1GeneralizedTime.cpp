@@ -45,6 +45,7 @@ int ASN1GeneralizedTime::checkGMTTime(ByteView text, Before1970 rule) {
                       " references a date before midnight, January 1, 1970, or if the calendar time cannot be "
                       "represented.");
     }
+    m_date = time;
     m_GMTTime = std::max(time, kBefore1970);
     m_nFraction = microseconds;
     return 0;
@@ -55,6 +56,9 @@ int ASN1GeneralizedTime::decode(ByteView der, Copy copy) {
     if (getValue().text().starts_with('0')) {
         m_GMTTime = kBefore1970;
         m_nFraction = 0;
+        // A year before 1000 is still a date, which a copy reads without a frame here; the placeholder is none.
+        ASN1GeneralizedTime reader(Before1970::Accept);
+        m_date = reader.checkGMTTime(getValue(), Before1970::Accept) == 0 ? reader.m_date : std::nullopt;
         return 0;
     }
     return checkGMTTime(getValue(), m_rule) != 0 ? refuseDecoded("checkGMTTime", copy) : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ASN1/ASN1Object.h"
 #include "Platform/Calendar.h"
 
@@ -12,6 +14,10 @@ class ASN1Time : public ASN1Object {
 public:
     /// The time value of every date before 1970.
     static constexpr i64 kBefore1970 = -1;
+
+    /// The date of the last text that passed its check, as it is, before 1970 as after (kBefore1970 aside): what a
+    /// text that prints the date shows. None for a text that is no date, such as a placeholder.
+    std::optional<i64> m_date;
 
 protected:
     using ASN1Object::ASN1Object;

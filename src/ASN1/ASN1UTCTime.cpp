@@ -36,7 +36,8 @@ int ASN1UTCTime::checkUTCTime(ByteView text) {
     if (const int step = checkToMinute(fields, text, 2)) return step;
     if (const int step = readEnding(text, fields)) return step;
     if (fields.year < 0) return refuse(13, "length", text, kFormatError);
-    m_UTCTime = std::max(timeFromCivil(fields), kBefore1970);
+    m_date = timeFromCivil(fields);
+    m_UTCTime = std::max(*m_date, kBefore1970);
     return 0;
 }
 

@@ -19,10 +19,18 @@ const ByteString& RPlainText::get(int index) {
     return m_bsEncoded;
 }
 
+// Every component is read here, so that a list of anything else is no list at all, rather than one whose items fail.
 int RPlainText::decode(ByteView der, Copy copy) {
     if (m_SEQ.fromASN1Object(der, copy) != 0) {
         m_SEQ.clear();
         return fail(1, "m_SEQ", m_SEQ);
+    }
+    for (int i = 0; i < m_SEQ.count(); ++i) {
+        ASN1OctetString octets;
+        if (const int code = decodeMember(octets, "asnOctetStr", m_SEQ[i], Copy::No, 2)) {
+            m_SEQ.clear();
+            return code;
+        }
     }
     copyTagging(m_SEQ);
     return 0;

@@ -5,7 +5,7 @@
 
 namespace Halyard {
 
-/// PlainText ::= SEQUENCE OF OCTET STRING
+/// PlainText ::= SEQUENCE OF OCTET STRING. A SEQUENCE of anything else does not decode.
 class RPlainText : public SETCodeBase {
 public:
     RPlainText() : SETCodeBase("RPlainText") {}

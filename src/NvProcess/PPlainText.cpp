@@ -12,8 +12,10 @@ const ByteString& PPlainText::get(int index) {
 
 int PPlainText::fromASN1Object(ByteView der) {
     enter();
-    if (list().fromASN1Object(der) != 0) return fail(2, "m_pText", list());
-    return 0;
+    if (list().fromWholeASN1Object(der) == 0) return 0;
+    fail(2, "m_pText", list());
+    m_pText.reset();
+    return 2;
 }
 
 }  // namespace Halyard

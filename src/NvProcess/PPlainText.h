@@ -19,7 +19,7 @@ public:
     int getCount() const { return m_pText ? m_pText->m_SEQ.count() : 0; }
 
     const ByteString& toASN1Object() { return list().toASN1Object(); }
-    /// Replaces the items; 2 when `der` is no SEQUENCE.
+    /// Replaces the items; 2, with no list left, when `der` is not one SEQUENCE OF OCTET STRING and nothing after it.
     int fromASN1Object(ByteView der);
 
 private:

@@ -30,12 +30,25 @@ std::string boundary(const char* word, std::string_view label) {
     return std::string(kDashes).append(word).append(" ").append(label).append(kDashes);
 }
 
+/// Drops the line breaks and the blanks: spaces wherever they stand, as the lax reading of RFC 7468, 3 has it, and
+/// tabs where they end a line (`*WSP eol`). A tab before more text on its line is kept, and refused as no digit.
 int decodeLines(ByteView lines, ByteString& der) {
     ByteString digits = ByteString::forOverwrite(lines.size());
     u8* const kept = digits.data();
     i64 count = 0;
-    for (const u8 c : lines) {
-        if (c != '\r' && c != '\n' && c != ' ') kept[count++] = c;
+    const auto isBlank = [](u8 c) { return c == ' ' || c == '\t'; };
+    for (size_t i = 0; i < lines.size();) {
+        if (!isBlank(lines[i])) {
+            if (lines[i] != '\r' && lines[i] != '\n') kept[count++] = lines[i];
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < lines.size() && isBlank(lines[end])) ++end;
+        const bool endsLine = end == lines.size() || lines[end] == '\r' || lines[end] == '\n';
+        for (; i < end; ++i) {
+            if (lines[i] == '\t' && !endsLine) kept[count++] = lines[i];
+        }
     }
     digits.setLength(count);
     return base64Decode(digits, der) == 0 ? 0 : 2;

@@ -48,7 +48,17 @@ TEST_F(ObjectSet, TheEmptySetCountsNothingAndHandsOutNothing) {
 }
 
 TEST_F(ObjectSet, RefusesWhatIsNoSetAndLeavesTheCallersSetAlone) {
-    const ByteString notSets[] = {hex("0401 61"), hex("30"), hex("3004 0401 61"), noise(16)};
+    // A set is one SEQUENCE OF OCTET STRING, read to its end: not two sets, one with an octet after it, or a list of
+    // anything else, in part or whole.
+    const ByteString notSets[] = {hex("0401 61"),
+                                  hex("30"),
+                                  hex("3004 0401 61"),
+                                  noise(16),
+                                  hex("3003 040161 3003 040162"),
+                                  hex("3003 040161 00"),
+                                  hex("3003 020105"),
+                                  hex("3006 0401 61 020105"),
+                                  hex("3005 3003 040161")};
     for (const ByteString& bad : notSets) {
         ASSERT_EQ(LARK_BINSTR_SetData(bad.data(), static_cast<int>(bad.length()), set), LARK_OK);
         EXPECT_EQ(add("x"), LARK_ERR_BAD_OBJECT_SET) << bad.toHex().c_str();
@@ -59,9 +69,6 @@ TEST_F(ObjectSet, RefusesWhatIsNoSetAndLeavesTheCallersSetAlone) {
         EXPECT_EQ(get(bad, 0), LARK_ERR_BAD_OBJECT_SET) << bad.toHex().c_str();
         EXPECT_EQ(handle.error(), "[LARK_UTIL_GetObject] 잘못된 객체 집합 형식입니다.");
     }
-    // An item that is no OCTET STRING was not put there by LARK_UTIL_AddObject.
-    EXPECT_EQ(get(hex("3006 0401 61 020105"), 0), LARK_OK);
-    EXPECT_EQ(get(hex("3006 0401 61 020105"), 1), LARK_ERR_BAD_OBJECT_SET);
 }
 
 TEST_F(ObjectSet, ArgumentsAreCheckedInOrder) {

@@ -18,12 +18,14 @@ TEST(PPlainText, TravelsAsASequenceOfOctetStrings) {
     list.add("");
     EXPECT_EQ(list.toASN1Object(), hex("30 09 04 01 01 04 02 34 32 04 00"));
 
-    ASSERT_EQ(list.fromASN1Object(hex("30 80 04 01 41 02 01 05 00 00")), 0);
+    ASSERT_EQ(list.fromASN1Object(hex("30 80 04 01 41 04 01 42 00 00")), 0);
     EXPECT_EQ(list.getCount(), 2);
     EXPECT_EQ(list.get(0), "A");
-    EXPECT_TRUE(list.get(1).empty());
-    EXPECT_EQ(list.status(), 2);
-    EXPECT_NE(list.errorText().find("PPlainText::get-m_pText(2),[RPlainText.cpp:"), -1);
+    // A component that is no OCTET STRING makes no list, nor does anything after the list.
+    EXPECT_EQ(list.fromASN1Object(hex("30 80 04 01 41 02 01 05 00 00")), 2);
+    EXPECT_NE(list.errorText().find("PPlainText::fromASN1Object-m_pText(2),"), -1);
+    EXPECT_EQ(list.getCount(), 0);
+    EXPECT_EQ(list.fromASN1Object(hex("30 03 04 01 41 00")), 2);
     EXPECT_EQ(list.fromASN1Object(hex("31 00")), 2);
 }
 

@@ -53,6 +53,11 @@ TEST(Pem, DecodesByLabelOrWithout) {
         {"-----BEGIN X509 CRL-----Zm9v-----END X509 CRL-----", 3, 0},
         {"Zm\r\n9v\r\n", 3, 0},
         {"-----BEGIN PKCS7-----\tZm9v-----END PKCS7-----", 2, 2},
+        // Blanks, a tab among them, may end any line (RFC 7468, 3: *WSP eol).
+        {"-----BEGIN PKCS7----- \t\r\nZm9v\t\r\n-----END PKCS7-----\t", 0, 0},
+        {"-----BEGIN PKCS7-----\t\nZm\t \n9v\n-----END PKCS7-----", 0, 0},
+        {"Zm9v\t", 3, 0},
+        {"-----BEGIN PKCS7-----\nZm\t9v\n-----END PKCS7-----", 2, 2},
         {"-----BEGIN PKCS7-----Zm9v", 4, 4},
         {"-----BEGIN PKCS7", 3, 3},
     };

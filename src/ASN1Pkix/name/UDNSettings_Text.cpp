@@ -128,7 +128,7 @@ int UDNSettings::Str2RDN(ByteView dnText, RRDNSequence& name) {
 
 int UDNSettings::CompareByName(ByteView dnText1, ByteView dnText2) {
     if (dnText1.empty() || dnText2.empty()) return 1;
-    if (dnText1 == dnText2) return 0;
+    // Both are read first: two equal texts that cannot be taken apart name nothing, and so not the same name.
     SortedComponents first;
     SortedComponents second;
     if (const int result = readComponents(dnText1.text(), 3, first)) return result;

@@ -16,11 +16,11 @@ int RTime::decode(ByteView der, Copy copy) {
     if (der.front() == ber::identifier(Tag::UtcTime)) {
         ASN1UTCTime time;
         if (const int step = decodeMember(time, "asnUtcTime", der, copy, 2)) return step;
-        receive(kUtcTime, time.m_UTCTime, time.getValue());
+        receive(kUtcTime, time.m_UTCTime, time.getValue(), time.m_date);
     } else if (der.front() == ber::identifier(Tag::GeneralizedTime)) {
         ASN1GeneralizedTime time(ASN1GeneralizedTime::Before1970::Accept);
         if (const int step = decodeMember(time, "asnGeneralTime", der, copy, 3)) return step;
-        receive(kGeneralTime, time.m_GMTTime, time.getValue());
+        receive(kGeneralTime, time.m_GMTTime, time.getValue(), time.m_date);
     } else {
         return failUnknownChoice(4);
     }
@@ -34,9 +34,10 @@ int RTime::encode(DerBuilder& der) {
     return 0;
 }
 
-void RTime::receive(unsigned alternative, i64 time, ByteView text) {
+void RTime::receive(unsigned alternative, i64 time, ByteView text, std::optional<i64> date) {
     m_ucBitMask = m_received.alternative = alternative;
     m_time = m_received.time = time;
+    m_date = date;
     m_received.text = text;
     m_timeText = time < 0 ? text : ByteView();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ASN1Pkix/SETCodeBase.h"
 
 namespace Halyard {
@@ -19,12 +21,18 @@ public:
 
     void setTime(i64 time, unsigned alternative = kUtcTime) {
         m_time = time;
+        m_date = time >= 0 ? std::optional<i64>(time) : std::nullopt;
         m_ucBitMask = alternative;
     }
 
     /// Seconds since 1970, UTC. Negative for an earlier time, which m_timeText then spells out.
     i64 m_time = 0;
     ByteString m_timeText;
+    /// The date as received, before 1970 as after, for a text that prints it; none for one that is no date.
+    std::optional<i64> m_date;
+
+    /// The time as a text that prints dates shows it: the date received, else m_time.
+    i64 printedTime() const { return m_date.value_or(m_time); }
 
 private:
     struct Received {
@@ -36,7 +44,7 @@ private:
     int decode(ByteView der, Copy copy) override;
     int encode(DerBuilder& der) override;
 
-    void receive(unsigned alternative, i64 time, ByteView text);
+    void receive(unsigned alternative, i64 time, ByteView text, std::optional<i64> date);
     bool isAsReceived() const;
     int encodeAlternative(DerBuilder& der);
 

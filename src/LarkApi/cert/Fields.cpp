@@ -146,7 +146,7 @@ int LARK_CERT_GetUID(LarkApiContext* ctx, int size, char* pszUID) {
 
 int LARK_CERT_GetValidity(LarkApiContext* ctx, char* pszNotBefore, char* pszNotAfter) {
     return runGetter(ctx, __func__, [&](ApiCall& call, PCertUtil& cert) {
-        if (!writeTime(pszNotBefore, cert.notBefore()) || !writeTime(pszNotAfter, cert.notAfter())) {
+        if (!writeTime(pszNotBefore, cert.printedNotBefore()) || !writeTime(pszNotAfter, cert.printedNotAfter())) {
             return call.fail(LARK_ERR_BUFFER_TOO_SMALL);
         }
         call.info().print("(OUT) Validity = %s ~ %s", pszNotBefore, pszNotAfter);
@@ -173,6 +173,11 @@ int LARK_CERT_GetPubKey(LarkApiContext* ctx, int size, char* pszAlgorithm, char*
         if (const int status = checkRead(call, cert)) return status;
         const ByteView key = cert.getSubjectPublicKeyAlgorithm();
         if (const int status = checkRead(call, cert)) return status;
+        // The buffer of a fixed size takes the whole text, or nothing is written.
+        if (algorithm.size() >= LARK_CERT_ALGORITHM_SIZE) {
+            return call.fail(LARK_ERR_BAD_CERT, formatText("공개키 알고리즘(%s)이 %d 바이트를 넘습니다.",
+                                                           algorithm.c_str(), LARK_CERT_ALGORITHM_SIZE - 1));
+        }
 
         if (const int status = call.deliverText(toHex(key), size, pszPubKey, "pszPubKey")) return status;
         fillText(pszAlgorithm, LARK_CERT_ALGORITHM_SIZE, algorithm);

@@ -54,10 +54,10 @@ private:
         ByteString algorithm;
         m_cert.getCertSignatureAlgorithmValue(algorithm);
         addRead("[서명 알고리즘]", algorithm);
-        addRead("[발급자]", m_cert.getIssuerDN());
-        add("[유효기간 (시작)]", localTimeText(m_cert.notBefore(), kTimePattern));
-        add("[유효기간 (끝)]", localTimeText(m_cert.notAfter(), kTimePattern));
-        addRead("[주체]", m_cert.getSubjectDN());
+        addRead("[발급자]", printableValue(m_cert.getIssuerDN()));
+        add("[유효기간 (시작)]", localTimeText(m_cert.printedNotBefore(), kTimePattern));
+        add("[유효기간 (끝)]", localTimeText(m_cert.printedNotAfter(), kTimePattern));
+        addRead("[주체]", printableValue(m_cert.getSubjectDN()));
     }
 
     void addPublicKey() {

@@ -16,6 +16,8 @@ using namespace Halyard;
 namespace {
 
 constexpr char kGetterName[] = "LARK_CMS_GetSignerCert";
+// The signers' indexes end where the other certificates' begin.
+static_assert(PSignedDataProcess::kMaxSigners == LARK_CMS_OTHER_CERTS);
 
 int keepSigners(ApiCall& call, PSignedDataProcess& message) {
     auto records = std::make_unique<SignerRecords>();
@@ -85,6 +87,8 @@ int processSignedDataAs(LarkApiContext* ctx, const char* name, unsigned int Opti
         call.info().print("(IN) Option = %x", Option);
         call.info().dump("(IN) SignedData", view(SignedData));
         logMessageHeading(call, " +- SignedData 검증 ");
+        // The signers of a message that is refused are nobody's: not even the last message's stay.
+        call.ctx.pSignerInfos.reset();
 
         PSignedDataProcess message;
         const bool detached = (Option & LARK_CMS_DETACHED) != 0;

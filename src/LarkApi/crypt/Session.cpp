@@ -81,6 +81,11 @@ int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, cons
         call.info().dump("(IN) IV", view(pIV));
         int algorithm = 0;
         if (const int status = checkKeyStateAndIV(call, symAlg, algorithm, view(pKey), view(pIV))) return status;
+        // A chain state restores where the session's own cipher stands: it never changes the cipher of a key that
+        // was set for another, which would then run under part of that key.
+        if (hasSession(*ctx) && algorithm != ctx->nSessionAlg) {
+            return call.fail(LARK_ERR_BAD_KEY_LENGTH, "세션 키의 알고리즘과 다른 알고리즘의 ChangedKey입니다.");
+        }
 
         ctx->nSessionAlg = algorithm;
         ctx->nSessionMode = mode::kCbc;

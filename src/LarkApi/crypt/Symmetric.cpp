@@ -2,6 +2,7 @@
 
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/Session.h"
+#include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "lark/crypt.h"
 
@@ -21,6 +22,15 @@ struct Direction {
 constexpr Direction kEncrypt = {&NvEncrypt::EncryptData, &NvEncrypt::EncryptData_NoGenKey, LARK_ERR_ENCRYPT};
 constexpr Direction kDecrypt = {&NvEncrypt::DecryptData, &NvEncrypt::DecryptData_NoGenKey, LARK_ERR_DECRYPT};
 
+/// A cipher takes a key of its own length, and never runs under the first octets of a longer one: that would be
+/// another cipher's key. RC2 alone is named by an effective key length shorter than its key (RFC 2268, 2).
+bool keyFits(int algorithm, ByteView key) {
+    const size_t length = NvEncrypt::keyLength(algorithm);
+    const bool isRc2 = algorithm == alg::kRc2_40 || algorithm == alg::kRc2_64 || algorithm == alg::kRc2_128 ||
+                       algorithm == alg::kRc2_256;
+    return key.size() == length || (isRc2 && key.size() > length);
+}
+
 bool isChained(const LarkApiContext& ctx) {
     return (ctx.ucOption & option::kChangeIv) != 0;
 }
@@ -30,6 +40,10 @@ int runSessionCipher(ApiCall& call, const Direction& way, ByteView input, ByteSt
     const CipherCodes codes{ctx.nSessionAlg, ctx.nSessionMode, paddingOf(ctx)};
     NvEncrypt cipher;
     int result = 0;
+    const bool keysTheCipher = !isChained(ctx) || ctx.pChangedKey.empty();
+    if (keysTheCipher && !keyFits(codes.algorithm, ctx.pSessionKey)) {
+        return call.fail(LARK_ERR_BAD_KEY_LENGTH, "세션 키의 길이가 세션 알고리즘의 키 길이와 다릅니다.");
+    }
     if (isChained(ctx)) {
         if (ctx.pChangedKey.empty()) {
             call.info().print("GenerateKey");

@@ -41,16 +41,16 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
     const int count = static_cast<int>(entries.size());
     std::string report;
     for (int index = 0; index < count; ++index) {
-        call.exam().print("     +- 획득 위치 : %s", points.m_bsURL[index].c_str());
+        call.exam().print("     +- 획득 위치 : %s", entries[index].c_str());
         const int server = isDirectoryName(entries[index].text()) && index + 1 < count ? index + 1 : index;
         DirectoryUrl url;
         if (splitDirectoryURL(attempt, entries[server].text(), url) != LARK_OK) {
             report += formatText("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n", server,
-                                 escapeControls(points.m_bsURL[server].text()).c_str(), call.ctx.pszLastMsg.c_str());
+                                 escapeControls(entries[server].text()).c_str(), call.ctx.pszLastMsg.c_str());
             continue;
         }
         if (server != index) {
-            url.path = points.m_bsURL[index].text();
+            url.path = entries[index].text();
             const ByteString& name = points.directoryNames()[index];
             if (url.scheme == DirectoryUrl::Scheme::Ldap && !name.empty() && !ldapDnOf(name, url.baseDn)) {
                 report += formatText("%d 번째 배포 지점 - 디렉토리 이름 처리 실패\r\n", index);

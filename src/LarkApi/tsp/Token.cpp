@@ -157,6 +157,11 @@ int LARK_TSP_GetTokenInfo2(LarkApiContext* ctx, const LarkBinStr* pToken, int nA
                                                        {pGenTimeMicro, "pGenTimeMicro"}, {pNonce, "pNonce"}};
         TokenFields fields;
         if (const int status = readToken(call, pToken, nAllocLen, outputs, fields)) return status;
+        // A time that an int cannot hold (after 2038-01-19 03:14:07 UTC, or before 1901) is not handed out as another.
+        if (!std::in_range<int>(fields.seconds)) {
+            return call.fail(LARK_ERR_TSP_BAD_TOKEN,
+                             formatText("The genTime (%s) does not fit pGenTime.", fields.timeText().c_str()));
+        }
         if (const int status =
                 deliverTexts(call, nAllocLen, {{pszPolicy, fields.policy}, {pszHashAlg, fields.hashName}}))
             return status;

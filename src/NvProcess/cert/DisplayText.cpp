@@ -4,9 +4,13 @@
 
 namespace Halyard {
 
-ByteString withoutNul(ByteView text) {
+ByteString printableValue(ByteView text) {
+    constexpr u8 kFirstPrintable = 0x20;
+    constexpr u8 kDelete = 0x7F;
     ByteString shown(text);
-    std::replace(shown.data(), shown.data() + shown.size(), u8{0}, u8{'?'});
+    std::replace_if(
+        shown.data(), shown.data() + shown.size(), [](u8 c) { return c < kFirstPrintable || c == kDelete || c == '|'; },
+        u8{'?'});
     return shown;
 }
 

@@ -27,8 +27,11 @@ private:
     bool m_hasEntry = false;
 };
 
-/// `text` with '?' for each NUL, which would hide the rest from a caller who reads a C text.
-ByteString withoutNul(ByteView text);
+/// One value as a multi-line text shows it: '?' for each NUL, which would hide the rest from a caller who reads a C
+/// text, for CR, LF and every other control character, which would start a line of its own, and for '|', which parts
+/// the items of a list. A value is never more than one line, nor more than one item. CP949 puts none of these
+/// octets inside a character.
+ByteString printableValue(ByteView text);
 
 /// The names of the bits that are set, joined by ", ". Bit 0 is the top bit of the first octet.
 ByteString namesOfBits(ByteView bits, std::span<const char* const> names);

@@ -94,8 +94,9 @@ int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& tex
     PGeneralNameUtil reader;
     const auto keepLocation = [&](GeneralNameText& name) {
         if (m_bsURL.size() == kMaxLocations) return;
-        const bool isUri = name.choice == RGeneralName::kUniformResourceIdentifier;
-        m_addresses.push_back(isUri ? std::move(name.address) : name.value);
+        const bool hasAddress =
+            name.choice == RGeneralName::kUniformResourceIdentifier || name.choice == RGeneralName::kDirectoryName;
+        m_addresses.push_back(hasAddress ? std::move(name.address) : name.value);
         m_bsURL.push_back(std::move(name.value));
         m_directoryNames.push_back(std::move(name.directoryName));
         m_reasons.push_back(m_pointReasons);
@@ -122,7 +123,7 @@ int PCRLDistPointsUtil::addCrlIssuer(const RGeneralNames& names, DisplayText& te
     PGeneralNameUtil reader;
     const auto keepDirectoryName = [&](GeneralNameText& name) {
         if (name.choice != RGeneralName::kDirectoryName) return;
-        m_bsCRLIssuer = std::move(name.value);
+        m_bsCRLIssuer = std::move(name.address);  // as written: it is looked up, not shown
         m_crlIssuerName = std::move(name.directoryName);
         m_hasCrlIssuer = true;
     };

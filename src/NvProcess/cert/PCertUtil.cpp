@@ -112,8 +112,10 @@ const ByteString& PCertUtil::getSubjectPublicKeyInfo() {
 
 const ByteString& PCertUtil::getSubjectPublicKeyAlgorithm(ByteString* oid, ByteString* parameters) {
     if (!enterTbs()) return m_bsResult;
+    // An identifier that cannot be written out names no algorithm: it fails, as that of the signature does.
+    const ByteString id = oidOf(tbs().m_subjectPublicKeyInfo.m_algorithm, "pAlgorithmId");
+    if (status() != 0) return m_bsResult;
     RAlgorithmIdentifier& algorithm = tbs().m_subjectPublicKeyInfo.m_algorithm;
-    const ByteString& id = algorithm.getAlgorithm();
     if (oid) *oid = id;
     if (parameters) *parameters = algorithm.getParameters();
     return m_bsResult = nameOf(id, kKeyAlgorithms, ByteString::concat({id, " : UnKnown Subject Algorithm"}));

@@ -43,6 +43,9 @@ public:
     const RRDNSequence& subject() const { return tbs().m_subject; }
     i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
     i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
+    /// The same as a text shows them: the dates as written, before 1970 and after 2038 too.
+    i64 printedNotBefore() const { return tbs().m_validity.m_notBefore.printedTime(); }
+    i64 printedNotAfter() const { return tbs().m_validity.m_notAfter.printedTime(); }
     /// All of them, known or not, in the certificate's order.
     const std::vector<Extension>& extensions() const { return m_extensions; }
     /// The last extension with this identifier, or null.

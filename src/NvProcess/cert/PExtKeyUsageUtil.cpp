@@ -48,4 +48,17 @@ int PExtKeyUsageUtil::checkExtKeyUsage(ByteView extnValue, ByteView purposeOid, 
     return 0;
 }
 
+int PExtKeyUsageUtil::checkSoleExtKeyUsage(ByteView extnValue, ByteView purposeOid, bool& sole) {
+    enter();
+    RExtKeyUsageSyntax purposes;
+    if (purposes.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "extKeyUsage", purposes);
+
+    sole = purposes.count() == 1;
+    if (!sole) return 0;
+    const ByteString& purpose = purposes.getOid(0);
+    if (purposes.status() != 0) return fail(2, "extKeyUsage", purposes);
+    sole = purpose == purposeOid;
+    return 0;
+}
+
 }  // namespace Halyard

@@ -13,6 +13,8 @@ public:
     int parseExtKeyUsage(ByteView extnValue, ByteString& text);
     /// Whether this very purpose is listed: anyExtendedKeyUsage does not stand for it.
     int checkExtKeyUsage(ByteView extnValue, ByteView purposeOid, bool& found);
+    /// Whether this purpose is the only one listed, as a key reserved for it has (RFC 3161, 2.3).
+    int checkSoleExtKeyUsage(ByteView extnValue, ByteView purposeOid, bool& sole);
 };
 
 }  // namespace Halyard

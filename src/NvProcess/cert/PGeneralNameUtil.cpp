@@ -61,16 +61,18 @@ ByteString asSequence(ByteView element) {
 GeneralNameText GeneralNameText::of(RGeneralName& name) {
     const unsigned choice = name.m_ucBitMask;
     switch (choice) {
-        case RGeneralName::kRfc822Name: return {choice, "RFC822 Name=", withoutNul(name.getRFC822Name())};
-        case RGeneralName::kDnsName: return {choice, "DNS Name=", withoutNul(name.getDNSName())};
+        case RGeneralName::kRfc822Name: return {choice, "RFC822 Name=", printableValue(name.getRFC822Name())};
+        case RGeneralName::kDnsName: return {choice, "DNS Name=", printableValue(name.getDNSName())};
         case RGeneralName::kDirectoryName: {
-            GeneralNameText text{choice, "디렉토리 주소:\r\n\t", name.getDNformDirectoryName()};
+            const ByteString& dn = name.getDNformDirectoryName();
+            GeneralNameText text{
+                .choice = choice, .label = "디렉토리 주소:\r\n\t", .value = printableValue(dn), .address = dn};
             text.directoryName = ASN1Object::contentOf(name.m_alternative);  // [4] EXPLICIT Name
             return text;
         }
         case RGeneralName::kUniformResourceIdentifier: {
             const ByteString& uri = name.getUniformResourceIdentifier();
-            return {.choice = choice, .label = "URL=", .value = withoutNul(uri), .address = uri};
+            return {.choice = choice, .label = "URL=", .value = printableValue(uri), .address = uri};
         }
         case RGeneralName::kIpAddress: return {choice, "IP Address=", addressText(name.getIPAddress())};
         case RGeneralName::kRegisteredId: return {choice, "Registered ID=", name.getRegisteredID()};
@@ -110,7 +112,7 @@ int PGeneralNameUtil::parseOtherName(ByteView der, ByteString& text) {
 int PGeneralNameUtil::describeIdentity(ByteView realName, ByteView vidDer, ByteString& text) {
     DisplayText lines;
     lines.addEntry({"     identifyData:"});
-    lines.addEntry({"          실명=", withoutNul(realName)});
+    lines.addEntry({"          실명=", printableValue(realName)});
     if (!vidDer.empty()) {
         RVID vid;
         if (vid.fromASN1Object(vidDer, Copy::No) != 0) return fail(3, "vid", vid);

@@ -20,7 +20,8 @@ struct GeneralNameText {
     ByteString value;  ///< CP949 without a NUL; for an otherName the whole element
     /// For a directory name, the DER of the Name, which the text cannot always be read back into.
     ByteString directoryName = {};
-    /// For a URI, as it is written, NULs included: an address that has one is refused where `value` would pass.
+    /// For a URI or a directory name, as it is written, NULs and controls included: an address that has one is refused
+    /// where `value`, which shows them as '?', would pass.
     ByteString address = {};
 };
 

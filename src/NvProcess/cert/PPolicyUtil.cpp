@@ -40,7 +40,7 @@ int PPolicyUtil::parseCertificatePolicies(ByteView extnValue, char separator, By
     for (int i = 0; i < policies.count(); ++i) {
         if (makePolicyInformationMessage(policies[i], i + 1, separator, lines) != 0) return fail(4, "this", *this);
     }
-    text = withoutNul(lines.take());
+    text = lines.take();
     return 0;
 }
 
@@ -78,7 +78,7 @@ int PPolicyUtil::makePolicyQualifierInfoMessage(ByteView der, Position position,
 int PPolicyUtil::addCps(ByteView der, DisplayText& text) {
     ASN1IA5String uri;
     if (uri.fromASN1Object(der, Copy::No) != 0) return fail(3, "asnCPS", uri);
-    text.add({kQualifierHeading, "\t\t\t", uri.getValue(), kLineEnd});
+    text.add({kQualifierHeading, "\t\t\t", printableValue(uri.getValue()), kLineEnd});
     return 0;
 }
 
@@ -117,7 +117,7 @@ int PPolicyUtil::addDisplayText(const char* label, const RDisplayText& value, Di
         }
         content = UUnicode::Unicode2KSC(content);
     }
-    text.add({label, content, kLineEnd});
+    text.add({label, printableValue(content), kLineEnd});
     return 0;
 }
 

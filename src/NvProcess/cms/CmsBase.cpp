@@ -45,6 +45,10 @@ bool CmsBase::encodeMessage(const MessageKind& kind, ASN1Value& message, bool wr
     return true;
 }
 
+std::string CmsBase::tooManySignersText(int count) {
+    return formatText("The message has %d SignerInfos: at most %d are taken.", count, kMaxSigners);
+}
+
 int CmsBase::versionOf(const ASN1Integer& version) {
     return version.getVersion();
 }

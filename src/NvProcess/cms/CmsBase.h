@@ -28,8 +28,17 @@ inline constexpr MessageKind kEncryptedDataKind{oid::kEncryptedData, "encryptedD
 /// The steps that the builders and readers of CMS messages share. Each reports under the method that called it, at the
 /// sites which that method names.
 class CmsBase : public ProcessBase {
+public:
+    /// The most SignerInfos that a signed message may hold. The exports count the signers and then, from this number
+    /// on, the message's other certificates in one range of indexes: a signer past it would read as a certificate that
+    /// signed nothing. A message of more is refused before any signature is checked.
+    static constexpr int kMaxSigners = 256;
+
 protected:
     using ProcessBase::ProcessBase;
+
+    /// Why a message of `count` SignerInfos is refused.
+    static std::string tooManySignersText(int count);
 
     /// Finds the bare message in `der`. Fails at four sites in a row: no SEQUENCE, no ContentInfo, no readable content
     /// type, another content type. The message was wrapped unless `bare` starts where `der` does.

@@ -166,6 +166,8 @@ int PSignedAndEnvelopedDataProcess::processExtendedCertificatesAndCertificates()
 
 int PSignedAndEnvelopedDataProcess::processSignerInfos() {
     enter();
+    const int count = m_pSignedAndEnvData->m_signerInfos.count();
+    if (count > kMaxSigners) return fail(1, "signerInfos", tooManySignersText(count));
     ContentHashing hashing(m_inputLength + m_bsContent.size());
     for (const ByteView der : m_pSignedAndEnvData->m_signerInfos) {
         RSignerInfo signer;
@@ -195,12 +197,18 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer, ContentHas
     if (findSignerCertificate(identifier, cert) != 0) return fail(13, "this", *this);
     if (!hashing.take(m_bsContent.size())) return fail(15, "m_bsContent", kTooMuchHashingText);
     PPublicKey key;
-    // A key that is not taken ends the message, so that one kept has been taken.
-    if (cert->publicKeyInfo.empty() && key.getPublicKeyInfoFromCert(cert->der, cert->publicKeyInfo) == 0 &&
-        key.checkKeyTaken(cert->publicKeyInfo) != 0) {
-        return fail(kUnsupportedKey, "pubKey", key);
+    // The key is decoded at the first signer under it and kept, as is its failure. A key that is not taken ends the
+    // message, so that one kept has been taken.
+    if (!cert->verificationKey && cert->keyFailure.empty()) {
+        ByteString publicKeyInfo;
+        if (key.getPublicKeyInfoFromCert(cert->der, publicKeyInfo) == 0 && key.checkKeyTaken(publicKeyInfo) != 0)
+            return fail(kUnsupportedKey, "pubKey", key);
+        if (!publicKeyInfo.empty() && key.decodeVerificationKey(publicKeyInfo, cert->verificationKey.emplace()) != 0)
+            cert->verificationKey.reset();
+        if (!cert->verificationKey) cert->keyFailure = key.errorText();
     }
-    const int verified = key.verifySignatureWithCert(cert->der, cert->publicKeyInfo, m_bsContent, signature, scheme);
+    if (!cert->verificationKey) return fail(14, "pubKey", cert->keyFailure);
+    const int verified = key.verifySignature(*cert->verificationKey, m_bsContent, signature, scheme);
     return verified == 0 ? 0 : fail(14, "pubKey", key);
 }
 

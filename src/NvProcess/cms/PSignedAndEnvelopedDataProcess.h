@@ -10,6 +10,7 @@
 #include "ASN1Pkix/cms/RSignedAndEnvelopedData.h"
 #include "NvProcess/cms/CmsDecryptor.h"
 #include "NvProcess/cms/ContentHashing.h"
+#include "NvProcess/keys/PPublicKey.h"
 
 namespace Halyard {
 
@@ -47,8 +48,10 @@ private:
     struct Certificate {
         ByteView der;
         RExtendedCertificateOrCertificate decoded;
-        /// Its key, taken out at the first signer under it: many may name one certificate of a large key.
-        ByteString publicKeyInfo;
+        /// Its key and parameters, decoded at the first signer under it and kept, or why they do not decode: many
+        /// signers may name one certificate of a large key.
+        std::optional<PPublicKey::VerificationKey> verificationKey;
+        ByteString keyFailure;
         bool isSigner = false;
     };
     struct OpeningSites {

@@ -253,7 +253,7 @@ int PSignedDataProcess::getSigningTime(int index, i64& time) {
         if (attribute.getAttrType() != oid::kSigningTime) continue;
         RTime value;
         if (value.fromASN1Object(attribute.getAttrValue(), Copy::No) != 0) return fail(3, "time", value);
-        time = value.m_time;
+        time = value.printedTime();
     }
     return 0;
 }

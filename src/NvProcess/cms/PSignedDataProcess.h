@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -11,10 +12,10 @@
 #include "NvProcess/cms/CmsBase.h"
 #include "NvProcess/cms/ContentHashing.h"
 #include "NvProcess/keys/KeyTypes.h"
+#include "NvProcess/keys/PPublicKey.h"
 
 namespace Halyard {
 
-class PPublicKey;
 class RAttribute;
 class RAttributes;
 class RSignerIdentifier;
@@ -32,6 +33,8 @@ public:
     static constexpr int kNoSigner = 27;
     /// The signers would hash the content, or what many of them hash again, beyond ContentHashing.
     static constexpr int kTooMuchHashing = 28;
+    /// More SignerInfos than kMaxSigners: none is verified.
+    static constexpr int kTooManySigners = 29;
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;
 
@@ -79,6 +82,10 @@ private:
         ByteString der;
         std::unique_ptr<RCertificate> record;  ///< decoded at the first need
         ByteString keyInfo;
+        /// The key and its parameters, decoded at the first signature under it and kept: read again for each signer,
+        /// a key of long (or indefinite-length) parameters would cost every signer its length.
+        std::optional<PPublicKey::VerificationKey> verificationKey;
+        ByteString keyFailure;  ///< why the key does not decode, once that has been tried
         bool isSigner = false;
         bool keyIsTaken = false;  ///< once a signer under it has found its key supported
     };
@@ -141,6 +148,7 @@ private:
     int verifySigner(int index, ContentHashing& hashing);
     int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
     static bool keyIsTaken(PPublicKey& key, Certificate& cert);
+    static ByteString signatureFailure(Certificate& cert, SignatureScheme scheme, RSignerInfo& signer, ByteView data);
     int signedOctets(ByteView& data);
     int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
                               ContentHashing& hashing);
@@ -166,6 +174,9 @@ private:
     SignerIndex m_signerIndex;
     KeyIndex m_keyIndex;
     std::map<int, ByteString> m_contentDigests;  ///< by hash
+    /// What the signers sign of the content (signedOctets), taken out once a message: 0 before that, else its result.
+    std::optional<int> m_signedOctetsResult;
+    ByteView m_signedOctets;
     /// The first wrong signature or digest. The others are still examined, so that callers can tell who signed.
     ByteString m_softFailure;
 };

@@ -27,13 +27,6 @@ const ByteString& signedAttributeOctets(RSignerInfo& signer) {
     return signer.m_signedAttrs.toASN1Object();
 }
 
-/// Checks a signer's signature under the key `publicKeyInfo`: over its signed attributes or, without any, over `data`.
-bool signatureHolds(PPublicKey& key, ByteView publicKeyInfo, SignatureScheme scheme, RSignerInfo& signer,
-                    ByteView data) {
-    if (signer.has(RSignerInfo::kHasSignedAttrs)) data = signedAttributeOctets(signer);
-    return key.verifySignature(publicKeyInfo, data, signer.m_signature.getValue(), scheme) == 0;
-}
-
 }  // namespace
 
 /// The codes for an attribute that does not decode, has no readable type, and has no value (0: none is needed).
@@ -61,7 +54,9 @@ int PSignedDataProcess::processSignerInfos() {
     enter();
     const int count = m_message.m_signerInfos.count();
     if (count == 0) return fail(kNoSigner, "signerInfo", "The Data does not Signed. (Ther signerInfo is empty)");
+    if (count > kMaxSigners) return fail(kTooManySigners, "signerInfo", tooManySignersText(count));
     m_contentDigests.clear();
+    m_signedOctetsResult.reset();
     // A signer with signed attributes hashes the content once for each digest algorithm, and then only its attributes.
     // A counter-signer's signature, and a certificate that signingCertificate names, take from the same allowance.
     ContentHashing hashing(m_encoding.size() + content().size());
@@ -85,9 +80,9 @@ int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
     if (!signer.has(RSignerInfo::kHasSignedAttrs) && !hashing.take(data.size())) {
         return fail(kTooMuchHashing, "signerInfo", kTooMuchHashingText);
     }
-    if (!signatureHolds(key, verifier.cert->publicKeyInfo(), verifier.scheme, signer, data)) {
+    if (const ByteString failure = signatureFailure(*verifier.cert, verifier.scheme, signer, data); !failure.empty()) {
         if (!m_softFailure.empty()) return 0;
-        failSoftly(key.errorText());
+        failSoftly(failure);
     }
     if (signer.has(RSignerInfo::kHasSignedAttrs)) {
         if (const int result = checkSignedAttributes(index, signer, verifier, data, hashing)) return result;
@@ -101,6 +96,23 @@ bool PSignedDataProcess::keyIsTaken(PPublicKey& key, Certificate& cert) {
     return cert.keyIsTaken;
 }
 
+/// Empty when the signature of `signer` holds under the certificate's key, over its signed attributes or, without
+/// any, over `data`; else why not.
+ByteString PSignedDataProcess::signatureFailure(Certificate& cert, SignatureScheme scheme, RSignerInfo& signer,
+                                                ByteView data) {
+    PPublicKey key;
+    if (!cert.verificationKey && cert.keyFailure.empty()) {
+        if (key.decodeVerificationKey(cert.publicKeyInfo(), cert.verificationKey.emplace()) != 0) {
+            cert.verificationKey.reset();
+            cert.keyFailure = key.errorText();
+        }
+    }
+    if (!cert.verificationKey) return cert.keyFailure;
+    if (signer.has(RSignerInfo::kHasSignedAttrs)) data = signedAttributeOctets(signer);
+    if (key.verifySignature(*cert.verificationKey, data, signer.m_signature.getValue(), scheme) == 0) return {};
+    return key.errorText();
+}
+
 int PSignedDataProcess::prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier) {
     if (const int result = haveValidSignerIdentifier(signer.m_sid, verifier.cert)) return fail(result, "this", *this);
     verifier.cert->isSigner = true;
@@ -108,13 +120,24 @@ int PSignedDataProcess::prepareVerifier(RSignerInfo& signer, int unknownHashCode
 }
 
 /// Of a PKCS#7 content that is not data, only the content octets are signed (RFC 2315, 9.3).
+/// The content is read once a message, for every signer signs the same octets.
 int PSignedDataProcess::signedOctets(ByteView& data) {
-    data = content();
-    if (!isPkcs7Form() || m_bsContentType == oid::kData) return 0;
-    ASN1Object inner;
-    if (inner.fromASN1Object(data, Copy::No) != 0) return fail(8, "asnObj", inner);
-    data = inner.getValue();
-    return 0;
+    if (!m_signedOctetsResult) {
+        m_signedOctets = content();
+        m_signedOctetsResult = 0;
+        if (isPkcs7Form() && m_bsContentType != oid::kData) {
+            ASN1Object inner;
+            if (inner.fromASN1Object(m_signedOctets, Copy::No) != 0) {
+                m_signedOctetsResult = fail(8, "asnObj", inner);
+            } else {
+                m_signedOctets = inner.getValue();
+            }
+        }
+    } else if (*m_signedOctetsResult != 0) {
+        return fail(8, "asnObj", "The content does not decode.");
+    }
+    data = m_signedOctets;
+    return *m_signedOctetsResult;
 }
 
 int PSignedDataProcess::checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
@@ -242,8 +265,9 @@ int PSignedDataProcess::processCounterSignature(const CounterSignature& counterS
     // Each counter-signer hashes the signature that it counter-signs, which many may share.
     const ByteString& counterSigned = *counterSignature.counterSigned;
     if (!hashing.take(counterSigned.size())) return fail(kTooMuchHashing, "counterSignature", kTooMuchHashingText);
-    if (!signatureHolds(key, verifier.cert->publicKeyInfo(), verifier.scheme, signer, counterSigned))
-        return fail(kBadSignature, "pulicKey", key);
+    if (const ByteString failure = signatureFailure(*verifier.cert, verifier.scheme, signer, counterSigned);
+        !failure.empty())
+        return fail(kBadSignature, "pulicKey", failure);
     if (signer.has(RSignerInfo::kHasSignedAttrs)) {
         if (const int result = checkCounterSignedDigest(signer.m_signedAttrs, verifier.scheme.hash, counterSigned))
             return result;

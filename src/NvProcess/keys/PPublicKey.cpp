@@ -106,24 +106,59 @@ int PPublicKey::checkKeyTaken(ByteView publicKeyInfo) {
     return text.empty() ? 0 : fail(kUntakenKey, "publicKey", text);
 }
 
+int PPublicKey::decodeVerificationKey(ByteView publicKeyInfo, VerificationKey& key) {
+    const MethodScope scope(*this);
+    return readVerificationKey(publicKeyInfo, key);
+}
+
 int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
+    VerificationKey key;
+    if (const int site = readVerificationKey(publicKeyInfo, key)) return site;
+    return checkSignature(key, data, signature, scheme);
+}
+
+int PPublicKey::verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme) {
+    const MethodScope scope(*this);
+    if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
+    return checkSignature(key, data, signature, scheme);
+}
+
+int PPublicKey::readVerificationKey(ByteView publicKeyInfo, VerificationKey& key) {
     RSubjectPublicKeyInfo info;
     KeyFields fields;
     if (const int site = readKey(publicKeyInfo, info, fields)) return site;
-    if (scheme.namedKey && !isSameKeyType(*scheme.namedKey, fields.algorithm)) {
+    VerificationKey decoded{.algorithm = ByteString(fields.algorithm)};
+    if (mapVerificationKey(fields, decoded) != 0) return fail(4, "this", *this);
+    key = std::move(decoded);
+    return 0;
+}
+
+int PPublicKey::mapVerificationKey(const KeyFields& fields, VerificationKey& key) {
+    const MethodScope scope(*this);
+    if (isKcdsaKey(fields.algorithm)) return decodeKcdsaKey(fields, key);
+    EngineKey rsa;
+    if (const int site = GetPublicKeyAlgorithm(fields, alg::kSha1, rsa)) return site;
+    key.rsaCode = rsa.code;
+    key.der = std::move(rsa.der);
+    return 0;
+}
+
+int PPublicKey::checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme) {
+    if (scheme.namedKey && !isSameKeyType(*scheme.namedKey, key.algorithm)) {
         return fail(5, "scheme",
-                    ByteString::concat({"The signature names a key of another type than ", fields.algorithm, "."}));
+                    ByteString::concat({"The signature names a key of another type than ", key.algorithm, "."}));
     }
 
     if (scheme.hash == 0) scheme.hash = alg::kSha1;
-    EngineKey key;
-    if (GetPublicKeyAlgorithm(fields, scheme.hash, key) != 0) return fail(4, "this", *this);
-    if (const int site = selectRsaSignature(scheme, key, 5)) return site;
+    EngineKey engine{.code = key.rsaCode};
+    if (key.rsaCode == 0 && selectKcdsaHash(key.kcdsaBits, scheme.hash, engine.code) != 0)
+        return fail(4, "this", *this);
+    if (const int site = selectRsaSignature(scheme, engine, 5)) return site;
 
     NvSign sign;
-    if (sign.VerifyData(key.code, key.der, signature, data) != 0) return fail(6, "sign.VerifyData", sign);
+    if (sign.VerifyData(engine.code, key.der, signature, data) != 0) return fail(6, "sign.VerifyData", sign);
     return 0;
 }
 
@@ -227,17 +262,27 @@ int PPublicKey::mapRsaKey(ByteView publicKey, EngineKey& key) {
 }
 
 int PPublicKey::mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key) {
+    VerificationKey decoded;
+    if (const int site = decodeKcdsaKey(fields, decoded)) return site;
+    if (const int site = selectKcdsaHash(decoded.kcdsaBits, hash, key.code)) return site;
+    key.der = std::move(decoded.der);
+    return 0;
+}
+
+int PPublicKey::decodeKcdsaKey(const KeyFields& fields, VerificationKey& key) {
     RDSAPublicKey kcdsa;
     if (const int site = readKcdsaDomain(fields.parameters, kcdsa)) return site;
-    const size_t bits = bitsOf(kcdsa.m_p);
+    key.kcdsaBits = bitsOf(kcdsa.m_p);
+    if (kcdsa.setKey(fields.key) != 0) return fail(11, "dsaPublicKey", kcdsa);
+    key.der = kcdsa.takeASN1Object();
+    return 0;
+}
+
+int PPublicKey::selectKcdsaHash(size_t bits, int hash, int& code) {
     if (hash != alg::kSha1 && hash != alg::kSha256) {
         return fail(9, "nHashAlgorithm", formatText("The %d with KCDSA %zu bits is not supported.", hash, bits));
     }
-    if (const int site = selectKcdsaSignature(hash, bits, key.code, hash == alg::kSha1 ? 5 : 6)) return site;
-    if (kcdsa.setKey(fields.key) != 0) return fail(11, "dsaPublicKey", kcdsa);
-
-    key.der = kcdsa.takeASN1Object();
-    return 0;
+    return selectKcdsaSignature(hash, bits, code, hash == alg::kSha1 ? 5 : 6);
 }
 
 }  // namespace Halyard

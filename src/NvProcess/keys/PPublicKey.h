@@ -34,9 +34,22 @@ public:
     /// "The key (...) is of an algorithm or size that is not supported.", or empty.
     static std::string untakenKeyText(ByteView publicKeyInfo);
 
+    /// A SubjectPublicKeyInfo decoded into what the engine takes, for a caller that checks many signatures under one
+    /// key: each of them then costs the signature, not the key's encoding again.
+    struct VerificationKey {
+        ByteString algorithm;  ///< the key's OID as text
+        ByteString der;        ///< RSAPublicKey, or the KCDSA key record with its domain
+        int rsaCode = 0;       ///< alg::kRsa1024 or alg::kRsa2048; 0 for KCDSA
+        size_t kcdsaBits = 0;  ///< the size of p, in whole octets' bits
+    };
+
+    /// 2 to 4: the key does not decode, or is of no algorithm or size here.
+    int decodeVerificationKey(ByteView publicKeyInfo, VerificationKey& key);
     /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
     /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
     int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme);
+    /// The same under a decoded key: 1, 4 to 6.
+    int verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme);
     /// 1: a bad certificate; 2: verifySignature failed.
     int verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme);
     /// The same under the key of `cert` in `publicKeyInfo`, which is taken out of it only while empty: a caller with
@@ -59,6 +72,11 @@ private:
     int readSignatureScheme(const ASN1Sequence& cert, SignatureScheme& scheme);
     int mapRsaKey(ByteView publicKey, EngineKey& key);
     int mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key);
+    int readVerificationKey(ByteView publicKeyInfo, VerificationKey& key);
+    int mapVerificationKey(const KeyFields& fields, VerificationKey& key);
+    int checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme);
+    int decodeKcdsaKey(const KeyFields& fields, VerificationKey& key);
+    int selectKcdsaHash(size_t bits, int hash, int& code);
 };
 
 }  // namespace Halyard

@@ -5,6 +5,7 @@
 #include "ASN1Pkix/tsp/RTimeStampResp.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/cert/DisplayText.h"
+#include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
@@ -117,9 +118,18 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
 
     PCertUtil cert;
     if (cert.parseCertificate(signer) != 0) return fail(16, "certUtil", cert);
-    bool forTimeStamping = false;
-    PExtKeyUsageUtil().checkExtKeyUsage(cert.getExtendedKeyUsage(), oid::kKpTimeStamping, forTimeStamping);
-    return forTimeStamping ? 0 : fail(17, "pExtKeyUsageUtil", "This certificate is not for time stamp.");
+    return isForTimeStamping(cert) ? 0 : fail(17, "pExtKeyUsageUtil", "This certificate is not for time stamp.");
+}
+
+/// RFC 3161, 2.3: the key is reserved for time-stamping, its extendedKeyUsage timeStamping alone; and a keyUsage
+/// that is there lets it sign (RFC 5280, 4.2.1.3).
+bool PTimeStampResponseProcess::isForTimeStamping(PCertUtil& cert) {
+    bool sole = false;
+    if (PExtKeyUsageUtil().checkSoleExtKeyUsage(cert.getExtendedKeyUsage(), oid::kKpTimeStamping, sole) != 0 || !sole)
+        return false;
+    const ByteString& usage = cert.get_KeyUsage_value();
+    if (cert.status() == kNotExist) return true;
+    return cert.status() == 0 && keyUsage::hasAny(usage, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
 }
 
 bool PTimeStampResponseProcess::enterField(Site site) {
@@ -171,7 +181,7 @@ const ByteString& PTimeStampResponseProcess::getNonceValue() {
 
 int PTimeStampResponseProcess::getGenTime(i64& seconds, int& microseconds) {
     const bool known = enterField();
-    seconds = known ? m_pTSTInfo->m_genTime.m_GMTTime : 0;
+    seconds = known ? m_pTSTInfo->m_genTime.m_date.value_or(m_pTSTInfo->m_genTime.m_GMTTime) : 0;
     microseconds = known ? m_pTSTInfo->m_genTime.m_nFraction : 0;
     return m_nStatus;
 }

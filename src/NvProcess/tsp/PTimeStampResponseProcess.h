@@ -7,6 +7,8 @@
 
 namespace Halyard {
 
+class PCertUtil;
+
 class RPKIStatusInfo;
 
 /// Reads a TimeStampResp and checks the token in it (RFC 3161, 2.4.2). The authority's certificate must be in the token
@@ -50,6 +52,7 @@ private:
     int checkToken(ByteView token, RTSTInfo& info);
     int checkSignedAttributes();
     int checkAuthority(RTSTInfo& info);
+    static bool isForTimeStamping(PCertUtil& cert);
     bool enterField(Site site = {});
 
     std::optional<PSignedDataProcess> m_signedDataProcess;

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "Platform/Clock.h"
 #include "Util/UDatePlus.h"
 #include "support/Api.h"
 #include "support/CertGetters.h"
 #include "support/Der.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
@@ -208,6 +212,125 @@ TEST_F(Cert, LoadingReplacesOrForgets) {
     EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
 }
 
+// A getter gives its whole text or fails: an algorithm's name that its buffer cannot hold, or an identifier with an arc
+// beyond 64 bits, which cannot be written out, is a certificate that cannot be described.
+TEST_F(Cert, AnAlgorithmIsNamedWholeOrNotAtAll) {
+    std::string longOid = "1.2.840.113549.1.1.1";
+    for (int i = 1; i <= 6; ++i) longOid += "." + std::string(10, static_cast<char>('0' + i));
+    const ByteString hugeArc = tlv(0x06, {hex("2a 86 48 86 f7 0d 81 80 80 80 80 80 80 80 80 80 80 01")});
+    const struct {
+        const char* what;
+        ByteString oid;
+        int status;
+        const char* algorithm;
+    } cases[] = {
+        {"an RSA key", derOid("1.2.840.113549.1.1.1"), LARK_OK, "rsaEncryption"},
+        {"an unknown key of a short OID", derOid("1.2.3.4"), LARK_OK, "1 2 3 4 : UnKnown Subject Algorithm"},
+        {"an OID of 86 characters", derOid(longOid), LARK_ERR_BAD_CERT, nullptr},
+        {"an arc beyond 64 bits", hugeArc, LARK_ERR_BAD_CERT, nullptr},
+    };
+    for (const auto& [what, oid, status, algorithm] : cases) {
+        SCOPED_TRACE(what);
+        load(derReplace(TestPki::alice().certificate, {0, 6, 0, 0}, oid));
+        char name[LARK_CERT_ALGORITHM_SIZE] = "untouched";
+        char key[2048] = "untouched";
+        EXPECT_EQ(LARK_CERT_GetPubKey(handle, sizeof key, name, key), status) << handle.error();
+        if (algorithm) {
+            EXPECT_STREQ(name, algorithm);
+        } else {
+            EXPECT_STREQ(name, "untouched");
+            EXPECT_STREQ(key, "untouched");
+        }
+    }
+    // The signature's algorithm of such an identifier fails likewise.
+    load(derReplace(derReplace(TestPki::alice().certificate, {1, 0}, hugeArc), {0, 2, 0}, hugeArc));
+    EXPECT_EQ(read(LARK_CERT_GetSignatureAlgorithm), std::to_string(LARK_ERR_BAD_CERT));
+}
+
+// A value is one line, and one item, wherever a multi-line text shows it: CR, LF, '|' and every other control
+// character in it show as '?', as a NUL does, so that no value of a certificate forges a line or a location.
+TEST_F(Cert, AValueIsOneLineWhereverItIsPrinted) {
+    using namespace std::string_view_literals;
+    const std::string values[] = {
+        "x\r\nDNS Name=www.bank.example",         "x\nURL=http://evil.example/", "x\rURL=y",
+        "http://a.example/|http://evil.example/", "x\x1b[2J\x1b]0;owned\x07y",   std::string("x\t\x7f\x01\0y"sv)};
+    const auto shown = [](std::string value) {
+        for (char& c : value) {
+            if (static_cast<u8>(c) < 0x20 || c == 0x7F || c == '|') c = '?';
+        }
+        return value;
+    };
+    const auto count = [](const std::string& text, std::string_view part) {
+        size_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    const auto directoryName = [](std::string_view value) {
+        return tlv(0xA4, {tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {value})})})})});
+    };
+    const auto distributionPoint = [](ByteView name) {
+        return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {name})})})});
+    };
+    const struct {
+        const char* place;
+        std::function<ByteString(std::string_view)> cert;
+        std::vector<int (*)(LarkApiContext*, int, char*)> getters;
+    } places[] = {
+        {"SAN rfc822Name",
+         [](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {tlv(0x81, {v})})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"SAN dNSName",
+         [](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {tlv(0x82, {v})})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"SAN directoryName",
+         [&](std::string_view v) { return withExtension("2.5.29.17", tlv(0x30, {directoryName(v)})); },
+         {LARK_CERT_GetSubjectAltName}},
+        {"IAN URI",
+         [](std::string_view v) { return withExtension("2.5.29.18", tlv(0x30, {tlv(0x86, {v})})); },
+         {LARK_CERT_GetIssuerAltName}},
+        {"CRL DP URI",
+         [&](std::string_view v) { return withExtension("2.5.29.31", distributionPoint(tlv(0x86, {v}))); },
+         {LARK_CERT_GetCRLDP, LARK_CERT_GetCRLDP_URL}},
+        {"CRL DP directoryName",
+         [&](std::string_view v) { return withExtension("2.5.29.31", distributionPoint(directoryName(v))); },
+         {LARK_CERT_GetCRLDP, LARK_CERT_GetCRLDP_URL}},
+        {"AIA URI",
+         [](std::string_view v) {
+             return withExtension("1.3.6.1.5.5.7.1.1",
+                                  tlv(0x30, {tlv(0x30, {derOid("1.3.6.1.5.5.7.48.2"), tlv(0x86, {v})})}));
+         },
+         {LARK_CERT_GetAIA}},
+        {"subject",
+         [](std::string_view v) {
+             return derReplace(TestPki::alice().certificate, {0, 5},
+                               tlv(0x30, {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {v})})})}));
+         },
+         {}},
+    };
+    for (const auto& place : places) {
+        // A value of one plain line, for the number of lines and items that the text has.
+        const ByteString plainCert = place.cert("plain");
+        load(plainCert);
+        for (const std::string& value : values) {
+            SCOPED_TRACE(std::string(place.place) + " " + toHex(value).c_str());
+            const ByteString cert = place.cert(value);
+            std::vector<std::pair<std::string, std::string>> texts = {{viewOf(plainCert), viewOf(cert)}};
+            for (const auto get : place.getters) {
+                load(plainCert);
+                const std::string plain = read(get);
+                load(cert);
+                texts.emplace_back(plain, read(get));
+            }
+            for (const auto& [plain, forged] : texts) {
+                EXPECT_THAT(forged, HasSubstr(shown(value)));
+                EXPECT_EQ(count(forged, "\r\n"), count(plain, "\r\n")) << forged;
+                EXPECT_EQ(count(forged, "\n"), count(plain, "\n")) << forged;
+                EXPECT_EQ(count(forged, "|"), count(plain, "|")) << forged;
+            }
+        }
+    }
+}
+
 // A NUL in a value of a name shows as '?', at its end as inside it, wherever a name is printed: no getter gives the
 // genuine name's text, nor does LARK_UTIL_CompareDN take what one gives for it.
 TEST_F(Cert, ANulInANameValueShowsWhereverTheNameIsPrinted) {
@@ -336,6 +459,40 @@ TEST_F(Cert, TimesAtTheEndsOfTheirRange) {
               LARK_ERR_VALIDITY_PERIOD);
     EXPECT_EQ(days, 2);
     EXPECT_THAT(handle.error(), AllOf(StartsWith("인증서가 2"), EndsWith("일에 만료됩니다. (남은 일수 : 2)")));
+}
+
+// A time prints as its date, before 1970 and after 2038 as well; only the seconds of GetValidity2 are held within
+// what an unsigned number can say, as its documentation has it.
+TEST_F(Cert, ATimePrintsAsItsDate) {
+    const ScopedEnv zone("TZ", "UTC");
+    const struct {
+        u8 tag;
+        const char* time;
+        const char* text;
+        const char* viewed;
+        unsigned seconds;
+    } cases[] = {
+        {0x17, "500101000000Z", "1950-01-01 00:00:00", "1950년 01월 01일 00:00:00", 0},
+        {0x17, "691231235959Z", "1969-12-31 23:59:59", "1969년 12월 31일 23:59:59", 0},
+        {0x18, "19691231000000Z", "1969-12-31 00:00:00", "1969년 12월 31일 00:00:00", 0},
+        {0x18, "00010101000000Z", "0001-01-01 00:00:00", "0001년 01월 01일 00:00:00", 0},
+        {0x17, "491231235959Z", "2049-12-31 23:59:59", "2049년 12월 31일 23:59:59", 2'524'607'999U},
+        {0x18, "20500101000000Z", "2050-01-01 00:00:00", "2050년 01월 01일 00:00:00", 2'524'608'000U},
+        {0x18, "99991231235959Z", "9999-12-31 23:59:59", "9999년 12월 31일 23:59:59", 0xFFFFFFFF},
+    };
+    for (const auto& [tag, time, text, viewed, seconds] : cases) {
+        SCOPED_TRACE(time);
+        const ByteString cert = derReplace(TestPki::alice().certificate, {0, 4},
+                                           tlv(0x30, {tlv(tag, {time}), tlv(0x18, {"20491201000000Z"})}));
+        load(cert);
+        char from[LARK_CERT_TIME_SIZE], to[LARK_CERT_TIME_SIZE];
+        ASSERT_EQ(LARK_CERT_GetValidity(handle, from, to), LARK_OK);
+        EXPECT_STREQ(from, text);
+        unsigned notBefore = 7, notAfter = 7;
+        ASSERT_EQ(LARK_CERT_GetValidity2(handle, &notBefore, &notAfter), LARK_OK);
+        EXPECT_EQ(notBefore, seconds);
+        EXPECT_THAT(viewOf(cert), HasSubstr(std::string("[유효기간 (시작)]\r\n") + viewed + "\r\n"));
+    }
 }
 
 TEST_F(Cert, DescribesKeys) {

@@ -158,5 +158,36 @@ TEST(ChangeIvChain, RefusesAForgedKeyState) {
     }
 }
 
+// A chain state restores the session's own cipher where it stands: the state of another cipher, or of another key
+// length, never turns the session key into a key of that cipher.
+TEST(ChangeIvChain, TakesNoStateOfAnotherCipherThanTheSessions) {
+    const unsigned ciphers[] = {LARK_CIPHER_DES,     LARK_CIPHER_3DES,    LARK_CIPHER_SEED,
+                                LARK_CIPHER_ARIA128, LARK_CIPHER_ARIA192, LARK_CIPHER_ARIA256,
+                                LARK_CIPHER_AES128,  LARK_CIPHER_AES192,  LARK_CIPHER_AES256};
+    for (const unsigned stateCipher : ciphers) {
+        const Handle chain;
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(chain, stateCipher), LARK_OK);
+        ASSERT_EQ(LARK_CRYPT_SetEnvChangeIV(chain), LARK_OK);
+        encrypt(chain, "first");
+        Out state, chainIv;
+        ASSERT_EQ(LARK_CRYPT_GetChangedKeyAndIV(chain, state, chainIv), LARK_OK);
+        for (const unsigned sessionCipher : ciphers) {
+            if (sessionCipher == stateCipher) continue;
+            SCOPED_TRACE(testing::Message()
+                         << "state 0x" << std::hex << stateCipher << ", session 0x" << sessionCipher);
+            const Handle handle, twin;
+            ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, sessionCipher), LARK_OK);
+            unsigned cipher = 0;
+            Out key, iv;
+            ASSERT_EQ(LARK_CRYPT_GetKeyAndIV(handle, &cipher, key, iv), LARK_OK);
+            ASSERT_EQ(LARK_CRYPT_SetKeyAndIV(twin, cipher, key, iv), LARK_OK);
+            EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(handle, stateCipher, state, chainIv), LARK_ERR_BAD_KEY_LENGTH);
+            EXPECT_EQ(encrypt(handle, "plain"), encrypt(twin, "plain"));
+            ASSERT_EQ(LARK_CRYPT_GetKeyAndIV(handle, &cipher, key, iv), LARK_OK);
+            EXPECT_EQ(cipher, sessionCipher);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

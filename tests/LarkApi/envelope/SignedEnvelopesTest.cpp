@@ -128,5 +128,31 @@ TEST_P(SignedEnvelopes, TheContentStaysOutOfTheLog) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, SignedEnvelopes, testing::Values(0, LARK_CMS_PKCS7));
 
+// A SignedAndEnvelopedData holds at most as many SignerInfos as a SignedData.
+TEST_F(Envelopes, ASealedMessageOfMoreSignersThanTheIndexTellsApartIsRefused) {
+    Out made;
+    ASSERT_EQ(
+        LARK_CMS_SignAndEncData(sender, LARK_CMS_PKCS7, In(TestPki::alice().certificate), In(TestPki::alice().key),
+                                In(bob.certificate), In(kSecret), LARK_CIPHER_SEED, made),
+        LARK_OK);
+    const ByteString message = made.copy();
+    const auto withSigners = [&](size_t count) {
+        ByteString signers;
+        for (size_t i = 0; i < count; ++i) signers += derAt(message, {5, 0});
+        return derReplace(message, {5}, tlv(0x31, {signers}));
+    };
+    for (const auto& [count, status] : {std::pair{256, LARK_OK}, {257, LARK_ERR_BAD_SIGNED_ENVELOPED}}) {
+        Out signer;
+        EXPECT_EQ(LARK_CMS_VerifyAndDecData(receiver, LARK_CMS_PKCS7, In(bob.certificate), In(bob.key),
+                                            In(withSigners(count)), content, signer),
+                  status)
+            << receiver.error();
+        EXPECT_EQ(signer, status == LARK_OK ? TestPki::alice().certificate : ByteString());
+        if (status != LARK_OK) {
+            EXPECT_THAT(receiver.error(), testing::HasSubstr("257 SignerInfos: at most 256"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -82,7 +82,9 @@ TEST_F(IdentityApi, ComparesNames) {
         {"o=Lark, Inc.,c=KR", "c=KR,o=Lark", false},
         {"cn=a,c=KR", "cn=a,c=KR,o=x", false},
         {"cn=a,o=x,c=KR", "cn=a,c=KR", false},
-        {"x=1", "x=1", true},
+        {"x=1", "x=1", false},  // a text that cannot be read names nothing, however alike
+        {"cn=a+o=b", "cn=a+o=b", false},
+        {"garbage", "garbage", false},
         {"x=1", "X=1", false},
         {longKeyword + "=1", longKeyword + "=1 ", false},
     };

@@ -7,6 +7,7 @@
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/NameForms.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPki.h"
 
 namespace Halyard::test {
@@ -89,11 +90,14 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
     const auto attribute = [](const char* type, ByteView value) {
         return tlv(0x30, {derOid(type), tlv(0x31, {value})});
     };
-    const std::tuple<u8, const char*, unsigned> cases[] = {{0x17, "691231235959Z", 0},
-                                                           {0x17, "500101000000Z", 0},
-                                                           {0x18, "20500101000000Z", 2'524'608'000U},
-                                                           {0x18, "21080101000000Z", 4'294'967'295U}};
-    for (const auto& [tag, time, seconds] : cases) {
+    // The text of the time is its date, before 1970 as well.
+    const ScopedEnv zone("TZ", "UTC");
+    const std::tuple<u8, const char*, unsigned, const char*> cases[] = {
+        {0x17, "691231235959Z", 0, "19691231235959"},
+        {0x17, "500101000000Z", 0, "19500101000000"},
+        {0x18, "20500101000000Z", 2'524'608'000U, "20500101000000"},
+        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"}};
+    for (const auto& [tag, time, seconds, text] : cases) {
         const ByteString attributes =
             ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
                                 attribute("1.2.840.113549.1.9.5", tlv(tag, {time})),
@@ -106,7 +110,71 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
         unsigned value = 7;
         ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, 0, cert, &value), LARK_OK);
         EXPECT_EQ(value, seconds) << time;
+        char printed[LARK_CMS_SIGN_TIME_SIZE];
+        ASSERT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, printed), LARK_OK);
+        EXPECT_STREQ(printed, text);
     }
+}
+
+// The signers' indexes end where the other certificates' begin: a message holds no more signers than that.
+TEST_F(SignedData, AnIndexNamesOneSignerOrOneOtherCertificate) {
+    ByteString digest;
+    ASSERT_EQ(NvHash().DigestData(alg::kSha256, kContent, digest), 0);
+    const auto attribute = [](const char* type, ByteView value) {
+        return tlv(0x30, {derOid(type), tlv(0x31, {value})});
+    };
+    constexpr unsigned kFirstSecond = 1'704'067'200;  // 2024-01-01 00:00:00 UTC
+    // Signer i: Alice or Bob by turns, each signing at a second of their own.
+    const auto signer = [&](size_t i) {
+        const Identity& holder = i % 2 == 0 ? alice : TestPki::bob();
+        const std::string time = "2401010" + std::to_string(i / 3600) + ([&] {
+                                     char text[16];
+                                     std::snprintf(text, sizeof text, "%02zu%02zuZ", i / 60 % 60, i % 60);
+                                     return std::string(text);
+                                 })();
+        const ByteString attributes =
+            ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
+                                attribute("1.2.840.113549.1.9.5", tlv(0x17, {ByteString(time)})),
+                                attribute("1.2.840.113549.1.9.4", tlv(0x04, {digest}))});
+        return tlv(0x30, {derInteger(1), issuerAndSerial(holder), sha256Id(), tlv(0xA0, {attributes}),
+                          tlv(0x30, {derOid("1.2.840.113549.1.1.1")}),
+                          tlv(0x04, {signatureOver(tlv(0x31, {attributes}), holder)})});
+    };
+    ByteString signerInfos;
+    for (size_t i = 0; i < LARK_CMS_OTHER_CERTS; ++i) signerInfos += signer(i);
+    const ByteString certificates = tlv(
+        0xA0, {alice.certificate, TestPki::bob().certificate, TestPki::ca().certificate, TestPki::root().certificate});
+    const ByteString message = derReplace(derReplace(sign(0), {3}, certificates), {4}, tlv(0x31, {signerInfos}));
+
+    ASSERT_EQ(verify(message), LARK_OK) << handle.error();
+    EXPECT_EQ(signers, LARK_CMS_OTHER_CERTS);
+    for (int i = 0; i < LARK_CMS_OTHER_CERTS; ++i) {
+        Out cert;
+        unsigned seconds = 0;
+        ASSERT_EQ(LARK_CMS_GetSignerCert1(handle, i, cert, &seconds), LARK_OK);
+        EXPECT_EQ(cert, i % 2 == 0 ? alice.certificate : TestPki::bob().certificate) << i;
+        EXPECT_EQ(seconds, kFirstSecond + static_cast<unsigned>(i)) << i;
+    }
+    const std::pair<int, const ByteString*> others[] = {{LARK_CMS_OTHER_CERTS, &TestPki::ca().certificate},
+                                                        {LARK_CMS_OTHER_CERTS + 1, &TestPki::root().certificate},
+                                                        {LARK_CMS_OTHER_CERTS + 2, nullptr}};
+    for (const auto& [index, expected] : others) {
+        Out cert;
+        EXPECT_EQ(LARK_CMS_GetSignerCert(handle, index, cert, nullptr), expected ? LARK_OK : LARK_ERR_NO_DATA);
+        if (expected) {
+            EXPECT_EQ(cert, *expected) << index;
+        }
+    }
+
+    // One more, even one whose signature is wrong, and none is checked: nothing is delivered, nor kept.
+    const ByteString forged = derReplace(signer(0), {5}, tlv(0x04, {ByteString("forged")}));
+    const ByteString tooMany = derReplace(message, {4}, tlv(0x31, {signerInfos, forged}));
+    Out nothing;
+    EXPECT_EQ(LARK_CMS_VerifyData(handle, 0, In(tooMany), nothing, &signers), LARK_ERR_BAD_SIGNED_DATA);
+    EXPECT_THAT(handle.error(), HasSubstr("257 SignerInfos: at most 256"));
+    EXPECT_EQ(nothing, ByteString());
+    Out cert;
+    EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, nullptr), LARK_ERR_NO_SIGNER_CERT);
 }
 
 TEST_F(SignedData, AnyChangedByteOfContentAttributesOrSignatureFails) {

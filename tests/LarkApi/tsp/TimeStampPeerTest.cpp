@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "NvProcess/cms/PSignedData.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -197,6 +199,77 @@ TEST_F(TimeStampPeer, AnAuthorityKeyThatIsNotSupportedIsSaidSo) {
                               .extensions = userExtensions() + "extendedKeyUsage = critical,timeStamping\n"});
         EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(tokenOver(nameless, "-cades", authority))), status)
             << handle.error();
+    }
+}
+
+// RFC 3161, 2.3: the authority's key is reserved for time-stamping, and a keyUsage that is there lets it sign.
+TEST_F(TimeStampPeer, OnlyAKeyReservedForTimeStampingSigns) {
+    const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
+    const ByteString nameless = derReplace(info, {derChildren(info).size() - 1}, {});
+    const std::string stamping = "extendedKeyUsage = critical, timeStamping\n";
+    const std::pair<std::string, bool> cases[] = {
+        {stamping, true},
+        {stamping + "keyUsage = critical, digitalSignature\n", true},
+        {stamping + "keyUsage = critical, nonRepudiation\n", true},
+        {stamping + "keyUsage = critical, digitalSignature, keyEncipherment\n", true},
+        {stamping + "keyUsage = critical, keyEncipherment\n", false},
+        {stamping + "keyUsage = critical, keyCertSign, cRLSign\n", false},
+        {"extendedKeyUsage = critical, timeStamping, codeSigning\n", false},
+        {"extendedKeyUsage = critical, codeSigning\n", false},
+        {"extendedKeyUsage = anyExtendedKeyUsage\n", false},
+        {"keyUsage = critical, digitalSignature\n", false},
+    };
+    for (const auto& [extensions, signs] : cases) {
+        SCOPED_TRACE(extensions);
+        const Identity authority = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Other Authority",
+                                                     .key = TestPki::tsa().key,
+                                                     .extensions = "subjectKeyIdentifier = hash\n" + extensions});
+        const ByteString stamped = tokenOver(nameless, "-cades", authority);
+        EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(stamped)), signs ? LARK_OK : LARK_ERR_TSP_BAD_TOKEN)
+            << handle.error();
+        if (!signs) {
+            EXPECT_THAT(handle.error(), HasSubstr("This certificate is not for time stamp."));
+        }
+        EXPECT_EQ(check(tlv(0x30, {tlv(0x30, {derInteger(0)}), stamped})), signs ? LARK_OK : LARK_ERR_TSP_BAD_RESPONSE)
+            << handle.error();
+    }
+}
+
+// An int holds the genTime up to 2038-01-19 03:14:07 UTC; the text holds every year.
+TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
+    const ScopedEnv zone("TZ", "UTC");
+    const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
+    const struct {
+        const char* genTime;
+        const char* text;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"20300101000000Z", "2030-01-01 00:00:00", 1'893'456'000},
+        {"20380119031407Z", "2038-01-19 03:14:07", 2'147'483'647},
+        {"20380119031408Z", "2038-01-19 03:14:08", std::nullopt},
+        {"21000601000000Z", "2100-06-01 00:00:00", std::nullopt},
+        {"99991231235959Z", "9999-12-31 23:59:59", std::nullopt},
+    };
+    for (const auto& [genTime, text, seconds] : cases) {
+        SCOPED_TRACE(genTime);
+        const ByteString stamped = tokenOver(derReplace(info, {4}, tlv(0x18, {genTime})), "-cades");
+        char policy[16] = "untouched", hash[16] = "untouched";
+        Out digest, serial, nonce, cert;
+        int value = 7, microseconds = 7;
+        EXPECT_EQ(LARK_TSP_GetTokenInfo2(handle, In(stamped), 16, policy, hash, digest, serial, &value, &microseconds,
+                                         nonce, cert),
+                  seconds ? LARK_OK : LARK_ERR_TSP_BAD_TOKEN)
+            << handle.error();
+        EXPECT_EQ(value, seconds.value_or(7));
+        if (!seconds) {
+            EXPECT_STREQ(policy, "untouched");
+            EXPECT_THAT(handle.error(), HasSubstr(text));
+        }
+        char texts[6][80];
+        ASSERT_EQ(LARK_TSP_GetTokenInfo(handle, In(stamped), 80, texts[0], texts[1], texts[2], texts[3], texts[4],
+                                        texts[5], cert),
+                  LARK_OK);
+        EXPECT_STREQ(texts[4], text);
     }
 }
 

@@ -146,9 +146,9 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         {derReplace(message, {4}, {}), 12, "ucBitMask(12)"},
         {derReplace(message, {4, 0}, bob.certificate), 13, "bExist(5)"},
         {derReplace(message, {5, 0, 1}, hex("8001 01")), 13, "pSid(4)"},
-        // The second signer, under the certificate whose key the first has taken out, fails as the first would.
+        // The second signer, under the key that the first has decoded, fails as the first would.
         {derReplace(message, {5}, tlv(0x31, {signer, forged})), 13,
-         "pubKey(14),PPublicKey::verifySignatureWithCert-this(2),PPublicKey::verifySignature-sign.VerifyData(6)"},
+         "pubKey(14),PPublicKey::verifySignature-sign.VerifyData(6)"},
     };
     for (const auto& [broken, site, fault, decoySite] : cases) {
         const int found = reader.parseSignedAndEnvelopedData(broken);
