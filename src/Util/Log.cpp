@@ -31,6 +31,13 @@ std::atomic<u8> g_logLevelMask;
 std::mutex g_logPathMutex;
 std::string g_logPath;
 
+// A fork finds the path free: the child may log at once.
+[[maybe_unused]] const bool g_logPathHeldAcrossFork =
+    (platform::holdAcrossFork(
+         platform::ForkRank::LogPath, [] { g_logPathMutex.lock(); }, [] { g_logPathMutex.unlock(); },
+         [] { g_logPathMutex.unlock(); }),
+     true);
+
 const char* nameOf(LogLevel level) {
     for (const LevelRow& row : kLevels) {
         if (row.level == level) return row.name;
