@@ -122,6 +122,8 @@ void deleteBesideAWriter(int rounds) {
         int written = -1;
         std::thread write(
             [&] { written = LARK_MEDIA_DISK_WritePriKey(writer, LARK_CIPHER_SEED, path, "password-B", In(keyB)); });
+        // The delete starts a little later each round, so that the writer's rename falls everywhere in its course.
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 50 * 40));
         const int deleted = LARK_MEDIA_DISK_DeletePriKey(deleter, kPassword, path);
         write.join();
         ASSERT_EQ(written, LARK_OK) << writer.error();
