@@ -32,14 +32,29 @@ long nowMs() {
 
 /// One call of each family on `ctx`, which logs at DEBUG: the certificate getters, a verification, signing and
 /// enveloping, and (with `token`) a token, where `sessions` opens one too. 0, or the number of the family that failed.
+/// The test's own certificates and keys, taken before any fork: the fixtures that make them lock too, and a child
+/// must not wait for them.
+struct Material {
+    ByteString certificate;
+    ByteString key;
+    ByteString root;
+    ByteString caPubs;
+};
+
+const Material& material() {
+    static const Material taken{TestPki::bob().certificate, TestPki::bob().key, TestPki::root().certificate,
+                                ByteString(testCaPubs())};
+    return taken;
+}
+
 int eachFamilyOnce(LarkApiContext* ctx, bool token, bool sessions) {
-    const Identity& bob = TestPki::bob();
+    const Material& bob = material();
     char notBefore[32] = "";
     char notAfter[32] = "";
     if (LARK_CERT_Load(ctx, In(bob.certificate)) || LARK_CERT_GetValidity(ctx, notBefore, notAfter)) return 1;
-    if (LARK_CERT_AddTrustedCert(ctx, In(TestPki::root().certificate)) ||
+    if (LARK_CERT_AddTrustedCert(ctx, In(bob.root)) ||
         LARK_CERT_SetVerifyEnv1(ctx, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) ||
-        LARK_CERT_SetCaPubs(ctx, In(testCaPubs())) ||
+        LARK_CERT_SetCaPubs(ctx, In(bob.caPubs)) ||
         LARK_CERT_Verify(ctx, In(bob.certificate), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr)) {
         return 2;
     }
@@ -115,6 +130,7 @@ struct ForkRow {
 class ForkInsideTheLibrary : public testing::TestWithParam<ForkRow> {
 protected:
     static void SetUpTestSuite() {
+        material();
         hsm = new SoftHsm;
         const Handle setup;
         ASSERT_EQ(LARK_MEDIA_Load(setup, SoftHsm::kModule), LARK_OK);
