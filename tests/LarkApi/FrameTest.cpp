@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 
@@ -221,6 +222,35 @@ TEST(Log, FollowsTheSwitchFile) {
     const Handle silent;  // it does not so much as look for the file again
     silent.workDir.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=DEBUG");
     EXPECT_FALSE(ApiCall(*silent, "F").log(LogLevel::Fatal));
+}
+
+TEST(Log, SettingsCountWithoutTheBlanksAndTheCrThatEndTheirLines) {
+    const TempDir elsewhere;
+    // A LOG_PATH of exactly 255 octets, the most that it takes.
+    const std::string longest = elsewhere.path() + '/' + std::string(254 - elsewhere.path().size(), 'd');
+    ASSERT_EQ(longest.size(), 255U);
+    const struct {
+        const char* name;
+        std::string lines;
+    } rows[] = {
+        {"LF", "LOG_TYPE = FILE\nLOG_LEVEL = DEBUG\nLOG_PATH = " + longest + "\n"},
+        {"CRLF", "LOG_TYPE = FILE\r\nLOG_LEVEL = DEBUG\r\nLOG_PATH = " + longest + "\r\n"},
+        {"blanks", "LOG_TYPE = FILE  \t\nLOG_LEVEL = DEBUG \t \r\nLOG_PATH = " + longest + " \t \r\n"},
+        {"no end", "LOG_TYPE=FILE \nLOG_LEVEL=DEBUG \nLOG_PATH=" + longest + "  "},
+    };
+    for (const auto& row : rows) {
+        const TempDir workDir;
+        workDir.put("_LARK_DO_LOG", "[LOG_INFO]\n" + row.lines);
+        LarkApiContext* ctx = nullptr;
+        ASSERT_EQ(LARK_API_Init(&ctx, workDir.path().c_str()), LARK_OK);
+        LARK_API_SetAPIMode(ctx, 1);
+        LARK_API_Finish(&ctx);
+        setProcessLog(0, "");
+        std::string logged;
+        for (const std::string& name : listFiles(longest)) logged += readFile(longest + '/' + name).text();
+        EXPECT_THAT(logged, HasSubstr("(IN) Mode = 1")) << row.name;
+        std::filesystem::remove_all(longest);
+    }
 }
 
 TEST(Encoding, Exports) {
