@@ -54,6 +54,10 @@ public:
     void length(std::string_view label, size_t size) const {
         if (m_on) writeBytes(label, size, {});
     }
+    /// As dump, or as length where the bytes would tell of a secret.
+    void dumpUnlessSecret(bool secret, std::string_view label, ByteView bytes) const {
+        if (m_on) writeBytes(label, bytes.size(), secret ? ByteView() : bytes);
+    }
 
 private:
     void writeBytes(std::string_view label, size_t size, ByteView shown) const;
