@@ -8,6 +8,7 @@
 #include "LarkApi/Configuration.h"
 #include "Platform/File.h"
 #include "support/Api.h"
+#include "support/TestPki.h"
 
 namespace Halyard::test {
 namespace {
@@ -251,6 +252,38 @@ TEST(Log, SettingsCountWithoutTheBlanksAndTheCrThatEndTheirLines) {
         EXPECT_THAT(logged, HasSubstr("(IN) Mode = 1")) << row.name;
         std::filesystem::remove_all(longest);
     }
+}
+
+TEST(Log, AHandleWithoutASwitchWritesToNoOtherHandlesLog) {
+    const Identity& bob = TestPki::bob();
+    const auto sign = [&](LarkApiContext* ctx) {
+        Out message;
+        ASSERT_EQ(LARK_CMS_MakeSignedData(ctx, 0, In(bob.certificate), In(bob.key), In("text"), nullptr, message),
+                  LARK_OK);
+    };
+    const TempDir logged;
+    logged.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=DEBUG\n");
+    const auto log = [&] {
+        std::string text;
+        for (const std::string& name : logged.files()) {
+            if (name.ends_with(".log")) text += logged.get(name).text();
+        }
+        return text;
+    };
+    LarkApiContext* logging = nullptr;
+    ASSERT_EQ(LARK_API_Init(&logging, logged.path().c_str()), LARK_OK);
+    sign(logging);
+    ASSERT_THAT(log(), HasSubstr("(SignedData) 생성")) << "the processing classes log for their handle";
+    const Handle silent;
+    for (const bool finished : {false, true}) {
+        if (finished) {
+            ASSERT_EQ(LARK_API_Finish(&logging), LARK_OK);
+        }
+        const std::string before = log();
+        sign(silent);
+        EXPECT_EQ(log(), before) << (finished ? "after the logging handle finished" : "beside the logging handle");
+    }
+    setProcessLog(0, "");
 }
 
 TEST(Encoding, Exports) {

@@ -107,7 +107,7 @@ TEST_F(IdentityApi, APortOutsideOneTo65535ConnectsNowhere) {
     for (const int given : {port + 65536, port - 65536, port + 131072, 65536, -1}) {
         EXPECT_EQ(ask(given), 2100) << given << ": " << handle.error();
         EXPECT_THAT(handle.error(), HasSubstr("port=" + std::to_string(given))) << given;
-        EXPECT_THAT(handle.log(), HasSubstr("port=" + std::to_string(given) + " (1 ~ 65535)")) << given;
+        EXPECT_THAT(handle.log(), HasSubstr("fnc=connect,port=" + std::to_string(given))) << given;
     }
     EXPECT_EQ(server.connections(), 0);
     ask(port, 1);
