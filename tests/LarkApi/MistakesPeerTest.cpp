@@ -189,6 +189,24 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
              return LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alicePemKey), out);
          },
          LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
+        // Each export that takes a key names its own status, with the hint that says what the key should be.
+        {"an RSAPrivateKey described",
+         [&](LarkBinStr*) {
+             char algorithm[LARK_PRIKEY_ALGORITHM_SIZE], size[LARK_PRIKEY_KEYLEN_SIZE];
+             return LARK_PRIKEY_GetPriKeyInfo(handle, In(rsaPrivateKey), algorithm, size);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey encrypted",
+         [&](LarkBinStr* out) {
+             return LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(rsaPrivateKey), out);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey written",
+         [&](LarkBinStr*) {
+             return LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, handle.workDir.path("k.key").c_str(),
+                                                "secret", In(rsaPrivateKey));
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
         {"an EC key described",
          [&](LarkBinStr*) {
              char algorithm[LARK_CERT_ALGORITHM_SIZE] = LARK_CERT_DESCRIBE_GIVEN_KEY;

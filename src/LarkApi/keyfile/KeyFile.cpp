@@ -33,7 +33,7 @@ int mapSymmetricAlgorithm(ApiCall& call, unsigned apiCode, Pkcs8Scheme& scheme) 
 int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView privateKeyInfo, ByteString& encrypted) {
     file.setPassword(password);
     if (file.setPrivateKeyInfo(privateKeyInfo) != 0)
-        return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo));
+        return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo), file);
     return file.getPKCS8Data(encrypted) != 0 ? call.failCore(LARK_ERR_KEY_ENCRYPT, file) : LARK_OK;
 }
 
