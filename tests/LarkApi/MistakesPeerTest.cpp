@@ -189,6 +189,28 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
              return LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alicePemKey), out);
          },
          LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
+        {"a PEM certificate verified",
+         [&](LarkBinStr*) {
+             return LARK_CERT_Verify(handle, In(alicePem), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr);
+         },
+         1506, "LARK_PEM_Decode"},
+        {"a PEM certificate to sign with",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeSignedData(handle, 0, In(alicePem), In(alice.key), content, nullptr, out);
+         },
+         1500, "LARK_PEM_Decode"},
+        {"a PEM recipient",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeEnvelopedData(handle, 0, In(toPem("CERTIFICATE", TestPki::aliceKm().certificate)),
+                                               content, LARK_CIPHER_SEED, out);
+         },
+         1500, "LARK_PEM_Decode"},
+        {"a PEM key paired",
+         [&](LarkBinStr*) { return LARK_PRIKEY_CheckKeyPair(handle, In(alice.certificate), In(alicePemKey)); }, 2003,
+         "LARK_PEM_Decode"},
+        {"a PEM certificate exported",
+         [&](LarkBinStr* out) { return LARK_PFX_Export(handle, 0, "secret", In(alicePem), In(alice.key), out); }, 2003,
+         "LARK_PEM_Decode"},
         // Each export that takes a key names its own status, with the hint that says what the key should be.
         {"an RSAPrivateKey described",
          [&](LarkBinStr*) {
