@@ -192,6 +192,11 @@ std::string nameOf(const testing::TestParamInfo<ForkRow>& row) {
 }
 
 TEST_P(ForkInsideTheLibrary, LeavesTheChildNoLockHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Seen with GCC 12: a child hangs in the sanitizer's own allocator, whose lock another thread held at the fork.
+    GTEST_SKIP() << "the address sanitizer's allocator is not held across fork(), so a child may wait for it forever, "
+                    "whatever this library does; the table runs in the other builds";
+#endif
     run(GetParam());
 }
 
