@@ -3,6 +3,12 @@
  *
  * Handles   LARK_API_Init makes one, nearly every function takes it first, LARK_API_Finish releases it. A handle
  *           serves one thread at a time; different handles may be used at once.
+ * Fork      The library holds none of its locks across fork(), whatever its other threads are doing: the child can make
+ *           handles and call every function at once. A handle made before the fork stays the parent's: the child makes
+ *           its own. A token module loaded before the fork is the module's to answer for in the child: one that a
+ *           thread was calling at the fork may be left half-way through that call (PKCS #11 asks a child to
+ *           initialise a module again), so a caller forks while no thread is in a token function, or lets the child
+ *           use no token.
  * Statuses  Every function returns 0 or a LarkStatus, and LARK_API_GetErrInfo gives the message of the last failure.
  *           Any function may return LARK_ERR_NULL_HANDLE, LARK_ERR_BAD_ARGUMENT and LARK_ERR_OUT_OF_MEMORY.
  * Bytes     Inputs are only read, and stay the caller's. An output LarkBinStr must be empty or hold an earlier result,

@@ -58,7 +58,11 @@ LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriK
  * LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* PriKeyPath, const char* Passwd,
                                             const LarkBinStr* PrivateKey);
-/** Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. */
+/**
+ * Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. Only
+ * the file that the password opened is removed: one that another writer puts in its place meanwhile stays, and gives
+ * what it would give had it been there first (it is removed only when the password opens it too).
+ */
 LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Passwd, const char* PriKeyPath);
 
 /*
@@ -96,7 +100,11 @@ LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const 
  */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
                                             const char* Passwd, const LarkBinStr* PrivateKey);
-/** A password, if given, has to open the key; the identity random is then deleted too. */
+/**
+ * A password, if given, has to open the key, and the slot must still hold that key when it is erased: a key that
+ * another writer put there meanwhile stays, and gives what it would give had it been there first. The identity random
+ * is then deleted too.
+ */
 LARK_EXPORT int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd);
 
 /*

@@ -31,14 +31,17 @@ install_packages() {
     done
     ((${#missing[@]})) || return 0
 
-    echo "Installing ${#missing[@]} packages and what they need: ${missing[*]}"
-    if ((EUID != 0)); then
-        if ! command -v sudo >/dev/null; then
-            echo "Packages are installed as root: run this as root, or where sudo is installed" >&2
-            return 1
-        fi
-        as_root=(sudo "${as_root[@]}")
+    if ((EUID != 0)) && ! command -v sudo >/dev/null; then
+        echo "Packages are installed as root: run this as root, or where sudo is installed, to install" \
+            "${#missing[@]} packages and what they need: ${missing[*]}" >&2
+        return 1
     fi
+    local through=""
+    if ((EUID != 0)); then
+        as_root=(sudo "${as_root[@]}")
+        through=" through sudo"
+    fi
+    echo "Packages are installed as root${through}. Installing ${#missing[@]} packages and what they need: ${missing[*]}"
     if [[ " ${missing[*]} " == *" slapd "* ]]; then
         # The tests start a directory of their own; the machine is not to gain a running one.
         "${as_root[@]}" debconf-set-selections <<<"slapd slapd/no_configuration boolean true"

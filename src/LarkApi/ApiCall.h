@@ -150,6 +150,7 @@ template <class Body>
 int runExport(LarkApiContext* ctx, const char* name, const Body& body, Site site = {}) noexcept {
     if (!ctx) return LARK_ERR_NULL_HANDLE;
     const SharedAnswerBudget answers(*ctx);
+    const HandleLogScope log(ctx->szProcessLogPath.empty() ? 0 : ctx->ucLogLevel, ctx->szProcessLogPath);
     ApiCall call(*ctx, name);
     try {
         call.clearLastError();

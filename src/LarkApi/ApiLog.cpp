@@ -58,7 +58,10 @@ void loadLogConfig(LarkApiContext& ctx) {
     ctx.ucLogLevel = logMaskOf(level);
     if (level.empty()) return;
     const std::optional<std::string> target = logSwitch.target();
-    if (target && !target->empty()) setProcessLog(ctx.ucLogLevel, *target);
+    if (target && !target->empty()) {
+        ctx.szProcessLogPath = *target;
+        setProcessLog(ctx.ucLogLevel, *target);
+    }
 }
 
 void logBanner(const LarkApiContext& ctx) {

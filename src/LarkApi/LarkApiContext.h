@@ -56,6 +56,9 @@ struct LarkApiContext {
     /// (SharedAnswerBudget); -2 until its first fetch reads the configuration, -1 outside any export.
     Halyard::i64 nSharedAnswerLeft = -1;
     Halyard::u8 ucLogLevel = 0;
+    /// The file of the handle's log, where the classes without a handle log while its exports run; empty when it
+    /// logs to no file.
+    std::string szProcessLogPath;
 
     int nLastError = 0;
     Halyard::ByteString pszLastMsg;

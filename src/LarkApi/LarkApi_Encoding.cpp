@@ -4,6 +4,7 @@
 #include "LarkApi/ApiCall.h"
 #include "Util/Base64.h"
 #include "Util/Pem.h"
+#include "Util/Text.h"
 #include "lark/encoding.h"
 
 using namespace Halyard;
@@ -25,15 +26,59 @@ std::optional<PemKind> pemKindOf(int dataKind) {
     }
 }
 
+/// The contents of the DER element at the front of `der`, and what follows it; nothing for a broken one.
+std::optional<std::pair<ByteView, ByteView>> splitElement(ByteView der) {
+    constexpr u8 kLongForm = 0x80;
+    constexpr size_t kMaxLengthOctets = 4;
+    if (der.size() < 2) return std::nullopt;
+    size_t length = der[1];
+    size_t header = 2;
+    if (length & kLongForm) {
+        const size_t octets = length & ~kLongForm;
+        if (octets == 0 || octets > kMaxLengthOctets || der.size() < header + octets) return std::nullopt;
+        length = 0;
+        for (size_t i = 0; i < octets; ++i) length = length << 8 | der[header + i];
+        header += octets;
+    }
+    if (der.size() - header < length) return std::nullopt;
+    return std::pair{der.from(header).first(length), der.from(header + length)};
+}
+
+/// Whether DER is a private key, bare or wrapped, whatever label it came under: a SEQUENCE that begins with an
+/// INTEGER (a PKCS #8 PrivateKeyInfo or OneAsymmetricKey, an RSAPrivateKey, an ECPrivateKey, a DSA or KCDSA key, a
+/// PFX), or an AlgorithmIdentifier and an OCTET STRING (an EncryptedPrivateKeyInfo, RFC 5958, 3).
+bool isPrivateKey(ByteView der) {
+    constexpr u8 kSequence = 0x30;
+    constexpr u8 kInteger = 0x02;
+    constexpr u8 kOctetString = 0x04;
+    if (der.empty() || der[0] != kSequence) return false;
+    const auto outer = splitElement(der);
+    if (!outer || outer->first.empty()) return false;
+    const ByteView inside = outer->first;
+    if (inside[0] == kInteger) return true;
+    if (inside[0] != kSequence) return false;
+    const auto first = splitElement(inside);
+    return first && !first->second.empty() && first->second[0] == kOctetString;
+}
+
+/// Delivers the result, shown in the log unless it would show a secret.
+int deliverShown(ApiCall& call, bool secret, ByteString bytes, LarkBinStr* out, const char* parameter,
+                 const char* label) {
+    if (!secret) return call.deliver(std::move(bytes), out, parameter, label);
+    call.info().length(label, bytes.size());
+    return call.deliver(std::move(bytes), out, parameter);
+}
+
 }  // namespace
 
 int LARK_BASE64_Encode(LarkApiContext* ctx, const LarkBinStr* data, LarkBinStr* pEncData) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(data)) return call.badArgument(kNeedDataToEncode);
         if (!pEncData) return call.nullPointer("pEncData");
-        call.info().dump("(IN) Data", view(data));
+        const bool secret = isPrivateKey(view(data));
+        call.info().dumpUnlessSecret(secret, "(IN) Data", view(data));
 
-        return call.deliver(base64Encode(view(data)), pEncData, "pEncData", "(OUT) B64Encoded");
+        return deliverShown(call, secret, base64Encode(view(data)), pEncData, "pEncData", "(OUT) B64Encoded");
     });
 }
 
@@ -41,11 +86,12 @@ int LARK_BASE64_Decode(LarkApiContext* ctx, const LarkBinStr* b64, LarkBinStr* p
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(b64)) return call.badArgument(kNeedDataToDecode);
         if (!pData) return call.nullPointer("pData");
-        call.info().dump("(IN) B64Encoded", view(b64));
-
         ByteString bytes;
-        if (base64Decode(view(b64), bytes) != 0) return call.fail(LARK_ERR_BASE64_DECODE);
-        return call.deliver(std::move(bytes), pData, "pData", "(OUT) Data");
+        const bool decoded = base64Decode(view(b64), bytes) == 0;
+        const bool secret = !decoded || isPrivateKey(bytes);
+        call.info().dumpUnlessSecret(secret, "(IN) B64Encoded", view(b64));
+        if (!decoded) return call.fail(LARK_ERR_BASE64_DECODE);
+        return deliverShown(call, secret, std::move(bytes), pData, "pData", "(OUT) Data");
     });
 }
 
@@ -53,11 +99,12 @@ int LARK_PEM_Encode(LarkApiContext* ctx, int dataKind, const LarkBinStr* data, L
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(data)) return call.badArgument(kNeedDataToEncode);
         if (!pEncData) return call.nullPointer("pEncData");
-        call.info().dump("(IN) Data", view(data));
+        const bool secret = isPrivateKey(view(data));
+        call.info().dumpUnlessSecret(secret, "(IN) Data", view(data));
 
         const std::optional<PemKind> kind = pemKindOf(dataKind);
         if (!kind) return call.fail(LARK_ERR_UNSUPPORTED_DATA_KIND);
-        return call.deliver(pemEncode(*kind, view(data)), pEncData, "pEncData", "(OUT) PemData");
+        return deliverShown(call, secret, pemEncode(*kind, view(data)), pEncData, "pEncData", "(OUT) PemData");
     });
 }
 
@@ -65,16 +112,16 @@ int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pDat
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pem)) return call.badArgument(kNeedDataToDecode);
         if (!pData) return call.nullPointer("pData");
-        const bool secret = view(pem).text().find("PRIVATE KEY") != std::string_view::npos;
-        const auto logBytes = [&](const char* label, ByteView bytes, Site site = {}) {
-            secret ? call.info(site).length(label, bytes.size()) : call.info(site).dump(label, bytes);
-        };
-        logBytes("(IN) PemData", view(pem));
-
+        // What is kept out of the log is decided by what the block decodes to, not by its label; text that does not
+        // decode is not shown either, as nobody can tell what it holds.
         ByteString der;
         // A block or lines with nothing in them decode to nothing, which no caller can take for DER.
-        if (pemDecodeAny(view(pem), der) != 0 || der.empty()) return call.fail(LARK_ERR_PEM_DECODE);
-        logBytes("(OUT) Data", der);
+        const bool decoded = pemDecodeAny(view(pem), der) == 0 && !der.empty();
+        const bool secret =
+            !decoded || isPrivateKey(der) || asciiLower(view(pem).text()).find("private key") != std::string::npos;
+        call.info().dumpUnlessSecret(secret, "(IN) PemData", view(pem));
+        if (!decoded) return call.fail(LARK_ERR_PEM_DECODE);
+        call.info().dumpUnlessSecret(secret, "(OUT) Data", der);
         return call.deliver(std::move(der), pData, "pData");
     });
 }

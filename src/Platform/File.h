@@ -30,6 +30,21 @@ enum class Folders : bool {
 
 /// Removes the name itself, a link as well as a file, from the folder that the walk reaches.
 bool removeFile(const char* path);
+
+/// What the system knows a file by, whatever name it has: on Linux its device and inode, on Windows its volume and
+/// file index.
+struct FileIdentity {
+    u64 volume = 0;
+    u64 index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+enum class RemoveResult { Removed, Changed, Failed };
+
+/// As removeFile, but only while the name still stands for the file `opened` (followed through a link, as InputFile
+/// follows it), in the folder as the writers reach it: the name is taken and checked in one step, so that a file that
+/// a writer puts in its place meanwhile is never removed (Changed, and that file stays, or the one after it).
+RemoveResult removeFileIf(const char* path, const FileIdentity& opened);
 /// The system's error code for the file operation that has just failed in this thread.
 int lastFileError();
 
@@ -51,6 +66,7 @@ public:
     /// even a link that names nothing.
     bool isMissing() const { return m_isMissing; }
     std::optional<u64> size() const;
+    std::optional<FileIdentity> identity() const;
     /// The number of bytes read, which falls short of `size` only at the end of the file; nothing after an error.
     std::optional<size_t> read(u8* buffer, size_t size);
 

@@ -31,6 +31,13 @@ std::atomic<u8> g_logLevelMask;
 std::mutex g_logPathMutex;
 std::string g_logPath;
 
+// A fork finds the path free: the child may log at once.
+[[maybe_unused]] const bool g_logPathHeldAcrossFork =
+    (platform::holdAcrossFork(
+         platform::ForkRank::LogPath, [] { g_logPathMutex.lock(); }, [] { g_logPathMutex.unlock(); },
+         [] { g_logPathMutex.unlock(); }),
+     true);
+
 const char* nameOf(LogLevel level) {
     for (const LevelRow& row : kLevels) {
         if (row.level == level) return row.name;
@@ -104,7 +111,30 @@ void writeToLog(const std::string& path, std::string_view text) {
     }
 }
 
+namespace {
+
+thread_local const HandleLogScope* t_handleLog = nullptr;
+
+}  // namespace
+
+HandleLogScope::HandleLogScope(u8 mask, const std::string& path) : m_mask(mask), m_path(path), m_outer(t_handleLog) {
+    t_handleLog = this;
+}
+
+HandleLogScope::~HandleLogScope() {
+    t_handleLog = m_outer;
+}
+
+const HandleLogScope* HandleLogScope::current() {
+    return t_handleLog;
+}
+
 LogLine processLog(LogLevel level, const char* function, Site site) {
+    if (const HandleLogScope* own = t_handleLog) {
+        if (!isEnabled(level, own->mask())) return {};
+        return {
+            own->path(), own->mask(), {level, site, function ? function : site.function, 0}, LogLine::Style::Process};
+    }
     if (!isEnabled(level, g_logLevelMask.load())) return {};
     // The mask and the path change together.
     const std::lock_guard lock(g_logPathMutex);

@@ -54,6 +54,10 @@ public:
     void length(std::string_view label, size_t size) const {
         if (m_on) writeBytes(label, size, {});
     }
+    /// As dump, or as length where the bytes would tell of a secret.
+    void dumpUnlessSecret(bool secret, std::string_view label, ByteView bytes) const {
+        if (m_on) writeBytes(label, bytes.size(), secret ? ByteView() : bytes);
+    }
 
 private:
     void writeBytes(std::string_view label, size_t size, ByteView shown) const;
@@ -72,5 +76,26 @@ void writeToLog(const std::string& path, std::string_view text);
 LogLine processLog(LogLevel level, const char* function = nullptr, Site site = {});
 /// Every new handle that logs to a file points the process-wide log at it.
 void setProcessLog(u8 mask, std::string path);
+
+/// While it lives, the classes without a handle log for the export that this thread runs, as its handle does: to the
+/// handle's file at the handle's levels, or nowhere (`mask` 0) for a handle without a log switch, never to the log of
+/// another handle, finished or not. Scopes nest.
+class HandleLogScope {
+public:
+    HandleLogScope(u8 mask, const std::string& path);
+    HandleLogScope(const HandleLogScope&) = delete;
+    HandleLogScope& operator=(const HandleLogScope&) = delete;
+    ~HandleLogScope();
+
+    /// The innermost scope of this thread, if any.
+    static const HandleLogScope* current();
+    u8 mask() const { return m_mask; }
+    const std::string& path() const { return m_path; }
+
+private:
+    u8 m_mask;
+    const std::string& m_path;
+    const HandleLogScope* m_outer;
+};
 
 }  // namespace Halyard

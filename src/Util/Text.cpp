@@ -14,13 +14,37 @@ constexpr unsigned char kUtf8C1Lead = 0xC2;
 constexpr unsigned char kC1First = 0x80;
 constexpr unsigned char kC1Last = 0x9F;
 
-/// The length of the control character at `at`, 0 where there is none.
-size_t controlAt(std::string_view text, size_t at, TextForm form) {
-    if (isAsciiControl(text[at])) return 1;
-    if (form != TextForm::Utf8 || at + 1 >= text.size() || static_cast<unsigned char>(text[at]) != kUtf8C1Lead)
+constexpr unsigned char kContinuationLast = 0xBF;
+
+/// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads nothing.
+int continuationsAfter(unsigned char lead) {
+    if (lead >= kUtf8C1Lead && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    return lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+}
+
+/// The length of the control character at `at`, 0 where there is none. In UTF-8, `pending` counts the continuation
+/// bytes still due to the character before: a byte of 0x80 to 0x9F that continues no character is a C1 control on its
+/// own, as a terminal takes it.
+size_t controlAt(std::string_view text, size_t at, TextForm form, int& pending) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (isAsciiControl(text[at])) {
+        pending = 0;
+        return 1;
+    }
+    if (form != TextForm::Utf8) return 0;
+    if (pending > 0 && byte >= kC1First && byte <= kContinuationLast) {
+        --pending;
         return 0;
-    const auto next = static_cast<unsigned char>(text[at + 1]);
-    return next >= kC1First && next <= kC1Last ? 2 : 0;
+    }
+    pending = 0;
+    if (byte == kUtf8C1Lead && at + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= kC1First && next <= kC1Last) return 2;
+    }
+    if (byte >= kC1First && byte <= kC1Last) return 1;
+    pending = continuationsAfter(byte);
+    return 0;
 }
 
 }  // namespace
@@ -29,8 +53,9 @@ std::string escapeControls(std::string_view text, TextForm form) {
     constexpr char kDigits[] = "0123456789abcdef";
     std::string escaped;
     size_t copied = 0;
+    int pending = 0;
     for (size_t at = 0; at < text.size(); ++at) {
-        const size_t length = controlAt(text, at, form);
+        const size_t length = controlAt(text, at, form, pending);
         if (length == 0) continue;
         if (escaped.empty()) escaped.reserve(text.size() + 16);
         escaped.append(text.substr(copied, at - copied));

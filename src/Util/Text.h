@@ -28,7 +28,8 @@ std::string asciiLower(std::string_view text);
 /// How a text is encoded, which decides what counts as a control character in it.
 enum class TextForm : bool {
     Cp949,  ///< C0 and DEL: 0x80 to 0x9F are lead bytes of two-byte characters here, and no trail byte is a control
-    Utf8,   ///< C0 and DEL, and the C1 characters U+0080 to U+009F
+    Utf8,   ///< C0 and DEL, the C1 characters U+0080 to U+009F, and a byte of 0x80 to 0x9F in no character: the form
+            ///< of every text that is not CP949 (URLs, HTTP fields, IA5 and UTF-8 values)
 };
 
 /// The text with every control character written out, so that text from outside cannot start a line or steer a

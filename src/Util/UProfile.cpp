@@ -65,10 +65,12 @@ int UProfile::getValue(std::string_view section, std::string_view key, std::stri
     const size_t equals = line->find('=');
     if (equals == kNowhere) return kNoEquals;
 
+    // The value is what stands between '=' and the end of the line, without the blanks and the CR around it: only
+    // that counts against the limit.
     const size_t last = line->find_last_not_of(" \t\r");
     if (last == equals) return kEmpty;
     const size_t first = line->find_first_not_of(" \t", equals + 1);
-    if (line->size() - first >= size) return kTooLong;
+    if (last + 1 - first >= size) return kTooLong;
     out = line->substr(first, last + 1 - first);
     return 0;
 }

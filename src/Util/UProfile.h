@@ -28,8 +28,8 @@ public:
     /// Like setFile, but reads the file now and answers all look-ups from that one reading.
     int load(const char* path);
 
-    /// 0 or a ValueResult; `out` is written on success only. `size` is that of a buffer which has to hold the value,
-    /// its trailing white space and a NUL.
+    /// 0 or a ValueResult; `out` is written on success only. The value is the text between '=' and the end of the
+    /// line, the blanks and the CR around it trimmed; `size` is that of a buffer which has to hold it and a NUL.
     int getValue(std::string_view section, std::string_view key, std::string& out, size_t size = kAnySize) const;
     /// getValue for callers to whom every failure means "not set": the value, or the empty text.
     std::string value(std::string_view section, std::string_view key, size_t size = kAnySize) const;

@@ -36,6 +36,15 @@ int readWholeFile(const char* path, ByteString& out, u64 limit) {
     return readWhole(file, out, limit);
 }
 
+int readWholeFile(const char* path, ByteString& out, u64 limit, platform::FileIdentity& identity) {
+    platform::InputFile file(path ? path : "");
+    const std::optional<platform::FileIdentity> known = file.identity();
+    if (file.isOpen() && !known) return 3;
+    const int result = readWhole(file, out, limit);
+    if (result == 0) identity = *known;
+    return result;
+}
+
 int writeWholeFile(const char* path, ByteView data) {
     using platform::WriteResult;
     const std::string_view name = ByteView(path).text();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/File.h"
 #include "Util/ByteString.h"
 
 namespace Halyard {
@@ -10,6 +11,8 @@ namespace Halyard {
 /// byte string, which is known before anything is read; 5 reading failed; 6 it ended before its size. A failure leaves
 /// `out` unchanged.
 int readWholeFile(const char* path, ByteString& out, u64 limit = ByteString::kMaxLength);
+/// As readWholeFile, and gives the identity of the file that was read, by which removeFileIf knows it.
+int readWholeFile(const char* path, ByteString& out, u64 limit, platform::FileIdentity& identity);
 
 /// Writes the file whole or not at all, creating the missing directories of its path.
 /// 0; 1 the path is empty; 3 the file cannot be created and the path has 512 characters or more; 5 it cannot be

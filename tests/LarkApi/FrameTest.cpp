@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 
@@ -7,6 +8,7 @@
 #include "LarkApi/Configuration.h"
 #include "Platform/File.h"
 #include "support/Api.h"
+#include "support/TestPki.h"
 
 namespace Halyard::test {
 namespace {
@@ -221,6 +223,67 @@ TEST(Log, FollowsTheSwitchFile) {
     const Handle silent;  // it does not so much as look for the file again
     silent.workDir.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=DEBUG");
     EXPECT_FALSE(ApiCall(*silent, "F").log(LogLevel::Fatal));
+}
+
+TEST(Log, SettingsCountWithoutTheBlanksAndTheCrThatEndTheirLines) {
+    const TempDir elsewhere;
+    // A LOG_PATH of exactly 255 octets, the most that it takes.
+    const std::string longest = elsewhere.path() + '/' + std::string(254 - elsewhere.path().size(), 'd');
+    ASSERT_EQ(longest.size(), 255U);
+    const struct {
+        const char* name;
+        std::string lines;
+    } rows[] = {
+        {"LF", "LOG_TYPE = FILE\nLOG_LEVEL = DEBUG\nLOG_PATH = " + longest + "\n"},
+        {"CRLF", "LOG_TYPE = FILE\r\nLOG_LEVEL = DEBUG\r\nLOG_PATH = " + longest + "\r\n"},
+        {"blanks", "LOG_TYPE = FILE  \t\nLOG_LEVEL = DEBUG \t \r\nLOG_PATH = " + longest + " \t \r\n"},
+        {"no end", "LOG_TYPE=FILE \nLOG_LEVEL=DEBUG \nLOG_PATH=" + longest + "  "},
+    };
+    for (const auto& row : rows) {
+        const TempDir workDir;
+        workDir.put("_LARK_DO_LOG", "[LOG_INFO]\n" + row.lines);
+        LarkApiContext* ctx = nullptr;
+        ASSERT_EQ(LARK_API_Init(&ctx, workDir.path().c_str()), LARK_OK);
+        LARK_API_SetAPIMode(ctx, 1);
+        LARK_API_Finish(&ctx);
+        setProcessLog(0, "");
+        std::string logged;
+        for (const std::string& name : listFiles(longest)) logged += readFile(longest + '/' + name).text();
+        EXPECT_THAT(logged, HasSubstr("(IN) Mode = 1")) << row.name;
+        std::filesystem::remove_all(longest);
+    }
+}
+
+TEST(Log, AHandleWithoutASwitchWritesToNoOtherHandlesLog) {
+    const Identity& bob = TestPki::bob();
+    const auto sign = [&](LarkApiContext* ctx) {
+        Out message;
+        ASSERT_EQ(LARK_CMS_MakeSignedData(ctx, 0, In(bob.certificate), In(bob.key), In("text"), nullptr, message),
+                  LARK_OK);
+    };
+    const TempDir logged;
+    logged.put("_LARK_DO_LOG", "[LOG_INFO]\nLOG_TYPE=FILE\nLOG_LEVEL=DEBUG\n");
+    const auto log = [&] {
+        std::string text;
+        for (const std::string& name : logged.files()) {
+            if (name.ends_with(".log")) text += logged.get(name).text();
+        }
+        return text;
+    };
+    LarkApiContext* logging = nullptr;
+    ASSERT_EQ(LARK_API_Init(&logging, logged.path().c_str()), LARK_OK);
+    sign(logging);
+    ASSERT_THAT(log(), HasSubstr("(SignedData) 생성")) << "the processing classes log for their handle";
+    const Handle silent;
+    for (const bool finished : {false, true}) {
+        if (finished) {
+            ASSERT_EQ(LARK_API_Finish(&logging), LARK_OK);
+        }
+        const std::string before = log();
+        sign(silent);
+        EXPECT_EQ(log(), before) << (finished ? "after the logging handle finished" : "beside the logging handle");
+    }
+    setProcessLog(0, "");
 }
 
 TEST(Encoding, Exports) {

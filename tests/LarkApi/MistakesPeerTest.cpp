@@ -190,6 +190,46 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
              return LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(alicePemKey), out);
          },
          LARK_ERR_BAD_PRIVATE_KEY, "LARK_PEM_Decode"},
+        {"a PEM certificate verified",
+         [&](LarkBinStr*) {
+             return LARK_CERT_Verify(handle, In(alicePem), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr);
+         },
+         1506, "LARK_PEM_Decode"},
+        {"a PEM certificate to sign with",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeSignedData(handle, 0, In(alicePem), In(alice.key), content, nullptr, out);
+         },
+         1500, "LARK_PEM_Decode"},
+        {"a PEM recipient",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeEnvelopedData(handle, 0, In(toPem("CERTIFICATE", TestPki::aliceKm().certificate)),
+                                               content, LARK_CIPHER_SEED, out);
+         },
+         1500, "LARK_PEM_Decode"},
+        {"a PEM key paired",
+         [&](LarkBinStr*) { return LARK_PRIKEY_CheckKeyPair(handle, In(alice.certificate), In(alicePemKey)); }, 2003,
+         "LARK_PEM_Decode"},
+        {"a PEM certificate exported",
+         [&](LarkBinStr* out) { return LARK_PFX_Export(handle, 0, "secret", In(alicePem), In(alice.key), out); }, 2003,
+         "LARK_PEM_Decode"},
+        // Each export that takes a key names its own status, with the hint that says what the key should be.
+        {"an RSAPrivateKey described",
+         [&](LarkBinStr*) {
+             char algorithm[LARK_PRIKEY_ALGORITHM_SIZE], size[LARK_PRIKEY_KEYLEN_SIZE];
+             return LARK_PRIKEY_GetPriKeyInfo(handle, In(rsaPrivateKey), algorithm, size);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey encrypted",
+         [&](LarkBinStr* out) {
+             return LARK_PRIKEY_Encrypt(handle, LARK_CIPHER_SEED, "secret", In(rsaPrivateKey), out);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey written",
+         [&](LarkBinStr*) {
+             return LARK_MEDIA_DISK_WritePriKey(handle, LARK_CIPHER_SEED, handle.workDir.path("k.key").c_str(),
+                                                "secret", In(rsaPrivateKey));
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
         {"an EC key described",
          [&](LarkBinStr*) {
              char algorithm[LARK_CERT_ALGORITHM_SIZE] = LARK_CERT_DESCRIBE_GIVEN_KEY;

@@ -16,8 +16,16 @@ TEST(Text, ControlCharactersAreWrittenOut) {
         {std::string_view("\0\x01\x1b[2J\x7f", 7), "\\x00\\x01\\x1b[2J\\x7f", "\\x00\\x01\\x1b[2J\\x7f"},
         // U+0085 and U+009B in UTF-8; in CP949 the same bytes begin two-byte characters.
         {"\xc2\x85 \xc2\x9b \xc2\xa0", "\xc2\x85 \xc2\x9b \xc2\xa0", "\\u0085 \\u009b \xc2\xa0"},
-        // A CP949 character whose lead byte lies in C1's range, and a lead byte before a control.
-        {"\x81\x41\x9f\xa1 \xb0\n", "\x81\x41\x9f\xa1 \xb0\\n", "\x81\x41\x9f\xa1 \xb0\\n"},
+        // A CP949 character whose lead byte lies in C1's range, and a lead byte before a control; in UTF-8 those
+        // bytes continue no character, and a terminal takes each for a C1 control on its own.
+        {"\x81\x41\x9f\xa1 \xb0\n", "\x81\x41\x9f\xa1 \xb0\\n", "\\x81\x41\\x9f\xa1 \xb0\\n"},
+        // CSI as a lone byte before "31m"; the same byte continuing U+011B and U+201B is no control.
+        {"\x9b"
+         "31m \xc4\x9b \xe2\x80\x9b",
+         "\x9b"
+         "31m \xc4\x9b \xe2\x80\x9b",
+         "\\x9b"
+         "31m \xc4\x9b \xe2\x80\x9b"},
         {"\xc2", "\xc2", "\xc2"},
     };
     for (const auto& [text, cp949, utf8] : cases) {

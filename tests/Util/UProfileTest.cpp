@@ -28,7 +28,13 @@ TEST(UProfile, FollowsTheGrammar) {
         {"[S]\nKEY=", UProfile::kEmpty},
         {"[S]\nKEY= \t\r\n", UProfile::kEmpty, "untouched", 1},
         {"[S]\nKEY=  abc\n", 0, "abc", 4},
-        {"[S]\nKEY=abc\r\n", UProfile::kTooLong, "untouched", 4},
+        // The limit counts the value alone, whatever blanks and CR end its line.
+        {"[S]\nKEY=abc\n", 0, "abc", 4},
+        {"[S]\nKEY=abc\r\n", 0, "abc", 4},
+        {"[S]\nKEY = abc \t \r\n", 0, "abc", 4},
+        {"[S]\nKEY=abc  ", 0, "abc", 4},
+        {"[S]\nKEY=abcd\r\n", UProfile::kTooLong, "untouched", 4},
+        {"[S]\nKEY = a b \r\n", 0, "a b", 4},
     };
     const TempDir folder;
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,9 +90,18 @@ std::string bindOver(const std::string& source, const char* target) {
         _exit(kNoNamespace);
     }
     close(report);
-    check();
+    // Whatever the check throws, the child ends here, and never runs the rest of the suite beside its parent.
+    int code = kCheckFailed;
+    try {
+        check();
+        code = testing::Test::HasFailure() ? kCheckFailed : 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the check threw: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "the check threw\n");
+    }
     std::fflush(nullptr);
-    _exit(testing::Test::HasFailure() ? kCheckFailed : 0);
+    _exit(code);
 }
 
 }  // namespace
@@ -126,7 +136,7 @@ std::string runWithHosts(const std::string& hosts, const std::function<void()>& 
         } else if (waitpid(child, &status, 0) != child) {
             outcome = std::string("waitpid: ") + std::strerror(errno);
         } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
-            outcome = "no private /etc/hosts could be made: " + outcome;
+            outcome = kNoPrivateHosts + outcome;
         } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCheckFailed) {
             outcome = "the check failed in the child that sees the private /etc/hosts";
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

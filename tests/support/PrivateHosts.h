@@ -12,4 +12,8 @@ namespace Halyard::test {
 /// what went wrong. Linux only.
 std::string runWithHosts(const std::string& hosts, const std::function<void()>& check);
 
+/// How the outcome of runWithHosts begins when the machine cannot give the child its namespace (no right to make one,
+/// no /etc/hosts to bind over, a / that is no mount point, as in some chroots): the test is to be skipped, saying why.
+inline constexpr const char* kNoPrivateHosts = "no private /etc/hosts could be made: ";
+
 }  // namespace Halyard::test

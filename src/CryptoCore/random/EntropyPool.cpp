@@ -6,6 +6,7 @@
 #include "CryptoCore/hash/Hash.h"
 #include "CryptoCore/random/Random.h"
 #include "Platform/Entropy.h"
+#include "Platform/Process.h"
 
 namespace Halyard {
 namespace {
@@ -46,16 +47,23 @@ private:
     size_t m_position = 0;
 };
 
+std::mutex g_poolMutex;
+
+// A fork finds the pool free, so that the child draws from it too.
+[[maybe_unused]] const bool g_poolHeldAcrossFork = (platform::holdAcrossFork(
+                                                        platform::ForkRank::EntropyPool, [] { g_poolMutex.lock(); },
+                                                        [] { g_poolMutex.unlock(); }, [] { g_poolMutex.unlock(); }),
+                                                    true);
+
 }  // namespace
 
 bool zephPoolRandom(MutableBytes output) {
     Digest fresh(kFreshEntropyLength);
     if (!platform::secureRandom(fresh.data(), fresh.size())) return false;
 
-    static std::mutex mutex;
     static EntropyPool shared;
-    // Nobody waits for the shared pool: after a fork, the thread that holds it may no longer exist.
-    if (const std::unique_lock lock(mutex, std::try_to_lock); lock) {
+    // Nobody waits for the shared pool: a draw that finds it busy makes its own.
+    if (const std::unique_lock lock(g_poolMutex, std::try_to_lock); lock) {
         shared.draw(fresh, output);
     } else {
         EntropyPool own;

@@ -1,12 +1,14 @@
 #include "LarkApi/PKCS11/TokenLogins.h"
 
 #include <algorithm>
+#include <new>
 
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
 #include "Platform/SecureMemory.h"
+#include "Platform/Process.h"
 
 namespace Halyard {
 namespace {
@@ -26,6 +28,17 @@ bool sameBytes(ByteView a, ByteView b) {
     for (size_t i = 0; i < a.size(); ++i) difference |= a[i] ^ b[i];
     return difference == 0;
 }
+
+/// The logins' lock while a fork holds it. The child cannot unlock a recursive lock that its parent's thread took (it
+/// knows its owner by the thread's number, which the child's thread does not have), so there it is made anew: what it
+/// keeps is whole, as nobody else held it.
+std::recursive_mutex* g_heldAcrossFork = nullptr;
+
+[[maybe_unused]] const bool g_loginsHeldAcrossFork =
+    (platform::holdAcrossFork(
+         platform::ForkRank::TokenLogins, [] { g_heldAcrossFork = TokenLogins::process().hold().release(); },
+         [] { g_heldAcrossFork->unlock(); }, [] { new (g_heldAcrossFork) std::recursive_mutex; }),
+     true);
 
 }  // namespace
 

@@ -70,6 +70,7 @@ int buildSignedData(ApiCall& call, const SigningRequest& request, ByteString& si
 
     PSignedData builder;
     builder.m_ucOption = formOf(call.ctx, request.forEnvelope ? request.option & LARK_CMS_PKCS7 : request.option);
+    builder.m_contentIsSecret = request.forEnvelope;
     if ((request.option & LARK_CMS_OTHER_SIGNER_ID) && builder.setSignerIdentifierMethod(kUnknownSignerIdMethod) != 0) {
         return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
     }

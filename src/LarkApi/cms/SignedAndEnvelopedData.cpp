@@ -140,6 +140,7 @@ int verifyInnerMessage(ApiCall& call, ByteString& signedData, Opened& opened) {
         signedData[0] = ber::identifier(Tag::Sequence);
     }
     PSignedDataProcess reader;
+    reader.keepContentSecret();
     const int result = reader.parseSignedData(signedData, Copy::No);
     if (result == PSignedDataProcess::kNoSignerCert || result == PSignedDataProcess::kNoSigner) {
         return call.fail(LARK_ERR_NO_SIGNER_CERT);

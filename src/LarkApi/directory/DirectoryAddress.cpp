@@ -89,7 +89,8 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
     }
     const size_t chosen = count > 1 ? static_cast<size_t>(address.index) : 0;
     address.url = count == 0 ? "" : points.addresses()[chosen].text();
-    call.exam().print("  +- CRLDP : %s", count == 0 ? "" : points.m_bsURL[chosen].c_str());
+    call.exam().print("  +- CRLDP : %s",
+                      count == 0 ? "" : escapeControls(points.m_bsURL[chosen].text(), TextForm::Utf8).c_str());
     return LARK_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "NvProcess/path/PRFC3280_PathValidation.h"
 #include "Util/Format.h"
 #include "Util/Stopwatch.h"
+#include "Util/Text.h"
 
 namespace Halyard {
 namespace {
@@ -134,15 +135,16 @@ private:
     int fetch(DirectoryUrl& url, std::vector<ByteString>& values) {
         const LogLine line = m_call.exam();
         if (url.scheme == DirectoryUrl::Scheme::Http) {
-            line.print("   +- 획득할 인증서 위치 :http://%s:%d/%s", url.host.c_str(), url.port, url.path.c_str());
+            line.print("   +- 획득할 인증서 위치 :http://%s:%d/%s", escapeControls(url.host, TextForm::Utf8).c_str(),
+                       url.port, escapeControls(url.path, TextForm::Utf8).c_str());
             if (const int status = fetchByHttp(m_call, url, values.emplace_back())) return status;
             PCertUtil2 reader;
             return reader.setCertificate(values.back()) == 0 ? LARK_OK : m_call.failCore(LARK_ERR_BAD_CERT, reader);
         }
         url.path = m_issuerDn.text();
         if (!m_issuerName.empty() && !ldapDnOf(m_issuerName, url.baseDn)) return m_call.fail(LARK_ERR_BAD_CERT);
-        line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", url.host.c_str(), url.port, url.path.c_str(),
-                   ldap_attribute::kCaCertificate);
+        line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", escapeControls(url.host, TextForm::Utf8).c_str(),
+                   url.port, escapeControls(url.path, TextForm::Utf8).c_str(), ldap_attribute::kCaCertificate);
         return fetchByLdap(m_call, url, ldap_attribute::kCaCertificate, values);
     }
 

@@ -35,7 +35,7 @@ int encryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView priv
     const int result = file.setPrivateKeyInfo(privateKeyInfo);
     // A key that the reader would not open is refused before anything is written.
     if (result == PPKCS8::kUnsoundKey) return refuseUnsoundKey(call, privateKeyInfo);
-    if (result != 0) return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo));
+    if (result != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(privateKeyInfo), file);
     return file.getPKCS8Data(encrypted) != 0 ? call.failCore(LARK_ERR_KEY_ENCRYPT, file) : LARK_OK;
 }
 

@@ -52,7 +52,7 @@ int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr* PrivateKeyI
 
         PPrivateKeyUtil key;
         if (key.parsePriKeyInfo(view(PrivateKeyInfo)) != 0)
-            return call.fail(LARK_ERR_BAD_PRIVATE_KEY, derExpected(view(PrivateKeyInfo)));
+            return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(view(PrivateKeyInfo)), key);
         const std::optional<KeyDescription> description = describe(key);
         if (!description) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, key);
 
@@ -127,7 +127,7 @@ int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const 
 
         PCryptUtil check;
         if (check.verifyKeyPairsWithCert(view(Cert), view(PriKey)) != 0)
-            return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, check);
+            return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, derExpected(view(PriKey), derExpected(view(Cert))), check);
         return LARK_OK;
     });
 }

@@ -28,8 +28,10 @@ int failOnFile(ApiCall& call, int status, const char* path) {
 /// The code of readWholeFile for a file over its limit.
 constexpr int kTooLarge = 4;
 
-int load(ApiCall& call, const char* path, int failure, ByteString& contents, u64 limit = ByteString::kMaxLength) {
-    const int result = readWholeFile(path, contents, limit);
+int load(ApiCall& call, const char* path, int failure, ByteString& contents, u64 limit = ByteString::kMaxLength,
+         platform::FileIdentity* identity = nullptr) {
+    const int result =
+        identity ? readWholeFile(path, contents, limit, *identity) : readWholeFile(path, contents, limit);
     if (result == 0) return LARK_OK;
     if (result != kTooLarge || limit == ByteString::kMaxLength) return failOnFile(call, failure, path);
     return call.fail(failure, formatText("%s (location : %s, %llu 바이트를 넘는 파일입니다.)", statusText(failure),
@@ -37,8 +39,9 @@ int load(ApiCall& call, const char* path, int failure, ByteString& contents, u64
 }
 
 /// A key or a certificate: a larger file is no such thing, and reading it whole would cost its size in memory.
-int loadKeyOrCert(ApiCall& call, const char* path, int failure, ByteString& contents) {
-    return load(call, path, failure, contents, LARK_DISK_MAX_KEY_OR_CERT_SIZE);
+int loadKeyOrCert(ApiCall& call, const char* path, int failure, ByteString& contents,
+                  platform::FileIdentity* identity = nullptr) {
+    return load(call, path, failure, contents, LARK_DISK_MAX_KEY_OR_CERT_SIZE, identity);
 }
 
 int save(ApiCall& call, const char* path, int failure, ByteView contents) {
@@ -63,10 +66,11 @@ int erase(ApiCall& call, const char* path, int failure) {
 }
 
 /// Without a password, the key is the file as it is.
-int loadKey(ApiCall& call, const char* path, const char* password, ByteString& key) {
-    if (isAbsent(password)) return loadKeyOrCert(call, path, LARK_ERR_KEY_READ, key);
+int loadKey(ApiCall& call, const char* path, const char* password, ByteString& key,
+            platform::FileIdentity* identity = nullptr) {
+    if (isAbsent(password)) return loadKeyOrCert(call, path, LARK_ERR_KEY_READ, key, identity);
     ByteString encrypted;
-    if (const int status = loadKeyOrCert(call, path, LARK_ERR_KEY_READ, encrypted)) return status;
+    if (const int status = loadKeyOrCert(call, path, LARK_ERR_KEY_READ, encrypted, identity)) return status;
     PPKCS8 file;
     return decryptKeyFile(call, file, password, encrypted, key);
 }
@@ -166,8 +170,20 @@ int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Passwd, const 
         if (isAbsent(PriKeyPath)) return call.badArgument(kNeedPath);
         call.info().print("(IN) Passwd, PriKeyPath = %s", PriKeyPath);
 
-        ByteString key;
-        if (const int status = loadKey(call, PriKeyPath, Passwd, key)) return status;
-        return erase(call, PriKeyPath, LARK_ERR_KEY_DELETE);
+        // Only the file that the password opened goes. Should a writer put another in its place meanwhile, that one
+        // is checked as if it had been there first, and stays unless the password opens it too.
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            ByteString key;
+            platform::FileIdentity opened;
+            if (const int status = loadKey(call, PriKeyPath, Passwd, key, &opened)) return status;
+            switch (platform::removeFileIf(PriKeyPath, opened)) {
+                case platform::RemoveResult::Removed: platform::removeLeftoversBeside(PriKeyPath); return LARK_OK;
+                case platform::RemoveResult::Failed: return failOnFile(call, LARK_ERR_KEY_DELETE, PriKeyPath);
+                case platform::RemoveResult::Changed: break;
+            }
+        }
+        return call.fail(LARK_ERR_KEY_DELETE, formatText("%s (location : %s, 삭제하는 동안 파일이 계속 바뀌었습니다.)",
+                                                         statusText(LARK_ERR_KEY_DELETE), PriKeyPath));
     });
 }

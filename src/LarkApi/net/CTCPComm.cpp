@@ -47,8 +47,12 @@ std::optional<int> parseLength(std::string_view value) {
 }  // namespace
 
 int CTCPComm::Connect(const std::string& host, int port) {
-    // Port 0 is reserved (RFC 6335, 6): nothing can be reached there, so nothing is looked up or opened.
-    if (static_cast<u16>(port) == 0) return fail(kNotConnected, "<socketlib> fnc=connect,port=0");
+    // Port 0 is reserved (RFC 6335, 6), and no port is above 65535: nothing can be reached at such a number, so
+    // nothing is looked up or opened, rather than a port that the number's low 16 bits name.
+    constexpr int kLastPort = 65535;
+    if (port < 1 || port > kLastPort) {
+        return fail(kNotConnected, formatText("<socketlib> fnc=connect,port=%d", port));
+    }
     // Connecting and the first exchange share one deadline, so that each fetch is bounded by the time-out as a whole.
     m_deadline = platform::Deadline::after(m_timeout);
     m_isAnswering = false;
@@ -101,7 +105,8 @@ int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
     const ApiCall step = m_call.as(__func__);
     // The header's own line breaks are the server's, and are written out; the one after "Header" is ours.
     if (const LogLine line = step.info()) {
-        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(header)}));
+        // An HTTP field is no CP949 text (RFC 9110, 5.5): a byte of 0x80 to 0x9F in it is a control.
+        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(header, TextForm::Utf8)}));
     }
 
     const size_t start = findField(header, kContentLength);

@@ -13,6 +13,7 @@
 #include "NvProcess/revocation/POCSPResProcess.h"
 #include "Platform/Clock.h"
 #include "Util/Format.h"
+#include "Util/Text.h"
 #include "Util/UDatePlus.h"
 
 namespace Halyard {
@@ -177,7 +178,7 @@ int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject,
     ApiCall step = call.unprefixed();
     DirectoryUrl responder;
     if (const int status = splitDirectoryURL(step, url.text(), responder)) return status;
-    call.info().print("(IN) OCSP Url = %s", ByteString(url).c_str());
+    call.info().print("(IN) OCSP Url = %s", escapeControls(url.text(), TextForm::Utf8).c_str());
 
     Question question;
     if (const int status = makeOCSPRequest(step, subject, requester, question)) return status;

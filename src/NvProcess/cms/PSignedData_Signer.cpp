@@ -81,7 +81,8 @@ int PSignedData::getTBSData(ByteView cert, ByteString& toBeSigned, int hash) {
     if (withAttributes) {
         if (makeSignedAttrs(digest) != 0) return fail(4, "this", *this);
         toBeSigned = m_pSignedAttrs.takeASN1Object();
-        processLog(LogLevel::Info).dump("   +- 서명 속성 (SignedAttribute) ", toBeSigned);
+        processLog(LogLevel::Info)
+            .dumpUnlessSecret(m_contentIsSecret, "   +- 서명 속성 (SignedAttribute) ", toBeSigned);
     } else {
         toBeSigned = data;
     }
@@ -168,7 +169,7 @@ int PSignedData::addSignerInfo(ByteView cert, ByteView privateKeyInfo) {
         return fail(4, "privateKey", key);
     }
     processLog(LogLevel::Info).print("   +- 서명에 사용한 개인키");
-    processLog(LogLevel::Info).dump("   +- 생성된 서명값", signature);
+    processLog(LogLevel::Info).dumpUnlessSecret(m_contentIsSecret, "   +- 생성된 서명값", signature);
     return addSignerInfo(tbs, signature) != 0 ? fail(5, "this", *this) : 0;
 }
 

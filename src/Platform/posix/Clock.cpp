@@ -3,7 +3,21 @@
 #include <ctime>
 #include <mutex>
 
+#include "Platform/Process.h"
+
 namespace Halyard::platform {
+namespace {
+
+// The C library locks its zone data too, but where ThreadSanitizer cannot see it. No thread of the library is inside
+// tzset or localtime_r while another forks: the child finds the zone free, this lock and the C library's own alike.
+std::mutex g_zoneMutex;
+
+[[maybe_unused]] const bool g_zoneHeldAcrossFork =
+    (holdAcrossFork(
+         ForkRank::Zone, [] { g_zoneMutex.lock(); }, [] { g_zoneMutex.unlock(); }, [] { g_zoneMutex.unlock(); }),
+     true);
+
+}  // namespace
 
 i64 now() {
     return std::time(nullptr);
@@ -16,9 +30,7 @@ i64 monotonicNanoseconds() {
 }
 
 i64 utcOffset(i64 time) {
-    // The C library locks its zone data too, but where ThreadSanitizer cannot see it.
-    static std::mutex zoneMutex;
-    const std::lock_guard lock(zoneMutex);
+    const std::lock_guard lock(g_zoneMutex);
     tzset();  // localtime_r need not notice a changed zone by itself
     const time_t instant = time;
     tm local{};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -477,6 +478,30 @@ bool removeFile(const char* path) {
     return place && unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
 }
 
+RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
+    const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing);
+    if (!place) return RemoveResult::Failed;
+    const int folder = place->folder.get();
+    const char* name = place->name.c_str();
+    // The name moves aside in one step: whatever a writer renames into its place afterwards is not touched.
+    const std::string aside = detail::temporarySibling("");
+    if (renameat(folder, name, folder, aside.c_str()) != 0) {
+        return errno == ENOENT ? RemoveResult::Changed : RemoveResult::Failed;
+    }
+    struct stat taken {};
+    const bool same =
+        fstatat(folder, aside.c_str(), &taken, 0) == 0 && taken.st_dev == opened.volume && taken.st_ino == opened.index;
+    if (same && unlinkat(folder, aside.c_str(), 0) == 0) return RemoveResult::Removed;
+    // A writer replaced the file after it was checked: its file goes back, unless a still newer one has come since, as
+    // if the two had been written one after the other. A link never replaces a name (EEXIST).
+    if (linkat(folder, aside.c_str(), folder, name, 0) != 0 && errno != EEXIST) {
+        renameat(folder, aside.c_str(), folder, name);
+        return same ? RemoveResult::Failed : RemoveResult::Changed;
+    }
+    unlinkat(folder, aside.c_str(), 0);
+    return same ? RemoveResult::Failed : RemoveResult::Changed;
+}
+
 InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {}
 
 InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
@@ -497,6 +522,12 @@ InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kCl
 
 InputFile::~InputFile() {
     if (isOpen()) close(static_cast<int>(m_handle));
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+    struct stat status {};
+    if (!isOpen() || fstat(static_cast<int>(m_handle), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<u64>(status.st_dev), static_cast<u64>(status.st_ino)};
 }
 
 std::optional<u64> InputFile::size() const {

@@ -272,6 +272,38 @@ bool removeFile(const char* path) {
     return folders.walk(path, Folders::Existing) && DeleteFileA(path);
 }
 
+namespace {
+
+std::optional<FileIdentity> identityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, (u64{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
+    HeldFolders folders;
+    if (!folders.walk(path, Folders::Existing)) return RemoveResult::Failed;
+    // The name is opened itself, and what is removed is what that handle holds: no writer can put another file in
+    // its place until the handle is closed.
+    constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    OwnedHandle named(CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, kSharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named.isOpen()) return isNotFound(GetLastError()) ? RemoveResult::Changed : RemoveResult::Failed;
+    std::optional<FileIdentity> identity = identityOf(named.get());
+    if (isNameSurrogate(named.get())) {
+        OwnedHandle target(openFile(path, FILE_READ_ATTRIBUTES, kSharing, OPEN_EXISTING));
+        identity = target.isOpen() ? identityOf(target.get()) : std::nullopt;
+    }
+    if (!identity) return RemoveResult::Failed;
+    if (*identity != opened) return RemoveResult::Changed;
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = TRUE};
+    return SetFileInformationByHandle(named.get(), FileDispositionInfo, &disposition, sizeof disposition)
+               ? RemoveResult::Removed
+               : RemoveResult::Failed;
+}
+
 InputFile::InputFile(const char* path)
     : m_handle(reinterpret_cast<std::intptr_t>(
           openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING))) {}
@@ -300,6 +332,11 @@ InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kCl
 
 InputFile::~InputFile() {
     if (isOpen()) CloseHandle(asHandle(m_handle));
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+    if (!isOpen()) return std::nullopt;
+    return identityOf(asHandle(m_handle));
 }
 
 std::optional<u64> InputFile::size() const {

@@ -12,4 +12,6 @@ u32 threadId() {
     return GetCurrentThreadId();
 }
 
+void holdAcrossFork(ForkRank, void (*)(), void (*)(), void (*)()) {}
+
 }  // namespace Halyard::platform

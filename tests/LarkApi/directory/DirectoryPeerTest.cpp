@@ -261,6 +261,7 @@ TEST(DirectoryPeer, AllAddressesOfANameShareOneDeadline) {
         }
         for (std::thread& call : calls) call.join();
     });
+    if (outcome.starts_with(kNoPrivateHosts)) GTEST_SKIP() << outcome;
     EXPECT_EQ(outcome, "");
 }
 

@@ -103,6 +103,19 @@ TEST_F(IdentityApi, UnusableSettingsKeepTheirDefaultsAndAnOversizedRequestIsNotS
     EXPECT_THAT(handle.log(), HasSubstr("IVS Timeout = 10"));
 }
 
+TEST_F(IdentityApi, APortOutsideOneTo65535ConnectsNowhere) {
+    const TcpServer server([](Connection& client) { client.receiveUntil("</IVS>"); });
+    const int port = server.port();
+    for (const int given : {port + 65536, port - 65536, port + 131072, 65536, -1}) {
+        EXPECT_EQ(ask(given), 2100) << given << ": " << handle.error();
+        EXPECT_THAT(handle.error(), HasSubstr("port=" + std::to_string(given))) << given;
+        EXPECT_THAT(handle.log(), HasSubstr("fnc=connect,port=" + std::to_string(given))) << given;
+    }
+    EXPECT_EQ(server.connections(), 0);
+    ask(port, 1);
+    EXPECT_EQ(server.connections(), 1) << "the port itself is reached";
+}
+
 TEST_F(IdentityApi, ATimeOutOfZeroOrBelowIsTenSeconds) {
     const TcpServer server([](Connection& client) {
         client.receiveUntil("</IVS>");

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -173,12 +175,27 @@ TEST(LogFolders, ArePrivateAndTheLogWrittenWhateverTheUmask) {
     // Root reads and writes whatever the modes, so the table is run again by somebody else, to whom a file of mode
     // 0400 or a folder of mode 000 is shut.
     if (geteuid() != 0) return;
+    // The child runs from a folder that the other user may enter: the one it came from may be closed to it (a clone
+    // in root's home). Whatever throws, it ends here, and never runs the rest of the suite as that user.
+    const TempDir start;
+    ASSERT_EQ(chmod(start.path().c_str(), 0755), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        checkTheUmaskTable();
-        _exit(testing::Test::HasFailure() ? 1 : 0);
+        int code = 2;
+        try {
+            if (chdir(start.path().c_str()) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+                checkTheUmaskTable();
+                code = testing::Test::HasFailure() ? 1 : 0;
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "as uid 65534: %s\n", error.what());
+            code = 3;
+        } catch (...) {
+            code = 3;
+        }
+        std::fflush(nullptr);
+        _exit(code);
     }
     int status = 0;
     waitpid(child, &status, 0);

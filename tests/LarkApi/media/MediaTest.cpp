@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "LarkApi/LarkApiContext.h"
@@ -143,6 +145,42 @@ TEST(Disk, APasswordGuardsReadingAndDeleting) {
     EXPECT_EQ(LARK_MEDIA_DISK_DeletePriKey(handle, kPassword, path), LARK_ERR_KEY_READ);
     EXPECT_FALSE(handle.logShows(kPassword));
     EXPECT_FALSE(handle.logShows(key.view().last(16)));
+}
+
+/// One handle deletes key A while another writes key B, under another password, to the same name: whichever comes
+/// first, B is there afterwards, and the delete either removed A or gave what a B that was there first gives.
+void deleteBesideAWriter(int rounds) {
+    const Handle deleter;
+    const Handle writer;
+    const std::string name = deleter.workDir.path() + "/signPri.key";
+    const char* path = name.c_str();
+    const ByteString& keyA = TestPki::alice().key;
+    const ByteString& keyB = TestPki::bob().key;
+    std::map<int, int> statuses;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(writer, LARK_CIPHER_SEED, path, kPassword, In(keyA)), LARK_OK);
+        int written = -1;
+        std::thread write(
+            [&] { written = LARK_MEDIA_DISK_WritePriKey(writer, LARK_CIPHER_SEED, path, "password-B", In(keyB)); });
+        // The delete starts a little later each round, so that the writer's rename falls everywhere in its course.
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 50 * 40));
+        const int deleted = LARK_MEDIA_DISK_DeletePriKey(deleter, kPassword, path);
+        write.join();
+        ASSERT_EQ(written, LARK_OK) << writer.error();
+        ++statuses[deleted];
+        Out read;
+        ASSERT_EQ(LARK_MEDIA_DISK_ReadPriKey(deleter, path, "password-B", read), LARK_OK)
+            << "round " << round << ": the delete gave " << deleted << ", and key B is gone";
+        ASSERT_EQ(read, keyB);
+    }
+    for (const auto& [status, count] : statuses) {
+        EXPECT_THAT(status, testing::AnyOf(LARK_OK, LARK_ERR_WRONG_KEY_PASSWORD)) << count << " times";
+        std::printf("delete gave %d %d times\n", status, count);
+    }
+}
+
+TEST(DiskDelete, KeepsTheKeyThatAnotherHandleWritesMeanwhile) {
+    deleteBesideAWriter(1000);
 }
 
 class Card : public testing::Test {

@@ -54,7 +54,10 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     const Handle handle;
     const TcpServer server(says(""));
     CTCPComm client(ApiCall(*handle, "Export"), kPatient);
-    EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), systemKnowsLocalhost() ? 0 : 2);
+    EXPECT_EQ(client.Connect("localhost", server.port()), systemKnowsLocalhost() ? 0 : 2);
+    // A number past 65535 names no port, rather than the one that its low 16 bits name.
+    EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), 4);
+    EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=" + std::to_string(server.port() + 0x10000));
 
     for (const char* host : {TcpServer::kHost, "", "127.0.0.1.1"}) {
         EXPECT_EQ(client.Connect(host, host == TcpServer::kHost ? unusedPort() : server.port()), 4) << host;
@@ -63,8 +66,10 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     EXPECT_EQ(client.Connect("no..name", 80), 2);
     EXPECT_THAT(client.errorText(), StartsWith("Host Name(no..name)에 대한 IP 주소를 찾는데 실패하였습니다."
                                                "<socketlib> fnc=gethostbyname,code=0x"));
-    EXPECT_EQ(client.Connect("no..name", 0x10000), 4) << "port 0 is not looked for";
-    EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=0");
+    for (const int port : {0, 0x10000, -1}) {
+        EXPECT_EQ(client.Connect("no..name", port), 4) << "port " << port << " is not looked for";
+        EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=" + std::to_string(port));
+    }
 }
 
 TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {

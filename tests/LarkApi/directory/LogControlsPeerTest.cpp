@@ -1,0 +1,71 @@
+// Text that is not CP949 reaches the log with its C0 and C1 controls written out, wherever it comes from: a URL in a
+// certificate (IA5String), a field of an HTTP answer.
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "support/Api.h"
+#include "support/CaPubs.h"
+#include "support/Der.h"
+#include "support/HttpServer.h"
+#include "support/peers/Issuer.h"
+
+namespace Halyard::test {
+namespace {
+
+/// The controls, raw and as the log must write them: CSI as a UTF-8 character and as a lone byte, NEL, and ESC.
+const struct ControlRow {
+    std::string raw;
+    std::string written;
+} kControls[] = {
+    {"\xc2\x9b"
+     "31m",
+     "\\u009b31m"},
+    {"\x9b"
+     "31m",
+     "\\x9b31m"},
+    {"\xc2\x85", "\\u0085"},
+    {"\x1b[31m", "\\x1b[31m"},
+};
+
+TEST(LogControls, AUrlOfACertificateIsWrittenOut) {
+    for (const ControlRow& row : kControls) {
+        const std::string url = "http://127.0.0.1:1/crl" + row.raw + ".crl";
+        // CRLDistributionPoints: one point, its fullName one URI (RFC 5280, 4.2.1.13).
+        const ByteString points = tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {url})})})})});
+        CertificateOrder order;
+        order.serial = "2101";
+        order.extensions = userExtensions() + "2.5.29.31 = DER:" + std::string(toHex(points).text()) + "\n";
+        const Identity holder = issueCertificate(order);
+        const Handle handle("EXAM");
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        ASSERT_EQ(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_CRL, 0, nullptr), LARK_OK);
+        ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(testCaPubs())), LARK_OK);
+        EXPECT_NE(LARK_CERT_Verify(handle, In(holder.certificate), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr),
+                  LARK_OK);
+        const std::string log = handle.log();
+        EXPECT_EQ(log.find(row.raw), std::string::npos) << row.written;
+        EXPECT_THAT(log, testing::HasSubstr("/crl" + row.written + ".crl")) << row.written;
+    }
+}
+
+TEST(LogControls, AFieldOfAnHttpAnswerIsWrittenOut) {
+    for (const ControlRow& row : kControls) {
+        const HttpServer server([&](const HttpRequest&) {
+            const std::string head = "HTTP/1.1 200 OK\r\nX-Note: a" + row.raw +
+                                     "b\r\nContent-Length: " + std::to_string(TestPki::caCrl().size()) + "\r\n\r\n";
+            return ByteString::concat({head, TestPki::caCrl()});
+        });
+        const Handle handle("INFO");
+        Out data;
+        EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, server.url("/ca.crl").c_str(), data), LARK_OK)
+            << handle.error();
+        const std::string log = handle.log();
+        EXPECT_EQ(log.find(row.raw), std::string::npos) << row.written;
+        EXPECT_THAT(log, testing::HasSubstr("x-note: a" + row.written + "b")) << row.written;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
