@@ -115,8 +115,8 @@ TEST_F(ServicePeer, WordsBothRequestsExactlyAndEncryptsTheNumber) {
     EXPECT_EQ(request, expected("A1", ""));
     EXPECT_EQ(header,
               "POST /IVSReq HTTP/1.0\nContent-Type: application/IVS-query\nUser-Agent: IVSClient/1.0\n"
-              "Host: 127.0.0.1\nPort: " +
-                  port + "\nContent-Length: " + std::to_string(request.size()) +
+              "Host: 127.0.0.1:" +
+                  port + "\nPort: " + port + "\nContent-Length: " + std::to_string(request.size()) +
                   "\nConnection: Close\nPragma: no-cache\n\n");
 
     ASSERT_EQ(ask(kIdn), 0) << handle.error();

@@ -11,6 +11,7 @@
 #include "LarkApi/verify/Verifier.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/UDatePlus.h"
+#include "support/HostForms.h"
 #include "support/HttpServer.h"
 #include "support/NameForms.h"
 #include "support/peers/Libcrypto.h"
@@ -819,6 +820,60 @@ TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {
     verifier.configure("[LARK_OPTION]\nTIME_OUT = 1\n");
     verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL | LARK_CHECK_OCSP);
     EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(silent))), LARK_ERR_TIMEOUT);
+}
+
+TEST_F(Hierarchy, OnlyAStatusOf200BringsAnObject) {
+    const HttpServer elsewhere([&](const HttpRequest&) { return httpResponse(crl); });
+    // The head that takes the place of "HTTP/1.1 200 OK", and what the failure names.
+    const std::pair<std::string, std::string> heads[] = {
+        {"HTTP/1.1 200 OK", ""},
+        {"HTTP/1.1 204 No Content", "HTTP status 204"},
+        {"HTTP/1.1 301 Moved Permanently\r\nLocation: " + elsewhere.url(), "HTTP status 301"},
+        {"HTTP/1.0 302 Found\r\nLocation: " + elsewhere.url(), "HTTP status 302"},
+        {"HTTP/1.1 404 Not Found", "HTTP status 404"},
+        {"HTTP/1.1 500", "HTTP status 500"},
+        {"Content-Type: application/pkix-crl", "상태 줄"},
+        {"HTTP/1.1 2000 OK", "상태 줄"},
+        {"http/1.1 200 OK", "상태 줄"},
+        {"HTTP/2 200 OK", "상태 줄"},
+        {"\x16\x03\x01\x02\x00", "상태 줄"},
+    };
+    // `reply` as an HTTP answer with `head` for its first line.
+    const auto answered = [](const std::string& head, const ByteString& reply) {
+        return ByteString::concat({head, reply.view().from(reply.text().find("\r\n"))});
+    };
+    for (const auto& [head, shown] : heads) {
+        SCOPED_TRACE(head);
+        const HttpServer web([&](const HttpRequest&) { return answered(head, httpResponse(crl)); });
+        const HttpServer ocsp([&](const HttpRequest& request) { return answered(head, respond(request.body)); });
+        const auto expect = [&](int status, int failure, const Verifier& handle) {
+            EXPECT_EQ(status, shown.empty() ? LARK_OK : failure) << handle.error();
+            EXPECT_THAT(handle.error(), HasSubstr(shown));
+        };
+        Out data;
+        expect(LARK_DIRX_GetDataByURL(verifier, LARK_DATA_CRL, web.url("/ca.crl").c_str(), data), LARK_ERR_HTTP_RECEIVE,
+               verifier);
+        const ByteString cert = user(kGood, crlAt(web.url("/ca.crl")));
+        char date[LARK_REVOCATION_DATE_SIZE] = "";
+        int reason = 0;
+        expect(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_CRL_FETCH, verifier);
+        expect(verifier.verify(user(kGood, ocspAt(ocsp))), LARK_ERR_OCSP_RECEIVE, verifier);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(Hierarchy, ADistributionPointReachesOnlyADottedDecimalHost) {
+    const TcpServer server([](Connection& client) { client.stall(); });
+    const std::string port = std::to_string(server.port());
+    for (const char* host : kOtherNumericHosts) {
+        for (const std::string scheme : {"http://", "ldap://"}) {
+            const ByteString cert = user(kGood, crlAt(scheme + host + ":" + port + "/cn=x"));
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_NE(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK) << host;
+        }
+    }
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(Hierarchy, AnAnswerToAnotherQuestionIsRefused) {
