@@ -3,7 +3,7 @@
 #include "support/Api.h"
 #include "support/CaPubs.h"
 #include "support/HttpServer.h"
-#include "support/UnknownIssuers.h"
+#include "support/peers/UnknownIssuers.h"
 #include "support/peers/Libcrypto.h"
 
 namespace Halyard::bench {

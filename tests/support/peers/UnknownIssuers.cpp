@@ -1,4 +1,4 @@
-#include "support/UnknownIssuers.h"
+#include "support/peers/UnknownIssuers.h"
 
 #include <openssl/x509v3.h>
 
