@@ -487,6 +487,74 @@ TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
     }
 }
 
+// A critical extension that the library does not act on refuses the whole list, in the list or in any entry, before an
+// entry is read: each of these may mean that the list does not cover the certificate. Beside each row, the verdict of
+// `openssl verify -crl_check` on the revoked certificate, where OpenSSL has one of its own.
+TEST_F(Hierarchy, ACriticalExtensionNotActedOnRefusesTheList) {
+    constexpr char kRevokedVerdict[] = "certificate revoked";
+    constexpr char kUnhandled[] = "unhandled critical CRL extension";
+    const struct {
+        const char* name;
+        std::string extension;  // a line of x509v3_config(5), without "critical,"
+        bool isEntry;
+        int critical;                 // our status for the revoked certificate, the extension marked critical
+        const char* opensslCritical;  // OpenSSL's error then; none where it gives no answer of its own
+    } cases[] = {
+        {"crlScope", "2.5.29.44 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"statusReferrals", "2.5.29.45 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"cRLStreamIdentifier", "2.5.29.40 = DER:020101", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"orderedList", "2.5.29.47 = DER:0A0100", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"deltaInfo", "2.5.29.53 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"baseUpdateTime", "2.5.29.51 = DER:180F32303231303130313030303030305A", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"freshestCRL", "2.5.29.46 = DER:3000", false, LARK_ERR_BAD_CRL, nullptr},
+        {"authorityInfoAccess", "1.3.6.1.5.5.7.1.1 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"an unknown one", "1.3.6.1.4.1.32473.10 = DER:0500", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"invalidityDate", "2.5.29.24 = DER:180F32303230303130313030303030305A", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"holdInstructionCode", "2.5.29.23 = DER:06072A8648CE380201", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"an unknown entry one", "1.3.6.1.4.1.32473.10 = DER:0500", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"reasonCode", "2.5.29.21 = DER:0A0101", true, LARK_ERR_CERT_REVOKED, nullptr},
+    };
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    openssl.putIdentity("root", root);
+    openssl.put("chain.pem", openssl.run("x509 -in root.pem") + openssl.run("x509 -in ca.pem"));
+    for (const auto& row : cases) {
+        for (const bool isCritical : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (isCritical ? ", critical" : ""));
+            const std::string line =
+                isCritical ? std::string(row.extension).replace(row.extension.find("= ") + 2, 0, "critical,")
+                           : row.extension;
+            served = row.isEntry
+                         ? issueCrl({.issuer = ca, .revoked = {{"1F", 1, "20210101000000Z", line}, {kRevoked, 1}}})
+                         : issueCrl({.issuer = ca,
+                                     .revoked = {{kRevoked, 1}},
+                                     .extensions = "authorityKeyIdentifier = keyid\n" + line + "\n"});
+            const int revoked = isCritical ? row.critical : LARK_ERR_CERT_REVOKED;
+            for (const char* serial : {kGood, kRevoked}) {
+                const ByteString cert = user(serial, crlAt(web.url()));
+                const int expected = serial == kRevoked || revoked == LARK_ERR_BAD_CRL ? revoked : LARK_OK;
+                EXPECT_EQ(verifier.verify(cert), expected) << serial << verifier.error();
+                char date[LARK_REVOCATION_DATE_SIZE] = "";
+                int reason = 0;
+                EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason),
+                          expected == LARK_ERR_CERT_REVOKED ? LARK_OK : expected);
+                EXPECT_EQ(reason, expected == LARK_ERR_CERT_REVOKED ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+                if (serial != kRevoked) continue;
+                openssl.put("cert.der", cert);
+                openssl.put("crl.der", served);
+                openssl.run("x509 -inform DER -in cert.der -out cert.pem");
+                openssl.run("crl -inform DER -in crl.der -out crl.pem");
+                const CommandResult verdict =
+                    openssl.tryRun("verify -crl_check -CAfile chain.pem -CRLfile crl.pem cert.pem");
+                const char* theirs = isCritical ? row.opensslCritical : kRevokedVerdict;
+                if (theirs) {
+                    EXPECT_THAT(verdict.output + verdict.errors, HasSubstr(theirs));
+                }
+            }
+        }
+    }
+}
+
 // Only an entry in plain DER is passed over without decoding; in any other shape it is decoded in full, and one that
 // does not decode, or that hides a critical extension, bars the list.
 TEST_F(Hierarchy, AnEntryOutsideThePlainShapeIsDecodedInFull) {
