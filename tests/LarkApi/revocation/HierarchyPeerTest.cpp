@@ -769,6 +769,56 @@ TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
     EXPECT_EQ(verify(), LARK_ERR_BAD_CRL);
 }
 
+// RFC 5280, 6.3.3: each distribution point on its own. DP1 is the CA's own, for every reason; DP2 is for keyCompromise
+// alone, and names X, an issuer of indirect CRLs, as its cRLIssuer. A list is checked against the issuer of the point
+// it was fetched from and speaks for that point's reasons: X's list, which lists nothing, never passes for the CA's
+// at DP1, nor the CA's for X's at DP2.
+TEST_F(Hierarchy, EachDistributionPointIsJudgedOnItsOwn) {
+    const std::string name = "cn=Lists,c=KR";
+    const Identity lists =
+        issueCertificate({.subject = "/C=KR/CN=Lists", .issuer = root, .extensions = caExtensions()});
+    directory.publish(name, "cACertificate", {lists.certificate});
+    const ByteString ofX = issueCrl(
+        {.issuer = lists, .extensions = "authorityKeyIdentifier = keyid\n2.5.29.28 = critical,DER:30038401FF\n"});
+    ByteString atFirst;
+    ByteString atSecond;
+    const auto serve = [](const ByteString& body) {
+        return body.empty() ? httpResponse("", "text/plain", "404 Not Found") : httpResponse(body);
+    };
+    const HttpServer first([&](const HttpRequest&) { return serve(atFirst); });
+    const HttpServer second([&](const HttpRequest&) { return serve(atSecond); });
+    const std::string points = "crlDistributionPoints = dp1, dp2\n[dp1]\nfullname = URI:" + first.url() +
+                               "\n[dp2]\nfullname = URI:" + second.url() +
+                               "\nreasons = keyCompromise\nCRLissuer = dirName:x\n[x]\nC=KR\nCN=Lists\n";
+    const Verifier handle;
+    std::string entries = "[VALIDATOIN_OPTION]\nCA_INFO_COUNT = 3\n";
+    int number = 0;
+    for (const std::string& dn : {std::string(kCaDn), name, std::string(kRootDn)}) {
+        entries += "[CA_INFO" + std::to_string(++number) + "]\nCA_DN = " + dn + "\nDIR_URL = " + directory.url() + "\n";
+    }
+    handle.configure(entries);
+    handle.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    const struct {
+        const char* label;
+        ByteString first;
+        ByteString second;
+        int good;
+        int revoked;
+    } cases[] = {
+        {"the CA's at DP1", crl, ofX, LARK_OK, LARK_ERR_CERT_REVOKED},
+        {"X's at DP1, relayed", ofX, ofX, LARK_ERR_BAD_CRL, LARK_ERR_BAD_CRL},
+        {"X's at DP2", {}, ofX, LARK_ERR_CERT_STATUS_UNKNOWN, LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"the CA's at DP2, relayed", {}, crl, LARK_ERR_BAD_CRL, LARK_ERR_BAD_CRL},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        atFirst = row.first;
+        atSecond = row.second;
+        EXPECT_EQ(handle.verify(user(kGood, points)), row.good) << handle.error();
+        EXPECT_EQ(handle.verify(user(kRevoked, points)), row.revoked) << handle.error();
+    }
+}
+
 /// A CRL of `ca` whose critical issuingDistributionPoint asserts indirectCRL, and whose one entry, kRevoked, carries
 /// a certificateIssuer of `directoryName`.
 ByteString indirectCrl(const Identity& ca, ByteView directoryName) {

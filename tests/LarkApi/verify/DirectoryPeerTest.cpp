@@ -149,9 +149,12 @@ TEST_F(Directory, ACrlIssuerIsAskedForAsTheOneEntryItNames) {
     verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=3\n[CA_INFO1]\nCA_DN=") + kRootDn + url +
                        "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n[CA_INFO3]\nCA_DN=" + crafted + url + "\n");
     verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    // The issuer of the point is asked for once its list has come.
+    slapd.publish(kCaDn, "certificateRevocationList", {TestPki::caCrl()});
     const std::string points =
-        "crlDistributionPoints = point\n[point]\nfullname = URI:" + std::string("ldap://127.0.0.1:") +
-        std::to_string(slapd.port()) + "/\nCRLissuer = dirName:issuer\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
+        "crlDistributionPoints = point\n[point]\nfullname = @names\nCRLissuer = dirName:issuer\n"
+        "[names]\nURI.1 = ldap://127.0.0.1:" +
+        std::to_string(slapd.port()) + "/" + kCaDn + "\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
     const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
     EXPECT_NE(verifier.verify(user), LARK_OK);
     EXPECT_THAT(slapd.searchBases(), testing::Contains("cn=a\\2Co\\3DInjected,o=Larkspur,c=KR")) << verifier.error();
