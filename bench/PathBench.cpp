@@ -3,8 +3,8 @@
 #include "support/Api.h"
 #include "support/CaPubs.h"
 #include "support/HttpServer.h"
-#include "support/peers/UnknownIssuers.h"
 #include "support/peers/Libcrypto.h"
+#include "support/peers/UnknownIssuers.h"
 
 namespace Halyard::bench {
 namespace {
