@@ -1,7 +1,10 @@
 #include "Bench.h"
+#include "LarkApi/verify/KeptPaths.h"
 #include "support/Api.h"
 #include "support/CaPubs.h"
+#include "support/HttpServer.h"
 #include "support/peers/Libcrypto.h"
+#include "support/peers/UnknownIssuers.h"
 
 namespace Halyard::bench {
 namespace {
@@ -37,6 +40,34 @@ const Suite kSuite("Paths", [](Table& table) {
         require(X509_verify_cert(context.get()) == 1);
     };
     table.compare({.work = "Verify a path of three certificates", .ours = ours, .openssl = openssl, .required = 2});
+
+    // A thousand calls on one handle, each under an issuer of its own whose certificate a hostile server pads to
+    // 256 KiB: each fails, and the handle keeps no more than the bound of what it keeps between calls.
+    constexpr int kCalls = 1000;
+    const test::UnknownIssuers* issuers = nullptr;
+    const test::HttpServer hostile([&](const test::HttpRequest& request) {
+        return test::httpResponse(issuers->issuer(std::stoi(request.path.substr(1))));
+    });
+    const test::UnknownIssuers shape(hostile.url("/"), 256 * kKiB);
+    issuers = &shape;
+    const test::Handle unknowing;
+    require(LARK_CERT_AddTrustedCert(unknowing, test::In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(unknowing, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    const auto unknownIssuers = [&](int first, int count) {
+        for (int n = first; n < first + count; ++n) {
+            require(LARK_CERT_Verify(unknowing, test::In(shape.leaf(n)), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                     nullptr) == LARK_ERR_UNTRUSTED_ROOT);
+        }
+    };
+    // The first calls bring the memory that one call works in (the answer, its decoding, the server's making of
+    // it) into the resident set, so that the row shows what the handle keeps.
+    constexpr int kFirstCalls = 10;
+    unknownIssuers(0, kFirstCalls);
+    table.peakMemory({.work = "1000 verifications under unknown issuers of 256 KiB, one handle, peak memory against "
+                              "the 4 MiB it may keep",
+                      .ours = [&] { unknownIssuers(kFirstCalls, kCalls); },
+                      .contentBytes = KeptPaths::kMaxBytes,
+                      .limit = 2});
 });
 
 }  // namespace

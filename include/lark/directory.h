@@ -19,11 +19,13 @@ enum LarkDirectoryData {
  * Fetches one object as DER from ldap://host[:port]/DN or http://host[:port]/path. DataType, a LarkDirectoryData,
  * counts for LDAP alone. There is no TLS, no redirect and no percent-decoding. The host is one name or address
  * (letters, digits, '-', '.', '_' and '~'): a list of hosts, a '%' or any other character is LARK_ERR_BAD_URL, with no
- * connection. A fragment ("#...") is dropped, never sent. An answer longer than MAX_ANSWER_MB of the configuration
- * (64 MiB by default) is refused: for LDAP every octet of every message of the search counts, whatever its kind or
- * message ID, and a spent bound refuses the next octet. One call of an export (LARK_CERT_Verify with its CRL fetches
- * and issuer searches, LARK_CERT_CheckStatByCRL with its issuer's search, a climb to a root) counts all the answers it
- * keeps against one MAX_ANSWER_MB.
+ * connection. An address is four dotted-decimal octets: a host of another numeric form (octal, hexadecimal, fewer
+ * parts, one number) reaches nothing. Over HTTP only a status of 200 gives an object; any other, or an answer without
+ * a status line, is LARK_ERR_HTTP_RECEIVE with the status in its text. A fragment ("#...") is dropped, never sent. An
+ * answer longer than MAX_ANSWER_MB of the configuration (64 MiB by default) is refused: for LDAP every octet of every
+ * message of the search counts, whatever its kind or message ID, and a spent bound refuses the next octet. One call of
+ * an export (LARK_CERT_Verify with its CRL fetches and issuer searches, LARK_CERT_CheckStatByCRL with its issuer's
+ * search, a climb to a root) counts all the answers it keeps against one MAX_ANSWER_MB.
  *
  * LARK_ERR_BAD_URL, LARK_ERR_UNSUPPORTED_PROTOCOL, LARK_ERR_UNSUPPORTED_DATA_KIND, LARK_ERR_LDAP_*, LARK_ERR_HTTP_*,
  * LARK_ERR_TIMEOUT, LARK_ERR_NOT_SIGNING_CERT, LARK_ERR_NOT_ENCRYPTION_CERT.

@@ -106,6 +106,28 @@ inline constexpr i64 kLeftoverAge = 60;
 /// folders carry access lists that the library does not judge, a folder that the walk reaches.
 bool isPrivateFolder(const char* path);
 
+/// A folder below `base` at `relative` (folders between '/'), held for one writer at a time: the threads and the
+/// processes that take the same folder wait for each other, until the holder is destroyed (on Linux an flock on the
+/// folder itself). `base` is walked as a path is, and the folders of `relative` are made when they are missing and
+/// refused when they are links (NotPrivate). It is taken only when `base` and each folder of `relative` can be changed
+/// by the caller alone, as isPrivateFolder judges, each checked on the descriptor that the walk holds.
+class LockedFolder {
+public:
+    enum class State { Locked, NotPrivate, Unreachable };
+
+    LockedFolder(const char* base, std::string_view relative);
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    ~LockedFolder();
+
+    State state() const { return m_state; }
+
+private:
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t m_handle = kClosed;
+    State m_state = State::Unreachable;
+};
+
 /// Appends in one write, so that the lines of several writers do not mix. A link in the file's place is followed as in
 /// a folder on the way. On Linux the folder that holds the file must be one that nobody but the caller and root may
 /// write, below folders up to the root that are the caller's or root's and that others may not write unless they have

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Platform/ByteView.h"
@@ -48,13 +49,19 @@ public:
     Socket& operator=(const Socket&) = delete;
     ~Socket() { close(); }
 
+    /// How the host of a URL reads. RFC 3986 (3.2.2) takes an IPv4 address in dotted-decimal form alone, four
+    /// octets of one to three digits without a leading zero (as inet_pton reads it); a system resolver also takes
+    /// octal, hexadecimal, fewer parts and one number, which the RFC reads as a registered name. A host whose last
+    /// label is a number in any base (a trailing dot aside) is such a form, and is refused.
+    enum class HostForm { Name, Ipv4, OtherNumber };
+    static HostForm hostForm(std::string_view host);
+
     /// Starts the socket library, where the system has one to start. It is never shut down.
     static int startUp();
-    /// The address of dotted text. Text that is none gives the broadcast address, to which nothing connects.
-    static Ipv4Address parseAddress(const char* dotted);
-    /// The first address of a host name.
+    /// The first address of a host.
     static int resolve(const char* host, Ipv4Address& address);
-    /// Every address of a host name, in the resolver's order; at least one when 0.
+    /// Every address of a host, in the resolver's order; at least one when 0. An IPv4 address is itself; a host of
+    /// another numeric form fails without a look-up.
     static int resolveAll(const char* host, std::vector<Ipv4Address>& addresses);
 
     int open();
@@ -79,12 +86,16 @@ private:
     Transfer transfer(Direction direction, Deadline deadline, Attempt attempt);
     Transfer await(Direction direction, Deadline deadline);
 
+    /// Dotted decimal, which hostForm has found.
+    static Ipv4Address parseAddress(std::string_view dotted);
     // What each system provides. None but poll blocks; a result of -1 leaves its reason in lastError.
     int beginConnect(Ipv4Address address, u16 port);
     int connectResult();
     i64 trySend(ByteView bytes);
     i64 tryReceive(u8* buffer, size_t size);
     int poll(Direction direction, int milliseconds);
+    static int resolveName(const char* host, std::vector<Ipv4Address>& addresses);
+    static int hostNotFoundError();
     static int lastError();
     static int timeoutError();
     static bool meansTryAgain(int error);

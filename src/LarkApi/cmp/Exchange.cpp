@@ -156,7 +156,7 @@ void Exchange::findOldAuthority() {
         CaList list;
         PRFC3280_PathValidation path;
         if (buildCertPath(call.as(nullptr), LARK_CERT_TYPE_ANY, *m_vouchedCert, list, caches) != LARK_OK) break;
-        const bool isComposed = composePath(call.ctx, *m_vouchedCert, list, path) && path.certCount() >= 2;
+        const bool isComposed = composePath(*m_vouchedCert, list, path) && path.certCount() >= 2;
         const int count = isComposed ? path.certCount() : 0;
         if (isComposed && std::ranges::find(roots, path.getCert(0)) != roots.end()) {
             const ByteString old = path.getCert(count - 2);
@@ -172,6 +172,7 @@ void Exchange::findOldAuthority() {
                 const ByteString issuer = count >= 3 ? path.getCert(count - 3) : old;
                 const bool isOwnPath = isGivenByCaller(path, count - 1);
                 m_oldIssuer = issuer != old && isOwnPath && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
+                keepPath(call.ctx, list, path);
                 break;
             }
         }

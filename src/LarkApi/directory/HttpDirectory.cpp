@@ -30,8 +30,9 @@ int fetchByHttp(ApiCall call, const DirectoryUrl& url, ByteString& der) {
         .timeoutSeconds = getTimeout(call),
         .messagePrefix = formatText("접속 정보 : http://%s:%d/%s - ", url.host.c_str(), url.port, url.path.c_str()),
     };
-    const std::string request = formatText("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n",
-                                           httpRequestTarget(url.path).c_str(), url.host.c_str());
+    const std::string request =
+        formatText("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n", httpRequestTarget(url.path).c_str(),
+                   httpHostField(url.host, url.port).c_str());
     HttpService service = kDirectoryService;
     service.maxBodyLength = getMaxAnswer(call);
     if (const int status = exchangeHttp(call, service, endpoint, {request}, der)) return status;

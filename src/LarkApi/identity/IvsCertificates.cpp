@@ -6,6 +6,8 @@
 #include "LarkApi/directory/LdapDirectory.h"
 #include "LarkApi/verify/Verification.h"
 #include "LarkApi/verify/VerifyState.h"
+#include "NvCrypto/AlgorithmCodes.h"
+#include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/Format.h"
 #include "Util/WholeFile.h"
@@ -59,11 +61,20 @@ int fetchFromDirectory(ApiCall& call, const std::string& url, const Role& role, 
     return LARK_OK;
 }
 
+/// A certificate stands for the service whose directory entry it came from, so the cache keeps it under that address:
+/// what was fetched for one service is never used for another. The address is the caller's setting, so only its
+/// digest goes into the path.
+std::string cacheFileOf(const std::string& url, const Role& role) {
+    ByteString digest;
+    NvHash().DigestData(alg::kSha256, ByteView(url), digest);
+    return std::string("cache/IVS/") + digest.toHex().c_str() + '_' + role.cacheFile;
+}
+
 }  // namespace
 
 int fetchIVSCerts(ApiCall& call, const std::string& url, IvsCert kind, Caches caches, ByteString& cert) {
     const Role& role = kind == IvsCert::Signing ? kSigning : kKeyManagement;
-    const std::string relative = std::string("cache/IVS/") + role.cacheFile;
+    const std::string relative = cacheFileOf(url, role);
     // The cache may have been filled by a handle that had no roots to check against.
     if (caches == Caches::Use && readCacheFile(call.ctx.szWorkDir, relative, cert) == 0 && isTrustworthy(call, cert))
         return LARK_OK;

@@ -128,7 +128,8 @@ int buildIVSRequest(ApiCall& call, const IvsQuery& query, const std::string& cer
 }
 
 int postIVSRequest(ApiCall& call, const IvsSettings& settings, const std::string& request, ByteString& response) {
-    const std::string header = formatText(kHeaderFormat, settings.host.c_str(), settings.port, request.size());
+    const std::string header =
+        formatText(kHeaderFormat, httpHostField(settings.host, settings.port).c_str(), settings.port, request.size());
     const HttpEndpoint endpoint{settings.host, settings.port, settings.timeoutSeconds, {}, {}};
     return exchangeHttp(call, kService, endpoint, {header + request}, response);
 }

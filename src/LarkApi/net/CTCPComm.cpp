@@ -44,6 +44,20 @@ std::optional<int> parseLength(std::string_view value) {
     return length && std::cmp_less_equal(*length, ByteString::kMaxLength) ? length : std::nullopt;
 }
 
+/// HTTP-version SP status-code ( SP reason-phrase | end of line ) (RFC 9112, 2.3 and 4). A reason phrase may be left
+/// out with its blank, as HTTP/1.0 servers do.
+std::optional<int> parseStatusLine(std::string_view line) {
+    constexpr std::string_view kVersion = "HTTP/1.";
+    constexpr size_t kCodeAt = kVersion.size() + 2;
+    constexpr size_t kCodeLength = 3;
+    if (!line.starts_with(kVersion) || line.size() < kCodeAt + kCodeLength) return std::nullopt;
+    if (!isAsciiDigit(line[kVersion.size()]) || line[kVersion.size() + 1] != ' ') return std::nullopt;
+    const std::string_view code = line.substr(kCodeAt, kCodeLength);
+    if (!std::all_of(code.begin(), code.end(), isAsciiDigit)) return std::nullopt;
+    if (line.size() > kCodeAt + kCodeLength && line[kCodeAt + kCodeLength] != ' ') return std::nullopt;
+    return leadingInt(code);
+}
+
 }  // namespace
 
 int CTCPComm::Connect(const std::string& host, int port) {
@@ -99,16 +113,27 @@ int CTCPComm::RecvFramed(u8& type, ByteString& message) {
     return result == 0 || result == kTimedOut ? result : kBadFrame;
 }
 
-int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
-    std::string header;
-    if (const int result = receiveHeader(header, 2 * lineEnd.size())) return result;
+int CTCPComm::receiveHttpHead(std::string_view lineEnd, HttpHead& head) {
+    head = {};
+    std::string received;
+    if (const int result = receiveHeader(received, 2 * lineEnd.size())) return result;
     const ApiCall step = m_call.as(__func__);
     // The header's own line breaks are the server's, and are written out; the one after "Header" is ours.
     if (const LogLine line = step.info()) {
         // An HTTP field is no CP949 text (RFC 9110, 5.5): a byte of 0x80 to 0x9F in it is a control.
-        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(header, TextForm::Utf8)}));
+        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(received, TextForm::Utf8)}));
     }
 
+    const size_t lineLength = received.find(lineEnd);
+    const std::optional<int> code =
+        lineLength == kNowhere ? std::nullopt : parseStatusLine(std::string_view(received).substr(0, lineLength));
+    if (!code) return fail(kBadStatusLine, "응답 메시지의 상태 줄이 잘못되었습니다.");
+    head.statusCode = *code;
+    step.info().print("StatusCode = %d", head.statusCode);
+    if (head.statusCode != kHttpOk) return 0;
+
+    // Field names are case-insensitive (RFC 9110, 5.1).
+    const std::string header = asciiLower(received);
     const size_t start = findField(header, kContentLength);
     if (start == kNowhere) return fail(kBadHeader, notInReply(kContentLength));
     const size_t end = header.find(lineEnd, start);
@@ -116,15 +141,13 @@ int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
     const std::optional<int> announced = parseLength(std::string_view(header).substr(start, end - start));
     if (!announced) return fail(kBadHeader, "응답 메시지의 \"content-length:\" 값이 잘못되었습니다.");
 
-    length = *announced;
-    step.info().print("ContentLength = %d", length);
+    head.contentLength = *announced;
+    step.info().print("ContentLength = %d", head.contentLength);
     return 0;
 }
 
 int CTCPComm::getHostAddress(const std::string& host, platform::Ipv4Address& address) {
-    if (host.find_first_not_of("0123456789.") == kNowhere) {
-        address = Socket::parseAddress(host.c_str());
-    } else if (const int error = Socket::resolve(host.c_str(), address)) {
+    if (const int error = Socket::resolve(host.c_str(), address)) {
         return fail(kFailed, "Host Name(" + host + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
                                  socketError("gethostbyname", error));
     }
@@ -169,14 +192,14 @@ int CTCPComm::receiveAll(int count, ByteString& out, Logging logging) {
     return 0;
 }
 
-/// In lower case. It reads a byte at a time, which leaves the body in the socket.
+/// It reads a byte at a time, which leaves the body in the socket.
 int CTCPComm::receiveHeader(std::string& header, size_t endLength) {
     for (size_t lineBreaks = 0; lineBreaks < endLength;) {
         if (header.size() == kMaxHeaderLength) return fail(kBadHeader, "응답 메시지의 헤더가 너무 깁니다.");
         u8 byte = 0;
         const Socket::Transfer transfer = m_socket.receive(&byte, 1, exchangeDeadline(false));
         if (transfer.count == 0) return failReceiving(transfer);
-        header += asciiLower(static_cast<char>(byte));
+        header += static_cast<char>(byte);
         lineBreaks = isLineBreak(header.back()) ? lineBreaks + 1 : 0;
     }
     return 0;

@@ -23,9 +23,11 @@ public:
     static constexpr int kBadFrame = 3;
     static constexpr int kBadHeader = 2;
     static constexpr int kUnendedField = 3;
+    static constexpr int kBadStatusLine = 4;
     static constexpr int kTimedOut = 256;
 
     static constexpr size_t kMaxHeaderLength = 2048;
+    static constexpr int kHttpOk = 200;
     static constexpr u32 kMaxFrameLength = 16 << 20;
 
     /// Logs to the handle of `call`. The time-out is usually getTimeout(call).
@@ -48,10 +50,18 @@ public:
     int SendFramed(u8 type, ByteView message);
     int RecvFramed(u8& type, ByteString& message);
 
-    /// Reads an HTTP header, which ends after twice as many CR and LF bytes in a row as `lineEnd` has, and gives its
-    /// Content-Length. 0; kFailed or kTimedOut; kBadHeader when the header is too long, or has no such field with a
-    /// sound number; kUnendedField when the field has no `lineEnd`.
-    int getContentLength(int& length, std::string_view lineEnd);
+    /// The status code of an answer and, for 200 alone, the length of its body.
+    struct HttpHead {
+        int statusCode = 0;
+        int contentLength = 0;
+    };
+
+    /// Reads an HTTP header, which ends after twice as many CR and LF bytes in a row as `lineEnd` has. Its first line
+    /// is the status line (RFC 9112, 4): "HTTP/1." and a digit, a blank, three digits, then a blank or `lineEnd`.
+    /// Only a 200 is read further, for its Content-Length. 0; kFailed or kTimedOut; kBadStatusLine when the first
+    /// line is no status line; kBadHeader when the header is too long, or a 200 has no such field with a sound number;
+    /// kUnendedField when the field has no `lineEnd`.
+    int receiveHttpHead(std::string_view lineEnd, HttpHead& head);
 
     const std::string& errorText() const { return m_errorText; }
 

@@ -22,8 +22,12 @@ int exchangeHttp(ApiCall call, const HttpService& service, const HttpEndpoint& e
         if (client.Send(piece) != 0) return fail(service.send, client.errorText());
     }
 
-    int length = 0;
-    int result = client.getContentLength(length, service.lineEnd);
+    CTCPComm::HttpHead head;
+    int result = client.receiveHttpHead(service.lineEnd, head);
+    // Only a 200 carries the object asked for: a redirect is not followed, and no other answer is read as one.
+    if (result == 0 && head.statusCode != CTCPComm::kHttpOk)
+        return fail(service.receive, formatText("HTTP status %03d", head.statusCode));
+    const int length = head.contentLength;
     if (length > service.maxBodyLength) {
         if (service.tooLongFormat) return call.fail(service.receive.status, formatText(service.tooLongFormat, length));
         return fail(service.receive, formatText("The received data(%d) is too big.", length));
@@ -32,6 +36,10 @@ int exchangeHttp(ApiCall call, const HttpService& service, const HttpEndpoint& e
     if (result == CTCPComm::kTimedOut)
         return call.fail(LARK_ERR_TIMEOUT, formatText(msg::kTimeoutFormat, service.name));
     return result == 0 ? LARK_OK : fail(service.receive, client.errorText());
+}
+
+std::string httpHostField(const std::string& host, int port) {
+    return port == kDefaultHttpPort ? host : host + ':' + std::to_string(port);
 }
 
 std::string httpRequestTarget(std::string_view path) {

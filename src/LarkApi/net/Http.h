@@ -41,10 +41,16 @@ struct HttpEndpoint {
 };
 
 /// One request over a connection of its own. The pieces of `request`, which the caller words, are sent one by one.
-/// Of the reply's header only Content-Length counts: the body of an error page is a body like any other.
-/// 0, or the status stored; `body` is then empty.
+/// The reply is an object only with the status code 200 and its Content-Length: any other status (a redirect
+/// included, which is not followed) or a missing status line fails with the status of `service.receive`, the code in
+/// its text, and the body is not read. 0, or the status stored; `body` is then empty.
 int exchangeHttp(ApiCall call, const HttpService& service, const HttpEndpoint& endpoint,
                  std::initializer_list<ByteView> request, ByteString& body);
+
+constexpr int kDefaultHttpPort = 80;
+
+/// The value of a Host field: the host, and the port where it is not the default (RFC 9110, 7.2).
+std::string httpHostField(const std::string& host, int port);
 
 /// A path as it goes into a request line: it starts with '/', and blanks are "%20".
 std::string httpRequestTarget(std::string_view path);

@@ -48,11 +48,18 @@ int checkUpdateWindow(ApiCall& call, const PCertListProcess& list) {
 }
 
 /// 0 when the list is sound and current; `entry` is then the certificate's, if it has one.
-int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crlIssuerCert, ReasonMask reasons,
+/// What the distribution point that a list was fetched from says of it.
+struct PointOfList {
+    ByteView point;
+    ReasonMask reasons;
+};
+
+int checkCertAgainstCRL(ApiCall& call, ByteView crl, ByteView cert, ByteView crlIssuerCert, const PointOfList& from,
                         std::optional<PCertListProcess::Entry>& entry) {
     PCertListProcess list;
     list.m_bMandatory = call.ctx.pVerify->isStrict();
-    list.m_pointReasons = reasons;
+    list.m_pointReasons = from.reasons;
+    if (!from.point.empty()) list.m_point.emplace(from.point);
     if (list.parseCertList(crl, crlIssuerCert, cert) != 0) return call.failCore(LARK_ERR_BAD_CRL, list);
     if (const int status = checkUpdateWindow(call, list)) return status;
 
@@ -116,12 +123,6 @@ int checkRevocationByCRL(ApiCall call, ListKind kind, ByteView distributionPoint
     ByteString text;
     if (points.parseCRLDistributionPoint(distributionPoints, text) != 0)
         return step.failCore(LARK_ERR_BAD_CRL_DP, points);
-    ByteString crlIssuer(subject.issuerCert);
-    if (!points.getCRLIssuer().empty()) {
-        if (const int status = verifyCrlIssuer(call, points.getCRLIssuer(), points.crlIssuerName(), crlIssuer))
-            return status;
-    }
-
     const ListWording& wording = kind == ListKind::Arl ? kArlWording : kCrlWording;
     call.exam().print("%s  +- CRL/ARL 획득하기", wording.indent);
     call.exam().print("%s   +- 디렉토리에서 획득하기", wording.indent);
@@ -132,11 +133,21 @@ int checkRevocationByCRL(ApiCall call, ListKind kind, ByteView distributionPoint
         return status;
     }
 
+    // Each distribution point on its own (RFC 5280, 6.3.3): the list is checked against the issuer that the point it
+    // came from names, the certificate's own where it names none, and speaks for that point's reasons. Another
+    // point's cRLIssuer never vouches for it. A location that cannot be told speaks for no reason and has no issuer.
+    const bool isKnown = reached < points.points().size();
+    ByteString crlIssuer(subject.issuerCert);
+    if (isKnown && !points.crlIssuers()[reached].empty()) {
+        if (const int status =
+                verifyCrlIssuer(call, points.crlIssuers()[reached], points.crlIssuerNames()[reached], crlIssuer))
+            return status;
+    }
     call.exam().print("%s  +- CRL/ARL 검증", wording.indent);
     std::optional<PCertListProcess::Entry> entry;
-    // A location that cannot be told speaks for no reason, which leaves the status open.
-    const ReasonMask reasons = reached < points.reasons().size() ? points.reasons()[reached] : ReasonMask{0};
-    const int status = checkCertAgainstCRL(step, crl, subject.cert, crlIssuer, reasons, entry);
+    const PointOfList from{isKnown ? points.points()[reached].view() : ByteView(),
+                           isKnown ? points.reasons()[reached] : ReasonMask{0}};
+    const int status = checkCertAgainstCRL(step, crl, subject.cert, crlIssuer, from, entry);
     call.exam().print("%s   +- %s ...", wording.indent, status == LARK_OK ? "성공" : "실패");
     if (status != LARK_OK) return status;
     if (!entry) {

@@ -29,11 +29,15 @@ int findIssuer(ApiCall& call, ByteView cert, ByteString& issuer, Caches caches =
     if (const int status = buildCertPath(call, LARK_CERT_TYPE_SIGNING, cert, list, caches)) return status;
     PRFC3280_PathValidation path;
     PPublicKey key;
-    const bool isComposed = composePath(call.ctx, cert, list, path);
+    const bool isComposed = composePath(cert, list, path);
     if (isComposed) {
         issuer = path.getCert(std::max(path.certCount() - 2, 0));
-        if (key.isIssuerCert(PublicKeySource::certificate(issuer), cert) == 0) return LARK_OK;
+        if (key.isIssuerCert(PublicKeySource::certificate(issuer), cert) == 0) {
+            keepPath(call.ctx, list, path);
+            return LARK_OK;
+        }
     }
+    if (list.source == CaList::Source::MemoryCache) forgetPath(call.ctx, list);
     if (list.isCached()) return findIssuer(call, cert, issuer, Caches::Bypass);
     return call.failCore(LARK_ERR_PATH_BUILD, isComposed ? Cause(key) : Cause(path));
 }

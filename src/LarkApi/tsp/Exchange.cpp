@@ -138,8 +138,8 @@ int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned por
     if (address.find("://") != std::string::npos) {
         if (const int status = splitDirectoryURL(call, address, url)) return status;
     }
-    const std::string header = formatText(kHeaderFormat, httpRequestTarget(url.path).c_str() + 1, url.host.c_str(),
-                                          static_cast<int>(request.size()));
+    const std::string header = formatText(kHeaderFormat, httpRequestTarget(url.path).c_str() + 1,
+                                          httpHostField(url.host, url.port).c_str(), static_cast<int>(request.size()));
     const HttpEndpoint endpoint{
         .host = url.host, .port = url.port, .timeoutSeconds = getTimeout(call), .shownAddress = address};
     if (const int status = exchangeHttp(call, kAuthority, endpoint, {header, request}, response)) return status;

@@ -34,9 +34,8 @@ int readIssuerName(ApiCall& call, int certType, ByteView cert, ByteString& issue
 }
 
 bool readCaches(const ApiCall& call, const std::string& relative, CaList& list) {
-    const auto& paths = call.ctx.pVerify->fetchedObjects;
-    if (const auto known = list.cacheKey ? paths.find(*list.cacheKey) : paths.end(); known != paths.end()) {
-        list.certs = known->second;
+    if (const ByteString* known = list.cacheKey ? call.ctx.pVerify->fetchedObjects.find(*list.cacheKey) : nullptr) {
+        list.certs = *known;
         list.source = CaList::Source::MemoryCache;
         return true;
     }
@@ -86,11 +85,18 @@ void keepOnDisk(const LarkApiContext& ctx, const CaList& list) {
     if (list.source == CaList::Source::Directory) writeCacheFile(ctx.szWorkDir, list.cacheFile, list.certs);
 }
 
-bool composePath(LarkApiContext& ctx, ByteView cert, const CaList& list, PRFC3280_PathValidation& validator) {
+bool composePath(ByteView cert, const CaList& list, PRFC3280_PathValidation& validator) {
     if (list.source == CaList::Source::MemoryCache) return validator.setComposedCertPath(cert, list.certs) == 0;
-    if (validator.composeCertPath(cert, list.certs) != 0) return false;
-    if (list.cacheKey) ctx.pVerify->fetchedObjects[*list.cacheKey] = validator.getComposedCertPath();
-    return true;
+    return validator.composeCertPath(cert, list.certs) == 0;
+}
+
+void keepPath(LarkApiContext& ctx, const CaList& list, PRFC3280_PathValidation& validator) {
+    if (list.cacheKey && list.source != CaList::Source::MemoryCache)
+        ctx.pVerify->fetchedObjects.keep(*list.cacheKey, validator.getComposedCertPath());
+}
+
+void forgetPath(LarkApiContext& ctx, const CaList& list) {
+    if (list.cacheKey) ctx.pVerify->fetchedObjects.drop(*list.cacheKey);
 }
 
 }  // namespace Halyard

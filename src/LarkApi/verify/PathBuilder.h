@@ -43,8 +43,13 @@ int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Cache
 /// Puts a list from the directory into the disk cache.
 void keepOnDisk(const LarkApiContext& ctx, const CaList& list);
 
-/// Gives `validator` the path from `cert` up through the list, and keeps a newly composed one in the memory cache.
-/// On failure nothing is stored in the handle, and the validator has the error text.
-bool composePath(LarkApiContext& ctx, ByteView cert, const CaList& list, PRFC3280_PathValidation& validator);
+/// Gives `validator` the path from `cert` up through the list. On failure the validator has the error text.
+bool composePath(ByteView cert, const CaList& list, PRFC3280_PathValidation& validator);
+
+/// Keeps a newly composed path in the memory cache of the handle, once the call has found it good: a path that
+/// failed is never kept under its issuer's name.
+void keepPath(LarkApiContext& ctx, const CaList& list, PRFC3280_PathValidation& validator);
+/// Drops what the memory cache holds for the list's issuer, which a call has found wanting.
+void forgetPath(LarkApiContext& ctx, const CaList& list);
 
 }  // namespace Halyard

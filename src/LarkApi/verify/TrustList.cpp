@@ -108,22 +108,21 @@ std::string sequenceKey(ByteView signerKey, ByteView listIdentifier) {
     return digest.toHex().c_str();
 }
 
+/// The folder of the records, below the work directory.
+constexpr char kRecordFolder[] = "cache/TrustLists";
+
 /// Where the work directory records the highest sequenceNumber of a sequence, below the work directory: one INTEGER,
 /// however large the lists grow.
 std::string sequenceFileOf(const std::string& key) {
-    return "cache/TrustLists/" + key + ".seq";
+    return std::string(kRecordFolder) + '/' + key + ".seq";
 }
 
 /// The number that the work directory records for a sequence, empty when no name at all stands in the record's place.
 /// Whatever does stand there but is no record of the caller's that reads as one INTEGER above zero fails: a link that
-/// names nothing, another user's file or link, a folder; so does any record of a work directory whose names somebody
-/// else could change. Taking any of them for missing would let a list that a later one replaced be served again.
+/// names nothing, another user's file or link, a folder. Taking any of them for missing would let a list that a later
+/// one replaced be served again.
 int recordedSequence(ApiCall& call, const std::string& relative, ByteString& number) {
     number = ByteString();
-    // Whoever else may change the names of the work directory can move the record away, and its folders with it.
-    if (!platform::isPrivateFolder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str())) {
-        return call.fail(LARK_ERR_FILE_READ, "작업 디렉토리를 다른 사용자가 바꿀 수 있습니다. (" + relative + ")");
-    }
     ByteString record;
     if (const int read = readCacheFile(call.ctx.szWorkDir, relative, record); read != 0) {
         if (read == kNoCacheFile) return LARK_OK;
@@ -145,11 +144,24 @@ int recordedSequence(ApiCall& call, const std::string& relative, ByteString& num
 /// a list which a later one replaced cannot be served again while it is still within its dates. A newer one is
 /// remembered in both, and taken only once the work directory records it: a record that cannot be written refuses the
 /// list, as one that cannot be read does, or a later handle would take back the list that this one replaced.
+///
+/// The record is read, compared and written under one lock that every thread and process of the work directory
+/// takes, so that what is written is above what stands there at the time of writing: two lists checked at once cannot
+/// leave the lower number behind. Whoever else may change the names of the work directory, cache or cache/TrustLists
+/// could move the record away, so no record is taken there.
 int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView signer) {
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
     const std::string key = sequenceKey(keyOf(signer), list.listIdentifier());
     const std::string file = sequenceFileOf(key);
+    const platform::LockedFolder folder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str(), kRecordFolder);
+    if (folder.state() == platform::LockedFolder::State::NotPrivate) {
+        return call.fail(LARK_ERR_FILE_READ,
+                         "작업 디렉토리 또는 그 아래 CTL 기록 폴더를 다른 사용자가 바꿀 수 있습니다. (" + file + ")");
+    }
+    if (folder.state() != platform::LockedFolder::State::Locked) {
+        return call.fail(LARK_ERR_FILE_WRITE, "작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (" + file + ")");
+    }
     ByteString kept;
     if (const int status = recordedSequence(call, file, kept)) return status;
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];

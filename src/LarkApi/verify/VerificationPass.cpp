@@ -69,9 +69,16 @@ int VerificationPass::run(Caches caches) {
             buildCertPath(m_call, m_request.certType, m_request.cert, m_caList, caches, Keep::AfterVerification)) {
         return status;
     }
-    if (const int status = compose()) return status;
-    if (const int status = establishTrust()) return status;
-    if (const int status = validate()) return status;
+    const int status = [&] {
+        if (const int failure = compose()) return failure;
+        if (const int failure = establishTrust()) return failure;
+        return validate();
+    }();
+    if (status != LARK_OK) {
+        if (m_caList.source == CaList::Source::MemoryCache) forgetPath(m_call.ctx, m_caList);
+        return status;
+    }
+    keepPath(m_call.ctx, m_caList, m_validator);
     keepOnDisk(m_call.ctx, m_caList);
     // Whatever the checks, so that no root of an earlier verification is handed out for this one.
     m_state.pRootCert = m_validator.getCert(0);
@@ -87,7 +94,7 @@ int VerificationPass::compose() {
         m_target = m_request.cert;
     }
     m_call.exam().print("- 인증서 경로 구축");
-    if (composePath(m_call.ctx, m_target, m_caList, m_validator)) {
+    if (composePath(m_target, m_caList, m_validator)) {
         m_call.exam().print(" +- 성공 ...");
         return LARK_OK;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LarkApi/verify/KeptPaths.h"
 #include "Platform/Clock.h"
 #include "Util/ByteString.h"
 #include "lark/verify.h"
@@ -28,8 +29,8 @@ struct VerifyState {
 
     /// The root of the last path validated; empty before that.
     ByteString pRootCert;
-    /// Composed paths, root first, by the issuer name of their end entity. They are neither trusted nor validated.
-    std::map<std::string, ByteString> fetchedObjects;
+    /// Paths that a call found good, for the next calls to try first.
+    KeptPaths fetchedObjects;
     /// The highest sequenceNumber of a trust list that verified, by a digest of the signer's
     /// SubjectPublicKeyInfo and the list identifier.
     std::map<std::string, ByteString> trustListSequences;

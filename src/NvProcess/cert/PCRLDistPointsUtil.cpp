@@ -52,9 +52,9 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(ByteView extnValue, ByteString
     m_directoryNames.clear();
     m_addresses.clear();
     m_reasons.clear();
-    m_bsCRLIssuer.clear();
-    m_crlIssuerName.clear();
-    m_hasCrlIssuer = false;
+    m_crlIssuers.clear();
+    m_crlIssuerNames.clear();
+    m_points.clear();
     RCRLDistPointsSyntax points;
     if (points.fromWholeASN1Object(extnValue, Copy::No) != 0) return fail(1, "crlDistributionPointsSyntax", points);
 
@@ -86,7 +86,19 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int number, ByteView der, D
     if (point.has(RDistributionPoint::kHasReasons)) {
         if (const int code = addReasons(point, text)) return code;
     }
-    return point.has(RDistributionPoint::kHasCrlIssuer) ? addCrlIssuer(point.m_cRLIssuer, text) : 0;
+    m_bsCRLIssuer.clear();
+    m_crlIssuerName.clear();
+    m_hasCrlIssuer = false;
+    if (point.has(RDistributionPoint::kHasCrlIssuer)) {
+        if (const int code = addCrlIssuer(point.m_cRLIssuer, text)) return code;
+    }
+    // The point's locations, kept as its full name was read, carry its issuer and the point itself along.
+    while (m_points.size() < m_bsURL.size()) {
+        m_points.emplace_back(der);
+        m_crlIssuers.push_back(m_bsCRLIssuer);
+        m_crlIssuerNames.push_back(m_crlIssuerName);
+    }
+    return 0;
 }
 
 int PCRLDistPointsUtil::addFullName(const RGeneralNames& names, DisplayText& text) {

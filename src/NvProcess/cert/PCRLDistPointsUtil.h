@@ -17,14 +17,18 @@ public:
 
     PCRLDistPointsUtil() : ProcessBase("PCRLDistPointsUtil") {}
 
-    /// Gives the display text, and keeps the locations and the CRL issuer. 1 for a malformed extension; 3 for a
-    /// malformed point, or one whose cRLIssuer leaves the issuer's directory name unknown.
+    /// Gives the display text, and keeps the locations, each with what its own point says of it: its reasons and its
+    /// CRL issuer (RFC 5280, 6.3.3). 1 for a malformed extension; 3 for a malformed point, or one whose cRLIssuer
+    /// leaves the issuer's directory name unknown.
     int parseCRLDistributionPoint(ByteView extnValue, ByteString& text);
 
-    /// The last directory name in any cRLIssuer, as text; empty when there is none.
-    const ByteString& getCRLIssuer() const { return m_bsCRLIssuer; }
+    /// For each of m_bsURL, the last directory name in the cRLIssuer of its point, as text; empty where its point
+    /// names none, and the certificate's issuer issues its CRLs.
+    const std::vector<ByteString>& crlIssuers() const { return m_crlIssuers; }
     /// The same as the DER of the Name.
-    const ByteString& crlIssuerName() const { return m_crlIssuerName; }
+    const std::vector<ByteString>& crlIssuerNames() const { return m_crlIssuerNames; }
+    /// For each of m_bsURL, the DER of its DistributionPoint.
+    const std::vector<ByteString>& points() const { return m_points; }
     /// For each of m_bsURL, the DER of the Name where it is a directory name; else empty.
     const std::vector<ByteString>& directoryNames() const { return m_directoryNames; }
     /// For each of m_bsURL, what to connect to: a URI as written, NULs included, where m_bsURL shows them as '?'.
@@ -41,8 +45,11 @@ private:
     int addReasons(RDistributionPoint& point, DisplayText& text);
     int addCrlIssuer(const RGeneralNames& names, DisplayText& text);
 
-    ByteString m_bsCRLIssuer;
-    ByteString m_crlIssuerName;
+    ByteString m_bsCRLIssuer;    ///< of the point being read
+    ByteString m_crlIssuerName;  ///< of the point being read
+    std::vector<ByteString> m_crlIssuers;
+    std::vector<ByteString> m_crlIssuerNames;
+    std::vector<ByteString> m_points;
     std::vector<ByteString> m_directoryNames;
     std::vector<ByteString> m_addresses;
     std::vector<ReasonMask> m_reasons;

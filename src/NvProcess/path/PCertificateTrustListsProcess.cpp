@@ -3,7 +3,9 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RContentInfo.h"
 #include "ASN1Pkix/ctl/RTrustedCertificate.h"
+#include "ASN1Pkix/x509/RExtension.h"
 #include "NvProcess/cms/PSignedDataProcess.h"
+#include "Util/Format.h"
 
 namespace Halyard {
 
@@ -47,6 +49,18 @@ ByteView PCertificateTrustListsProcess::sequenceNumber() {
 int PCertificateTrustListsProcess::readList(ByteView der) {
     if (m_list.fromASN1Object(der) != 0) return fail(10, "ctl", m_list);
     if (m_list.m_version.getVersion() != 1) return fail(11, "ctl", "Only support version 1 CTL.");
+    // No extension of a list is acted on, so a critical one refuses the list (RFC 5280, 4.2, as for a certificate).
+    if (m_list.has(RCertificateTrustList::kHasExtensions)) {
+        for (const ByteView element : m_list.m_extensions) {
+            RExtension extension;
+            if (extension.fromASN1Object(element, Copy::No) != 0) return fail(12, "extension", extension);
+            if (extension.isCritical()) {
+                return fail(13, "extension",
+                            formatText("CTL Extension(%s, critical) is UNKNOWN",
+                                       ByteString(extension.getExtensionID()).c_str()));
+            }
+        }
+    }
     m_bsSubjectAlgorithm = m_list.m_subjectAlgorithm.getAlgorithm();
     return m_list.m_subjectAlgorithm.status() == 0 ? 0 : fail(15, "pHashAlg", m_list.m_subjectAlgorithm);
 }

@@ -85,9 +85,19 @@ int PCertListProcess::readSubject(ByteView der) {
         const ByteView id = extension.getExtensionID();
         const ByteView value = extension.m_extnValue.getValue();
         if (id == oid::kCrlDistributionPoints) {
-            RCRLDistPointsSyntax& points = subject.distributionPoints;
+            RCRLDistPointsSyntax points;
             if (points.fromASN1Object(value) != 0) return fail(10, "crlDPs", points);
+            // The issuer that the list answers to is the one of the point it was fetched from; the points that its
+            // issuingDistributionPoint may name are those of that same issuer.
+            std::optional<ByteString> issuer;
+            if (m_point && !crlIssuerOf(*m_point, issuer))
+                return fail(11, "dp", "The distribution point is malformed.");
             for (const ByteView point : points) {
+                std::optional<ByteString> pointIssuer;
+                if (!crlIssuerOf(point, pointIssuer)) return fail(12, "dp", "A distribution point is malformed.");
+                if (!m_point || pointIssuer == issuer) subject.distributionPoints.emplace_back(point);
+            }
+            for (const ByteView point : m_point ? std::vector<ByteString>{*m_point} : subject.distributionPoints) {
                 if (const int code = checkCrlIssuerNames(point)) return code;
             }
         } else if (id == oid::kBasicConstraints) {
@@ -97,6 +107,16 @@ int PCertListProcess::readSubject(ByteView der) {
         }
     }
     return 0;
+}
+
+bool PCertListProcess::crlIssuerOf(ByteView point, std::optional<ByteString>& issuer) {
+    RDistributionPoint dp;
+    if (dp.fromASN1Object(point, Copy::No) != 0) return false;
+    issuer.reset();
+    if (!dp.has(RDistributionPoint::kHasCrlIssuer)) return true;
+    ByteString& names = issuer.emplace();
+    for (const ByteView name : dp.m_cRLIssuer) names = ByteString::concat({names, name});
+    return true;
 }
 
 int PCertListProcess::checkCrlIssuerNames(ByteView point) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/x509/RCertificate.h"
@@ -63,6 +64,10 @@ public:
     /// The reasons of the distribution point that the list was reached through, before parseCertList: a list speaks
     /// for those that both its point and its issuingDistributionPoint name (RFC 5280, 6.3.3 d).
     ReasonMask m_pointReasons = kEveryReason;
+    /// The DER of that distribution point, before parseCertList, where the list was reached through one of the
+    /// certificate's: the list answers to its cRLIssuer (RFC 5280, 6.3.3), never to another point's, and its
+    /// issuingDistributionPoint may name only the points of that same issuer. Without it, every point is weighed.
+    std::optional<ByteString> m_point;
 
     ByteString m_bsWarning;
     i64 m_tThisUpdate = 0;
@@ -77,7 +82,8 @@ private:
 
     struct Subject {
         RCertificate cert;
-        RCRLDistPointsSyntax distributionPoints;
+        /// Those that the list may speak for: of m_point's issuer, or every one of the certificate's.
+        std::vector<ByteString> distributionPoints;
         bool namesCrlIssuer = false;
         bool isCa = false;
     };
@@ -91,6 +97,9 @@ private:
     int checkVersion();
     int readSubject(ByteView der);
     int checkCrlIssuerNames(ByteView point);
+    /// The cRLIssuer of a DistributionPoint, each GeneralName's DER in turn; none where it names none. False when
+    /// the point does not decode.
+    static bool crlIssuerOf(ByteView point, std::optional<ByteString>& issuer);
     int checkIssuer(ByteView der);
     int checkSignature();
     int readIssuerExtension(RExtension& extension);

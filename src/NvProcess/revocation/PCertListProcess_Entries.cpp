@@ -8,6 +8,7 @@
 #include "ASN1Pkix/x509/RGeneralName.h"
 #include "ASN1Pkix/x509/RGeneralNames.h"
 #include "ASN1Pkix/x509/RRevokedCertificate.h"
+#include "NvProcess/revocation/CrlExtensions.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "Util/Format.h"
 #include "Util/Text.h"
@@ -20,12 +21,6 @@ constexpr int kLastReasonCode = 10;
 /// YYYYMMDDHHMMSSZ.
 constexpr size_t kUtcTimeSize = 13;
 constexpr size_t kGeneralizedTimeSize = 15;
-
-/// Those that getRevokedCertificate reads.
-bool isKnownEntryExtension(ByteView id) {
-    return id == oid::kReasonCode || id == oid::kHoldInstructionCode || id == oid::kInvalidityDate ||
-           id == oid::kCertificateIssuer;
-}
 
 /// Takes the element at the start of `input` when it has this identifier octet, its length in the form that DER
 /// writes (X.690, 10.1 and 8.1.3: definite, short when it can be, else in as few octets as it takes), and some content
@@ -124,7 +119,7 @@ int PCertListProcess::checkEntry(ByteView entry, EntryReading reading) {
         if (extension.fromASN1Object(element, Copy::No) != 0) return fail(51, "extension", extension);
         const ByteView id = extension.getExtensionID();
         if (extension.status() != 0) return fail(51, "extension", extension);
-        if (extension.isCritical() && !isKnownEntryExtension(id)) {
+        if (extension.isCritical() && !isActedOn(id, CrlPart::Entry)) {
             return fail(52, "extension",
                         formatText("CRL Entry Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
         }

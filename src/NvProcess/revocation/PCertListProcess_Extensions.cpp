@@ -9,6 +9,7 @@
 #include "ASN1Pkix/x509/extensions/RAuthorityKeyIdentifier.h"
 #include "ASN1Pkix/x509/extensions/RDistributionPoint.h"
 #include "ASN1Pkix/x509/extensions/RIssuingDistributionPoint.h"
+#include "NvProcess/revocation/CrlExtensions.h"
 #include "NvProcess/revocation/PCertListProcess.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
@@ -16,13 +17,6 @@
 
 namespace Halyard {
 namespace {
-
-/// In the order of their slots, from that of issuerAltName on.
-constexpr const char* kKnownExtensions[] = {
-    oid::kIssuerAltName,       oid::kCrlNumber,           oid::kDeltaCrlIndicator, oid::kIssuingDistributionPoint,
-    oid::kFreshestCrl,         oid::kAuthorityInfoAccess, oid::kCrlScope,          oid::kStatusReferrals,
-    oid::kCrlStreamIdentifier, oid::kOrderedList,         oid::kDeltaInfo,         oid::kBaseUpdateTime,
-};
 
 constexpr char kScope[] = "issuingDistributionPoint";
 
@@ -67,30 +61,27 @@ int PCertListProcess::checkExtensions() {
 
 int PCertListProcess::checkExtension(ByteView id, const RExtension& extension) {
     const ByteView value = extension.m_extnValue.getValue();
-    const auto* known = std::ranges::find_if(kKnownExtensions, [&](const char* oid) { return id == oid; });
-    const bool isKnown = known != std::end(kKnownExtensions);
+    const bool isUsed = isActedOn(id, CrlPart::List);
     // The value is the DER of one element (RFC 5280, 4.1): whatever followed it would go unread.
-    if ((isKnown || id == oid::kAuthorityKeyIdentifier) && !ASN1Object::isOneElement(value)) {
+    if (isUsed && !ASN1Object::isOneElement(value)) {
         return fail(33, "extension", "The value of a CRL extension is not one element.");
     }
-    if (id == oid::kAuthorityKeyIdentifier)
-        return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
-
     // A delta CRL is refused even when it is not marked critical: read as a complete one, it would hide older entries.
-    if (id == oid::kDeltaCrlIndicator || (!isKnown && extension.isCritical())) {
+    if (id == oid::kDeltaCrlIndicator || (!isUsed && extension.isCritical())) {
         return fail(47, "extension", formatText("CRL Extension(%s, critical) is UNKNOWN", ByteString(id).c_str()));
     }
-    if (!isKnown) return 0;
+    if (!isUsed) return 0;
 
+    if (id == oid::kAuthorityKeyIdentifier)
+        return checkAuthorityKeyIdentifier(value) == 0 ? 0 : fail(35, "this", *this);
+    if (id == oid::kIssuingDistributionPoint) return checkIssuingDistributionPoint(value);
     if (id == oid::kIssuerAltName && value != (m_issuer ? m_issuer->subjectAltName.view() : ByteView())) {
         if (extension.isCritical()) {
             return fail(36, "m_bsIssuerAltName", "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
         }
         m_bsWarning += "SubjectAltName in Issuer Certificate is different from IssuerAltName in CRL.\r\n";
-    } else if (id == oid::kIssuingDistributionPoint) {
-        if (const int code = checkIssuingDistributionPoint(value)) return code;
     }
-    const int slot = kIssuerAltName + static_cast<int>(known - kKnownExtensions);
+    const int slot = id == oid::kIssuerAltName ? kIssuerAltName : kCrlNumber;
     return setExtension(slot, value) == 0 ? 0 : fail(48, "this", *this);
 }
 

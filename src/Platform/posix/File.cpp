@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -567,6 +568,46 @@ void removeLeftoversBeside(const char* path) {
 bool isPrivateFolder(const char* path) {
     const Descriptor folder = Walk().folder(AT_FDCWD, path, Folders::Existing);
     return folder.isOpen() && isPrivateFolder(folder.get()) && hasSteadyAncestors(folder.get());
+}
+
+LockedFolder::LockedFolder(const char* base, std::string_view relative) {
+    Descriptor folder = Walk().folder(AT_FDCWD, base, Folders::Made);
+    if (!folder.isOpen()) return;
+    if (!isPrivateFolder(folder.get()) || !hasSteadyAncestors(folder.get())) {
+        m_state = State::NotPrivate;
+        return;
+    }
+    while (!relative.empty()) {
+        const size_t end = std::min(relative.find('/'), relative.size());
+        const std::string name(relative.substr(0, end));
+        relative.remove_prefix(std::min(end + 1, relative.size()));
+        if (name.empty()) continue;
+        Descriptor next = openFolder(folder.get(), name.c_str());
+        if (!next.isOpen() && errno == ENOENT) {
+            next = makeFolder(folder.get(), name.c_str());
+        } else if (!next.isOpen()) {
+            // A link, or a name that is no folder, stands where the library keeps its own folder.
+            m_state = errno == ELOOP || errno == ENOTDIR ? State::NotPrivate : State::Unreachable;
+            return;
+        }
+        if (!next.isOpen()) return;
+        if (!isPrivateFolder(next.get())) {
+            m_state = State::NotPrivate;
+            return;
+        }
+        folder = std::move(next);
+    }
+    // A folder reached for its path alone cannot be locked: it is opened again, for reading, through its descriptor.
+    Descriptor readable(
+        retryInterrupted([&] { return openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!readable.isOpen() || retryInterrupted([&] { return flock(readable.get(), LOCK_EX); }) != 0) return;
+    m_handle = readable.take();
+    m_state = State::Locked;
+}
+
+LockedFolder::~LockedFolder() {
+    // Closing the descriptor releases the lock.
+    if (m_handle != kClosed) close(static_cast<int>(m_handle));
 }
 
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {

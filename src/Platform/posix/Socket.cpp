@@ -14,29 +14,19 @@ int Socket::startUp() {
     return 0;
 }
 
-Ipv4Address Socket::parseAddress(const char* dotted) {
-    return inet_addr(dotted);
-}
-
-int Socket::resolve(const char* host, Ipv4Address& address) {
+int Socket::resolveName(const char* host, std::vector<Ipv4Address>& addresses) {
     const addrinfo wanted{.ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
     addrinfo* found = nullptr;
     if (const int error = getaddrinfo(host, nullptr, &wanted, &found)) return error;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(found);
-    return 0;
-}
-
-int Socket::resolveAll(const char* host, std::vector<Ipv4Address>& addresses) {
-    const addrinfo wanted{.ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
-    addrinfo* found = nullptr;
-    if (const int error = getaddrinfo(host, nullptr, &wanted, &found)) return error;
-    addresses.clear();
     for (const addrinfo* each = found; each; each = each->ai_next) {
         addresses.push_back(reinterpret_cast<const sockaddr_in*>(each->ai_addr)->sin_addr.s_addr);
     }
     freeaddrinfo(found);
-    return addresses.empty() ? EAI_NONAME : 0;
+    return 0;
+}
+
+int Socket::hostNotFoundError() {
+    return EAI_NONAME;
 }
 
 int Socket::open() {

@@ -381,6 +381,26 @@ bool isPrivateFolder(const char* path) {
     return folders.walk(std::string(path) + '\\', Folders::Existing);
 }
 
+LockedFolder::LockedFolder(const char* base, std::string_view relative) {
+    std::string folder = std::string(base) + '\\' + std::string(relative);
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    if (!folder.ends_with('\\')) folder += '\\';
+    HeldFolders held;
+    if (!held.walk(folder, Folders::Made)) return;
+    // Windows cannot lock a folder: a file in it that nobody else may open stands for it.
+    const std::string lock = folder + ".lock";
+    OwnedHandle file(CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
+    OVERLAPPED whole{};
+    if (!file.isOpen() || !LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) return;
+    m_handle = reinterpret_cast<std::intptr_t>(file.take());
+    m_state = State::Locked;
+}
+
+LockedFolder::~LockedFolder() {
+    if (m_handle != kClosed) CloseHandle(asHandle(m_handle));
+}
+
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
     HeldFolders held;
     if (!held.walk(path, folders)) return false;

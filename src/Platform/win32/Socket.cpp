@@ -11,29 +11,20 @@ int Socket::startUp() {
     return WSAStartup(MAKEWORD(1, 1), &library);
 }
 
-Ipv4Address Socket::parseAddress(const char* dotted) {
-    return inet_addr(dotted);
-}
-
-int Socket::resolve(const char* host, Ipv4Address& address) {
-    const hostent* found = gethostbyname(host);  // the answer belongs to this thread
-    if (!found) return lastError();
-    if (!found->h_addr_list[0] || found->h_length != sizeof address) return WSANO_DATA;
-    std::memcpy(&address, found->h_addr_list[0], sizeof address);
-    return 0;
-}
-
-int Socket::resolveAll(const char* host, std::vector<Ipv4Address>& addresses) {
+int Socket::resolveName(const char* host, std::vector<Ipv4Address>& addresses) {
     const hostent* found = gethostbyname(host);  // the answer belongs to this thread
     if (!found) return lastError();
     if (found->h_length != sizeof(Ipv4Address)) return WSANO_DATA;
-    addresses.clear();
     for (char** each = found->h_addr_list; *each; ++each) {
         Ipv4Address address = 0;
         std::memcpy(&address, *each, sizeof address);
         addresses.push_back(address);
     }
-    return addresses.empty() ? WSANO_DATA : 0;
+    return 0;
+}
+
+int Socket::hostNotFoundError() {
+    return WSAHOST_NOT_FOUND;
 }
 
 int Socket::open() {

@@ -5,6 +5,7 @@
 #include "Util/Format.h"
 #include "lark/directory.h"
 #include "support/Api.h"
+#include "support/HostForms.h"
 #include "support/HttpServer.h"
 #include "support/TestPki.h"
 
@@ -111,6 +112,30 @@ TEST(DirectoryUrl, OnlyAnAuthorityOfHostAndDigitsReachesAServer) {
         EXPECT_THAT(handle.error(), testing::HasSubstr("호스트에 공백"));
     }
     EXPECT_EQ(server.connections(), 2);
+}
+
+// RFC 3986 (3.2.2) reads a host as an IPv4 address only in dotted decimal; the other forms that a resolver reads as
+// numbers (octal, hexadecimal, fewer parts, one number) are registered names here, and reach nothing.
+TEST(DirectoryUrl, OnlyADottedDecimalHostIsAnAddress) {
+    const TcpServer server([](Connection& client) {
+        client.receiveUntil("\r\n\r\n");
+        client.send(httpResponse(TestPki::caCrl()));
+    });
+    const std::string port = std::to_string(server.port());
+    const Handle handle;
+    Out data;
+    for (const char* host : kOtherNumericHosts) {
+        for (const char* scheme : {"http", "ldap"}) {
+            const std::string url = scheme + ("://" + (host + (":" + port)) + "/c=KR");
+            EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data),
+                      scheme == std::string_view("http") ? LARK_ERR_HTTP_CONNECT : LARK_ERR_LDAP_SEARCH)
+                << url;
+        }
+    }
+    EXPECT_EQ(server.connections(), 0);
+    const std::string url = "http://" + std::string(TcpServer::kHost) + ":" + port + "/ca.crl";
+    EXPECT_EQ(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, url.c_str(), data), LARK_OK) << handle.error();
+    EXPECT_EQ(server.connections(), 1);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ protected:
 TEST_F(HttpDirectory, SendsAPlainGetAndLogsThePathAsText) {
     const HttpServer server([&](const HttpRequest&) { return httpResponse(crl); });
     EXPECT_EQ(fetch(server.url("/CA 1/%s%n%s.crl")), 0);
-    EXPECT_EQ(server.requests().at(0).head,
-              "GET /CA%201/%s%n%s.crl HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(server.requests().at(0).head, "GET /CA%201/%s%n%s.crl HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                std::to_string(server.port()) + "\r\nConnection: close\r\n\r\n");
     EXPECT_THAT(handle.log(), HasSubstr("] /CA 1/%s%n%s.crl (" + std::to_string(crl.size()) + ")\n    3082"));
 
     EXPECT_EQ(fetch(server.url("")), 0);
@@ -52,7 +52,8 @@ TEST_F(HttpDirectory, DecodesOrRefusesTheBody) {
         {"/a.b64", httpResponse(base64Encode(crl))},
         {"/pem/a", httpResponse(pemEncode(PemKind::Crl, crl))},
         {"/a.PEM", httpResponse(pemEncode(PemKind::Crl, crl)), 6019, absent},
-        {"/a.crl", httpResponse("<html>", "text/html", "404 Not Found"), 6019, absent},
+        {"/a.crl", httpResponse(crl, "text/html", "404 Not Found"), 6013,
+         "HTTP 메시지 수신을 실패하였습니다. (HTTP status 404)"},
         {"/a.crl", httpResponse(""), 6019, absent},
         {"/a %n.pem", httpResponse(crl), 6014, "잘못된 PEM 형식입니다."},
         {"/a.crl", httpResponse("Missing"), 5501},

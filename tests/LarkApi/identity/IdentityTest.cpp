@@ -193,7 +193,7 @@ TEST_F(IdentityApi, ABrokenServiceGivesAStatus) {
         {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 2102, "받는데 실패"},
         {"HTTP/1.0 200 OK\nContent-Length: -1\n\n", 2102, "받는데 실패"},
         {"HTTP/1.0 200 OK\nContent-Length: 7167\n\n", 2102, "The recived data(7167) is too big."},
-        {"HTTP/1.0 500\nContent-Length: 7166\n\n" + std::string(7166, 'x'), 2103, "(MessageType)"},
+        {"HTTP/1.0 500\nContent-Length: 7166\n\n" + std::string(7166, 'x'), 2102, "(HTTP status 500)"},
     };
     for (const auto& [reply, status, message] : cases) {
         const TcpServer server([&reply = reply](Connection& client) {

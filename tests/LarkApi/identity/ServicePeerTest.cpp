@@ -19,7 +19,6 @@ using testing::Not;
 using Edit = std::function<std::string(const std::string&)>;
 
 constexpr char kEntry[] = "cn=IVS,c=KR";
-constexpr char kSigningCache[] = "cache/IVS/IVS_SignCert.der";
 
 /// What stands between `open` and the next `close` in `text`; empty where `open` is not there.
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
@@ -44,6 +43,14 @@ protected:
         directory.publish(kEntry, "signCertificate", {TestPki::aliceKm().certificate, signer.certificate});
         directory.publish(kEntry, "userCertificate", {signer.certificate, TestPki::aliceKm().certificate});
     }
+
+    /// Where the work directory keeps a certificate of the service whose directory entry is at `url`.
+    std::string cacheOf(const char* file, const std::string& url = {}) const {
+        openssl.put("url", url.empty() ? certUrl() : url);
+        return "cache/IVS/" + openssl.run("dgst -sha256 -r url").substr(0, 64) + '_' + file;
+    }
+    std::string signingCache() const { return cacheOf("IVS_SignCert.der"); }
+    std::string certUrl() const { return otherDirectory.empty() ? directory.url(kEntry) : otherDirectory; }
 
     std::string base64(ByteView bytes) const {
         openssl.put("raw", bytes);
@@ -73,9 +80,8 @@ protected:
             client.send("HTTP/1.0 200 OK\nContent-Length: " + std::to_string(response.size()) + "\n\n" + response);
         });
         port = std::to_string(server.port());
-        const std::string file =
-            handle.workDir.put("ivs.conf", "[IVS]\nIP = 127.0.0.1\nPORT = " + port +
-                                               "\nSVR_KM_CERT_URL = " + directory.url(kEntry) + '\n');
+        const std::string file = handle.workDir.put(
+            "ivs.conf", "[IVS]\nIP = 127.0.0.1\nPORT = " + port + "\nSVR_KM_CERT_URL = " + certUrl() + '\n');
         In cert(TestPki::bob().certificate);
         In requester(TestPki::hangul().certificate);
         return idn ? LARK_VID_VerifyByIVS(handle, file.c_str(), cert, In(noise(20)), idn, requester)
@@ -97,6 +103,8 @@ protected:
     Edit beforeSigning = std::identity();
     Edit afterSigning = std::identity();
     std::string port, header, request, response;
+    /// The directory entry of another service, in place of `directory`'s.
+    std::string otherDirectory;
 };
 
 TEST_F(ServicePeer, WordsBothRequestsExactlyAndEncryptsTheNumber) {
@@ -115,8 +123,8 @@ TEST_F(ServicePeer, WordsBothRequestsExactlyAndEncryptsTheNumber) {
     EXPECT_EQ(request, expected("A1", ""));
     EXPECT_EQ(header,
               "POST /IVSReq HTTP/1.0\nContent-Type: application/IVS-query\nUser-Agent: IVSClient/1.0\n"
-              "Host: 127.0.0.1\nPort: " +
-                  port + "\nContent-Length: " + std::to_string(request.size()) +
+              "Host: 127.0.0.1:" +
+                  port + "\nPort: " + port + "\nContent-Length: " + std::to_string(request.size()) +
                   "\nConnection: Close\nPragma: no-cache\n\n");
 
     ASSERT_EQ(ask(kIdn), 0) << handle.error();
@@ -191,9 +199,9 @@ TEST_F(ServicePeer, RefusesAnAlteredResponse) {
 }
 
 TEST_F(ServicePeer, TheCacheFollowsTheDirectoryAndOutlivesIt) {
-    handle.workDir.put(kSigningCache, TestPki::bob().certificate);
+    handle.workDir.put(signingCache(), TestPki::bob().certificate);
     ASSERT_EQ(ask(), 0);
-    EXPECT_EQ(handle.workDir.get(kSigningCache), signer.certificate);
+    EXPECT_EQ(handle.workDir.get(signingCache()), signer.certificate);
     directory.stop();
     EXPECT_EQ(ask(), 0);
     EXPECT_EQ(ask(kIdn), LARK_ERR_IVS_NO_KM_CERT);
@@ -201,16 +209,50 @@ TEST_F(ServicePeer, TheCacheFollowsTheDirectoryAndOutlivesIt) {
 }
 
 TEST_F(ServicePeer, ACacheThatCannotBeWrittenFailsTheCheck) {
-    std::filesystem::create_directories(handle.workDir.path(kSigningCache));
+    std::filesystem::create_directories(handle.workDir.path(signingCache()));
     request.clear();
     EXPECT_EQ(ask(), LARK_ERR_CERT_WRITE);
     EXPECT_EQ(handle.error(), "[LARK_CERT_VerifyByIVS] 통합검증서버 인증서를 캐쉬에 저장하는데 실패하였습니다.");
     EXPECT_NE(request, "");
 
-    std::filesystem::create_directories(handle.workDir.path("cache/IVS/IVS_KmCert.der"));
+    std::filesystem::create_directories(handle.workDir.path(cacheOf("IVS_KmCert.der")));
     request.clear();
     EXPECT_EQ(ask(kIdn), LARK_ERR_CERT_WRITE);
     EXPECT_EQ(request, "");
+}
+
+// Two services on one work directory: each answer is checked with the certificate of the service that the settings
+// name, and each identification number is encrypted to that service's key, whatever the other left in the cache.
+TEST_F(ServicePeer, EachServiceIsAnsweredForByItsOwnCertificates) {
+    ASSERT_EQ(ask(kIdn), 0) << handle.error();
+    const Identity first = signer;
+    Slapd second;
+    const Identity secondSigner = issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Second IVS", .serial = "3001"});
+    const Identity secondKm =
+        issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Second IVS",
+                          .serial = "3002",
+                          .extensions = userExtensions() + "keyUsage = critical,keyEncipherment\n"});
+    second.publish(kEntry, "signCertificate", {secondSigner.certificate});
+    second.publish(kEntry, "userCertificate", {secondKm.certificate});
+    otherDirectory = second.url(kEntry);
+
+    EXPECT_EQ(ask(), LARK_ERR_IVS_UNTRUSTED_SIGNER) << "an answer of the first service's";
+    signer = secondSigner;
+    ASSERT_EQ(ask(kIdn), 0) << handle.error();
+    openssl.put("cipher", between(request, "<CipherValue>", "<"));
+    openssl.put("km", secondKm.key);
+    openssl.run("base64 -d -A -in cipher -out block");
+    EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey km -in block"), kIdn);
+    EXPECT_EQ(handle.workDir.get(cacheOf("IVS_SignCert.der")), secondSigner.certificate);
+    EXPECT_EQ(handle.workDir.get(cacheOf("IVS_SignCert.der", directory.url(kEntry))), first.certificate);
+
+    // Back to the first, whose directory is gone: its own cached certificate still stands for it alone, and an
+    // answer of the second's sends the check to that directory for a newer one.
+    otherDirectory.clear();
+    directory.stop();
+    EXPECT_EQ(ask(), LARK_ERR_IVS_NO_SIGN_CERT);
+    signer = first;
+    EXPECT_EQ(ask(), 0) << handle.error();
 }
 
 TEST_F(ServicePeer, SkipsCertificatesOutsideTheirValidity) {
@@ -218,7 +260,7 @@ TEST_F(ServicePeer, SkipsCertificatesOutsideTheirValidity) {
                                           {.notBefore = "29990101000000Z", .notAfter = "29991231000000Z"}}) {
         signer = issueCertificate(order);
         directory.publish(kEntry, "signCertificate", {signer.certificate});
-        handle.workDir.put(kSigningCache, signer.certificate);
+        handle.workDir.put(signingCache(), signer.certificate);
         EXPECT_EQ(ask(), LARK_ERR_IVS_NO_SIGN_CERT);
         EXPECT_THAT(handle.error(), EndsWith("?signcertificate)"));
     }

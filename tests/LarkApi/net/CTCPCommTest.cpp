@@ -59,13 +59,12 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     EXPECT_EQ(client.Connect("localhost", server.port() + 0x10000), 4);
     EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=" + std::to_string(server.port() + 0x10000));
 
-    for (const char* host : {TcpServer::kHost, "", "127.0.0.1.1"}) {
-        EXPECT_EQ(client.Connect(host, host == TcpServer::kHost ? unusedPort() : server.port()), 4) << host;
-        EXPECT_THAT(client.errorText(), StartsWith("<socketlib> fnc=connect,code=0x"));
-    }
+    EXPECT_EQ(client.Connect(TcpServer::kHost, unusedPort()), 4);
+    EXPECT_THAT(client.errorText(), StartsWith("<socketlib> fnc=connect,code=0x"));
     EXPECT_EQ(client.Connect("no..name", 80), 2);
     EXPECT_THAT(client.errorText(), StartsWith("Host Name(no..name)에 대한 IP 주소를 찾는데 실패하였습니다."
                                                "<socketlib> fnc=gethostbyname,code=0x"));
+    for (const char* host : {"", "127.0.0.1.1"}) EXPECT_EQ(client.Connect(host, server.port()), 2) << host;
     for (const int port : {0, 0x10000, -1}) {
         EXPECT_EQ(client.Connect("no..name", port), 4) << "port " << port << " is not looked for";
         EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=" + std::to_string(port));
@@ -164,12 +163,14 @@ TEST(CTCPComm, RefusesBrokenFrames) {
     }
 }
 
-TEST(CTCPComm, FindsTheContentLength) {
+TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
     struct Case {
         std::string fields;
         int result;
-        int length = -1;
+        int length = 0;
         const char* lineEnd = "\r\n";
+        std::string statusLine = "HTTP/1.0 200 OK";
+        int statusCode = 200;
     };
     const auto padded = [](size_t size) {
         return '\n' + std::string(size - 39, 'x') + "\r\nContent-Length: 7\r\n\r\n";
@@ -189,13 +190,33 @@ TEST(CTCPComm, FindsTheContentLength) {
         {padded(2048), 0, 7},
         {padded(2049), 2},
         {"\nContent-Length: 10\n\n", 0, 10, "\n"},
-        {"\r\nContent-Length: 10\r\n\r\n", 2, -1, "\n"},
+        {"\r\nContent-Length: 10\r\n\r\n", 2, 0, "\n"},
+        // Any other status is given, and its header is not read further.
+        {"\r\nContent-Length: 10\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 404 Not Found", 404},
+        {"\r\nLocation: http://127.0.0.1/\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 302 Found", 302},
+        {"\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 204 No Content", 204},
+        {"\nContent-Length: 10\n\n", 0, 0, "\n", "HTTP/1.0 500", 500},
+        {"\r\nContent-Length: 10\r\n\r\n", 0, 10, "\r\n", "HTTP/1.1 200 ", 200},
+        // A first line that is no status line.
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "Content-Type: text/plain", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 20 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 2000 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 200OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1  200 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "http/1.1 200 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/2 200 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.x 200 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", " HTTP/1.1 200 OK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "", 0},
     };
     for (const Case& c : cases) {
-        int length = -1;
-        EXPECT_EQ(Conversation(says("HTTP/1.0 200 OK" + c.fields)).client.getContentLength(length, c.lineEnd), c.result)
-            << c.fields;
-        EXPECT_EQ(length, c.length) << c.fields;
+        CTCPComm::HttpHead head;
+        EXPECT_EQ(Conversation(says(c.statusLine + c.fields)).client.receiveHttpHead(c.lineEnd, head), c.result)
+            << c.statusLine << c.fields;
+        EXPECT_EQ(head.contentLength, c.length) << c.statusLine << c.fields;
+        if (c.result == 0) {
+            EXPECT_EQ(head.statusCode, c.statusCode) << c.statusLine << c.fields;
+        }
     }
 }
 

@@ -39,5 +39,12 @@ TEST(Http, ReportsInTheWordsOfTheService) {
     EXPECT_THAT(handle.error(), testing::StartsWith("[Export] connect alias " + std::to_string(server.port())));
 }
 
+// RFC 9110, 7.2: the port goes into Host where it is not the scheme's default.
+TEST(Http, HostCarriesAPortOtherThanTheDefault) {
+    EXPECT_EQ(httpHostField("127.0.0.1", 80), "127.0.0.1");
+    EXPECT_EQ(httpHostField("127.0.0.1", 8080), "127.0.0.1:8080");
+    EXPECT_EQ(httpHostField("ca.example", 443), "ca.example:443");
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -11,6 +11,7 @@
 #include "LarkApi/verify/Verifier.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/UDatePlus.h"
+#include "support/HostForms.h"
 #include "support/HttpServer.h"
 #include "support/NameForms.h"
 #include "support/peers/Libcrypto.h"
@@ -486,6 +487,74 @@ TEST_F(Hierarchy, ACrlThatCannotBeReadInFullIsRefused) {
     }
 }
 
+// A critical extension that the library does not act on refuses the whole list, in the list or in any entry, before an
+// entry is read: each of these may mean that the list does not cover the certificate. Beside each row, the verdict of
+// `openssl verify -crl_check` on the revoked certificate, where OpenSSL has one of its own.
+TEST_F(Hierarchy, ACriticalExtensionNotActedOnRefusesTheList) {
+    constexpr char kRevokedVerdict[] = "certificate revoked";
+    constexpr char kUnhandled[] = "unhandled critical CRL extension";
+    const struct {
+        const char* name;
+        std::string extension;  // a line of x509v3_config(5), without "critical,"
+        bool isEntry;
+        int critical;                 // our status for the revoked certificate, the extension marked critical
+        const char* opensslCritical;  // OpenSSL's error then; none where it gives no answer of its own
+    } cases[] = {
+        {"crlScope", "2.5.29.44 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"statusReferrals", "2.5.29.45 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"cRLStreamIdentifier", "2.5.29.40 = DER:020101", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"orderedList", "2.5.29.47 = DER:0A0100", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"deltaInfo", "2.5.29.53 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"baseUpdateTime", "2.5.29.51 = DER:180F32303231303130313030303030305A", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"freshestCRL", "2.5.29.46 = DER:3000", false, LARK_ERR_BAD_CRL, nullptr},
+        {"authorityInfoAccess", "1.3.6.1.5.5.7.1.1 = DER:3000", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"an unknown one", "1.3.6.1.4.1.32473.10 = DER:0500", false, LARK_ERR_BAD_CRL, kUnhandled},
+        {"invalidityDate", "2.5.29.24 = DER:180F32303230303130313030303030305A", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"holdInstructionCode", "2.5.29.23 = DER:06072A8648CE380201", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"an unknown entry one", "1.3.6.1.4.1.32473.10 = DER:0500", true, LARK_ERR_BAD_CRL, kUnhandled},
+        {"reasonCode", "2.5.29.21 = DER:0A0101", true, LARK_ERR_CERT_REVOKED, nullptr},
+    };
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    openssl.putIdentity("root", root);
+    openssl.put("chain.pem", openssl.run("x509 -in root.pem") + openssl.run("x509 -in ca.pem"));
+    for (const auto& row : cases) {
+        for (const bool isCritical : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (isCritical ? ", critical" : ""));
+            const std::string line =
+                isCritical ? std::string(row.extension).replace(row.extension.find("= ") + 2, 0, "critical,")
+                           : row.extension;
+            served = row.isEntry
+                         ? issueCrl({.issuer = ca, .revoked = {{"1F", 1, "20210101000000Z", line}, {kRevoked, 1}}})
+                         : issueCrl({.issuer = ca,
+                                     .revoked = {{kRevoked, 1}},
+                                     .extensions = "authorityKeyIdentifier = keyid\n" + line + "\n"});
+            const int revoked = isCritical ? row.critical : LARK_ERR_CERT_REVOKED;
+            for (const char* serial : {kGood, kRevoked}) {
+                const ByteString cert = user(serial, crlAt(web.url()));
+                const int expected = serial == kRevoked || revoked == LARK_ERR_BAD_CRL ? revoked : LARK_OK;
+                EXPECT_EQ(verifier.verify(cert), expected) << serial << verifier.error();
+                char date[LARK_REVOCATION_DATE_SIZE] = "";
+                int reason = 0;
+                EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason),
+                          expected == LARK_ERR_CERT_REVOKED ? LARK_OK : expected);
+                EXPECT_EQ(reason, expected == LARK_ERR_CERT_REVOKED ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+                if (serial != kRevoked) continue;
+                openssl.put("cert.der", cert);
+                openssl.put("crl.der", served);
+                openssl.run("x509 -inform DER -in cert.der -out cert.pem");
+                openssl.run("crl -inform DER -in crl.der -out crl.pem");
+                const CommandResult verdict =
+                    openssl.tryRun("verify -crl_check -CAfile chain.pem -CRLfile crl.pem cert.pem");
+                const char* theirs = isCritical ? row.opensslCritical : kRevokedVerdict;
+                if (theirs) {
+                    EXPECT_THAT(verdict.output + verdict.errors, HasSubstr(theirs));
+                }
+            }
+        }
+    }
+}
+
 // Only an entry in plain DER is passed over without decoding; in any other shape it is decoded in full, and one that
 // does not decode, or that hides a critical extension, bars the list.
 TEST_F(Hierarchy, AnEntryOutsideThePlainShapeIsDecodedInFull) {
@@ -700,6 +769,56 @@ TEST_F(Hierarchy, AnIssuerOfIndirectCrlsCannotVouchForItself) {
     EXPECT_EQ(verify(), LARK_ERR_BAD_CRL);
 }
 
+// RFC 5280, 6.3.3: each distribution point on its own. DP1 is the CA's own, for every reason; DP2 is for keyCompromise
+// alone, and names X, an issuer of indirect CRLs, as its cRLIssuer. A list is checked against the issuer of the point
+// it was fetched from and speaks for that point's reasons: X's list, which lists nothing, never passes for the CA's
+// at DP1, nor the CA's for X's at DP2.
+TEST_F(Hierarchy, EachDistributionPointIsJudgedOnItsOwn) {
+    const std::string name = "cn=Lists,c=KR";
+    const Identity lists =
+        issueCertificate({.subject = "/C=KR/CN=Lists", .issuer = root, .extensions = caExtensions()});
+    directory.publish(name, "cACertificate", {lists.certificate});
+    const ByteString ofX = issueCrl(
+        {.issuer = lists, .extensions = "authorityKeyIdentifier = keyid\n2.5.29.28 = critical,DER:30038401FF\n"});
+    ByteString atFirst;
+    ByteString atSecond;
+    const auto serve = [](const ByteString& body) {
+        return body.empty() ? httpResponse("", "text/plain", "404 Not Found") : httpResponse(body);
+    };
+    const HttpServer first([&](const HttpRequest&) { return serve(atFirst); });
+    const HttpServer second([&](const HttpRequest&) { return serve(atSecond); });
+    const std::string points = "crlDistributionPoints = dp1, dp2\n[dp1]\nfullname = URI:" + first.url() +
+                               "\n[dp2]\nfullname = URI:" + second.url() +
+                               "\nreasons = keyCompromise\nCRLissuer = dirName:x\n[x]\nC=KR\nCN=Lists\n";
+    const Verifier handle;
+    std::string entries = "[VALIDATOIN_OPTION]\nCA_INFO_COUNT = 3\n";
+    int number = 0;
+    for (const std::string& dn : {std::string(kCaDn), name, std::string(kRootDn)}) {
+        entries += "[CA_INFO" + std::to_string(++number) + "]\nCA_DN = " + dn + "\nDIR_URL = " + directory.url() + "\n";
+    }
+    handle.configure(entries);
+    handle.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    const struct {
+        const char* label;
+        ByteString first;
+        ByteString second;
+        int good;
+        int revoked;
+    } cases[] = {
+        {"the CA's at DP1", crl, ofX, LARK_OK, LARK_ERR_CERT_REVOKED},
+        {"X's at DP1, relayed", ofX, ofX, LARK_ERR_BAD_CRL, LARK_ERR_BAD_CRL},
+        {"X's at DP2", {}, ofX, LARK_ERR_CERT_STATUS_UNKNOWN, LARK_ERR_CERT_STATUS_UNKNOWN},
+        {"the CA's at DP2, relayed", {}, crl, LARK_ERR_BAD_CRL, LARK_ERR_BAD_CRL},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        atFirst = row.first;
+        atSecond = row.second;
+        EXPECT_EQ(handle.verify(user(kGood, points)), row.good) << handle.error();
+        EXPECT_EQ(handle.verify(user(kRevoked, points)), row.revoked) << handle.error();
+    }
+}
+
 /// A CRL of `ca` whose critical issuingDistributionPoint asserts indirectCRL, and whose one entry, kRevoked, carries
 /// a certificateIssuer of `directoryName`.
 ByteString indirectCrl(const Identity& ca, ByteView directoryName) {
@@ -819,6 +938,60 @@ TEST_F(Hierarchy, WithoutAnAnswerTheCrlDecidesOrTheFailureStands) {
     verifier.configure("[LARK_OPTION]\nTIME_OUT = 1\n");
     verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL | LARK_CHECK_OCSP);
     EXPECT_EQ(verifier.verify(user(kRevoked, ocspAt(silent))), LARK_ERR_TIMEOUT);
+}
+
+TEST_F(Hierarchy, OnlyAStatusOf200BringsAnObject) {
+    const HttpServer elsewhere([&](const HttpRequest&) { return httpResponse(crl); });
+    // The head that takes the place of "HTTP/1.1 200 OK", and what the failure names.
+    const std::pair<std::string, std::string> heads[] = {
+        {"HTTP/1.1 200 OK", ""},
+        {"HTTP/1.1 204 No Content", "HTTP status 204"},
+        {"HTTP/1.1 301 Moved Permanently\r\nLocation: " + elsewhere.url(), "HTTP status 301"},
+        {"HTTP/1.0 302 Found\r\nLocation: " + elsewhere.url(), "HTTP status 302"},
+        {"HTTP/1.1 404 Not Found", "HTTP status 404"},
+        {"HTTP/1.1 500", "HTTP status 500"},
+        {"Content-Type: application/pkix-crl", "상태 줄"},
+        {"HTTP/1.1 2000 OK", "상태 줄"},
+        {"http/1.1 200 OK", "상태 줄"},
+        {"HTTP/2 200 OK", "상태 줄"},
+        {"\x16\x03\x01\x02\x00", "상태 줄"},
+    };
+    // `reply` as an HTTP answer with `head` for its first line.
+    const auto answered = [](const std::string& head, const ByteString& reply) {
+        return ByteString::concat({head, reply.view().from(reply.text().find("\r\n"))});
+    };
+    for (const auto& [head, shown] : heads) {
+        SCOPED_TRACE(head);
+        const HttpServer web([&](const HttpRequest&) { return answered(head, httpResponse(crl)); });
+        const HttpServer ocsp([&](const HttpRequest& request) { return answered(head, respond(request.body)); });
+        const auto expect = [&](int status, int failure, const Verifier& handle) {
+            EXPECT_EQ(status, shown.empty() ? LARK_OK : failure) << handle.error();
+            EXPECT_THAT(handle.error(), HasSubstr(shown));
+        };
+        Out data;
+        expect(LARK_DIRX_GetDataByURL(verifier, LARK_DATA_CRL, web.url("/ca.crl").c_str(), data), LARK_ERR_HTTP_RECEIVE,
+               verifier);
+        const ByteString cert = user(kGood, crlAt(web.url("/ca.crl")));
+        char date[LARK_REVOCATION_DATE_SIZE] = "";
+        int reason = 0;
+        expect(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_CRL_FETCH, verifier);
+        expect(verifier.verify(user(kGood, ocspAt(ocsp))), LARK_ERR_OCSP_RECEIVE, verifier);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(Hierarchy, ADistributionPointReachesOnlyADottedDecimalHost) {
+    const TcpServer server([](Connection& client) { client.stall(); });
+    const std::string port = std::to_string(server.port());
+    for (const char* host : kOtherNumericHosts) {
+        for (const std::string scheme : {"http://", "ldap://"}) {
+            const ByteString cert = user(kGood, crlAt(scheme + host + ":" + port + "/cn=x"));
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_NE(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK) << host;
+        }
+    }
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(Hierarchy, AnAnswerToAnotherQuestionIsRefused) {

@@ -70,6 +70,32 @@ TEST_F(TimeStampPeer, SendsNoFragment) {
     }
 }
 
+TEST_F(TimeStampPeer, OnlyAStatusOf200BringsAToken) {
+    const std::pair<std::string, int> statuses[] = {
+        {"200 OK", LARK_OK}, {"204 No Content", 8503}, {"301 Moved Permanently", 8503},
+        {"302 Found", 8503}, {"404 Not Found", 8503},  {"500 Internal Server Error", 8503},
+    };
+    for (const auto& [status, expected] : statuses) {
+        const HttpServer authority([&](const HttpRequest& asked) {
+            return httpResponse(reply(asked.body), "application/timestamp-reply", status);
+        });
+        EXPECT_EQ(LARK_TSP_TimeStampData(handle, authority.url("/tsa").c_str(), 1, LARK_HASH_SHA256, "1.2.3.2",
+                                         In(kData), 0, nullptr, nullptr, token),
+                  expected)
+            << status;
+        if (expected != LARK_OK) {
+            EXPECT_THAT(handle.error(), HasSubstr("(HTTP status " + status.substr(0, 3) + ")"));
+        }
+    }
+    const HttpServer headless([&](const HttpRequest& asked) {
+        const ByteString full = httpResponse(reply(asked.body));
+        return ByteString(full.view().from(full.text().find("\r\n") + 2));
+    });
+    EXPECT_EQ(LARK_TSP_TimeStampData(handle, headless.url("/tsa").c_str(), 1, LARK_HASH_SHA256, "1.2.3.2", In(kData), 0,
+                                     nullptr, nullptr, token),
+              LARK_ERR_TSP_RECEIVE);
+}
+
 TEST_F(TimeStampPeer, StampsOverHttp) {
     const HttpServer authority([&](const HttpRequest& asked) { return httpResponse(reply(asked.body)); });
     ASSERT_EQ(LARK_TSP_TimeStampData(handle, authority.url("/tsa").c_str(), 1, LARK_HASH_SHA256, "1.2.3.2", In(kData),
@@ -79,8 +105,10 @@ TEST_F(TimeStampPeer, StampsOverHttp) {
     const HttpRequest asked = authority.requests().at(0);
     EXPECT_EQ(asked.head,
               "POST /tsa HTTP/1.0\r\nContent-Type: application/timestamp-query\r\nUser-Agent: TSAClient/1.0\r\nHost: "
-              "127.0.0.1\r\n"
-              "Content-Length: " +
+              "127.0.0.1:" +
+                  std::to_string(authority.port()) +
+                  "\r\n"
+                  "Content-Length: " +
                   std::to_string(asked.body.size()) + "\r\nConnection: Close\r\nPragma: no-cache\r\n\r\n");
     EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), token), LARK_OK);
     EXPECT_EQ(LARK_TSP_VerifyToken(handle, In("Other minutes."), token), LARK_ERR_TSP_IMPRINT_MISMATCH);

@@ -75,7 +75,8 @@ TEST_F(Cache, AHostileRootCannotBlockAnIssuer) {
     // What the second pass composes takes the place of the impostor's path.
     const CaList fresh{caPubsOf({root, ca.certificate}), CaList::Source::Directory, "cn=CA,c=KR"};
     PRFC3280_PathValidation validator;
-    ASSERT_TRUE(composePath(*static_cast<LarkApiContext*>(verifier), user, fresh, validator));
+    ASSERT_TRUE(composePath(user, fresh, validator));
+    keepPath(*static_cast<LarkApiContext*>(verifier), fresh, validator);
     EXPECT_EQ(verifier.verify(user), LARK_OK);
 }
 

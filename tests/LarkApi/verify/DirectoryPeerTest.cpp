@@ -4,10 +4,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <iostream>
 
+#include "LarkApi/LarkApiContext.h"
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
 #include "Util/Base64.h"
@@ -144,9 +149,12 @@ TEST_F(Directory, ACrlIssuerIsAskedForAsTheOneEntryItNames) {
     verifier.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=3\n[CA_INFO1]\nCA_DN=") + kRootDn + url +
                        "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n[CA_INFO3]\nCA_DN=" + crafted + url + "\n");
     verifier.setRange(LARK_RANGE_FULL, LARK_CHECK_CRL);
+    // The issuer of the point is asked for once its list has come.
+    slapd.publish(kCaDn, "certificateRevocationList", {TestPki::caCrl()});
     const std::string points =
-        "crlDistributionPoints = point\n[point]\nfullname = URI:" + std::string("ldap://127.0.0.1:") +
-        std::to_string(slapd.port()) + "/\nCRLissuer = dirName:issuer\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
+        "crlDistributionPoints = point\n[point]\nfullname = @names\nCRLissuer = dirName:issuer\n"
+        "[names]\nURI.1 = ldap://127.0.0.1:" +
+        std::to_string(slapd.port()) + "/" + kCaDn + "\n[issuer]\nC=KR\nO=Larkspur\nCN=a,o=Injected\n";
     const ByteString user = issueCertificate({.extensions = userExtensions() + points}).certificate;
     EXPECT_NE(verifier.verify(user), LARK_OK);
     EXPECT_THAT(slapd.searchBases(), testing::Contains("cn=a\\2Co\\3DInjected,o=Larkspur,c=KR")) << verifier.error();
@@ -175,9 +183,11 @@ class HttpTrustList : public testing::Test {
 protected:
     HttpTrustList() { prepare(verifier); }
 
-    void prepare(const Verifier& handle) const {
+    /// Asks `server`, where one is given, in place of `web`.
+    void prepare(const Verifier& handle, const HttpServer* server = nullptr) const {
+        const int port = (server ? *server : web).port();
         handle.configure(std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=1\n[CA_INFO1]\nCA_DN=") + kRootDn +
-                         "\nDIR_URL=http://127.0.0.1:" + std::to_string(web.port()) + "\nCTL_DN=" + kRootDn + "\n");
+                         "\nDIR_URL=http://127.0.0.1:" + std::to_string(port) + "\nCTL_DN=" + kRootDn + "\n");
         handle.setTime("20210601000000Z");
         handle.setCaPubs(caPubsOf({foreignRoot().certificate}));
     }
@@ -394,6 +404,104 @@ TEST_F(HttpTrustList, ARecordThatAnotherUserCouldTakeAwayKeepsNoListOut) {
         lists = {seventh};
         EXPECT_EQ(later.verify(user), status) << later.error();
         runCommand("chmod 700 .", later.workDir.path());
+    }
+
+    // The same holds for every folder down to the record: another user who may change cache or cache/TrustLists can
+    // delete the record, so none is taken there, checked on the folders that the walk holds.
+    const std::pair<const char*, int> folders[] = {
+        {"chmod 755 cache cache/TrustLists", LARK_ERR_CTL_REPLAYED},
+        {"chmod 777 cache", LARK_ERR_FILE_READ},
+        {"chmod 775 cache", LARK_ERR_FILE_READ},
+        {"chmod 1777 cache", LARK_ERR_FILE_READ},
+        {"chmod 777 cache/TrustLists", LARK_ERR_FILE_READ},
+        {"chmod 1777 cache/TrustLists", LARK_ERR_FILE_READ},
+        {"chmod 770 cache/TrustLists", LARK_ERR_FILE_READ},
+        {"chown 4242 cache", LARK_ERR_FILE_READ},
+        {"chown 4242 cache/TrustLists", LARK_ERR_FILE_READ},
+        {"mv cache/TrustLists kept && ln -s ../kept cache/TrustLists", LARK_ERR_FILE_READ},
+    };
+    for (const auto& [command, status] : folders) {
+        SCOPED_TRACE(command);
+        if (std::string_view(command).starts_with("chown") && geteuid() != 0) {
+            std::cout << "SKIPPED LOUDLY: a folder of another user takes chown, so this runs as root only\n";
+            continue;
+        }
+        const Verifier later;
+        prepare(later);
+        later.workDir.put(recorded, verifier.workDir.get(recorded));
+        runCommand(command, later.workDir.path());
+        lists = {seventh};
+        EXPECT_EQ(later.verify(user), status) << later.error();
+        lists = {eighth};
+        EXPECT_EQ(later.verify(user), status == LARK_ERR_FILE_READ ? status : LARK_ERR_UNTRUSTED_ROOT);
+        runCommand("chmod -R u+rwx . && chown -R $(id -u) .", later.workDir.path());
+    }
+}
+
+/// Two handles on one work directory take lists 7 and 8 of one sequence at the same moment, as two threads and as two
+/// processes: whichever records its number last, the record ends at 8, and a later handle refuses 7.
+TEST_F(HttpTrustList, TwoListsTakenAtOnceLeaveTheHigherNumber) {
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8});
+    const HttpServer servesSeventh([&](const HttpRequest&) { return httpResponse(seventh); });
+    const HttpServer servesEighth([&](const HttpRequest&) { return httpResponse(eighth); });
+    constexpr int kRounds = 1000;
+    // One verification on a handle of the work directory at `folder`, served by `server`.
+    const auto verifyIn = [&](const std::string& folder, const HttpServer& server) {
+        const Verifier handle;
+        prepare(handle, &server);
+        static_cast<LarkApiContext*>(handle)->szWorkDir = folder;
+        return handle.verify(user);
+    };
+    const auto expectEight = [&](const std::string& folder, int round) {
+        const std::vector<std::string> records = listFiles(folder + "/cache/TrustLists");
+        ASSERT_EQ(records.size(), 1U) << round;
+        ByteString record;
+        ASSERT_EQ(readCacheFile(folder, "cache/TrustLists/" + records[0], record), 0);
+        EXPECT_EQ(record, hex("020108")) << round;
+        EXPECT_EQ(verifyIn(folder, servesSeventh), LARK_ERR_CTL_REPLAYED) << round;
+    };
+    int failures = 0;
+    for (int round = 0; round < kRounds && failures == 0; ++round) {
+        const TempDir folder;
+        std::atomic<int> ready = 0;
+        const auto racer = [&](const HttpServer& server) {
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            return verifyIn(folder.path(), server);
+        };
+        std::thread seventhTaker([&] { racer(servesSeventh); });
+        EXPECT_EQ(racer(servesEighth), LARK_ERR_UNTRUSTED_ROOT);
+        seventhTaker.join();
+        expectEight(folder.path(), round);
+        failures += HasFailure() ? 1 : 0;
+    }
+    for (int round = 0; round < kRounds && failures == 0; ++round) {
+        const TempDir folder;
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t children[2] = {};
+        for (int child = 0; child < 2; ++child) {
+            children[child] = fork();
+            ASSERT_GE(children[child], 0);
+            if (children[child] == 0) {
+                close(start[1]);
+                char go = 0;
+                (void)!read(start[0], &go, 1);  // returns at the parent's close, for both children at once
+                const int status = verifyIn(folder.path(), child == 0 ? servesSeventh : servesEighth);
+                _exit(status == LARK_OK || status == LARK_ERR_CTL_REPLAYED || status == LARK_ERR_UNTRUSTED_ROOT ? 0
+                                                                                                                : 1);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        }
+        expectEight(folder.path(), round);
+        failures += HasFailure() ? 1 : 0;
     }
 }
 

@@ -61,9 +61,9 @@ TEST(HostileText, IsWrittenOutInTheLogsAndTheMessages) {
         {"issuer's name", user(""), false, LARK_ERR_NO_DIRECTORY_URL, true, shown, shown},
         {"distribution point", user(distributionPoint(std::string("http://127.0.0.1:1/x") + kForgedPair + kTerminal)),
          true, LARK_ERR_CRL_FETCH, true, shown, shown},
-        // The header is read lower-cased, and logged at INFO.
+        // The header is logged as it came, at INFO.
         {"server's header", user(distributionPoint(server.url("/crl"))), true, LARK_ERR_CRL_FETCH, false,
-         "Header\r\nhttp/1.1 200 ok\\r\\nx-note: a\\n[2026-12-29 04:00:00][1:1][info] forged\\x1b[2j\\x1b]0;owned\\x07",
+         "Header\r\nHTTP/1.1 200 OK\\r\\nX-Note: a\\n[2026-12-29 04:00:00][1:1][INFO] FORGED\\x1b[2J\\x1b]0;owned\\x07",
          ""},
     };
     for (const char* level : {"DEBUG", "EXAM"}) {

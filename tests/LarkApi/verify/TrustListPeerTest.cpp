@@ -36,6 +36,24 @@ TEST_F(TrustList, VouchesOnlyWhenAllIsInOrder) {
     }
 }
 
+// No extension of a list is acted on: a critical one, in any spelling of TRUE, refuses the list.
+TEST_F(TrustList, AListWithACriticalExtensionIsRefused) {
+    const auto extension = [](const char* critical) {
+        return tlv(0x30, {derOid("1.3.6.1.4.1.32473.8"), hex(critical), tlv(0x04, {hex("0500")})});
+    };
+    const std::pair<ByteString, int> cases[] = {
+        {tlv(0x30, {extension("")}), LARK_OK},
+        {tlv(0x30, {extension("0101FF")}), LARK_ERR_BAD_CTL},
+        {tlv(0x30, {extension("010101")}), LARK_ERR_BAD_CTL},
+        {tlv(0x30, {extension(""), extension("0101FF")}), LARK_ERR_BAD_CTL},
+        {tlv(0x30, {tlv(0x30, {derOid("2.5.29.19"), hex("0101FF"), tlv(0x04, {hex("3000")})})}), LARK_ERR_BAD_CTL},
+    };
+    for (const auto& [extensions, status] : cases) {
+        EXPECT_EQ(judge(issueTrustList({.extensions = extensions})), status)
+            << extensions.toHex().c_str() << verifier.error();
+    }
+}
+
 TEST_F(TrustList, AChangedListIsRefused) {
     ByteString list = issueTrustList({});
     list[list.find("another")] ^= 1;

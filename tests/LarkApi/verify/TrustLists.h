@@ -28,6 +28,8 @@ struct TrustListOrder {
     std::string options = "-econtent_type 1.3.6.1.4.1.311.10.1";
     /// A certificate that the message carries besides the signer's, unsigned.
     ByteString carried = {};
+    /// The list's Extensions, a SEQUENCE, after its trusted subjects; none when empty.
+    ByteString extensions = {};
 };
 
 inline ByteString issueTrustList(const TrustListOrder& order) {
@@ -37,7 +39,8 @@ inline ByteString issueTrustList(const TrustListOrder& order) {
     openssl.put("list", tlv(0x30, {derInteger(order.version), tlv(0x30, {derOid("1.2.3"), derOid(order.usage)}),
                                    derInteger(order.sequence), tlv(0x17, {"210101000000Z"}),
                                    tlv(0x17, {"220101000000Z"}), tlv(0x30, {derOid(order.digestOid)}),
-                                   tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})})}));
+                                   tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})}),
+                                   order.extensions}));
     openssl.putIdentity("signer", order.signer);
     std::string carrying;
     if (!order.carried.empty()) {

@@ -72,12 +72,30 @@ TEST(ExtensionText, ACrlIssuerBelongsToOneParse) {
     EXPECT_STREQ(text.c_str(),
                  "[1] CRL Distribution Point\r\n\r\n     CRL Reason= aACompromise \r\n"
                  "     CRL Issuer:\r\n\t     디렉토리 주소:\r\n\t          cn=CA");
-    EXPECT_EQ(points.getCRLIssuer(), "cn=CA");
+    EXPECT_TRUE(points.points().empty()) << "a point without a location names no list to fetch";
 
     EXPECT_EQ(points.parseCRLDistributionPoint(sequence({sequence({tlv(0xA2, {tlv(0x86, {"ldap:"})})})}), text), 3);
     EXPECT_THAT(points.errorText().c_str(), AllOf(HasSubstr("parseCRLDistributionPoint-tihs(3),"),
                                                   EndsWith("makeDistributionPointMessage-m_bsCRLIssuer(5),The ")));
-    EXPECT_TRUE(points.getCRLIssuer().empty());
+    EXPECT_TRUE(points.crlIssuers().empty());
+}
+
+// Each location carries its own point: its reasons and its cRLIssuer, never another point's (RFC 5280, 6.3.3).
+TEST(ExtensionText, EachLocationKeepsWhatItsOwnPointSays) {
+    const ByteString own = sequence({tlv(0xA0, {tlv(0xA0, {tlv(0x86, {"http://a/"})})})});
+    const ByteString other = sequence({tlv(0xA0, {tlv(0xA0, {tlv(0x86, {"http://b/"}), tlv(0x86, {"http://c/"})})}),
+                                       hex("8102 0640"), tlv(0xA2, {directoryName("X")})});
+    PCRLDistPointsUtil points;
+    ByteString text;
+    ASSERT_EQ(points.parseCRLDistributionPoint(sequence({own, other}), text), 0);
+    ASSERT_EQ(points.m_bsURL.size(), 3U);
+    EXPECT_THAT(points.crlIssuers(), testing::ElementsAre("", "cn=X", "cn=X"));
+    EXPECT_TRUE(points.crlIssuerNames()[0].empty());
+    EXPECT_EQ(points.crlIssuerNames()[1], directoryName("X").view().from(2));
+    EXPECT_THAT(points.points(), testing::ElementsAre(own, other, other));
+    EXPECT_EQ(points.reasons()[0], kEveryReason);
+    EXPECT_NE(points.reasons()[1], kEveryReason);
+    EXPECT_EQ(points.reasons()[2], points.reasons()[1]);
 }
 
 TEST(ExtensionText, FullNamesShowEveryNameAndKeepTheFirstThree) {

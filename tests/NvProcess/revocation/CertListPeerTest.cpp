@@ -117,24 +117,29 @@ TEST(CertList, TheStrictRulesAskForMore) {
 }
 
 // RFC 5280, 5.3: whichever entry carries it, a critical entry extension that is not understood bars the whole CRL.
-TEST(CertList, AnEntryExtensionThatIsNotUnderstoodMustNotBeCritical) {
-    const std::pair<std::string, int> cases[] = {
-        {"1.2.3.4 = DER:0500", kGood},
-        {"1.2.3.4 = critical,DER:0500", 52},
-        {"2.5.29.24 = critical,DER:180F32303230313233313030303030305A", kGood},  // invalidityDate
-        {"2.5.29.23 = critical,DER:06072A8648CE380202", kGood},                  // holdInstructionCode
+// Only reasonCode and certificateIssuer are acted on in an entry: any other marked critical, invalidityDate and
+// holdInstructionCode among them, refuses the list.
+TEST(CertList, AnEntryExtensionThatIsNotActedOnMustNotBeCritical) {
+    const std::tuple<std::string, int, const char*> cases[] = {
+        {"1.2.3.4 = DER:0500", kGood, ""},
+        {"1.2.3.4 = critical,DER:0500", 52, "1 2 3 4"},
+        {"2.5.29.24 = DER:180F32303230313233313030303030305A", kGood, ""},  // invalidityDate
+        {"2.5.29.24 = critical,DER:180F32303230313233313030303030305A", 52, "2 5 29 24"},
+        {"2.5.29.23 = critical,DER:06072A8648CE380202", 52, "2 5 29 23"},  // holdInstructionCode
+        {"2.5.29.21 = critical,DER:0A0101", kGood, ""},                    // reasonCode
     };
-    for (const auto& [extension, verdict] : cases) {
+    for (const auto& [extension, verdict, oid] : cases) {
         SCOPED_TRACE(extension);
-        const ByteString crl = issueCrl({.revoked = {{"01", 1}, {"02", 1, "20210101000000Z", extension}, {"03", 1}}});
+        const ByteString crl =
+            issueCrl({.revoked = {{"01", 1}, {"02", std::nullopt, "20210101000000Z", extension}, {"03", 1}}});
         for (const bool strict : {false, true}) {
             PCertListProcess list;
             list.m_bMandatory = strict;
             EXPECT_EQ(list.parseCertList(crl, TestPki::ca().certificate, TestPki::bob().certificate), verdict);
             if (verdict != kGood) {
                 EXPECT_THAT(list.errorText().c_str(),
-                            testing::HasSubstr("parseCertList-extension(52),CRL Entry Extension(1 2 3 4, critical) "
-                                               "is UNKNOWN"));
+                            testing::HasSubstr(std::string("parseCertList-extension(52),CRL Entry Extension(") + oid +
+                                               ", critical) is UNKNOWN"));
             }
         }
     }
