@@ -63,7 +63,7 @@ TEST(LogControls, AFieldOfAnHttpAnswerIsWrittenOut) {
             << handle.error();
         const std::string log = handle.log();
         EXPECT_EQ(log.find(row.raw), std::string::npos) << row.written;
-        EXPECT_THAT(log, testing::HasSubstr("x-note: a" + row.written + "b")) << row.written;
+        EXPECT_THAT(log, testing::HasSubstr("X-Note: a" + row.written + "b")) << row.written;
     }
 }
 
