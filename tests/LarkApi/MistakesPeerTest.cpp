@@ -257,6 +257,30 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
          [&](const Signer& s, LarkBinStr* out) {
              return LARK_CMS_SignData(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
          }},
+        {"CMS_AddSigner",
+         [&](const Signer& s, LarkBinStr* out) {
+             const Identity& alice = TestPki::alice();
+             EXPECT_EQ(LARK_CMS_MakeSignedData(handle, 0, In(alice.certificate), In(alice.key), content, nullptr, out),
+                       LARK_OK);
+             const ByteString before = ByteString(ByteView(out->data, static_cast<size_t>(out->length)));
+             const int status = LARK_CMS_AddSigner(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+             // The message is left as it was: nothing is added.
+             EXPECT_EQ(ByteString(ByteView(out->data, static_cast<size_t>(out->length))), before);
+             if (status != LARK_OK) LARK_BINSTR_Delete(out);
+             return status;
+         }},
+        {"CMS_MakeSignedDataWithAddSigner",
+         [&](const Signer& s, LarkBinStr* out) {
+             const Identity& alice = TestPki::alice();
+             EXPECT_EQ(LARK_CMS_MakeSignedData(handle, 0, In(alice.certificate), In(alice.key), content, nullptr, out),
+                       LARK_OK);
+             const ByteString before = ByteString(ByteView(out->data, static_cast<size_t>(out->length)));
+             const int status =
+                 LARK_CMS_MakeSignedDataWithAddSigner(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+             EXPECT_EQ(ByteString(ByteView(out->data, static_cast<size_t>(out->length))), before);
+             if (status != LARK_OK) LARK_BINSTR_Delete(out);
+             return status;
+         }},
         {"CMS_MakeSignedAndEnvData",
          [&](const Signer& s, LarkBinStr* out) {
              return LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_ANY_KEY_USAGE, In(s.cert), In(s.key), In(recipient),

@@ -138,6 +138,62 @@ TEST_F(Token, ASignatureOfAnotherLengthIsNone) {
     for (const auto& each : exports) EXPECT_EQ(each(), LARK_OK) << handle.error();
 }
 
+// A split signature signs only for the certificate of the key that signs: one whose key does not read to its end, or
+// one of another key named for the second half, is refused before the token signs.
+TEST_F(Token, ASplitSignatureSignsOnlyForItsKeysCertificate) {
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    const auto certificateObject = [&]() -> TestToken::Object& {
+        for (auto& [number, object] : token.objects) {
+            if (object.number(ck::CKA_CLASS) == ck::CKO_CERTIFICATE && object.bytes(ck::CKA_ID) == keyId.view())
+                return object;
+        }
+        throw std::runtime_error("no certificate");
+    };
+    const ByteString bobsKey = derContents(derAt(bob.certificate, {0, 6, 1}));
+    certificateObject().attributes[ck::CKA_VALUE] =
+        derReplace(bob.certificate, {0, 6, 1}, tlv(0x03, {ByteString::concat({bobsKey, hex("00")})}));
+    const std::function<int(LarkBinStr*, LarkBinStr*)> exports[] = {
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_Sign4Tessel(handle, TestToken::kPin, nullptr, kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), nullptr, kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignAndEnvData4Tessel(handle, 0, TestToken::kPin, In(bob.certificate), In(kText),
+                                                     kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignAndEnvData4Tessel(handle, OPT_TESSEL_SIGNINIT_ONLY, TestToken::kPin,
+                                                     In(bob.certificate), In(kText), kParameter, chosen, out);
+        },
+    };
+    for (const auto& each : exports) {
+        SCOPED_TRACE(testing::Message() << "export " << &each - exports);
+        Out chosen, out;
+        EXPECT_EQ(each(chosen, out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+        EXPECT_TRUE(out.empty());
+    }
+    certificateObject().attributes[ck::CKA_VALUE] = bob.certificate;
+
+    const Identity& alice = TestPki::alice();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.key)), LARK_OK);
+    Out alicesId, subject;
+    unsigned type = 0;
+    for (unsigned index = 0; alicesId.empty() || alicesId == keyId; ++index) {
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, index, &type, subject, alicesId), LARK_OK);
+    }
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    Out sealed;
+    EXPECT_EQ(LARK_PKCS11_SignAndEnvData4Tessel(handle, OPT_TESSEL_SIGN_ONLY, TestToken::kPin, In(bob.certificate),
+                                                In(kText), kParameter, alicesId, sealed),
+              LARK_ERR_KEY_PAIR_MISMATCH);
+    EXPECT_TRUE(sealed.empty());
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    ASSERT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_OK) << handle.error();
+    expectOpens(result);
+}
+
 TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {
     ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
     EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);
