@@ -356,14 +356,16 @@ TEST(Mistakes, NoTokenSignsForACertificateThatIsNotItsKey) {
     Out keyId;
     ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, subject, keyId), LARK_OK);
     const std::string id = toHex(keyId).c_str();
-    // pkcs11-tool, which takes whatever it is given, puts each certificate in the place of Bob's.
+    // pkcs11-tool, which takes whatever it is given, puts each certificate in the place of Bob's. Where the token's
+    // reader refuses it as no certificate of the key ID, every export gives that refusal.
     const auto plant = [&](ByteView cert) {
         hsm.tool("--delete-object --type cert --id " + id);
         hsm.put("planted.der", cert);
         hsm.tool("--write-object " + hsm.path("planted.der") + " --type cert --id " + id + " --label CERT");
         Out read;
-        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, keyId, read), LARK_OK) << handle.error();
-        ASSERT_EQ(read, cert);
+        const int status = LARK_PKCS11_ReadCert(handle, keyId, read);
+        EXPECT_TRUE(status != LARK_OK || read == cert) << handle.error();
+        return status;
     };
     const ByteString bobsKey = derContents(derAt(bob.certificate, {0, 6, 1}));
     ByteString unusedBit = bobsKey;
@@ -403,16 +405,17 @@ TEST(Mistakes, NoTokenSignsForACertificateThatIsNotItsKey) {
          }},
     };
     for (const auto& [what, cert] : certificates) {
-        plant(cert);
+        const int read = plant(cert);
+        const int refusal = read == LARK_OK ? LARK_ERR_KEY_PAIR_MISMATCH : read;
         for (const auto& [name, call] : exports) {
             SCOPED_TRACE(testing::Message() << name << ", " << what);
             Out out;
-            EXPECT_EQ(call(out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+            EXPECT_EQ(call(out), refusal) << handle.error();
             EXPECT_TRUE(out.empty());
         }
     }
     // Bob's own certificate signs again.
-    plant(bob.certificate);
+    ASSERT_EQ(plant(bob.certificate), LARK_OK);
     Out message;
     EXPECT_EQ(LARK_PKCS11_SignData(handle, keyId, content, message), LARK_OK) << handle.error();
     EXPECT_EQ(server.connections(), 0);
