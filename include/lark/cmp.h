@@ -37,11 +37,12 @@
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key and a
  * key that LARK_PRIKEY_Decrypt would give back (DER, its parts agreeing: n and e alone say nothing of the CRT
- * values), else LARK_ERR_KEY_PAIR_MISMATCH. A caller's certificate whose key does not read to its end signs no
- * request: LARK_ERR_KEY_PAIR_MISMATCH before anything is sent. Before the confirmation too, a certificate must allow
- * what its key was asked for (for signing digitalSignature or nonRepudiation, for key management keyEncipherment, or no
- * key usage at all), and a KM certificate that the CA encrypts (LARK_CMP_SetCA(5)) must decrypt to one whole
- * certificate, else LARK_ERR_CMP_BAD_IP or LARK_ERR_CMP_BAD_KUP with nothing delivered.
+ * values), else LARK_ERR_KEY_PAIR_MISMATCH. A caller's certificate whose key does not read to its end, or, on the
+ * token, is not the key ID's key by value, signs no request: LARK_ERR_KEY_PAIR_MISMATCH before anything is sent.
+ * Before the confirmation too, a certificate must allow what its key was asked for (for signing digitalSignature or
+ * nonRepudiation, for key management keyEncipherment, or no key usage at all), and a KM certificate that the CA
+ * encrypts (LARK_CMP_SetCA(5)) must decrypt to one whole certificate, else LARK_ERR_CMP_BAD_IP or LARK_ERR_CMP_BAD_KUP
+ * with nothing delivered.
  *
  * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT (a silent server, before
  * or in the middle of an answer), LARK_ERR_CMP_REJECTED, LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key

@@ -105,7 +105,11 @@ LARK_EXPORT int LARK_PKCS11_ReadCert(LarkApiContext* ctx, const LarkBinStr* pKey
 /** The identity random that was stored with a signing key: only a private object counts, which needs the login. */
 LARK_EXPORT int LARK_PKCS11_ReadRandomForVID(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pRandom);
 
-/** Imports an unencrypted PKCS#8 key. LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_TOKEN_KEY_ID_EXISTS. */
+/**
+ * Imports an unencrypted PKCS#8 key. LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_TOKEN_KEY_ID_EXISTS, and
+ * LARK_ERR_BAD_PRIVATE_KEY for a key that LARK_PRIKEY_Decrypt would not give back (not DER, or its parts disagreeing),
+ * before the token is touched.
+ */
 LARK_EXPORT int LARK_PKCS11_WriteCertAndPriKey(LarkApiContext* ctx, const LarkBinStr* pCert, const LarkBinStr* pPriKey);
 
 /** Destroys whatever the token holds under the key ID, two objects of a kind as well, which may be nothing. */
@@ -118,7 +122,10 @@ LARK_EXPORT int LARK_PKCS11_GenKeyPair(LarkApiContext* ctx, unsigned int AsymAlg
 /*
  * Signatures: RSA with PKCS#1 v1.5, or KCDSA, over SHA-1 or SHA-256. The hash is that of LARK_API_SetHashAlgo, else the
  * one that the key's certificate is signed with. Messages come in a ContentInfo unless LARK_CMS_SetOption says
- * otherwise.
+ * otherwise. Every export that signs with the key's certificate (the SignData, SignAndEnvData and Tessel exports, and
+ * the token's CMP requests) refuses one whose key does not read to its end, or is not the token's key by value (an
+ * RSA key's modulus and exponent as the private key shows them, else the key ID's public key), with
+ * LARK_ERR_KEY_PAIR_MISMATCH before the token signs or anything is sent.
  */
 
 /**

@@ -10,6 +10,7 @@
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/SoftHsm.h"
 
 namespace Halyard::test {
 namespace {
@@ -296,6 +297,30 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
          [&](const Signer& s, LarkBinStr* out) {
              return LARK_CMS_SignData(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
          }},
+        {"CMS_AddSigner",
+         [&](const Signer& s, LarkBinStr* out) {
+             const Identity& alice = TestPki::alice();
+             EXPECT_EQ(LARK_CMS_MakeSignedData(handle, 0, In(alice.certificate), In(alice.key), content, nullptr, out),
+                       LARK_OK);
+             const ByteString before = ByteString(ByteView(out->data, static_cast<size_t>(out->length)));
+             const int status = LARK_CMS_AddSigner(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+             // The message is left as it was: nothing is added.
+             EXPECT_EQ(ByteString(ByteView(out->data, static_cast<size_t>(out->length))), before);
+             if (status != LARK_OK) LARK_BINSTR_Delete(out);
+             return status;
+         }},
+        {"CMS_MakeSignedDataWithAddSigner",
+         [&](const Signer& s, LarkBinStr* out) {
+             const Identity& alice = TestPki::alice();
+             EXPECT_EQ(LARK_CMS_MakeSignedData(handle, 0, In(alice.certificate), In(alice.key), content, nullptr, out),
+                       LARK_OK);
+             const ByteString before = ByteString(ByteView(out->data, static_cast<size_t>(out->length)));
+             const int status =
+                 LARK_CMS_MakeSignedDataWithAddSigner(handle, 0, In(s.cert), In(s.key), content, nullptr, out);
+             EXPECT_EQ(ByteString(ByteView(out->data, static_cast<size_t>(out->length))), before);
+             if (status != LARK_OK) LARK_BINSTR_Delete(out);
+             return status;
+         }},
         {"CMS_MakeSignedAndEnvData",
          [&](const Signer& s, LarkBinStr* out) {
              return LARK_CMS_MakeSignedAndEnvData(handle, LARK_CMS_ANY_KEY_USAGE, In(s.cert), In(s.key), In(recipient),
@@ -349,6 +374,90 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
             EXPECT_TRUE(out.empty());
         }
     }
+    EXPECT_EQ(server.connections(), 0);
+}
+
+// The same of a certificate on the token, under the key ID of the key that signs: one whose key does not read to its
+// end, or that is another key's, is refused by every export that signs with the two, before the token signs or
+// anything is sent, the key being compared by value with the token's own.
+TEST(Mistakes, NoTokenSignsForACertificateThatIsNotItsKey) {
+    const SoftHsm hsm(SoftHsm::Token::Blank);
+    const Handle handle;
+    const TcpServer server([](Connection&) {});
+    const int port = server.port();
+    const Identity& bob = TestPki::bob();
+    ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_InitToken(handle, SoftHsm::kSoPin, SoftHsm::kPin), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(bob.certificate), In(bob.key)), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    unsigned type = 0;
+    Out subject;
+    Out keyId;
+    ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, 0, &type, subject, keyId), LARK_OK);
+    const std::string id = toHex(keyId).c_str();
+    // pkcs11-tool, which takes whatever it is given, puts each certificate in the place of Bob's. Where the token's
+    // reader refuses it as no certificate of the key ID, every export gives that refusal.
+    const auto plant = [&](ByteView cert) {
+        hsm.tool("--delete-object --type cert --id " + id);
+        hsm.put("planted.der", cert);
+        hsm.tool("--write-object " + hsm.path("planted.der") + " --type cert --id " + id + " --label CERT");
+        Out read;
+        const int status = LARK_PKCS11_ReadCert(handle, keyId, read);
+        EXPECT_TRUE(status != LARK_OK || read == cert) << handle.error();
+        return status;
+    };
+    const ByteString bobsKey = derContents(derAt(bob.certificate, {0, 6, 1}));
+    ByteString unusedBit = bobsKey;
+    unusedBit[0] = 1;
+    const std::pair<const char*, ByteString> certificates[] = {
+        {"an octet after the key",
+         derReplace(bob.certificate, {0, 6, 1}, tlv(0x03, {ByteString::concat({bobsKey, hex("00")})}))},
+        {"unused bits", derReplace(bob.certificate, {0, 6, 1}, tlv(0x03, {unusedBit}))},
+        {"another key", TestPki::alice().certificate},
+    };
+    In content("content");
+    using Export = std::function<int(LarkBinStr*)>;
+    const std::pair<const char*, Export> exports[] = {
+        {"PKCS11_SignData", [&](LarkBinStr* out) { return LARK_PKCS11_SignData(handle, keyId, content, out); }},
+        {"PKCS11_SignData_NoContent",
+         [&](LarkBinStr* out) { return LARK_PKCS11_SignData_NoContent(handle, keyId, content, out); }},
+        {"PKCS11_SignAndEnvData",
+         [&](LarkBinStr* out) {
+             return LARK_PKCS11_SignAndEnvData(handle, keyId, In(TestPki::aliceKm().certificate), content, out);
+         }},
+        {"PKCS11_CMP_CertRevoke",
+         [&](LarkBinStr*) { return LARK_PKCS11_CMP_CertRevoke(handle, TcpServer::kHost, port, 1, keyId, nullptr); }},
+        {"PKCS11_CMP_CertUpdate",
+         [&](LarkBinStr* out) {
+             Out signId;
+             EXPECT_EQ(LARK_BINSTR_SetData(keyId.view().data(), static_cast<int>(keyId.view().size()), signId),
+                       LARK_OK);
+             return LARK_PKCS11_CMP_CertUpdate(handle, TcpServer::kHost, port, 0, nullptr, nullptr, signId, out);
+         }},
+        {"PKCS11_CMP_CertUpdate2 out of the token",
+         [&](LarkBinStr* out) {
+             Out signId, signCert, signKey, kmCert, kmKey;
+             EXPECT_EQ(LARK_BINSTR_SetData(keyId.view().data(), static_cast<int>(keyId.view().size()), signId),
+                       LARK_OK);
+             return LARK_PKCS11_CMP_CertUpdate2(handle, TcpServer::kHost, port, 1, LARK_CMP_OUT_OF_TOKEN, nullptr,
+                                                nullptr, signCert, signKey, kmCert, kmKey, signId, out);
+         }},
+    };
+    for (const auto& [what, cert] : certificates) {
+        const int read = plant(cert);
+        const int refusal = read == LARK_OK ? LARK_ERR_KEY_PAIR_MISMATCH : read;
+        for (const auto& [name, call] : exports) {
+            SCOPED_TRACE(testing::Message() << name << ", " << what);
+            Out out;
+            EXPECT_EQ(call(out), refusal) << handle.error();
+            EXPECT_TRUE(out.empty());
+        }
+    }
+    // Bob's own certificate signs again.
+    ASSERT_EQ(plant(bob.certificate), LARK_OK);
+    Out message;
+    EXPECT_EQ(LARK_PKCS11_SignData(handle, keyId, content, message), LARK_OK) << handle.error();
     EXPECT_EQ(server.connections(), 0);
 }
 

@@ -100,7 +100,10 @@ int recallChosenKey(ApiCall& call, const LarkBinStr* pKeyID, ByteString& cert) {
     call.info().dump("(IN) KeyID", view(pKeyID));
     if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
     call.info().dump("(OUT) FindCert", cert);
-    return call.ctx.hSplitSigningKey != ck::CK_INVALID_HANDLE ? LARK_OK : call.fail(LARK_ERR_SIGN);
+    const auto key = static_cast<ck::CK_OBJECT_HANDLE>(call.ctx.hSplitSigningKey);
+    if (key == ck::CK_INVALID_HANDLE) return call.fail(LARK_ERR_SIGN);
+    // The key chosen before has to be this certificate's.
+    return refuseForeignTokenKey(call, view(pKeyID), cert, key);
 }
 
 int finishSplitSignature(ApiCall& call, SealedMessage& builder, ByteView cert, LarkBinStr* out) {
@@ -192,6 +195,7 @@ int LARK_PKCS11_SignAndEnvData(LarkApiContext* ctx, const LarkBinStr* pKeyID, co
         ByteView toBeSigned;
         ByteString signature;
         if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
+        if (const int status = refuseForeignTokenKey(call, view(pKeyID), cert)) return status;
         if (const int status = chooseHash(call, cert, hash)) return status;
         if (const int status = builder.prepare(cert, hash, toBeSigned)) return status;
         if (const int status = checkToken(call, tokenOf(call).sign(view(pKeyID), hash, toBeSigned, signature)))

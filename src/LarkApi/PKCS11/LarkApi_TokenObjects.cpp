@@ -1,4 +1,5 @@
 #include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/keyfile/KeyFile.h"
 #include "NvProcess/keys/PCryptUtil.h"
 
 using namespace Halyard;
@@ -59,6 +60,11 @@ int LARK_PKCS11_WriteCertAndPriKey(LarkApiContext* ctx, const LarkBinStr* pCert,
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pCert)) return call.badArgument("Input certificate (pCert).");
         if (const int status = requireLogin(call)) return status;
+        // The token takes the key's numbers as they stand, and n and e say nothing of the rest: a key that a key file
+        // would not open (BER, octets after it, CRT values that disagree) is no key to keep.
+        if (!isAbsent(pPriKey)) {
+            if (const int status = refuseUnsoundKey(call, view(pPriKey))) return status;
+        }
         PCryptUtil pair;
         if (pair.verifyKeyPairsWithCert(view(pCert), view(pPriKey)) != 0) {
             return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, pair);

@@ -71,6 +71,7 @@ int signData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, u8 
     ByteString cert;
     if (const int status = checkToken(call, tokenOf(call).readCert(view(keyId), cert))) return status;
     if (form != PSignedData::kDetached) call.info().dump("(IN) GetSignerCert", cert);
+    if (const int status = refuseForeignTokenKey(call, view(keyId), cert)) return status;
 
     TokenMessage builder(call, view(data), form);
     int hash = 0;

@@ -138,6 +138,11 @@ public:
     int generateKCDSAKeyPair(TokenKeyUsage usage, u16 bits, ByteString& keyID);
     /// The SubjectPublicKeyInfo.
     int readPublicKeyInfo(ByteView keyID, ByteString& publicKeyInfo);
+    /// The SubjectPublicKeyInfo of the public half of the private key that signs: an RSA key's modulus and public
+    /// exponent as the private key itself shows them, else (a KCDSA key keeps y to itself, and a token may keep the
+    /// modulus) that of readPublicKeyInfo under the private key's key ID. `privateKey` is the key's handle, or
+    /// CK_INVALID_HANDLE for the one private key under `keyID`.
+    int readSignerPublicKeyInfo(ByteView keyID, ck::CK_OBJECT_HANDLE privateKey, ByteString& publicKeyInfo);
     /// Moves a software key onto the token, with its certificate and its identity random, and sets m_bsKeyID. The
     /// objects are labelled for `usage`, which the certificate then has to serve, else for the usage that the
     /// certificate allows.

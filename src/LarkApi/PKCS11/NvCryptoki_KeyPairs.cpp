@@ -328,4 +328,26 @@ int NvCryptoki::writePriKeyByUnwrap(const Owner& owner, ByteView privateKeyInfo,
     return supersede(old, created, "private key", &added);
 }
 
+int NvCryptoki::readSignerPublicKeyInfo(ByteView keyID, Handle privateKey, ByteString& publicKeyInfo) {
+    if (const int status = require(C_GetAttributeValue)) return status;
+    if (privateKey == CK_INVALID_HANDLE) {
+        if (const int status = needObject(TokenObjectKind::PrivateKey, keyID, "private key", privateKey)) return status;
+    }
+    CK_ULONG keyType = 0;
+    if (const int status = readKeyType(privateKey, "private key", keyType)) return status;
+    ByteString n;
+    ByteString e;
+    if (keyType == CKK_RSA &&
+        readAttributes(privateKey, "private key",
+                       {{CKA_MODULUS, kMaxNumberSize, n}, {CKA_PUBLIC_EXPONENT, kMaxNumberSize, e}}) == LARK_OK) {
+        PPublicKeyUtil util;
+        util.setRSAAlgorithm();
+        util.setRSAPubKey(n, e);
+        return util.makePublicKeyInfo(publicKeyInfo) != 0 ? failCore(LARK_ERR_MAKE_PUBLIC_KEY_INFO, util) : LARK_OK;
+    }
+    ByteString own;
+    if (const int status = readAttributes(privateKey, "private key", {{CKA_ID, kMaxKeyIdSize, own}})) return status;
+    return readPublicKeyInfo(own, publicKeyInfo);
+}
+
 }  // namespace Halyard

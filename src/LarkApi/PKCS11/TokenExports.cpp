@@ -1,5 +1,6 @@
 #include "LarkApi/PKCS11/TokenExports.h"
 
+#include "NvProcess/keys/PCryptUtil.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -32,12 +33,28 @@ int generateOnToken(ApiCall& call, unsigned algorithm, TokenKeyUsage usage, Byte
     }
 }
 
+int refuseForeignTokenKey(ApiCall& call, ByteView keyId, ByteView cert, ck::CK_OBJECT_HANDLE privateKey) {
+    PCryptUtil reader;
+    ByteString certified;
+    const int read = reader.certifiedKeyNumbers(cert, certified);
+    if (read == PCryptUtil::kUnreadableCert) return LARK_OK;
+    constexpr char kMismatch[] = "토큰의 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.";
+    if (read != 0) return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch, reader);
+    ByteString publicKeyInfo;
+    if (const int status = checkToken(call, tokenOf(call).readSignerPublicKeyInfo(keyId, privateKey, publicKeyInfo)))
+        return status;
+    ByteString own;
+    if (reader.publicKeyNumbers(publicKeyInfo, own) != 0 || own != certified)
+        return call.fail(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch);
+    return LARK_OK;
+}
+
 int startSplitSignature(ApiCall& call, const char* pin, const void* mechParam, NvCryptoki::ChosenKey& key) {
     call.ctx.hSplitSigningKey = ck::CK_INVALID_HANDLE;
     if (const int status = checkToken(call, tokenOf(call).signInit(pin, mechParam, key))) return status;
     call.info().dump("(IN) GetSignerCert", key.cert);
     call.info().print("hObject = %d", static_cast<int>(key.handle));
-    return LARK_OK;
+    return refuseForeignTokenKey(call, key.keyID, key.cert, key.handle);
 }
 
 }  // namespace Halyard

@@ -30,7 +30,14 @@ int checkToken(ApiCall& call, int status, Site site = {});
 /// Generates a pair of a LARK_KEYPAIR_* kind. LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, or a status of the token.
 int generateOnToken(ApiCall& call, unsigned algorithm, TokenKeyUsage usage, ByteString& keyId);
 
-/// The first half of a split signature, with its lines of the log.
+/// LARK_ERR_KEY_PAIR_MISMATCH, before anything is signed, made or sent, when the certificate's key does not read to
+/// its end or is not the token's key that signs, compared by value (NvCryptoki::readSignerPublicKeyInfo): what it
+/// signed, nobody would verify. `privateKey` as there. A certificate that does not decode is left to the operation that
+/// uses it. Every export that signs with a certificate on the token asks this.
+int refuseForeignTokenKey(ApiCall& call, ByteView keyId, ByteView cert,
+                          ck::CK_OBJECT_HANDLE privateKey = ck::CK_INVALID_HANDLE);
+
+/// The first half of a split signature, with its lines of the log, and refuseForeignTokenKey of the chosen key.
 int startSplitSignature(ApiCall& call, const char* pin, const void* mechParam, NvCryptoki::ChosenKey& key);
 
 }  // namespace Halyard

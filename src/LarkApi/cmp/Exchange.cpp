@@ -80,7 +80,9 @@ void Exchange::useRegistration(Registration registration) {
 }
 
 int Exchange::readCert(Credential& credential) {
-    return checkToken(call, tokenOf(call).readCert(credential.keyId, credential.cert));
+    if (const int status = checkToken(call, tokenOf(call).readCert(credential.keyId, credential.cert))) return status;
+    // As for a pair in software: a certificate that is not the token key's signs and proves nothing.
+    return refuseForeignTokenKey(call, credential.keyId, credential.cert);
 }
 
 int Exchange::open(Settings settings) {

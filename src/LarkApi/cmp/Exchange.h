@@ -37,7 +37,8 @@ public:
     /// That key is on the token.
     void signWithToken(ByteView keyId) { m_tokenKeyId.emplace(keyId); }
 
-    /// For a credential on the token.
+    /// For a credential on the token: LARK_ERR_KEY_PAIR_MISMATCH for a certificate that is not the token key's
+    /// (refuseForeignTokenKey), before anything is sent.
     int readCert(Credential& credential);
 
     /// From now on every answer, a refusal too, has to be signed by the key of a certificate that speaks for the

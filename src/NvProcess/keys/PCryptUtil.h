@@ -8,6 +8,7 @@
 namespace Halyard {
 
 class RPOPOSigningKey;
+class RSubjectPublicKeyInfo;
 
 /// The cryptography of certificate requests (RFC 4211): encrypted values and proofs of possession.
 class PCryptUtil : public ProcessBase {
@@ -50,7 +51,16 @@ public:
     static constexpr int kUnreadableCert = 4;
     int verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo);
 
+    /// The numbers of a key that signs, in one form for every source, so that two are the same key when these are
+    /// equal: an RSA key's modulus and public exponent, a KCDSA key's y, each without leading zeros and behind its
+    /// length. kUnreadablePublicKey for a key that does not read to its end (whole octets, nothing after the key), or
+    /// of another kind.
+    int publicKeyNumbers(ByteView publicKeyInfo, ByteString& numbers);
+    /// The same of the certificate's key; kUnreadableCert when the certificate does not decode.
+    int certifiedKeyNumbers(ByteView cert, ByteString& numbers);
+
 private:
+    int numbersOf(RSubjectPublicKeyInfo& info, ByteString& numbers);
     int readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm);
     int setSignatureAlgorithm(ByteView keyAlgorithm, int hash);
     int encodePOP(ByteView signature, ByteString& pop);

@@ -138,6 +138,125 @@ TEST_F(Token, ASignatureOfAnotherLengthIsNone) {
     for (const auto& each : exports) EXPECT_EQ(each(), LARK_OK) << handle.error();
 }
 
+// A KCDSA key keeps y to itself: its certificate is compared with the key ID's public key. One whose key does not read
+// to its end, or is another key, signs no message, for KCDSA as for RSA.
+TEST_F(Token, NoMessageIsSignedForACertificateThatIsNotTheKeys) {
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    const Identity& kcdsa = TestPki::kcdsa2048();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(kcdsa.certificate), In(kcdsa.key)), LARK_OK);
+    Out kcdsaId, subject;
+    unsigned type = 0;
+    for (unsigned index = 0; kcdsaId.empty() || kcdsaId == keyId; ++index) {
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, index, &type, subject, kcdsaId), LARK_OK);
+    }
+    const auto certificateObject = [&](ByteView id) -> TestToken::Object& {
+        for (auto& [number, object] : token.objects) {
+            if (object.number(ck::CKA_CLASS) == ck::CKO_CERTIFICATE && object.bytes(ck::CKA_ID) == id) return object;
+        }
+        throw std::runtime_error("no certificate");
+    };
+    const auto withKey = [](const Identity& holder, ByteView key) {
+        return derReplace(holder.certificate, {0, 6, 1}, tlv(0x03, {key}));
+    };
+    const auto subjectKey = [](const Identity& holder) { return derContents(derAt(holder.certificate, {0, 6, 1})); };
+    const auto unusedBit = [&](const Identity& holder) {
+        ByteString key = subjectKey(holder);
+        key[0] = 1;
+        return withKey(holder, key);
+    };
+    const struct {
+        const char* what;
+        const Identity& holder;
+        Out& id;
+        ByteString other;  ///< a certificate of another key of the kind
+    } keys[] = {{"RSA", bob, keyId, TestPki::alice().certificate},
+                {"KCDSA", kcdsa, kcdsaId, TestPki::kcdsa1024().certificate}};
+    for (const auto& [what, holder, id, other] : keys) {
+        const std::function<int(LarkBinStr*)> exports[] = {
+            [&](LarkBinStr* out) { return LARK_PKCS11_SignData(handle, id, In(kText), out); },
+            [&](LarkBinStr* out) { return LARK_PKCS11_SignData_NoContent(handle, id, In(kText), out); },
+            [&](LarkBinStr* out) {
+                return LARK_PKCS11_SignAndEnvData(handle, id, In(bob.certificate), In(kText), out);
+            },
+        };
+        const std::pair<const char*, ByteString> certificates[] = {
+            {"an octet after the key", withKey(holder, ByteString::concat({subjectKey(holder), hex("00")}))},
+            {"unused bits", unusedBit(holder)},
+            {"another key", other},
+        };
+        for (const auto& [how, cert] : certificates) {
+            certificateObject(id.view()).attributes[ck::CKA_VALUE] = cert;
+            for (const auto& each : exports) {
+                SCOPED_TRACE(testing::Message() << what << ", " << how << ", export " << &each - exports);
+                Out out;
+                EXPECT_EQ(each(out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+                EXPECT_TRUE(out.empty());
+            }
+        }
+        certificateObject(id.view()).attributes[ck::CKA_VALUE] = holder.certificate;
+        for (const auto& each : exports) {
+            Out out;
+            EXPECT_EQ(each(out), LARK_OK) << what << ", export " << &each - exports << ": " << handle.error();
+        }
+    }
+}
+
+// A split signature signs only for the certificate of the key that signs: one whose key does not read to its end, or
+// one of another key named for the second half, is refused before the token signs.
+TEST_F(Token, ASplitSignatureSignsOnlyForItsKeysCertificate) {
+    ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
+    const auto certificateObject = [&]() -> TestToken::Object& {
+        for (auto& [number, object] : token.objects) {
+            if (object.number(ck::CKA_CLASS) == ck::CKO_CERTIFICATE && object.bytes(ck::CKA_ID) == keyId.view())
+                return object;
+        }
+        throw std::runtime_error("no certificate");
+    };
+    const ByteString bobsKey = derContents(derAt(bob.certificate, {0, 6, 1}));
+    certificateObject().attributes[ck::CKA_VALUE] =
+        derReplace(bob.certificate, {0, 6, 1}, tlv(0x03, {ByteString::concat({bobsKey, hex("00")})}));
+    const std::function<int(LarkBinStr*, LarkBinStr*)> exports[] = {
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_Sign4Tessel(handle, TestToken::kPin, nullptr, kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignData4Tessel(handle, TestToken::kPin, In(kText), nullptr, kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignAndEnvData4Tessel(handle, 0, TestToken::kPin, In(bob.certificate), In(kText),
+                                                     kParameter, chosen, out);
+        },
+        [&](LarkBinStr* chosen, LarkBinStr* out) {
+            return LARK_PKCS11_SignAndEnvData4Tessel(handle, OPT_TESSEL_SIGNINIT_ONLY, TestToken::kPin,
+                                                     In(bob.certificate), In(kText), kParameter, chosen, out);
+        },
+    };
+    for (const auto& each : exports) {
+        SCOPED_TRACE(testing::Message() << "export " << &each - exports);
+        Out chosen, out;
+        EXPECT_EQ(each(chosen, out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+        EXPECT_TRUE(out.empty());
+    }
+    certificateObject().attributes[ck::CKA_VALUE] = bob.certificate;
+
+    const Identity& alice = TestPki::alice();
+    ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(handle, In(alice.certificate), In(alice.key)), LARK_OK);
+    Out alicesId, subject;
+    unsigned type = 0;
+    for (unsigned index = 0; alicesId.empty() || alicesId == keyId; ++index) {
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(handle, index, &type, subject, alicesId), LARK_OK);
+    }
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    Out sealed;
+    EXPECT_EQ(LARK_PKCS11_SignAndEnvData4Tessel(handle, OPT_TESSEL_SIGN_ONLY, TestToken::kPin, In(bob.certificate),
+                                                In(kText), kParameter, alicesId, sealed),
+              LARK_ERR_KEY_PAIR_MISMATCH);
+    EXPECT_TRUE(sealed.empty());
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    ASSERT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_OK) << handle.error();
+    expectOpens(result);
+}
+
 TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {
     ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, LARK_CIPHER_SEED), LARK_OK);
     EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);

@@ -8,6 +8,7 @@
 #include "support/PeakMemory.h"
 #include "support/TestCard.h"
 #include "support/TestPki.h"
+#include "support/TestToken.h"
 #include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
@@ -27,6 +28,13 @@ ByteString longLength(ByteView der) {
         der[0], 0x84, static_cast<u8>(n >> 24), static_cast<u8>(n >> 16), static_cast<u8>(n >> 8), static_cast<u8>(n)};
     return ByteString::concat({ByteView(head, sizeof head), contents});
 }
+
+struct KeyForm {
+    const char* form;
+    ByteString key;
+    const Identity& holder;
+    bool sound;
+};
 
 class KeyFilePeer : public ::testing::Test {
 protected:
@@ -57,6 +65,32 @@ protected:
         ByteString file;
         EXPECT_EQ(writer.getPKCS8Data(file), 0);
         return file;
+    }
+
+    /// Keys of other writers: the sound ones, and those that a key file's reader would not open.
+    std::vector<KeyForm> keyForms() const {
+        const Identity& kcdsa = TestPki::kcdsa2048();
+        const ByteString& key = alice.key;
+        const ByteString rsa = derContents(derAt(key, {2}));
+        const ByteString withRandom = alice.keyWithRandom(hex("0102030405060708090a0b0c0d0e0f1011121314"));
+        const ByteString v2 = derReplace(key, {0}, derInteger(1));
+        const auto asKey = [&](ByteView rsaPrivateKey) { return derReplace(key, {2}, tlv(0x04, {rsaPrivateKey})); };
+        return {
+            {"DER v1", key, alice, true},
+            {"four octets of length", longLength(key), alice, false},
+            {"attributes of indefinite length",
+             derReplace(withRandom, {3}, indefiniteTlv(0xA0, {derContents(derAt(withRandom, {3}))})), alice, false},
+            {"v2 with publicKey",
+             derReplace(
+                 v2, {2},
+                 ByteString::concat({derAt(v2, {2}), tlv(0x81, {derContents(derAt(alice.certificate, {0, 6, 1}))})})),
+             alice, false},
+            {"an octet after the RSAPrivateKey", asKey(ByteString::concat({rsa, hex("00")})), alice, false},
+            {"an INTEGER after its last field",
+             asKey(derReplace(rsa, {8}, ByteString::concat({derAt(rsa, {8}), derInteger(0)}))), alice, false},
+            {"a wrong CRT coefficient", asKey(derReplace(rsa, {8}, derInteger(12345))), alice, false},
+            {"KCDSA", kcdsa.key, kcdsa, true},
+        };
     }
 
     const Identity& alice = TestPki::alice();
@@ -97,33 +131,9 @@ TEST_F(KeyFilePeer, WeOpenOpenSslsAndItOpensThemAfterAChangeOfPassword) {
 TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
     TestCard card;
     ASSERT_EQ(LARK_MEDIA_Load(handle, card.path()), LARK_OK);
-    const Identity& kcdsa = TestPki::kcdsa2048();
     const ByteString& key = alice.key;
-    const ByteString rsa = derContents(derAt(key, {2}));
     const ByteString withRandom = alice.keyWithRandom(hex("0102030405060708090a0b0c0d0e0f1011121314"));
-    const ByteString v2 = derReplace(key, {0}, derInteger(1));
-    const auto asKey = [&](ByteView rsaPrivateKey) { return derReplace(key, {2}, tlv(0x04, {rsaPrivateKey})); };
-    const struct {
-        const char* form;
-        ByteString key;
-        const Identity& holder;
-        bool sound;
-    } forms[] = {
-        {"DER v1", key, alice, true},
-        {"four octets of length", longLength(key), alice, false},
-        {"attributes of indefinite length",
-         derReplace(withRandom, {3}, indefiniteTlv(0xA0, {derContents(derAt(withRandom, {3}))})), alice, false},
-        {"v2 with publicKey",
-         derReplace(
-             v2, {2},
-             ByteString::concat({derAt(v2, {2}), tlv(0x81, {derContents(derAt(alice.certificate, {0, 6, 1}))})})),
-         alice, false},
-        {"an octet after the RSAPrivateKey", asKey(ByteString::concat({rsa, hex("00")})), alice, false},
-        {"an INTEGER after its last field",
-         asKey(derReplace(rsa, {8}, ByteString::concat({derAt(rsa, {8}), derInteger(0)}))), alice, false},
-        {"a wrong CRT coefficient", asKey(derReplace(rsa, {8}, derInteger(12345))), alice, false},
-        {"KCDSA", kcdsa.key, kcdsa, true},
-    };
+    const std::vector<KeyForm> forms = keyForms();
     // An EncryptedPrivateKeyInfo of `plain` under "secret": PBES2, AES-128, PBKDF2 with HMAC-SHA-1 and 1,024 rounds.
     const auto sealedByOpenSsl = [&](ByteView plain) {
         Out model;
@@ -197,6 +207,31 @@ TEST_F(KeyFilePeer, EveryWriterOfAKeyWritesWhatItsReaderOpens) {
         }
     }
     EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
+}
+
+// The token, as another writer of a key: a form that a key file would not open is refused before the token is
+// touched, the others sign there.
+TEST_F(KeyFilePeer, TheTokenTakesOnlyAKeyThatAKeyFileOpens) {
+    TestToken token;
+    const Handle onToken;  // which ends before the token
+    ASSERT_EQ(LARK_MEDIA_Load(onToken, token.path()), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_OpenSession(onToken, TestToken::kPin), LARK_OK);
+    for (const KeyForm& f : keyForms()) {
+        SCOPED_TRACE(f.form);
+        const auto oldObjects = token.objects;
+        EXPECT_EQ(LARK_PKCS11_WriteCertAndPriKey(onToken, In(f.holder.certificate), In(f.key)),
+                  f.sound ? LARK_OK : LARK_ERR_BAD_PRIVATE_KEY)
+            << onToken.error();
+        if (!f.sound) {
+            EXPECT_EQ(token.objects, oldObjects);
+            continue;
+        }
+        Out subject, keyId, message;
+        unsigned type = 0;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(onToken, 0, &type, subject, keyId), LARK_OK);
+        EXPECT_EQ(LARK_PKCS11_SignData(onToken, keyId, In("content"), message), LARK_OK) << onToken.error();
+        ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(onToken, keyId), LARK_OK);
+    }
 }
 
 // Two files of one pair under one password share no salt, and both open here and in OpenSSL.
