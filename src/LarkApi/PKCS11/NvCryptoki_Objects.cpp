@@ -104,7 +104,9 @@ int NvCryptoki::findObjects(TokenObjectKind kind, ByteView value, std::vector<Ha
     const bool byLabel = kind == TokenObjectKind::Data || kind == TokenObjectKind::PrivateData;
     AttributeList pattern{{CKA_CLASS, objectClass}};
     pattern.add({{byLabel ? CKA_LABEL : CKA_ID, value}});
-    if (kind == TokenObjectKind::PrivateData) pattern.add({{CKA_PRIVATE, true}});
+    // Only a private object is one that nobody made without the PIN (PKCS #11, CKA_PRIVATE): a private key that
+    // anyone may read is not the holder's.
+    if (kind == TokenObjectKind::PrivateData || kind == TokenObjectKind::PrivateKey) pattern.add({{CKA_PRIVATE, true}});
     return search(pattern, name, byLabel ? kSearchBatch : kMaxFound, found);
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "LarkApi/PKCS11/NvCryptoki.h"
@@ -197,6 +198,53 @@ TEST_F(Cryptoki, ImportedKeysAreUnreadableAndSignWhicheverWayTheyCame) {
             EXPECT_EQ(token.deleteCertAndKeys(id), LARK_OK);
             EXPECT_TRUE(device.objects.empty());
         }
+    }
+}
+
+/// Anyone may delete and create public objects without the PIN: a stranger's public key and certificate in the place
+/// of the holder's, or a private key that anyone may read beside the holder's, are not the key ID's, for RSA, whose
+/// private key shows its numbers, and for KCDSA, whose private key the token has to prove the pair of. Without the
+/// login, which shows the private key, no public key under a key ID is used.
+TEST_F(Cryptoki, OnlyTheKeyIdsOwnPrivateKeyTiesAPublicKeyToIt) {
+    const std::pair<const Identity*, const Identity*> rows[] = {{&TestPki::alice(), &TestPki::bob()},
+                                                                {&TestPki::kcdsa2048(), &TestPki::kcdsa1024()}};
+    for (const auto& [holder, stranger] : rows) {
+        SCOPED_TRACE(holder->certificate.size());
+        const ByteString strangerId = import(*stranger);
+        ByteString forged;
+        ASSERT_EQ(token.sign(strangerId, alg::kSha1, "message", forged), LARK_OK) << error();
+        std::map<std::string, TestToken::Object> theirs;
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT", "SIGN_PRI_KEY"}) theirs[label] = device.labelled(label);
+        ASSERT_EQ(token.deleteCertAndKeys(strangerId), LARK_OK);
+        const ByteString id = import(*holder);
+        const auto refused = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(token.verify(id, alg::kSha1, "message", forged), LARK_ERR_TOKEN_NO_OBJECT);
+            EXPECT_EQ(token.readCert(id, out), LARK_ERR_TOKEN_NO_OBJECT);
+            EXPECT_EQ(token.readPublicKeyInfo(id, out), LARK_ERR_TOKEN_NO_OBJECT);
+        };
+        std::map<std::string, TestToken::Object> own;
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT"}) {
+            TestToken::Object& object = device.labelled(label);
+            own[label] = object;
+            object.attributes[CKA_VALUE] = theirs[label].attributes[CKA_VALUE];
+            object.attributes[CKA_MODULUS] = theirs[label].attributes[CKA_MODULUS];
+        }
+        refused("the stranger's public key and certificate in the place of the holder's");
+        TestToken::Object planted = theirs["SIGN_PRI_KEY"];
+        planted.attributes[CKA_ID] = id;
+        planted.attributes[CKA_PRIVATE] = ByteString(hex("00"));
+        const auto plantedHandle = device.add(planted);
+        refused("and beside the holder's private key, one that anyone may read");
+        // Nor does it sign for the key ID (the test token signs KCDSA with the public key that the key ID holds).
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT"}) device.labelled(label) = own[label];
+        EXPECT_EQ(device.objects[plantedHandle].flag(CKA_PRIVATE), false);
+        ASSERT_EQ(token.sign(id, alg::kSha1, "message", out), LARK_OK) << error();
+        EXPECT_EQ(PPublicKey().verifySignatureWithCert(holder->certificate, "message", out, {alg::kSha1}), 0);
+        ASSERT_EQ(token.logout(), LARK_OK);
+        EXPECT_EQ(token.verify(id, alg::kSha1, "message", forged), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        ASSERT_EQ(token.login(TestToken::kPin), LARK_OK);
+        device.objects.clear();
     }
 }
 
