@@ -1156,7 +1156,7 @@ TEST_F(SoftToken, WhatAStrangerPlantsIsNotTheHolders) {
 /// session that never logs in), and may make a private key that anyone can read: with the stranger's public key and
 /// certificate in the place of the holder's, and such a key beside the holder's, the key ID still means the holder's
 /// key. Logged in, nothing of the stranger's is used; without the login, no public key under the key ID is.
-TEST_F(SoftToken, APublicKeyIsTheKeyIdsOnlyByItsPrivateKey) {
+void refuseTheStrangersPair(const Handle& handle, const SoftHsm& hsm, const OpenSsl& openssl, Out& keyId, Out& result) {
     const Identity& mallory = TestPki::alice();
     openssl.putIdentity("mallory", mallory);
     const ByteString forged = openssl.bytes("dgst -sha256 -sign mallory.key text");
@@ -1205,6 +1205,16 @@ TEST_F(SoftToken, APublicKeyIsTheKeyIdsOnlyByItsPrivateKey) {
               ck::CKR_OK);
     EXPECT_EQ(objectsOf(hsm).size(), before.size() + 1);
     refused("and a private key that anyone may read beside the holder's");
+}
+
+TEST_F(SoftToken, APublicKeyIsTheKeyIdsOnlyByItsPrivateKey) {
+    refuseTheStrangersPair(handle, hsm, openssl, keyId, result);
+}
+
+/// The same through a module that passes over CKA_PRIVATE in its searches and lists every private key.
+TEST_F(Relayed, APublicKeyIsTheKeyIdsOnlyByItsPrivateKeyWhereSearchesListEveryKey) {
+    relay->ignoredInSearches = {ck::CKA_PRIVATE};
+    refuseTheStrangersPair(handle, hsm, openssl, keyId, result);
 }
 
 /// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
