@@ -175,7 +175,9 @@ int NvCryptoki::writeRandomForVID(ByteView random) {
     AttributeList attributes{
         {CKA_CLASS, CKO_DATA},           {CKA_TOKEN, true},   {CKA_PRIVATE, true}, {CKA_MODIFIABLE, false},
         {CKA_APPLICATION, kApplication}, {CKA_VALUE, random}, {CKA_LABEL, label}};
-    return storeObject(TokenObjectKind::Data, label, attributes, nullptr);
+    // The random that it takes the place of is the private one: a public object of that label that anyone may have
+    // made is no random of the holder's, and would leave the old one beside the new.
+    return storeObject(TokenObjectKind::PrivateData, label, attributes, nullptr);
 }
 
 int NvCryptoki::deleteCertAndKeys(ByteView keyID) {

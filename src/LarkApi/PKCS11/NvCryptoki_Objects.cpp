@@ -156,7 +156,8 @@ int NvCryptoki::createObject(AttributeList& attributes, const char* name, Handle
 }
 
 int NvCryptoki::storeObject(TokenObjectKind kind, ByteView value, AttributeList& attributes, Provisional* added) {
-    const char* name = kind == TokenObjectKind::Data ? "random" : infoOf(kind).name;
+    const char* name =
+        kind == TokenObjectKind::Data || kind == TokenObjectKind::PrivateData ? "random" : infoOf(kind).name;
     Handle old = CK_INVALID_HANDLE;
     Handle created = CK_INVALID_HANDLE;
     findObject(kind, value, old);  // a failed search does not keep the new object out

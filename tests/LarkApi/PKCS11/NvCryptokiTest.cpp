@@ -248,6 +248,29 @@ TEST_F(Cryptoki, OnlyTheKeyIdsOwnPrivateKeyTiesAPublicKeyToIt) {
     }
 }
 
+/// A public data object that anyone may make under the label of a random is no random of the holder's: a new random
+/// takes the place of the holder's own, which would otherwise stay beside it.
+TEST_F(Cryptoki, ANewRandomTakesThePlaceOfTheHoldersOwn) {
+    const ByteString id = import(TestPki::bob());
+    auto holders = std::find_if(device.objects.begin(), device.objects.end(), [](const auto& entry) {
+        return entry.second.bytes(CKA_LABEL).text().starts_with("R4VID=");
+    });
+    ASSERT_NE(holders, device.objects.end());
+    TestToken::Object planted = holders->second;
+    planted.attributes[CKA_PRIVATE] = ByteString(hex("00"));
+    planted.attributes[CKA_VALUE] = ByteString("planted");
+    // The planted object is the first that a search lists.
+    const TestToken::Object own = holders->second;
+    device.objects.erase(holders);
+    device.add(planted);
+    device.add(own);
+    ASSERT_EQ(token.readRandomForVID(id, out), LARK_OK);
+    EXPECT_EQ(out, "random");
+    ASSERT_EQ(token.writeRandomForVID("renewed"), LARK_OK) << error();
+    ASSERT_EQ(token.readRandomForVID(id, out), LARK_OK) << error();
+    EXPECT_EQ(out, "renewed");
+}
+
 TEST_F(Cryptoki, KeyUsageDecidesLabelsAndListing) {
     NvCryptoki::CertInfo info;
     EXPECT_EQ(token.getCertInfo(0, info), LARK_ERR_TOKEN_FIND);
