@@ -265,21 +265,25 @@ int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source
 bool NvCryptoki::provesPair(Handle privateKey, Handle publicKey) {
     // A KCDSA private key keeps y to itself, as a token may keep an RSA private key's numbers, and the certificate
     // that anyone may replace proves nothing: the token itself has to verify, under the public key, what the private
-    // key signed.
+    // key signed. A KCDSA key of 1,024 bits may sign with SHA-1 only.
     static constexpr char kChallenge[] = "Larkspur: the public key of this private key";
     CK_ULONG keyType = 0;
     if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK ||
-        (keyType != CKK_VENDOR_KCDSA && keyType != CKK_RSA))
+        require(C_SignInit, C_Sign, C_VerifyInit, C_Verify))
         return false;
-    CK_MECHANISM mechanism{keyType == CKK_RSA ? CKM_RSA_PKCS : CKM_VENDOR_KCDSA_SHA256};
-    ByteString signature;
-    if (require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK ||
-        run(kSign, mechanism, privateKey, ByteView(kChallenge), signature) != LARK_OK)
-        return false;
+    std::vector<CK_ULONG> mechanisms;
+    if (keyType == CKK_RSA) mechanisms = {CKM_RSA_PKCS};
+    if (keyType == CKK_VENDOR_KCDSA) mechanisms = {CKM_VENDOR_KCDSA_SHA256, CKM_VENDOR_KCDSA_SHA1};
     const ByteView challenge(kChallenge);
-    return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
-           invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(), lengthOf(signature)) ==
-               CKR_OK;
+    for (const CK_ULONG type : mechanisms) {
+        CK_MECHANISM mechanism{type};
+        ByteString signature;
+        if (run(kSign, mechanism, privateKey, challenge, signature) != LARK_OK) continue;
+        return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
+               invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(),
+                      lengthOf(signature)) == CKR_OK;
+    }
+    return false;
 }
 
 int NvCryptoki::keyValueOf(Handle key, ByteString& value) {

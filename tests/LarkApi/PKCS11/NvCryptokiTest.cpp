@@ -207,7 +207,8 @@ TEST_F(Cryptoki, ImportedKeysAreUnreadableAndSignWhicheverWayTheyCame) {
 /// login, which shows the private key, no public key under a key ID is used.
 TEST_F(Cryptoki, OnlyTheKeyIdsOwnPrivateKeyTiesAPublicKeyToIt) {
     const std::pair<const Identity*, const Identity*> rows[] = {{&TestPki::alice(), &TestPki::bob()},
-                                                                {&TestPki::kcdsa2048(), &TestPki::kcdsa1024()}};
+                                                                {&TestPki::kcdsa2048(), &TestPki::kcdsa1024()},
+                                                                {&TestPki::kcdsa1024(), &TestPki::kcdsa2048()}};
     for (const auto& [holder, stranger] : rows) {
         SCOPED_TRACE(holder->certificate.size());
         const ByteString strangerId = import(*stranger);
@@ -241,6 +242,10 @@ TEST_F(Cryptoki, OnlyTheKeyIdsOwnPrivateKeyTiesAPublicKeyToIt) {
         EXPECT_EQ(device.objects[plantedHandle].flag(CKA_PRIVATE), false);
         ASSERT_EQ(token.sign(id, alg::kSha1, "message", out), LARK_OK) << error();
         EXPECT_EQ(PPublicKey().verifySignatureWithCert(holder->certificate, "message", out, {alg::kSha1}), 0);
+        // The holder's own pair serves as ever.
+        EXPECT_EQ(token.verify(id, alg::kSha1, "message", out), LARK_OK) << error();
+        ASSERT_EQ(token.readCert(id, out), LARK_OK) << error();
+        EXPECT_EQ(out, holder->certificate);
         ASSERT_EQ(token.logout(), LARK_OK);
         EXPECT_EQ(token.verify(id, alg::kSha1, "message", forged), LARK_ERR_TOKEN_NOT_LOGGED_IN);
         ASSERT_EQ(token.login(TestToken::kPin), LARK_OK);
