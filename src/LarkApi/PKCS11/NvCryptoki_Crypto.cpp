@@ -269,7 +269,7 @@ bool NvCryptoki::provesPair(Handle privateKey, Handle publicKey) {
     static constexpr char kChallenge[] = "Larkspur: the public key of this private key";
     CK_ULONG keyType = 0;
     if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK ||
-        require(C_SignInit, C_Sign, C_VerifyInit, C_Verify))
+        require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK)
         return false;
     std::vector<CK_ULONG> mechanisms;
     if (keyType == CKK_RSA) mechanisms = {CKM_RSA_PKCS};
