@@ -98,7 +98,8 @@ LARK_EXPORT int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex
  * Needs no login. Of any size, up to 1 MiB. Every object that the token finds counts only once it shows the class and
  * key ID (or label) asked for itself; a key ID under which the token holds two certificates gives LARK_ERR_TOKEN_FIND,
  * as do two keys under one for the exports that use a key. Where the session sees the key ID's private key, a
- * certificate of another key is not the key ID's: LARK_ERR_TOKEN_NO_OBJECT.
+ * certificate of another key is not the key ID's: LARK_ERR_TOKEN_NO_OBJECT. Without the login it is what the token
+ * holds, which anyone may have put there without the PIN: validate it as any certificate.
  */
 LARK_EXPORT int LARK_PKCS11_ReadCert(LarkApiContext* ctx, const LarkBinStr* pKeyID, LarkBinStr* pCert);
 
@@ -137,8 +138,10 @@ LARK_EXPORT int LARK_PKCS11_Sign(LarkApiContext* ctx, const LarkBinStr* pKeyID, 
 
 /**
  * LARK_ERR_BAD_SIGNATURE. The public key that verifies, as the one that LARK_PKCS11_Encrypt encrypts to, is the pair of
- * the key ID's private key, or else of its certificate, by value: anyone may create a public key without the PIN. Two
- * public keys under the key ID give LARK_ERR_TOKEN_FIND; one of another key is not used.
+ * the key ID's private key, by value or, where the private key shows no numbers, by the token's own verification of
+ * what it signs: anyone may create and delete public keys and certificates without the PIN. Two public keys under the
+ * key ID give LARK_ERR_TOKEN_FIND; one of another key is not used. Only the login shows the private key: without it,
+ * LARK_ERR_TOKEN_NOT_LOGGED_IN.
  */
 LARK_EXPORT int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const LarkBinStr* pData,
                                    const LarkBinStr* pSignature);
@@ -192,7 +195,7 @@ LARK_EXPORT int LARK_PKCS11_VerifyAndDecData(LarkApiContext* ctx, const LarkBinS
 /*
  * Split signing, for modules that choose the RSA key themselves and write its handle through the last argument of
  * C_SignInit. A standard module cannot serve. mechParam is 104 bytes that only the module understands; the login
- * follows the choice, and pKeyID receives the ID of the chosen key.
+ * follows the choice, then the certificate of the chosen key is read, and pKeyID receives the ID of that key.
  */
 
 #define OPT_TESSEL_SIGNINIT_ONLY 0x1000 /**< stop once the key is chosen */

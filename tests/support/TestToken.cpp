@@ -295,6 +295,13 @@ void TestToken::answerKeys() {
                                     key.privateKeyInfo) != 0 ||
             PPrivateKeyUtil().parsePriKeyInfo(key.privateKeyInfo) != 0)
             return CKR_WRAPPED_KEY_INVALID;
+        // An RSA private key shows its public numbers, as PKCS #11 has it, however it came.
+        PPrivateKeyUtil unwrapped;
+        if (key.number(CKA_KEY_TYPE) == CKK_RSA && unwrapped.parsePriKeyInfo(key.privateKeyInfo) == 0 &&
+            unwrapped.parseRSAPriKey(unwrapped.m_bsPrivateKey) == 0) {
+            key.attributes[CKA_MODULUS] = ByteString(unwrapped.getModulus());
+            key.attributes[CKA_PUBLIC_EXPONENT] = ByteString(unwrapped.getPublicExponent());
+        }
         *handle = add(key);
         return CKR_OK;
     });

@@ -334,13 +334,16 @@ private:
     static ByteString padded(ByteView data, size_t blockSize, int paddingType);
     /// Where a public key may come from: its object alone, or a certificate too.
     enum class KeySource : bool { Key, KeyOrCertificate };
-    /// The public key under `keyID` that is the pair of the key ID's private key, or else of its certificate, by
-    /// value. Two of a kind under the key ID give LARK_ERR_TOKEN_FIND, and one that matches neither is not used.
+    /// The public key under `keyID` that is the pair of the key ID's private key: equal to it by value (RSA), or proven
+    /// by the token (KCDSA); with KeyOrCertificate, else the certificate of that value. Two of a kind under the key ID
+    /// give LARK_ERR_TOKEN_FIND, one that is not the pair is not used, and without a private key in sight (no login,
+    /// LARK_ERR_TOKEN_NOT_LOGGED_IN) none is.
     int findPublicKey(ByteView keyID, const char* name, KeySource source, Handle& key);
     /// The numbers of a key's public half, in one form for every source; a KCDSA private key gives none.
     int keyValueOf(Handle key, ByteString& value);
     int certValueOf(Handle cert, ByteString& value);
-    /// Whether the token verifies, under the public key, what the KCDSA private key signed.
+    /// Whether the token verifies, under the public key, what the private key signed: for a private key whose numbers
+    /// the token does not show (KCDSA, or RSA on some tokens).
     bool provesPair(Handle privateKey, Handle publicKey);
     int certKeyValue(ByteView der, ByteString& value);
     static ByteString numbersValue(ck::CK_ULONG keyType, ByteView first, ByteView second);

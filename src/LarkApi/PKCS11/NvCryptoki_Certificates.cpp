@@ -158,15 +158,24 @@ int NvCryptoki::readCert(ByteView keyID, ByteString& cert) {
     if (const int status = readValue(TokenObjectKind::Certificate, keyID, "certificate", der)) return status;
     if (!isOneElement(der))
         return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE, "certificate 객체 값을 획득하는데 실패하였습니다.");
-    // Anyone may create a certificate without the PIN. Where the session sees the key ID's private key and its
-    // numbers, a certificate of another key is not the key ID's.
+    // Anyone may create, and delete, a certificate without the PIN: where the session sees the key ID's private key,
+    // a certificate of another key is not the key ID's. That key is the private key's own numbers (RSA), or those of
+    // the public key that the token proves to be its pair (KCDSA). Without the login no private key shows, and the
+    // certificate is given as the token holds it.
     std::vector<Handle> privateKeys;
     if (const int status = findObjects(TokenObjectKind::PrivateKey, keyID, privateKeys)) return status;
-    ByteString own;
-    ByteString certified;
-    if (privateKeys.size() == 1 && keyValueOf(privateKeys.front(), own) == LARK_OK &&
-        (certKeyValue(der, certified) != LARK_OK || certified != own))
-        return failMissing("certificate");
+    if (privateKeys.size() > 1)
+        return fail(LARK_ERR_TOKEN_FIND, "같은 식별자의 private key 객체가 토큰에 둘 이상 있습니다.");
+    if (!privateKeys.empty()) {
+        ByteString own;
+        ByteString certified;
+        Handle publicKey = CK_INVALID_HANDLE;
+        if (keyValueOf(privateKeys.front(), own) != LARK_OK &&
+            (findPublicKey(keyID, "certificate", KeySource::Key, publicKey) != LARK_OK ||
+             keyValueOf(publicKey, own) != LARK_OK))
+            return failMissing("certificate");
+        if (certKeyValue(der, certified) != LARK_OK || certified != own) return failMissing("certificate");
+    }
     cert = std::move(der);
     return LARK_OK;
 }
@@ -215,7 +224,9 @@ int NvCryptoki::writeRandomForVID(ByteView random) {
     AttributeList attributes{
         {CKA_CLASS, CKO_DATA},           {CKA_TOKEN, true},   {CKA_PRIVATE, true}, {CKA_MODIFIABLE, false},
         {CKA_APPLICATION, kApplication}, {CKA_VALUE, random}, {CKA_LABEL, label}};
-    return storeObject(TokenObjectKind::Data, label, attributes, nullptr);
+    // The random that it takes the place of is the private one: a public object of that label that anyone may have
+    // made is no random of the holder's, and would leave the old one beside the new.
+    return storeObject(TokenObjectKind::PrivateData, label, attributes, nullptr);
 }
 
 int NvCryptoki::deleteRandomForVID(ByteView keyID) {

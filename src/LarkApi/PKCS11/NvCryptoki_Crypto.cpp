@@ -201,9 +201,11 @@ int NvCryptoki::signInit(ByteView pin, const void* parameterBlock, ChosenKey& ke
     Handle chosen = CK_INVALID_HANDLE;
     if (const int status = call(LARK_ERR_SIGN, C_SignInitChoosing, m_hSession, &mechanism, &chosen)) return status;
     if (const int status = readAttributes(chosen, "keyID", {{CKA_ID, kMaxKeyIdSize, key.keyID}})) return status;
+    // The certificate is read under the login, which shows the private key that it has to certify.
+    if (const int status = login(pin)) return status;
     if (const int status = readCert(key.keyID, key.cert)) return status;
     key.handle = chosen;
-    return login(pin);
+    return LARK_OK;
 }
 
 int NvCryptoki::signFinal(int hashWord, ByteView data, Handle key, ByteString& signature) {
@@ -222,8 +224,9 @@ int NvCryptoki::signFinal(int hashWord, ByteView data, Handle key, ByteString& s
 
 int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source, Handle& key) {
     key = CK_INVALID_HANDLE;
-    // Anyone may create a public key or a certificate without the PIN: the one that is used has to be the pair of the
-    // key ID's own key. That is its private key where the session sees its numbers, else its one certificate.
+    // Anyone may create, and delete, a public key or a certificate without the PIN: the one that is used has to be the
+    // pair of the key ID's own private key, which only the login shows. Without it, every public object under the key
+    // ID may be a stranger's, the certificate as well as the key.
     std::vector<Handle> publicKeys;
     std::vector<Handle> certificates;
     std::vector<Handle> privateKeys;
@@ -236,39 +239,51 @@ int NvCryptoki::findPublicKey(ByteView keyID, const char* name, KeySource source
         if (found->size() > 1)
             return fail(LARK_ERR_TOKEN_FIND, formatText("같은 식별자의 %s 객체가 토큰에 둘 이상 있습니다.", kind));
     }
-    ByteString reference;
-    ByteString certified;
-    if (!certificates.empty()) certValueOf(certificates.front(), certified);
-    if (!privateKeys.empty()) keyValueOf(privateKeys.front(), reference);
-    const bool certMatches = !certified.empty() && (reference.empty() || certified == reference);
-    if (reference.empty() && certMatches) reference = certified;
-    ByteString offered;
-    const bool pairs = !publicKeys.empty() &&
-                       (reference.empty() ? !privateKeys.empty() && provesPair(privateKeys.front(), publicKeys.front())
-                                          : keyValueOf(publicKeys.front(), offered) == LARK_OK && offered == reference);
-    if (pairs) {
-        key = publicKeys.front();
-    } else if (source == KeySource::KeyOrCertificate && certMatches) {
-        key = certificates.front();
+    if (privateKeys.empty()) {
+        if (!isLoggedIn() && (!publicKeys.empty() || !certificates.empty()))
+            return fail(LARK_ERR_TOKEN_NOT_LOGGED_IN,
+                        "Only the login shows the private key that the public key pairs.");
+        return failMissing(name);
     }
+    // The numbers of the private key where the token shows them (RSA); else those of the public key that the token
+    // proves to be its pair (KCDSA).
+    ByteString reference;
+    ByteString offered;
+    if (keyValueOf(privateKeys.front(), reference) == LARK_OK) {
+        if (!publicKeys.empty() && keyValueOf(publicKeys.front(), offered) == LARK_OK && offered == reference)
+            key = publicKeys.front();
+    } else if (!publicKeys.empty() && provesPair(privateKeys.front(), publicKeys.front())) {
+        key = publicKeys.front();
+    }
+    ByteString certified;
+    if (key == CK_INVALID_HANDLE && source == KeySource::KeyOrCertificate && !certificates.empty() &&
+        !reference.empty() && certValueOf(certificates.front(), certified) == LARK_OK && certified == reference)
+        key = certificates.front();
     return key != CK_INVALID_HANDLE ? LARK_OK : failMissing(name);
 }
 
 bool NvCryptoki::provesPair(Handle privateKey, Handle publicKey) {
-    // A KCDSA private key keeps y to itself, and a key pair without its certificate has nothing else to compare: the
-    // token itself has to verify, under the public key, what the private key signed.
+    // A KCDSA private key keeps y to itself, as a token may keep an RSA private key's numbers, and the certificate
+    // that anyone may replace proves nothing: the token itself has to verify, under the public key, what the private
+    // key signed. A KCDSA key of 1,024 bits may sign with SHA-1 only.
     static constexpr char kChallenge[] = "Larkspur: the public key of this private key";
     CK_ULONG keyType = 0;
-    if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK || keyType != CKK_VENDOR_KCDSA) return false;
-    CK_MECHANISM mechanism{CKM_VENDOR_KCDSA_SHA256};
-    ByteString signature;
-    if (require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK ||
-        run(kSign, mechanism, privateKey, ByteView(kChallenge), signature) != LARK_OK)
+    if (readKeyType(privateKey, kKeyTypeName, keyType) != LARK_OK ||
+        require(C_SignInit, C_Sign, C_VerifyInit, C_Verify) != LARK_OK)
         return false;
+    std::vector<CK_ULONG> mechanisms;
+    if (keyType == CKK_RSA) mechanisms = {CKM_RSA_PKCS};
+    if (keyType == CKK_VENDOR_KCDSA) mechanisms = {CKM_VENDOR_KCDSA_SHA256, CKM_VENDOR_KCDSA_SHA1};
     const ByteView challenge(kChallenge);
-    return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
-           invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(), lengthOf(signature)) ==
-               CKR_OK;
+    for (const CK_ULONG type : mechanisms) {
+        CK_MECHANISM mechanism{type};
+        ByteString signature;
+        if (run(kSign, mechanism, privateKey, challenge, signature) != LARK_OK) continue;
+        return invoke(C_VerifyInit, m_hSession, &mechanism, publicKey) == CKR_OK &&
+               invoke(C_Verify, m_hSession, challenge.data(), lengthOf(challenge), signature.data(),
+                      lengthOf(signature)) == CKR_OK;
+    }
+    return false;
 }
 
 int NvCryptoki::keyValueOf(Handle key, ByteString& value) {

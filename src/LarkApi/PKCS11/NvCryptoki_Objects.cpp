@@ -104,7 +104,9 @@ int NvCryptoki::findObjects(TokenObjectKind kind, ByteView value, std::vector<Ha
     const bool byLabel = kind == TokenObjectKind::Data || kind == TokenObjectKind::PrivateData;
     AttributeList pattern{{CKA_CLASS, objectClass}};
     pattern.add({{byLabel ? CKA_LABEL : CKA_ID, value}});
-    if (kind == TokenObjectKind::PrivateData) pattern.add({{CKA_PRIVATE, true}});
+    // Only a private object is one that nobody made without the PIN (PKCS #11, CKA_PRIVATE): a private key that
+    // anyone may read is not the holder's.
+    if (kind == TokenObjectKind::PrivateData || kind == TokenObjectKind::PrivateKey) pattern.add({{CKA_PRIVATE, true}});
     return search(pattern, name, byLabel ? kSearchBatch : kMaxFound, found);
 }
 
@@ -154,7 +156,8 @@ int NvCryptoki::createObject(AttributeList& attributes, const char* name, Handle
 }
 
 int NvCryptoki::storeObject(TokenObjectKind kind, ByteView value, AttributeList& attributes, Provisional* added) {
-    const char* name = kind == TokenObjectKind::Data ? "random" : infoOf(kind).name;
+    const char* name =
+        kind == TokenObjectKind::Data || kind == TokenObjectKind::PrivateData ? "random" : infoOf(kind).name;
     Handle old = CK_INVALID_HANDLE;
     Handle created = CK_INVALID_HANDLE;
     findObject(kind, value, old);  // a failed search does not keep the new object out

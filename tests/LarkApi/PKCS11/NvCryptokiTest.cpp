@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "LarkApi/PKCS11/NvCryptoki.h"
@@ -198,6 +199,81 @@ TEST_F(Cryptoki, ImportedKeysAreUnreadableAndSignWhicheverWayTheyCame) {
             EXPECT_TRUE(device.objects.empty());
         }
     }
+}
+
+/// Anyone may delete and create public objects without the PIN: a stranger's public key and certificate in the place
+/// of the holder's, or a private key that anyone may read beside the holder's, are not the key ID's, for RSA, whose
+/// private key shows its numbers, and for KCDSA, whose private key the token has to prove the pair of. Without the
+/// login, which shows the private key, no public key under a key ID is used.
+TEST_F(Cryptoki, OnlyTheKeyIdsOwnPrivateKeyTiesAPublicKeyToIt) {
+    const std::pair<const Identity*, const Identity*> rows[] = {{&TestPki::alice(), &TestPki::bob()},
+                                                                {&TestPki::kcdsa2048(), &TestPki::kcdsa1024()},
+                                                                {&TestPki::kcdsa1024(), &TestPki::kcdsa2048()}};
+    for (const auto& [holder, stranger] : rows) {
+        SCOPED_TRACE(holder->certificate.size());
+        const ByteString strangerId = import(*stranger);
+        ByteString forged;
+        ASSERT_EQ(token.sign(strangerId, alg::kSha1, "message", forged), LARK_OK) << error();
+        std::map<std::string, TestToken::Object> theirs;
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT", "SIGN_PRI_KEY"}) theirs[label] = device.labelled(label);
+        ASSERT_EQ(token.deleteCertAndKeys(strangerId), LARK_OK);
+        const ByteString id = import(*holder);
+        const auto refused = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(token.verify(id, alg::kSha1, "message", forged), LARK_ERR_TOKEN_NO_OBJECT);
+            EXPECT_EQ(token.readCert(id, out), LARK_ERR_TOKEN_NO_OBJECT);
+            EXPECT_EQ(token.readPublicKeyInfo(id, out), LARK_ERR_TOKEN_NO_OBJECT);
+        };
+        std::map<std::string, TestToken::Object> own;
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT"}) {
+            TestToken::Object& object = device.labelled(label);
+            own[label] = object;
+            object.attributes[CKA_VALUE] = theirs[label].attributes[CKA_VALUE];
+            object.attributes[CKA_MODULUS] = theirs[label].attributes[CKA_MODULUS];
+        }
+        refused("the stranger's public key and certificate in the place of the holder's");
+        TestToken::Object planted = theirs["SIGN_PRI_KEY"];
+        planted.attributes[CKA_ID] = id;
+        planted.attributes[CKA_PRIVATE] = ByteString(hex("00"));
+        const auto plantedHandle = device.add(planted);
+        refused("and beside the holder's private key, one that anyone may read");
+        // Nor does it sign for the key ID (the test token signs KCDSA with the public key that the key ID holds).
+        for (const char* label : {"SIGN_PUB_KEY", "SIGN_CERT"}) device.labelled(label) = own[label];
+        EXPECT_EQ(device.objects[plantedHandle].flag(CKA_PRIVATE), false);
+        ASSERT_EQ(token.sign(id, alg::kSha1, "message", out), LARK_OK) << error();
+        EXPECT_EQ(PPublicKey().verifySignatureWithCert(holder->certificate, "message", out, {alg::kSha1}), 0);
+        // The holder's own pair serves as ever.
+        EXPECT_EQ(token.verify(id, alg::kSha1, "message", out), LARK_OK) << error();
+        ASSERT_EQ(token.readCert(id, out), LARK_OK) << error();
+        EXPECT_EQ(out, holder->certificate);
+        ASSERT_EQ(token.logout(), LARK_OK);
+        EXPECT_EQ(token.verify(id, alg::kSha1, "message", forged), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        ASSERT_EQ(token.login(TestToken::kPin), LARK_OK);
+        device.objects.clear();
+    }
+}
+
+/// A public data object that anyone may make under the label of a random is no random of the holder's: a new random
+/// takes the place of the holder's own, which would otherwise stay beside it.
+TEST_F(Cryptoki, ANewRandomTakesThePlaceOfTheHoldersOwn) {
+    const ByteString id = import(TestPki::bob());
+    auto holders = std::find_if(device.objects.begin(), device.objects.end(), [](const auto& entry) {
+        return entry.second.bytes(CKA_LABEL).text().starts_with("R4VID=");
+    });
+    ASSERT_NE(holders, device.objects.end());
+    TestToken::Object planted = holders->second;
+    planted.attributes[CKA_PRIVATE] = ByteString(hex("00"));
+    planted.attributes[CKA_VALUE] = ByteString("planted");
+    // The planted object is the first that a search lists.
+    const TestToken::Object own = holders->second;
+    device.objects.erase(holders);
+    device.add(planted);
+    device.add(own);
+    ASSERT_EQ(token.readRandomForVID(id, out), LARK_OK);
+    EXPECT_EQ(out, "random");
+    ASSERT_EQ(token.writeRandomForVID("renewed"), LARK_OK) << error();
+    ASSERT_EQ(token.readRandomForVID(id, out), LARK_OK) << error();
+    EXPECT_EQ(out, "renewed");
 }
 
 TEST_F(Cryptoki, KeyUsageDecidesLabelsAndListing) {

@@ -1163,6 +1163,71 @@ TEST_F(SoftToken, WhatAStrangerPlantsIsNotTheHolders) {
     EXPECT_EQ(openssl.run("pkeyutl -decrypt -inkey alice.key -in secret"), kText);
 }
 
+/// A stranger without the PIN may delete the holder's public objects as well as create its own (pkcs11-tool in a
+/// session that never logs in), and may make a private key that anyone can read: with the stranger's public key and
+/// certificate in the place of the holder's, and such a key beside the holder's, the key ID still means the holder's
+/// key. Logged in, nothing of the stranger's is used; without the login, no public key under the key ID is.
+void refuseTheStrangersPair(const Handle& handle, const SoftHsm& hsm, const OpenSsl& openssl, Out& keyId, Out& result) {
+    const Identity& mallory = TestPki::alice();
+    openssl.putIdentity("mallory", mallory);
+    const ByteString forged = openssl.bytes("dgst -sha256 -sign mallory.key text");
+    const ByteString withoutCertificate = openssl.bytes("dgst -sha1 -sign bob.key text");
+    const ByteString modulus = hex(openssl.run("rsa -in mallory.key -noout -modulus").substr(std::strlen("Modulus=")));
+    const std::string id = toHex(keyId.view()).c_str();
+    const auto stranger = [&](const std::string& arguments) {
+        runCommand(std::string("pkcs11-tool --module ") + SoftHsm::kModule + ' ' + arguments, hsm.path());
+    };
+    const std::vector<std::string> before = objectsOf(hsm);
+    stranger("--delete-object --type cert --id " + id);
+    stranger("--delete-object --type pubkey --id " + id);
+    hsm.put("cert", mallory.certificate);
+    hsm.put("key", mallory.publicKey());
+    stranger("--write-object cert --type cert --label PLANTED --id " + id);
+    stranger("--write-object key --type pubkey --label PLANTED --id " + id);
+    const std::vector<std::string> replaced = objectsOf(hsm);
+    EXPECT_EQ(replaced.size(), before.size());
+    EXPECT_NE(replaced, before);
+
+    const auto refused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(LARK_PKCS11_Verify(handle, keyId, In(kText), In(forged)), LARK_ERR_TOKEN_NO_OBJECT);
+        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, keyId, result), LARK_ERR_TOKEN_NO_OBJECT);
+        EXPECT_EQ(LARK_PKCS11_SignData(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NO_OBJECT);
+        ASSERT_EQ(LARK_PKCS11_Logout(handle), LARK_OK);
+        EXPECT_EQ(LARK_PKCS11_Verify(handle, keyId, In(kText), In(forged)), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        EXPECT_EQ(LARK_PKCS11_Encrypt(handle, keyId, In(kText), result), LARK_ERR_TOKEN_NOT_LOGGED_IN);
+        ASSERT_EQ(LARK_PKCS11_Login(handle, SoftHsm::kPin), LARK_OK);
+        // The holder's key signs, with the hash of a key ID without a certificate: the stranger's chooses none.
+        EXPECT_EQ(LARK_PKCS11_Sign(handle, keyId, In(kText), result), LARK_OK) << handle.error();
+        EXPECT_EQ(result, withoutCertificate);
+    };
+    refused("the stranger's public key and certificate in the place of the holder's");
+    DirectSession direct;
+    ASSERT_EQ(direct.create({{ck::CKA_CLASS, ck::CKO_PRIVATE_KEY},
+                             {ck::CKA_KEY_TYPE, ck::CKK_RSA},
+                             {ck::CKA_TOKEN, true},
+                             {ck::CKA_PRIVATE, false},
+                             {ck::CKA_SIGN, true},
+                             {ck::CKA_ID, keyId.view()},
+                             {ck::CKA_LABEL, ByteView("PLANTED")},
+                             {ck::CKA_MODULUS, modulus},
+                             {ck::CKA_PUBLIC_EXPONENT, hex("010001")},
+                             {ck::CKA_PRIVATE_EXPONENT, hex("03")}}),
+              ck::CKR_OK);
+    EXPECT_EQ(objectsOf(hsm).size(), before.size() + 1);
+    refused("and a private key that anyone may read beside the holder's");
+}
+
+TEST_F(SoftToken, APublicKeyIsTheKeyIdsOnlyByItsPrivateKey) {
+    refuseTheStrangersPair(handle, hsm, openssl, keyId, result);
+}
+
+/// The same through a module that passes over CKA_PRIVATE in its searches and lists every private key.
+TEST_F(Relayed, APublicKeyIsTheKeyIdsOnlyByItsPrivateKeyWhereSearchesListEveryKey) {
+    relay->ignoredInSearches = {ck::CKA_PRIVATE};
+    refuseTheStrangersPair(handle, hsm, openssl, keyId, result);
+}
+
 /// One token on two roads, the test module and SoftHSM itself: a login of ours on one is a login of ours on the other,
 /// which no PIN on the other ends, and a new PIN set on one is the only PIN on the other.
 TEST_F(Relayed, OneTokenOnTwoRoadsIsOneToken) {
