@@ -179,17 +179,16 @@ TEST_F(Token, NoMessageIsSignedForACertificateThatIsNotTheKeys) {
                 return LARK_PKCS11_SignAndEnvData(handle, id, In(bob.certificate), In(kText), out);
             },
         };
-        const std::pair<const char*, ByteString> certificates[] = {
-            {"an octet after the key", withKey(holder, ByteString::concat({subjectKey(holder), hex("00")}))},
-            {"unused bits", unusedBit(holder)},
-            {"another key", other},
+        // Under the login that signing takes, the token's reader refuses a certificate of another key as none of the
+        // key ID's; one of the key's own numbers that does not read to its end is the signer's to refuse.
+        const std::tuple<const char*, ByteString, int> certificates[] = {
+            {"an octet after the key", withKey(holder, ByteString::concat({subjectKey(holder), hex("00")})),
+             LARK_ERR_KEY_PAIR_MISMATCH},
+            {"unused bits", unusedBit(holder), LARK_ERR_KEY_PAIR_MISMATCH},
+            {"another key", other, LARK_ERR_TOKEN_NO_OBJECT},
         };
-        for (const auto& [how, cert] : certificates) {
+        for (const auto& [how, cert, refused] : certificates) {
             certificateObject(id.view()).attributes[ck::CKA_VALUE] = cert;
-            // A certificate that the token's own reader refuses as not the key ID's is refused as that reader says.
-            Out read;
-            const int readStatus = LARK_PKCS11_ReadCert(handle, id, read);
-            const int refused = readStatus == LARK_OK ? LARK_ERR_KEY_PAIR_MISMATCH : readStatus;
             for (const auto& each : exports) {
                 SCOPED_TRACE(testing::Message() << what << ", " << how << ", export " << &each - exports);
                 Out out;
@@ -235,10 +234,12 @@ TEST_F(Token, ASplitSignatureSignsOnlyForItsKeysCertificate) {
                                                      In(bob.certificate), In(kText), kParameter, chosen, out);
         },
     };
+    // The first half logs in before it reads the certificate, and under the login the token's reader takes no
+    // certificate whose key is not the key ID's own.
     for (const auto& each : exports) {
         SCOPED_TRACE(testing::Message() << "export " << &each - exports);
         Out chosen, out;
-        EXPECT_EQ(each(chosen, out), LARK_ERR_KEY_PAIR_MISMATCH) << handle.error();
+        EXPECT_EQ(each(chosen, out), LARK_ERR_TOKEN_NO_OBJECT) << handle.error();
         EXPECT_TRUE(out.empty());
     }
     certificateObject().attributes[ck::CKA_VALUE] = bob.certificate;
