@@ -7,6 +7,7 @@ namespace Halyard {
 
 namespace {
 
+constexpr char kEmptyIssuerText[] = "The issuer is an empty name.";
 constexpr char kNotATime[] = "thisUpdate component is not ASN1_TAG_UTCTIME or ASN1_TAG_GENERALIZEDTIME.";
 
 /// The tag to expect of a Time, which has two.
@@ -43,10 +44,13 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.optional(kHasCrlExtensions, m_crlExtensions, "m_crlExtensions", explicitTag(0), {.decode = 19});
     // A revoked list under a SET or a context tag must not pass for a list without entries.
     in.nothingLeft(20);
+    // RFC 5280, 5.1.2.3: the issuer MUST be a non-empty name.
+    if (in.result() == 0 && m_issuer.count() == 0) in.fail(21, "m_issuer", kEmptyIssuerText);
     return in.result();
 }
 
 int RTBSCertList::encode(DerBuilder& der) {
+    if (m_issuer.count() == 0) return fail(7, "m_issuer", kEmptyIssuerText);
     SequenceWriter out(*this, der);
     out.optional(kHasVersion, m_version, "m_version", 1);
     out.field(m_signature, "m_signature", 2);

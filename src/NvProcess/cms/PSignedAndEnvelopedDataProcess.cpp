@@ -91,6 +91,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
     RCertificate receiver;
     if (receiver.fromASN1Object(m_bsCert, Copy::No) != 0) return fail(1, "cert", receiver);
     const RTBSCertificate& tbs = receiver.m_tbsCertificate;
+    const PreparedName receiverIssuer(tbs.m_issuer);
 
     // The last entry for the receiver counts, and only that one costs a private-key operation.
     std::optional<RKeyTransRecipientInfo> mine;
@@ -98,7 +99,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
         RKeyTransRecipientInfo recipient;
         RIssuerAndSerialNumber identifier;
         if (const int site = readRecipient(der, recipient, identifier)) return site;
-        if (!sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs)) continue;
+        if (!sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs, receiverIssuer)) continue;
         RAlgorithmIdentifier& algorithm = recipient.m_keyEncryptionAlgorithm;
         if (algorithm.getAlgorithm().empty()) return fail(11, "pEncryptionAlg", algorithm);
         mine = std::move(recipient);

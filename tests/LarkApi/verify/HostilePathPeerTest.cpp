@@ -331,7 +331,8 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
     const auto constrain = [&](u8 list, ByteView base) { return constrainAs(list, base, kName); };
     for (const Respelling& other : respellings(subject)) {
         SCOPED_TRACE(other.label);
-        EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
+        EXPECT_EQ(constrain(0xA1, other.name),
+                  other.isSame || other.cannotTell ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
             << verifier.error();
         EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
             << verifier.error();
@@ -478,8 +479,9 @@ struct Spelling {
     std::string organisation;
 };
 
-/// Each a way of writing O=Bad: another string type, letter case or spacing, or the fullwidth forms; or content that
-/// is no text of its type, which is no way out either.
+/// Each a way of writing O=Bad: another string type, letter case or spacing, the fullwidth forms, or characters mapped
+/// to nothing; or content that is no text of its type, or a NUL in any string type, which cannot be prepared and is no
+/// way out either.
 const Spelling kBadSpellings[] = {
     {V_ASN1_UTF8STRING, "BAD"},
     {V_ASN1_BMPSTRING, std::string("\0B\0a\0d", 6)},
@@ -491,6 +493,15 @@ const Spelling kBadSpellings[] = {
     {V_ASN1_T61STRING,
      "B\xFF"
      "d"},  // not CP949, as which the names read it
+    {V_ASN1_UTF8STRING,
+     "B\xC2\xAD"
+     "ad\x7F"},  // a soft hyphen and a DEL
+    {V_ASN1_UTF8STRING, std::string("Bad\0", 4)},
+    {V_ASN1_PRINTABLESTRING, std::string("Bad\0", 4)},
+    {V_ASN1_BMPSTRING, std::string("\0B\0a\0d\0\0", 8)},
+    {V_ASN1_IA5STRING, std::string("\0Bad", 4)},
+    {V_ASN1_UTF8STRING, std::string("B\0ad", 4)},
+    {V_ASN1_UTF8STRING, "Bad\xEF\xBF\xBD"},  // U+FFFD, which RFC 4518, 2.4 prohibits
 };
 
 auto nameOf(const Spelling& spelling) {
@@ -567,6 +578,36 @@ TEST_F(HostilePath, ASecondInstanceOfAnExtensionCannotCoverForTheFirst) {
     requireLibcrypto(X509_sign(cert.get(), libcryptoPrivateKey(issuer.key).get(), EVP_sha256()) > 0);
     EXPECT_EQ(verify(toDer<i2d_X509>(cert.get())), LARK_ERR_PATH_INVALID);
     EXPECT_THAT(verifier.error(), HasSubstr("(2 5 29 17) twice"));
+}
+
+/// `cert` with an empty subject, an empty issuer or both, signed again by `signer`.
+ByteString withEmptyNames(const ByteString& cert, bool subject, bool issuerName, const Identity& signer) {
+    const auto edited = libcryptoCertificate(cert);
+    const auto empty = own<X509_NAME_free>(X509_NAME_new());
+    if (subject) requireLibcrypto(X509_set_subject_name(edited.get(), empty.get()));
+    if (issuerName) requireLibcrypto(X509_set_issuer_name(edited.get(), empty.get()));
+    requireLibcrypto(X509_sign(edited.get(), libcryptoPrivateKey(signer.key).get(), EVP_sha256()) > 0);
+    return toDer<i2d_X509>(edited.get());
+}
+
+// RFC 5280, 4.1.2.4 and 4.1.2.6: an issuer is a non-empty name, and an empty subject names nobody. A CA of empty
+// subject issues nothing that chains to it, and a CA of two empty names is not self-issued, nor a certificate at all.
+TEST_F(HostilePath, AnEmptyNameIsNobodys) {
+    addCa(caExtensions() + "basicConstraints = critical, CA:true, pathlen:0\n");
+    const Identity limited = issuer;
+    addCa(caExtensions() + "subjectAltName = DNS:ca.example\n");
+    const ByteString nameless = withEmptyNames(issuer.certificate, true, false, limited);
+    authorities.back() = nameless;
+    // Its user has an empty issuer, and cannot be read.
+    EXPECT_EQ(verify(withEmptyNames(user(), false, true, issuer)), LARK_ERR_PATH_BUILD) << verifier.error();
+    EXPECT_THAT(verifier.error(), HasSubstr("The issuer is an empty name."));
+    // Nor is it the issuer of a name.
+    EXPECT_EQ(verify(user()), LARK_ERR_PATH_INVALID) << verifier.error();
+
+    // A CA of two empty names, which would pass for self-issued below a CA that allows no CA below it but those, is
+    // no certificate.
+    const ByteString both = withEmptyNames(issuer.certificate, true, true, limited);
+    EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(caPubsOf({TestPki::root().certificate, both}))), LARK_ERR_BAD_CA_PUBS);
 }
 
 TEST_F(HostilePath, AnInhibitedAnyPolicyStandsForNothing) {
