@@ -62,10 +62,48 @@ void authorityNameOfOneMegabyte(Table& table, size_t count) {
                 .runs = 3});
 }
 
+/// A leaf of 4 MiB without authorityKeyIdentifier, signed by TestPki's CA, behind `count` CaPubs certificates of other
+/// names: a candidate whose name cannot be the issuer is not tried, so the path costs the list and the leaf once each.
+void candidatesBeforeALargeCertificate(Table& table, size_t count) {
+    const Identity unrelated = issueCertificate({.subject = "/CN=Unrelated",
+                                                 .issuer = std::nullopt,
+                                                 .key = TestPki::alice().key,
+                                                 .extensions = caExtensions()});
+    std::vector<ByteString> authorities;
+    for (size_t i = 0; i < count; ++i) {
+        const ByteString name = tlv(
+            0x30,
+            {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {ByteString("Unrelated " + std::to_string(i))})})})});
+        authorities.push_back(derReplace(unrelated.certificate, {0, 5}, name));
+    }
+    authorities.push_back(TestPki::root().certificate);
+    authorities.push_back(TestPki::ca().certificate);
+    const Identity plain = issueCertificate(
+        {.extensions =
+             "keyUsage = critical, digitalSignature\ncertificatePolicies = " + std::string(TestPki::kPolicy) + "\n"});
+    const ByteString leaf = withExtension(plain.certificate, "1.2.410.200004.99.1",
+                                          tlv(0x04, {ByteString::zeros(4 * kMiB)}), TestPki::ca());
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    require(LARK_CERT_SetCaPubs(handle, In(caPubsOf(authorities))) == LARK_OK);
+    table.time({.work = "LARK_CERT_Verify, " + std::to_string(count) + " CaPubs candidates before a 4 MiB certificate",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(leaf), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_OK);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 // Both sides hold the root ready, and decode the other two certificates every time.
 const Suite kSuite("Paths", [](Table& table) {
     authorityNameOfOneMegabyte(table, 40);
     authorityNameOfOneMegabyte(table, 80);
+    candidatesBeforeALargeCertificate(table, 2000);
+    candidatesBeforeALargeCertificate(table, 4000);
 
     const ByteString& user = TestPki::alice().certificate;
     const test::Handle handle;

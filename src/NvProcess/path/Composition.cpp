@@ -46,6 +46,14 @@ bool hasIssuerAndSerial(const CertInfo& cert, const AuthorityId& id, ByteView se
     return traceMatch(serialNumber == cert.tbs().getSerialNumber());
 }
 
+/// Whether the candidate's subject is surely another name than the certificate's issuer; a name that cannot be
+/// compared may be it.
+bool cannotBeIssuer(const CertInfo& subject, const CertInfo& candidate) {
+    if (subject.tbs().m_issuer.elements().getValue() == candidate.tbs().m_subject.elements().getValue()) return false;
+    const int result = candidate.preparedSubject().compare(subject.preparedIssuer());
+    return result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch;
+}
+
 bool isSameKeyId(ByteView authorityKeyId, ByteView subjectKeyId) {
     traceStep("  + AKI의 KeyID와 발급자 인증서의 SKI값 비교", kIssuerTest);
     logCertField("   + AKI의 KeyID", authorityKeyId);
@@ -122,6 +130,12 @@ int PRFC3280_PathValidation::composeCertPath(ByteView userCert, ByteView caPubs)
 int PRFC3280_PathValidation::testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer) {
     if (!subject.decode()) return fail(4, "subject", subject.m_record);
     if (!candidate.decode()) return fail(5, "issuer", candidate.m_record);
+    // A candidate whose subject cannot be the issuer's name is not tried: the names, each prepared once, cost less
+    // than a signature over the whole certificate.
+    if (cannotBeIssuer(subject, candidate)) {
+        isIssuer = false;
+        return 0;
+    }
     const int result = isIssuerCert(subject, candidate, isIssuer);
     if (result == kNotExist) {
         isIssuer = isSignedBy(subject, candidate);

@@ -798,18 +798,35 @@ TEST_F(Hierarchy, AMalformedNameInACrlIsNoName) {
     }
 }
 
-// RFC 5280, 5.1.2.3: a CRL's issuer is a non-empty name. A CRL with an empty one is no CRL, and no certificate is good
-// or revoked by it.
-TEST_F(Hierarchy, ACrlOfAnEmptyIssuerIsNoCrl) {
+// RFC 5280, 5.1.2.3: a CRL's issuer is a non-empty name; 5.2 and 5.3: a CRL, and each entry, holds an extension once.
+// A CRL of an empty issuer or with an extension twice is no CRL, and no certificate is good or revoked by it.
+TEST_F(Hierarchy, ACrlOfAnEmptyIssuerOrAnExtensionTwiceIsNoCrl) {
     ByteString served;
     const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
-    served = resigned(derReplace(derAt(crl, {0}), {2}, hex("3000")));
-    for (const char* serial : {kGood, kRevoked}) {
-        const ByteString cert = user(serial, crlAt(web.url()));
-        EXPECT_EQ(verifier.verify(cert), LARK_ERR_BAD_CRL) << serial << ": " << verifier.error();
-        char date[LARK_REVOCATION_DATE_SIZE] = "";
-        int reason = 0;
-        EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_BAD_CRL) << serial;
+    // The first extension of a list written twice.
+    const auto twice = [](ByteView extensions) {
+        return tlv(0x30, {derContents(extensions), derChildren(extensions).front()});
+    };
+    const ByteString tbs = derAt(issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}}}), {0});
+    const std::vector<ByteString> fields = derChildren(tbs);
+    constexpr size_t kEntries = 5;
+    const ByteString entry = derChildren(fields[kEntries]).front();
+    const ByteString entryTwice = derReplace(entry, {2}, twice(derAt(entry, {2})));
+    const std::pair<const char*, ByteString> lists[] = {
+        {"an empty issuer", resigned(derReplace(tbs, {2}, hex("3000")))},
+        {"an extension twice", resigned(derReplace(tbs, {kEntries + 1}, tlv(0xA0, {twice(derAt(tbs, {6, 0}))})))},
+        {"an entry's extension twice", resigned(derReplace(tbs, {kEntries}, tlv(0x30, {entryTwice})))},
+    };
+    for (const auto& [label, list] : lists) {
+        served = list;
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, crlAt(web.url()));
+            EXPECT_EQ(verifier.verify(cert), LARK_ERR_BAD_CRL) << label << " " << serial << ": " << verifier.error();
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_BAD_CRL)
+                << label << " " << serial;
+        }
     }
 }
 
