@@ -6,6 +6,7 @@
 #include "support/Der.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
+#include "support/peers/Slapd.h"
 
 namespace Halyard::bench {
 namespace {
@@ -64,7 +65,8 @@ void authorityNameOfOneMegabyte(Table& table, size_t count) {
 
 /// A leaf of 4 MiB without authorityKeyIdentifier, signed by TestPki's CA, behind `count` CaPubs certificates of other
 /// names: a candidate whose name cannot be the issuer is not tried, so the path costs the list and the leaf once each.
-void candidatesBeforeALargeCertificate(Table& table, size_t count) {
+/// `count` CA certificates of other names than any of TestPki's.
+std::vector<ByteString> unrelatedAuthorities(size_t count) {
     const Identity unrelated = issueCertificate({.subject = "/CN=Unrelated",
                                                  .issuer = std::nullopt,
                                                  .key = TestPki::alice().key,
@@ -74,15 +76,26 @@ void candidatesBeforeALargeCertificate(Table& table, size_t count) {
         const ByteString name = tlv(
             0x30,
             {tlv(0x31, {tlv(0x30, {derOid("2.5.4.3"), tlv(0x0C, {ByteString("Unrelated " + std::to_string(i))})})})});
-        authorities.push_back(derReplace(unrelated.certificate, {0, 5}, name));
+        // Each of its own issuer too, as a directory tells certificates apart by issuer and serial.
+        authorities.push_back(derReplace(derReplace(unrelated.certificate, {0, 5}, name), {0, 3}, name));
     }
-    authorities.push_back(TestPki::root().certificate);
-    authorities.push_back(TestPki::ca().certificate);
+    return authorities;
+}
+
+/// A leaf of 4 MiB without authorityKeyIdentifier, signed by TestPki's CA.
+ByteString largeLeaf() {
     const Identity plain = issueCertificate(
         {.extensions =
              "keyUsage = critical, digitalSignature\ncertificatePolicies = " + std::string(TestPki::kPolicy) + "\n"});
-    const ByteString leaf = withExtension(plain.certificate, "1.2.410.200004.99.1",
-                                          tlv(0x04, {ByteString::zeros(4 * kMiB)}), TestPki::ca());
+    return withExtension(plain.certificate, "1.2.410.200004.99.1", tlv(0x04, {ByteString::zeros(4 * kMiB)}),
+                         TestPki::ca());
+}
+
+void candidatesBeforeALargeCertificate(Table& table, size_t count) {
+    std::vector<ByteString> authorities = unrelatedAuthorities(count);
+    authorities.push_back(TestPki::root().certificate);
+    authorities.push_back(TestPki::ca().certificate);
+    const ByteString leaf = largeLeaf();
 
     const Handle handle;
     require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
@@ -98,12 +111,44 @@ void candidatesBeforeALargeCertificate(Table& table, size_t count) {
                 .runs = 3});
 }
 
+/// The same through the directory, with no CaPubs: the issuer's entry holds `count` other CAs before it. Each run
+/// starts afresh, so that no path kept on disk stands in for the search.
+void candidatesInTheDirectory(Table& table, size_t count) {
+    constexpr char kRootDn[] = "cn=Root CA,ou=Test,o=Larkspur,c=KR";
+    constexpr char kCaDn[] = "cn=Issuing CA,ou=Test,o=Larkspur,c=KR";
+    std::vector<ByteString> values = unrelatedAuthorities(count);
+    values.push_back(TestPki::ca().certificate);
+    Slapd slapd;
+    slapd.publish(kRootDn, "cACertificate", {TestPki::root().certificate});
+    slapd.publish(kCaDn, "cACertificate", values);
+    const std::string url = "\nDIR_URL=ldap://127.0.0.1:" + std::to_string(slapd.port());
+    const std::string configuration = std::string("[VALIDATOIN_OPTION]\nCA_INFO_COUNT=2\n[CA_INFO1]\nCA_DN=") +
+                                      kRootDn + url + "\n[CA_INFO2]\nCA_DN=" + kCaDn + url + "\n";
+    const ByteString leaf = largeLeaf();
+    table.time(
+        {.work = "LARK_CERT_Verify, " + std::to_string(count) +
+                 " directory candidates before a 4 MiB certificate, with a new handle",
+         .ours =
+             [&] {
+                 const Handle handle;
+                 handle.configure(configuration);
+                 require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+                 require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+                 require(LARK_CERT_Verify(handle, In(leaf), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr) ==
+                         LARK_OK);
+             },
+         .limitSeconds = 0.5,
+         .runs = 3});
+}
+
 // Both sides hold the root ready, and decode the other two certificates every time.
 const Suite kSuite("Paths", [](Table& table) {
     authorityNameOfOneMegabyte(table, 40);
     authorityNameOfOneMegabyte(table, 80);
     candidatesBeforeALargeCertificate(table, 2000);
     candidatesBeforeALargeCertificate(table, 4000);
+    candidatesInTheDirectory(table, 2000);
+    candidatesInTheDirectory(table, 4000);
 
     const ByteString& user = TestPki::alice().certificate;
     const test::Handle handle;

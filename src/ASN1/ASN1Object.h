@@ -3,8 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include <optional>
-
 #include "ASN1/ASN1Value.h"
 
 namespace Halyard {
