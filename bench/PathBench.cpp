@@ -30,12 +30,12 @@ ByteString withExtension(const ByteString& cert, const char* oid, ByteView value
 }
 
 /// A leaf signed by its own key whose authorityKeyIdentifier names an issuer of one RDN, a CN of 1 MB, behind `count`
-/// CaPubs certificates of issuers of one RDN: what the leaf says of its issuer is read and prepared once, and each
-/// candidate's name once.
+/// CaPubs certificates of the leaf's issuer's name, each its own issuer: what the leaf says of its issuer is read and
+/// prepared once, and each candidate's name once.
 void authorityNameOfOneMegabyte(Table& table, size_t count) {
     std::vector<ByteString> authorities{TestPki::root().certificate};
     for (size_t i = 0; i < count; ++i) {
-        const Identity ca = issueCertificate({.subject = "/CN=CA " + std::to_string(i),
+        const Identity ca = issueCertificate({.subject = "/CN=Leaf",
                                               .issuer = std::nullopt,
                                               .key = TestPki::alice().key,
                                               .serial = "3" + std::to_string(i),
@@ -53,7 +53,8 @@ void authorityNameOfOneMegabyte(Table& table, size_t count) {
     require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
     require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
     require(LARK_CERT_SetCaPubs(handle, In(caPubsOf(authorities))) == LARK_OK);
-    table.time({.work = "LARK_CERT_Verify, " + std::to_string(count) + " CaPubs CAs x an AKI issuer name of 1 MB",
+    table.time({.work = "LARK_CERT_Verify, " + std::to_string(count) +
+                        " CaPubs CAs of the issuer's name x an AKI issuer name of 1 MB",
                 .ours =
                     [&] {
                         require(LARK_CERT_Verify(handle, In(leaf), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,

@@ -34,7 +34,6 @@ bool traceMatch(bool matches, Site site = {}) {
 /// The AKI's issuer name is compared, prepared once, with each candidate's issuer, prepared once.
 bool hasIssuerAndSerial(const CertInfo& cert, const AuthorityId& id, ByteView serialNumber) {
     traceStep("  + AKI의 IssuerName과 발급자 인증서의 발급자 이름 비교", kIssuerTest);
-    logCertField("   + AKI의 IssuerName", id.issuerName);
     logCertField("   + 발급자 인증서의 발급자 이름", cert.tbs().m_issuer);
     const bool isSameName = cert.tbs().m_issuer.elements().getValue() == id.issuerName.elements().getValue() ||
                             cert.preparedIssuer().compare(id.preparedIssuerName()) == 0;
@@ -213,6 +212,8 @@ int PRFC3280_PathValidation::isIssuerCert(CertInfo& subject, const CertInfo& iss
                 subject.m_authorityId.reset();
                 return readSite;
             }
+            // Logged once, as it is read, and not again for each candidate.
+            if (read->issuerName.count() > 0) logCertField("   + AKI의 IssuerName", read->issuerName);
         }
     }
     if (!*subject.m_authorityId) {
