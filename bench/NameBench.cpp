@@ -73,6 +73,39 @@ void constraints(Table& table, size_t count) {
                 .runs = 5});
 }
 
+/// A sub-CA of TestPki's CA that excludes `count` subtrees of the form `tag` (dNSName or rfc822Name), and a user of
+/// it whose one alternative name of that form has 1 MB: what the check asks of the name itself is asked once, and
+/// each comparison reads at most its base.
+void constraintsOfOneLargeName(Table& table, size_t count, u8 tag) {
+    const bool isMailbox = tag == 0x81;
+    Identity subCa = issueCertificate(
+        {.subject = "/C=KR/O=Larkspur/CN=Constraining CA", .key = TestPki::alice().key, .extensions = caExtensions()});
+    ByteString bases;
+    for (size_t i = 0; i < count; ++i)
+        bases += tlv(0x30, {tlv(tag, {ByteString("x" + std::to_string(i) + ".example")})});
+    subCa.certificate =
+        withExtension(subCa.certificate, "2.5.29.30", tlv(0x30, {tlv(0xA1, {bases})}), true, TestPki::ca());
+    const std::string large = (isMailbox ? "kim@" : "") + std::string(kMiB, 'y') + ".example";
+    const Identity plain = issueCertificate({.issuer = subCa});
+    const ByteString user =
+        withExtension(plain.certificate, "2.5.29.17", tlv(0x30, {tlv(tag, {ByteString(large)})}), false, subCa);
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    const ByteString caPubs = caPubsOf({TestPki::root().certificate, TestPki::ca().certificate, subCa.certificate});
+    require(LARK_CERT_SetCaPubs(handle, In(caPubs)) == LARK_OK);
+    table.time({.work = "LARK_CERT_Verify, " + thousands(count) + " excluded " +
+                        (isMailbox ? "rfc822Name" : "dNSName") + " subtrees x one SAN of 1 MB",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(user), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_OK);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 ByteString nameOf(size_t count, bool reversed, const std::string& last);
 
 /// A sub-CA that excludes `count` directoryName subtrees of `rdns` RDNs, and a user of it with `count` directoryNames
@@ -340,6 +373,10 @@ const Suite kSuite("Names", [](Table& table) {
     keyIdentifiers(table, 256, 1000, 4000);
     constraints(table, 5000);
     constraints(table, 10000);
+    constraintsOfOneLargeName(table, 20000, 0x82);
+    constraintsOfOneLargeName(table, 40000, 0x82);
+    constraintsOfOneLargeName(table, 20000, 0x81);
+    constraintsOfOneLargeName(table, 40000, 0x81);
     signers(table, 128, 500);
     signers(table, 256, 1000);
     signersOfOneLargeKey(table, 128, 128000);

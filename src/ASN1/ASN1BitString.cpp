@@ -30,9 +30,14 @@ ByteView ASN1BitString::getBitString() {
 
 int ASN1BitString::decode(ByteView der, Copy copy) {
     if (const int step = ASN1Object::decode(der, copy)) return step;
-    // The content of the constructed form is segments (X.690 8.6.3), which are left as they stand.
+    if (m_ucConstructed && !joinSegments()) {
+        m_bsValue.clear();
+        return fail(
+            2, "m_ucConstructed",
+            "A constructed BIT STRING is not made of primitive BIT STRINGs with unused bits in the last alone.");
+    }
     const ByteView content = getValue();
-    if (content.empty() || m_ucConstructed) return 0;
+    if (content.empty()) return 0;
     const u8 unused = content.front();
     if (unused > kMaxUnusedBits) {
         m_bsValue.clear();
@@ -46,6 +51,24 @@ int ASN1BitString::decode(ByteView der, Copy copy) {
         m_bsValue.assign(std::move(cleared));
     }
     return 0;
+}
+
+// X.690 8.6.4: the segments are primitive BIT STRINGs, each with its count of unused bits, which only the last may
+// have. Joined, they are one primitive BIT STRING, which every reader reads alike.
+bool ASN1BitString::joinSegments() {
+    const std::optional<std::vector<ByteView>> segments = segmentsOf(getValue(), ber::identifier(Tag::BitString));
+    if (!segments || segments->empty()) return false;
+    ByteString joined = ByteString::zeros(1);
+    for (size_t i = 0; i < segments->size(); ++i) {
+        const ByteView segment = (*segments)[i];
+        const bool isLast = i + 1 == segments->size();
+        if (segment.empty() || segment.front() > kMaxUnusedBits) return false;
+        if (segment.front() != 0 && (!isLast || segment.size() == 1)) return false;
+        joined += segment.from(1);
+        if (isLast) joined.data()[0] = segment.front();
+    }
+    takeJoined(std::move(joined));
+    return true;
 }
 
 void ASN1BitString::store(u8 unused, ByteView bits) {

@@ -4,9 +4,10 @@
 
 namespace Halyard {
 
-/// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost. The decoder refuses a
-/// count above 7 (X.690 8.6.2.2) and clears the unused bits that BER lets a sender set: a named bit there is no bit at
-/// all, so that whoever reads the bits sees only those that the count admits.
+/// BIT STRING. The content is the count of unused bits, then the bits, the first one topmost. The decoder joins the
+/// segments of the constructed form (X.690 8.6.4) or refuses them, refuses a count above 7 (X.690 8.6.2.2) and clears
+/// the unused bits that BER lets a sender set: a named bit there is no bit at all, so that whoever reads the bits sees
+/// only those that the count admits.
 class ASN1BitString : public ASN1Object {
 public:
     ASN1BitString() : ASN1Object(kType) {}
@@ -28,6 +29,9 @@ private:
     static constexpr ASN1Type kType{Tag::BitString, "ASN1BitString", "TagType(%d) is not ASN1_TAG_BITSTRING"};
 
     void store(u8 unused, ByteView bits);
+    /// Joins the segments of the constructed form into the primitive form; false when they are not as X.690 8.6.4
+    /// writes them.
+    bool joinSegments();
 };
 
 }  // namespace Halyard

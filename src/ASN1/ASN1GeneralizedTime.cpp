@@ -53,20 +53,17 @@ int ASN1GeneralizedTime::checkGMTTime(ByteView text, Before1970 rule) {
 
 int ASN1GeneralizedTime::decode(ByteView der, Copy copy) {
     if (const int step = ASN1Object::decode(der, copy)) return step;
-    if (getValue().text().starts_with('0')) {
-        m_GMTTime = kBefore1970;
-        m_nFraction = 0;
-        // A year before 1000 is still a date, which a copy reads without a frame here; the placeholder is none.
-        ASN1GeneralizedTime reader(Before1970::Accept);
-        m_date = reader.checkGMTTime(getValue(), Before1970::Accept) == 0 ? reader.m_date : std::nullopt;
-        return 0;
-    }
+    // Every text is read whole, a year before 1970 as any other: none is taken for a time unread.
     return checkGMTTime(getValue(), m_rule) != 0 ? refuseDecoded("checkGMTTime", copy) : 0;
 }
 
-/// `fraction` is what stands between the seconds and the Z; it counts only after a '.'. Negative for a non-digit.
+/// `fraction` is what stands between the seconds and the Z: nothing, or a '.' or ',' and one or more digits (RFC 5280,
+/// 4.1.2.5.2 writes none; X.680 46.2 allows them). Negative for anything else, an offset from UTC among them: no
+/// text is dropped or guessed at.
 int ASN1GeneralizedTime::readMicroseconds(ByteView fraction) {
-    if (!fraction.text().starts_with('.')) return 0;
+    if (fraction.empty()) return 0;
+    const bool hasDecimalSign = fraction.front() == '.' || fraction.front() == ',';  // X.680 46.2 takes both
+    if (!hasDecimalSign || fraction.size() == 1) return -1;
     const ByteView digits = fraction.from(1);
     if (!std::all_of(digits.begin(), digits.end(), isAsciiDigit)) return -1;
     int microseconds = readNumber(digits.first(kMicrosecondDigits));

@@ -15,6 +15,7 @@ constexpr char kNoEndOfContents[] = "Error at finding Indefinitive Length End(0x
 constexpr char kIndefinitePrimitive[] = "A primitive element has an indefinite length.";
 constexpr char kNotOneElement[] = "An EXPLICIT tag holds more than one element.";
 constexpr char kConstructedPrimitive[] = "A type that is always primitive is encoded constructed.";
+constexpr char kBadSegments[] = "A constructed string is not made of primitive segments of its type.";
 
 bool isKnownUniversalTag(int number) {
     return number <= 12 || (number >= 16 && number <= 28) || number == 30;
@@ -70,7 +71,38 @@ int ASN1Object::decode(ByteView der, Copy copy) {
     // X.690 8.2.1, 8.3.1 and 8.4: the contents of these types are never split into segments.
     if (m_ucConstructed && ber::isAlwaysPrimitive(m_type->tag))
         return fail(1, "m_ucConstructed", kConstructedPrimitive);
+    // X.690 8.23.6: a character string (a time among them) in the constructed form is segments of OCTET STRING, which
+    // are joined here, so that no reader takes their headers for text.
+    if (m_ucConstructed && ber::isCharacterString(m_type->tag)) {
+        const std::optional<std::vector<ByteView>> segments = segmentsOf(getValue(), ber::identifier(Tag::OctetString));
+        if (!segments) {
+            m_bsValue.clear();
+            return fail(3, "m_ucConstructed", kBadSegments);
+        }
+        ByteString joined;
+        for (const ByteView segment : *segments) joined += segment;
+        takeJoined(std::move(joined));
+    }
     return 0;
+}
+
+std::optional<std::vector<ByteView>> ASN1Object::segmentsOf(ByteView content, u8 segmentIdentifier) {
+    std::vector<ByteView> segments;
+    while (!content.empty()) {
+        if (content.front() != segmentIdentifier) return std::nullopt;
+        const ByteView rest = content.from(1);
+        const std::optional<Length> length = Length::read(rest);
+        if (!length || length->indefinite || !length->fits(rest)) return std::nullopt;
+        segments.push_back(rest.sub(length->size, length->content));
+        content = rest.from(length->size + length->content);
+    }
+    return segments;
+}
+
+void ASN1Object::takeJoined(ByteString joined) {
+    m_bsValue.assign(std::move(joined));
+    m_ucConstructed = false;
+    if (m_ucTaggedType == TagMode::Implicit) m_ucClass &= ber::kClassMask;
 }
 
 int ASN1Object::encode(DerBuilder& der) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "ASN1/ASN1Value.h"
 
@@ -101,6 +102,13 @@ protected:
     std::optional<size_t> findIndefiniteLengEnd(ByteView input);
 
     static constexpr size_t kEndOfContentsSize = 2;
+
+    /// The contents of the segments of a constructed string, in order (X.690 8.6.4, 8.7.3 and 8.23.6): each segment a
+    /// primitive element of definite length whose identifier is `segmentIdentifier`. None for anything else, a
+    /// segment that is itself constructed among them.
+    static std::optional<std::vector<ByteView>> segmentsOf(ByteView content, u8 segmentIdentifier);
+    /// Takes `joined` for the value, which is primitive from here on, also under an IMPLICIT tag.
+    void takeJoined(ByteString joined);
 
     Octets m_bsValue;
 

@@ -19,24 +19,12 @@ int ASN1OctetString::decode(ByteView der, Copy copy) {
 
 int ASN1OctetString::extractValue() {
     enter();
-    ByteView segments = getValue();
+    const std::optional<std::vector<ByteView>> segments = segmentsOf(getValue(), ber::identifier(Tag::OctetString));
+    if (!segments) return fail(1, "Value", formatText(kType.wrongTagMessage, getValue().empty() ? 0 : getValue()[0]));
     ByteString joined;
-    joined.allocate(segments.size());
-    while (!segments.empty()) {
-        if (segments.front() != ber::identifier(Tag::OctetString)) {
-            return fail(1, "Value", formatText(kType.wrongTagMessage, segments.front()));
-        }
-        const ByteView rest = segments.from(1);
-        const std::optional<Length> length = Length::read(rest);
-        if (!length || length->indefinite || !length->fits(rest)) return fail(1, "Value", ber::kLengthError);
-        joined += rest.sub(length->size, length->content);
-        segments = rest.from(length->size + length->content);
-    }
-    m_bsValue.assign(std::move(joined));
-
-    // From here on the value is primitive, also under an IMPLICIT tag.
-    m_ucConstructed = false;
-    if (m_ucTaggedType == TagMode::Implicit) m_ucClass &= ber::kClassMask;
+    joined.allocate(getValue().size());
+    for (const ByteView segment : *segments) joined += segment;
+    takeJoined(std::move(joined));
     return 0;
 }
 

@@ -49,6 +49,26 @@ constexpr bool isAlwaysConstructed(Tag tag) {
 }
 
 /// The types whose encoding is primitive in every rule set (X.690 8.2.1, 8.3.1, 8.4).
+/// The restricted character strings and the times, which X.690 8.23 encodes as OCTET STRINGs.
+constexpr bool isCharacterString(Tag tag) {
+    switch (tag) {
+        case Tag::Utf8String:
+        case Tag::NumericString:
+        case Tag::PrintableString:
+        case Tag::T61String:
+        case Tag::VideotexString:
+        case Tag::Ia5String:
+        case Tag::UtcTime:
+        case Tag::GeneralizedTime:
+        case Tag::GraphicString:
+        case Tag::VisibleString:
+        case Tag::GeneralString:
+        case Tag::UniversalString:
+        case Tag::BmpString: return true;
+        default: return false;
+    }
+}
+
 constexpr bool isAlwaysPrimitive(Tag tag) {
     return tag == Tag::Boolean || tag == Tag::Integer || tag == Tag::Enumerated;
 }

@@ -146,6 +146,36 @@ TEST(ASN1BitString, TheCountDecidesWhichBitsThereAre) {
     }
 }
 
+// X.690 8.6.4: the constructed form is primitive BIT STRINGs whose bits follow each other, the unused bits in the last
+// alone. Anything else is no BIT STRING, rather than a header read for bits.
+TEST(ASN1BitString, JoinsItsSegmentsOrRefusesThem) {
+    const struct {
+        const char *ber, *bits;  ///< null: refused
+    } cases[] = {
+        {"23 07 0301 00 0302 07 80", "80"},
+        {"23 08 0302 00 ff 0302 02 04", "ff 04"},
+        {"23 80 0302 00 ff 0302 07 86 0000", "ff 80"},  // the unused bits cleared as ever
+        {"23 06 0304 00 000000", "000000"},
+        {"23 08 0302 01 80 0302 07 80", nullptr},  // unused bits before the last
+        {"23 07 0302 07 80 0301 07", nullptr},     // a last segment of unused bits alone
+        {"23 06 2304 0302 0780", nullptr},         // a constructed segment
+        {"23 04 0402 0780", nullptr},              // an OCTET STRING segment
+        {"23 04 0302 0880", nullptr},
+        {"23 00", nullptr},
+    };
+    for (const auto& [ber, bits] : cases) {
+        SCOPED_TRACE(ber);
+        ASN1BitString value;
+        ASSERT_EQ(value.fromASN1Object(hex(ber)), bits ? 0 : 2);
+        if (bits) {
+            EXPECT_EQ(value.getBitString(), hex(bits));
+            EXPECT_FALSE(value.m_ucConstructed);
+        } else {
+            EXPECT_TRUE(value.getValue().empty());
+        }
+    }
+}
+
 TEST(ASN1OctetString, JoinsSegmentsIntoAPrimitiveValue) {
     const struct {
         const char *ber, *der;

@@ -49,6 +49,30 @@ TEST(ASN1Strings, DecodersTestTheTagAndNotTheCharacters) {
     check(ASN1IA5String(), 22, "TagType(27)is not ASN1_TAG_IA5STRING");
 }
 
+// X.690 8.23.6: a character string in the constructed form is primitive OCTET STRINGs, joined; any other segment is
+// refused, so that no reader takes a segment's header for text, under an IMPLICIT tag (a dNSName [2]) too.
+TEST(ASN1Strings, JoinTheirSegmentsOrRefuseThem) {
+    const struct {
+        const char* ber;
+        bool implicit;
+        const char* text;  ///< null: refused
+    } cases[] = {
+        {"36 09 0403 616263 0402 6465", false, "abcde"}, {"36 80 0403 616263 0000", false, "abc"},
+        {"a2 09 0403 616263 0402 6465", true, "abcde"},  {"36 05 1603 616263", false, nullptr},
+        {"36 07 2405 0403 616263", false, nullptr},      {"a2 05 1603 616263", true, nullptr},
+    };
+    for (const auto& [ber, implicit, text] : cases) {
+        SCOPED_TRACE(ber);
+        ASN1IA5String string;
+        string.m_ucImplicit = implicit;
+        ASSERT_EQ(string.fromASN1Object(hex(ber)), text ? 0 : 3);
+        EXPECT_EQ(string.getValue().text(), text ? text : "");
+    }
+    ASN1UTF8String utf8;
+    ASSERT_EQ(utf8.fromASN1Object(hex("2c 08 0402 c3a9 0402 c3bc")), 0);
+    EXPECT_EQ(utf8.getValue(), hex("c3a9 c3bc"));
+}
+
 TEST(ASN1UTF8String, WritesAllOfUcs2AndReadsHangulAndKana) {
     ASN1UTF8String string;
     ASSERT_EQ(string.setUnicode(hex("4100 e900 00ac")), 0);

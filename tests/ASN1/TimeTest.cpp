@@ -76,14 +76,10 @@ TEST(ASN1GeneralizedTime, ReadsTrueValuesThrough9999AndFractionsInMicroseconds) 
         i64 value;
         int microseconds;
     } cases[] = {
-        {"99991231235959Z", 253'402'300'799, 0},
-        {"30010101000000Z", 32'535'216'000, 0},
-        {"20000101000000.5Z", kYear2000, 500'000},
-        {"20500101000000Z", kYear2050, 0},
-        {"20000101000000.000123Z", kYear2000, 123},
-        {"20000101000000.99999999999999999999Z", kYear2000, 999'999},
-        {"00000000000000Z", -1, 0},
-        {"19700101000000,5Z", 0, 0},
+        {"99991231235959Z", 253'402'300'799, 0},    {"30010101000000Z", 32'535'216'000, 0},
+        {"20000101000000.5Z", kYear2000, 500'000},  {"20500101000000Z", kYear2050, 0},
+        {"20000101000000.000123Z", kYear2000, 123}, {"20000101000000.99999999999999999999Z", kYear2000, 999'999},
+        {"19700101000000,5Z", 0, 500'000},  // X.680 46.2 also takes a comma
     };
     ASN1GeneralizedTime time;  // reused, so that a stale value or fraction shows
     for (const auto& c : cases) {
@@ -102,6 +98,12 @@ TEST(ASN1GeneralizedTime, NamesTheFieldThatIsWrong) {
     ASN1GeneralizedTime time;
     for (const auto& [text, step] : cases) EXPECT_EQ(time.checkGMTTime(text, Before1970::Refuse), step) << text;
     EXPECT_EQ(time.fromASN1Object(hex("18 00")), 3);
+    // Decoded, every text is read whole: an offset from UTC, text after the Z or unread text is refused, never
+    // dropped or taken for a time before 1970.
+    for (const char* text : {"20270101000000+0900Z", "20270101000000Z+0900", "20270101000000.Z", "20270101000000,Z",
+                             "20270101000000.5+0900Z", "0garbage", "00000000000000Z", "0000000000000000Z"}) {
+        EXPECT_EQ(time.fromASN1Object(tlv(0x18, {text})), 3) << text;
+    }
     EXPECT_EQ(time.fromASN1Object(tlv(0x17, {"20000101000000Z"})), 2);
 }
 

@@ -62,10 +62,15 @@ struct Respelling {
     const char* label;
     ByteString name;
     bool isSame;
+    /// A value that cannot be prepared: it matches no other spelling, but neither is it surely another name, so it
+    /// escapes no exclusion and hides no revocation.
+    bool cannotTell = false;
 };
 
 /// Respellings of `name`, whose O and CN are UTF8Strings and whose CN holds a space: other string types, case and
-/// spaces, which make the same name; a letter changed or a NUL appended, which make another.
+/// spaces, and the characters mapped to nothing (RFC 4518, 2.2), which make the same name; a letter changed, which
+/// makes another; a NUL wherever it stands and in every string type, or a prohibited character (RFC 4518, 2.4),
+/// which make a value that cannot be prepared.
 inline std::vector<Respelling> respellings(ByteView name) {
     const ByteString organisation = derOid("2.5.4.10");
     const ByteString commonName = derOid("2.5.4.3");
@@ -118,8 +123,26 @@ inline std::vector<Respelling> respellings(ByteView name) {
                       return utf8(t);
                   }),
          false},
-        {"O with a NUL appended", replaced(organisation, [&](const std::string& t) { return utf8(t + '\0'); }), false},
-        {"CN with a NUL appended", replaced(commonName, [&](const std::string& t) { return utf8(t + '\0'); }), false},
+        {"O with a soft hyphen and a zero width space",
+         replaced(
+             organisation,
+             [&](const std::string& t) { return utf8(t.substr(0, 1) + "\xC2\xAD" + t.substr(1) + "\xE2\x80\x8B"); }),
+         true},
+        {"O with a control character", replaced(organisation, [&](const std::string& t) { return utf8(t + '\x01'); }),
+         true},
+        {"O with a NUL appended", replaced(organisation, [&](const std::string& t) { return utf8(t + '\0'); }), false,
+         true},
+        {"CN with a NUL appended", replaced(commonName, [&](const std::string& t) { return utf8(t + '\0'); }), false,
+         true},
+        {"O as PrintableString with a NUL appended",
+         replaced(organisation, [&](const std::string& t) { return tlv(0x13, {ByteString(t + '\0')}); }), false, true},
+        {"O as IA5String after a NUL",
+         replaced(organisation, [&](const std::string& t) { return tlv(0x16, {ByteString('\0' + t)}); }), false, true},
+        {"O as BMPString with a NUL appended",
+         replaced(organisation, [&](const std::string& t) { return tlv(0x1E, {ByteString(widened(t + '\0', 2))}); }),
+         false, true},
+        {"O with a private use character appended",
+         replaced(organisation, [&](const std::string& t) { return utf8(t + "\xEE\x80\x80"); }), false, true},
     };
 }
 

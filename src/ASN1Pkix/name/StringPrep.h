@@ -20,7 +20,8 @@ bool isPreparedString(Tag type);
 /// The case folding covers Latin, Greek, Cyrillic, Armenian and the fullwidth forms; the normalisation the fullwidth
 /// forms, the Hangul compatibility jamo and the parenthesised and circled Hangul, and composes Hangul syllables.
 /// Nothing else is decomposed or composed, so a character for which that is not known to be enough is one that the
-/// value cannot be prepared with: it gives nullopt, as does content that is not text of its type.
+/// value cannot be prepared with: it gives nullopt, as do a NUL, the characters that RFC 4518, 2.4 prohibits, and
+/// content that is not text of its type.
 std::optional<std::u32string> prepare(Tag type, ByteView content);
 
 }  // namespace Halyard::dn

@@ -32,9 +32,9 @@ public:
 
     /// Whether the RDNs of two names pair off, in any order, by the one comparison of names (PreparedName): RFC 5280,
     /// 7.1 with strings prepared as RFC 4518 has it, whatever their string type, case or spaces, and other values by
-    /// their DER. A NUL counts as any character does. A malformed RDN matches only its own bytes; when the names
-    /// differ, a fault in one of them is an error (2 to 5, 12 and 14 in `first`, 7 to 10, 13 and 15 in `second`),
-    /// never a mismatch. Callers that compare one name with many keep a PreparedName of each.
+    /// their DER. A value with a NUL is one that cannot be prepared. A malformed RDN matches only its own bytes; when
+    /// the names differ, a fault in one of them is an error (2 to 5, 12 and 14 in `first`, 7 to 10, 13 and 15 in
+    /// `second`), never a mismatch. Callers that compare one name with many keep a PreparedName of each.
     static int CompareByRDN(const RRDNSequence& first, const RRDNSequence& second);
     /// Whether `name` starts with the RDNs of `base`, in their order (RFC 5280, 4.2.1.10), by the same comparison; the
     /// faults of `base` come first. A value that cannot be prepared is an error only where both RDNs hold its type.

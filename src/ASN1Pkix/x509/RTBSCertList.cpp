@@ -7,11 +7,33 @@ namespace Halyard {
 
 namespace {
 
+constexpr char kEmptyIssuerText[] = "The issuer is an empty name.";
 constexpr char kNotATime[] = "thisUpdate component is not ASN1_TAG_UTCTIME or ASN1_TAG_GENERALIZEDTIME.";
 
 /// The tag to expect of a Time, which has two.
 Tag timeTag(const SequenceReader& in) {
     return in.nextHas(Tag::GeneralizedTime) ? Tag::GeneralizedTime : Tag::UtcTime;
+}
+
+/// Whether an entry of the list holds an extension twice (RFC 5280, 5.3). Asked here once for all the entries, as the
+/// search for a serial reads only the serials; an entry of another shape is left to its reader.
+bool hasEntryWithExtensionTwice(ByteView entries) {
+    constexpr int kFieldsBeforeExtensions = 2;  // userCertificate, revocationDate
+    for (ByteView rest = entries; !rest.empty();) {
+        const std::optional<ASN1Object::DefiniteElement> entry = ASN1Object::definiteElement(rest);
+        if (!entry) return false;
+        rest = entry->rest;
+        ByteView fields = entry->content;
+        for (int i = 0; i < kFieldsBeforeExtensions && !fields.empty(); ++i) {
+            const std::optional<ASN1Object::DefiniteElement> field = ASN1Object::definiteElement(fields);
+            fields = field ? field->rest : ByteView();
+        }
+        if (fields.empty()) continue;
+        RExtensions extensions;
+        if (extensions.fromASN1Object(ASN1Object::firstElement(fields), Copy::No) == 0 && extensions.hasRepeatedId())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -43,10 +65,17 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.optional(kHasCrlExtensions, m_crlExtensions, "m_crlExtensions", explicitTag(0), {.decode = 19});
     // A revoked list under a SET or a context tag must not pass for a list without entries.
     in.nothingLeft(20);
+    // RFC 5280, 5.1.2.3: the issuer MUST be a non-empty name.
+    if (in.result() == 0 && m_issuer.count() == 0) in.fail(21, "m_issuer", kEmptyIssuerText);
+    if (in.result() == 0 && m_crlExtensions.hasRepeatedId())
+        in.fail(22, "m_crlExtensions", "The CRL holds an extension twice.");
+    if (in.result() == 0 && hasEntryWithExtensionTwice(ASN1Object::contentOf(m_bsRevokedCertificates)))
+        in.fail(23, "m_revokedCertificates", "A CRL entry holds an extension twice.");
     return in.result();
 }
 
 int RTBSCertList::encode(DerBuilder& der) {
+    if (m_issuer.count() == 0) return fail(7, "m_issuer", kEmptyIssuerText);
     SequenceWriter out(*this, der);
     out.optional(kHasVersion, m_version, "m_version", 1);
     out.field(m_signature, "m_signature", 2);

@@ -11,6 +11,8 @@ namespace {
 constexpr int kVersion2 = 1;
 constexpr int kVersion3 = 2;
 
+constexpr char kEmptyIssuerText[] = "The issuer is an empty name.";
+
 }  // namespace
 
 int RTBSCertificate::decode(ByteView der, Copy copy) {
@@ -40,10 +42,16 @@ int RTBSCertificate::decode(ByteView der, Copy copy) {
         in.fail(30, "m_extensions", formatText("Extensions are present in a version %d certificate.", version + 1));
     if ((has(kHasIssuerUniqueID) || has(kHasSubjectUniqueID)) && version < kVersion2)
         in.fail(31, "m_issuerUniqueID", "Unique identifiers are present in a version 1 certificate.");
+    // RFC 5280, 4.1.2.4: the issuer MUST be a non-empty name. An empty one names no CA, and a certificate with it
+    // would chain to a CA of empty subject.
+    if (in.result() == 0 && m_issuer.count() == 0) in.fail(33, "m_issuer", kEmptyIssuerText);
+    if (in.result() == 0 && m_extensions.hasRepeatedId())
+        in.fail(34, "m_extensions", "The certificate holds an extension twice.");
     return in.result();
 }
 
 int RTBSCertificate::encode(DerBuilder& der) {
+    if (m_issuer.count() == 0) return fail(11, "m_issuer", kEmptyIssuerText);
     SequenceWriter out(*this, der);
     out.optional(kHasVersion, m_version, "m_version", 1);
     out.field(m_serialNumber, "m_serialNumber", 2);

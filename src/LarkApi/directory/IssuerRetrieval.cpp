@@ -30,17 +30,17 @@ bool isSignedBy(ByteView cert, ByteView issuer) {
 }
 
 bool isSelfIssued(ByteView cert) {
-    RCertificate decoded;
-    if (decoded.fromASN1Object(cert, Copy::No) != 0) return false;
-    const RTBSCertificate& tbs = decoded.m_tbsCertificate;
-    return UDNSettings::CompareByRDN(tbs.m_subject, tbs.m_issuer) == 0;
+    CertInfo decoded(cert);
+    return decoded.decode() && decoded.isSelfIssued();
 }
 
-/// Identifiers that the certificate carries must agree, and the signature must verify.
-bool isIssuerOf(ByteView cert, ByteView candidate) {
+/// Identifiers that the certificate carries must agree, and the signature must verify. What the certificate says of
+/// its issuer is read once, in `cert`, for all the candidates.
+bool isIssuerOf(PRFC3280_PathValidation& validator, CertInfo& cert, ByteView candidate) {
+    CertInfo issuer(candidate);
     bool agrees = false;
-    const bool hasIdentifiers = PRFC3280_PathValidation().isIssuerCert(candidate, cert, agrees) == 0;
-    return (agrees || !hasIdentifiers) && isSignedBy(cert, candidate);
+    const bool hasIdentifiers = cert.decode() && issuer.decode() && validator.isIssuerCert(cert, issuer, agrees) == 0;
+    return (agrees || !hasIdentifiers) && isSignedBy(cert.m_cert, candidate);
 }
 
 /// The way from one certificate, or from a name, up to a root. Each step is one attempt to fetch.
@@ -164,7 +164,9 @@ private:
     int takeIn(std::vector<ByteString>& values) {
         // That export's result is handed out as it is, where the others' is validated first.
         if (ByteView(m_call.name()) == "LARK_UTIL_GetRootCert") {
-            std::erase_if(values, [&](const ByteString& value) { return !isIssuerOf(m_current, value); });
+            PRFC3280_PathValidation validator;
+            CertInfo cert(m_current);
+            std::erase_if(values, [&](const ByteString& value) { return !isIssuerOf(validator, cert, value); });
         }
         if (values.empty()) {
             return m_call.fail(LARK_ERR_ISSUER_NOT_FOUND,

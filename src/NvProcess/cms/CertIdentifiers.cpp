@@ -16,8 +16,8 @@ RIssuerAndSerialNumber issuerAndSerialOf(const RTBSCertificate& cert) {
     return id;
 }
 
-bool sameIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert) {
-    return identicalIssuer(id, cert) || UDNSettings::CompareByRDN(id.m_issuer, cert.m_issuer) == 0;
+bool sameIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert, const PreparedName& certIssuer) {
+    return identicalIssuer(id, cert) || PreparedName(id.m_issuer).compare(certIssuer) == 0;
 }
 
 bool identicalIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert) {

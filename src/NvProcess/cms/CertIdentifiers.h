@@ -14,7 +14,7 @@ namespace Halyard {
 RIssuerAndSerialNumber issuerAndSerialOf(const RTBSCertificate& cert);
 
 /// Whether the issuers are the same octets, or match by UDNSettings::CompareByRDN.
-bool sameIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert);
+bool sameIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert, const PreparedName& certIssuer);
 /// The cheap half of that.
 bool identicalIssuer(const RIssuerAndSerialNumber& id, const RTBSCertificate& cert);
 /// A key equal for two serials and issuers exactly when sameSerial and sameIssuer hold for them: for an index.

@@ -90,6 +90,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
     RCertificate receiver;
     if (receiver.fromASN1Object(m_bsCert, Copy::No) != 0) return fail(1, "cert", receiver);
     const RTBSCertificate& tbs = receiver.m_tbsCertificate;
+    const PreparedName receiverIssuer(tbs.m_issuer);
 
     // The last entry for the receiver counts, and only that one costs a private-key operation. An entry that this
     // reader cannot take (another kind, or a key named otherwise than by issuer and serial) is not the receiver's,
@@ -100,7 +101,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
         RIssuerAndSerialNumber identifier;
         bool usable = false;
         if (const int site = readRecipient(der, recipient, identifier, usable)) return site;
-        if (!usable || !sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs)) continue;
+        if (!usable || !sameSerial(identifier, tbs) || !sameIssuer(identifier, tbs, receiverIssuer)) continue;
         RAlgorithmIdentifier& algorithm = recipient.m_keyEncryptionAlgorithm;
         if (algorithm.getAlgorithm().empty()) return fail(11, "pEncryptionAlg", algorithm);
         mine = std::move(recipient);

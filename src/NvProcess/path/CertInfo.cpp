@@ -8,8 +8,22 @@
 namespace Halyard {
 
 bool CertInfo::isSelfIssued() const {
-    if (!m_isSelfIssued) m_isSelfIssued = UDNSettings::CompareByRDN(tbs().m_issuer, tbs().m_subject) == 0;
+    if (!m_isSelfIssued) {
+        m_isSelfIssued = tbs().m_subject.count() > 0 &&
+                         (tbs().m_issuer.elements().getValue() == tbs().m_subject.elements().getValue() ||
+                          preparedIssuer().compare(preparedSubject()) == 0);
+    }
     return *m_isSelfIssued;
+}
+
+const PreparedName& CertInfo::preparedSubject() const {
+    if (!m_preparedSubject) m_preparedSubject.emplace(tbs().m_subject);
+    return *m_preparedSubject;
+}
+
+const PreparedName& CertInfo::preparedIssuer() const {
+    if (!m_preparedIssuer) m_preparedIssuer.emplace(tbs().m_issuer);
+    return *m_preparedIssuer;
 }
 
 PublicKeySource CertInfo::publicKey() {

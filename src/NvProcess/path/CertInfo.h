@@ -2,10 +2,25 @@
 
 #include <optional>
 
+#include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/x509/RCertificate.h"
+#include "ASN1Pkix/x509/extensions/RAuthorityKeyIdentifier.h"
 #include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
+
+/// How a certificate identifies its issuer: its authorityKeyIdentifier, read once however many candidates it is held
+/// against.
+struct AuthorityId {
+    RAuthorityKeyIdentifier record;
+    RRDNSequence issuerName;  ///< the last directoryName of authorityCertIssuer
+    /// The issuerName prepared, the first time it is compared.
+    const PreparedName& preparedIssuerName() const {
+        if (!prepared) prepared.emplace(issuerName);
+        return *prepared;
+    }
+    mutable std::optional<PreparedName> prepared;
+};
 
 /// A certificate of a path, and what the validator has learnt of it. It stays where it was made, because its decoded
 /// form points into its octets.
@@ -24,8 +39,13 @@ public:
     const RTBSCertificate& tbs() const { return m_record.m_tbsCertificate; }
     i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
     i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
-    /// Asked at several steps of a path; its names are compared once, after the decode.
+    /// Asked at several steps of a path; its names are compared once, after the decode. An empty subject names no one
+    /// (RFC 5280, 4.1.2.6), so a certificate with one is never self-issued.
     bool isSelfIssued() const;
+    /// The names, prepared the first time they are compared (after the decode) and kept: a certificate is held against
+    /// many candidates.
+    const PreparedName& preparedSubject() const;
+    const PreparedName& preparedIssuer() const;
     PublicKeySource publicKey();
 
     const ByteString m_cert;
@@ -47,10 +67,14 @@ public:
     ByteString m_ocspURL;
     std::optional<int> m_nInhibitAnyPolicy;
     bool m_isExtKeyUsageCritical = false;
+    /// The authorityKeyIdentifier, once the validator has read it (after the decode): none when there is none.
+    std::optional<std::optional<AuthorityId>> m_authorityId;
 
 private:
     bool m_isDecoded = false;
     mutable std::optional<bool> m_isSelfIssued;
+    mutable std::optional<PreparedName> m_preparedSubject;
+    mutable std::optional<PreparedName> m_preparedIssuer;
 };
 
 /// A SkipCerts or a pathLenConstraint; none when it is negative or empty. What is beyond an int is beyond every path.

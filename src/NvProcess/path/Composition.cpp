@@ -31,16 +31,26 @@ bool traceMatch(bool matches, Site site = {}) {
     return matches;
 }
 
-bool hasIssuerAndSerial(const RTBSCertificate& cert, const RRDNSequence& issuerName, ByteView serialNumber) {
+/// The AKI's issuer name is compared, prepared once, with each candidate's issuer, prepared once.
+bool hasIssuerAndSerial(const CertInfo& cert, const AuthorityId& id, ByteView serialNumber) {
     traceStep("  + AKI의 IssuerName과 발급자 인증서의 발급자 이름 비교", kIssuerTest);
-    logCertField("   + AKI의 IssuerName", issuerName);
-    logCertField("   + 발급자 인증서의 발급자 이름", cert.m_issuer);
-    if (!traceMatch(UDNSettings::CompareByRDN(cert.m_issuer, issuerName) == 0)) return false;
+    logCertField("   + 발급자 인증서의 발급자 이름", cert.tbs().m_issuer);
+    const bool isSameName = cert.tbs().m_issuer.elements().getValue() == id.issuerName.elements().getValue() ||
+                            cert.preparedIssuer().compare(id.preparedIssuerName()) == 0;
+    if (!traceMatch(isSameName)) return false;
 
     traceStep("  + AKI의 SerialNum과 발급자 인증서의 일련번호 비교", kIssuerTest);
     logCertField("   + AKI의 SerialNum", serialNumber);
-    logCertField("   + 발급자 인증서의 일련번호", cert.getSerialNumber());
-    return traceMatch(serialNumber == cert.getSerialNumber());
+    logCertField("   + 발급자 인증서의 일련번호", cert.tbs().getSerialNumber());
+    return traceMatch(serialNumber == cert.tbs().getSerialNumber());
+}
+
+/// Whether the candidate's subject is surely another name than the certificate's issuer; a name that cannot be
+/// compared may be it.
+bool cannotBeIssuer(const CertInfo& subject, const CertInfo& candidate) {
+    if (subject.tbs().m_issuer.elements().getValue() == candidate.tbs().m_subject.elements().getValue()) return false;
+    const int result = candidate.preparedSubject().compare(subject.preparedIssuer());
+    return result == UDNSettings::kCountMismatch || result == UDNSettings::kRdnMismatch;
 }
 
 bool isSameKeyId(ByteView authorityKeyId, ByteView subjectKeyId) {
@@ -64,12 +74,6 @@ std::string compositionFailure(const char* text, const RPCaPubs& list) {
 }
 
 }  // namespace
-
-/// How a certificate identifies its issuer.
-struct PRFC3280_PathValidation::AuthorityId {
-    RAuthorityKeyIdentifier record;
-    RRDNSequence issuerName;  ///< the last directoryName of authorityCertIssuer
-};
 
 int PRFC3280_PathValidation::setValidationTime(i64 time) {
     enter();
@@ -125,7 +129,13 @@ int PRFC3280_PathValidation::composeCertPath(ByteView userCert, ByteView caPubs)
 int PRFC3280_PathValidation::testIssuer(CertInfo& subject, CertInfo& candidate, bool& isIssuer) {
     if (!subject.decode()) return fail(4, "subject", subject.m_record);
     if (!candidate.decode()) return fail(5, "issuer", candidate.m_record);
-    const int result = isIssuerCert(subject.m_record, candidate.m_record, isIssuer);
+    // A candidate whose subject cannot be the issuer's name is not tried: the names, each prepared once, cost less
+    // than a signature over the whole certificate.
+    if (cannotBeIssuer(subject, candidate)) {
+        isIssuer = false;
+        return 0;
+    }
+    const int result = isIssuerCert(subject, candidate, isIssuer);
     if (result == kNotExist) {
         isIssuer = isSignedBy(subject, candidate);
         return 0;
@@ -181,29 +191,43 @@ const CertInfo* PRFC3280_PathValidation::certAt(int index) {
 int PRFC3280_PathValidation::isIssuerCert(ByteView issCert, ByteView subCert, bool& isIssuer) {
     enter();
     isIssuer = false;
-    RCertificate issuer;
-    if (issuer.fromASN1Object(issCert, Copy::No) != 0) return fail(1, "issCert", issuer);
-    RCertificate subject;
-    if (subject.fromASN1Object(subCert, Copy::No) != 0) return fail(2, "subCert", subject);
+    CertInfo issuer(issCert);
+    if (!issuer.decode()) return fail(1, "issCert", issuer.m_record);
+    CertInfo subject(subCert);
+    if (!subject.decode()) return fail(2, "subCert", subject.m_record);
     return isIssuerCert(subject, issuer, isIssuer) == 0 ? 0 : fail(3, "this", *this);
 }
 
-int PRFC3280_PathValidation::isIssuerCert(const RCertificate& subject, const RCertificate& issuer, bool& isIssuer) {
+int PRFC3280_PathValidation::isIssuerCert(CertInfo& subject, const CertInfo& issuer, bool& isIssuer) {
     enter();
     isIssuer = false;
-    RExtension extension;
-    int site = findExtension(subject, oid::kAuthorityKeyIdentifier, 1, extension);
-    if (site == kNotExist) return fail(site, "authKeyID", "The subject certificate does not have AKI extension field.");
-    AuthorityId id;
-    if (site == 0) site = readAuthorityId(extension.m_extnValue.getValue(), id);
-    if (site != 0) return site;
+    if (!subject.m_authorityId) {
+        RExtension extension;
+        const int site = findExtension(subject.m_record, oid::kAuthorityKeyIdentifier, 1, extension);
+        if (site != 0 && site != kNotExist) return site;
+        std::optional<AuthorityId>& read = subject.m_authorityId.emplace();
+        if (site == 0) {
+            // Read in place: the decoded records point into what they copied.
+            if (const int readSite = readAuthorityId(extension.m_extnValue.getValue(), read.emplace())) {
+                subject.m_authorityId.reset();
+                return readSite;
+            }
+            // Logged once, as it is read, and not again for each candidate.
+            if (read->issuerName.count() > 0) logCertField("   + AKI의 IssuerName", read->issuerName);
+        }
+    }
+    if (!*subject.m_authorityId) {
+        return fail(kNotExist, "authKeyID", "The subject certificate does not have AKI extension field.");
+    }
+    AuthorityId& id = **subject.m_authorityId;
 
     const ByteView serialNumber = id.record.getAuthorityCertSerialNumber();
     const bool namesCertificate = id.issuerName.count() > 0 && !serialNumber.empty();
-    if (namesCertificate && !hasIssuerAndSerial(issuer.m_tbsCertificate, id.issuerName, serialNumber)) return 0;
+    if (namesCertificate && !hasIssuerAndSerial(issuer, id, serialNumber)) return 0;
 
     const ByteView keyId = id.record.getKeyIdentifier();
-    site = keyId.empty() ? kNotExist : findExtension(issuer, oid::kSubjectKeyIdentifier, 6, extension);
+    RExtension extension;
+    int site = keyId.empty() ? kNotExist : findExtension(issuer.m_record, oid::kSubjectKeyIdentifier, 6, extension);
     if (site == kNotExist) {
         isIssuer = true;
         return 0;

@@ -1,6 +1,7 @@
 #include "NvProcess/path/ConstrainedName.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RGeneralName.h"
@@ -49,36 +50,31 @@ Place placeHost(string_view hostText, string_view baseText, Subdomains subdomain
                     host[host.size() - base.size() - 1] == '.' && endsWithIgnoringCase(host, base));
 }
 
-/// A mailbox is a local part and a host around one '@' (RFC 5280, 4.2.1.6): of "a@b@example.com" one reader would
-/// take the host for "example.com" and another for "b@example.com".
-Place placeMailbox(string_view mailbox, string_view base) {
-    const size_t at = mailbox.find('@');
-    if (at == 0 || at == string_view::npos || at + 1 == mailbox.size() ||
-        mailbox.find('@', at + 1) != string_view::npos) {
-        return Place::Unknown;
-    }
+/// A mailbox whose local part and host, around its one '@', were found once: the base alone is read here.
+Place placeMailbox(string_view local, string_view host, string_view base) {
     const size_t baseAt = base.rfind('@');
     if (baseAt != string_view::npos) {
-        if (baseAt > 0 && mailbox.substr(0, at) != base.substr(0, baseAt)) return Place::Outside;
+        if (baseAt > 0 && local != base.substr(0, baseAt)) return Place::Outside;
         base.remove_prefix(baseAt + 1);
     }
-    return placeHost(mailbox.substr(at + 1), base, Subdomains::AfterDotOnly);
+    return placeHost(host, base, Subdomains::AfterDotOnly);
 }
 
-// scheme://[userinfo@]host[:port][/path][?query][#fragment]  (RFC 3986, 3)
-Place placeUri(string_view uri, string_view base) {
+/// The host of a URI, scheme://[userinfo@]host[:port][/path][?query][#fragment] (RFC 3986, 3); none when clients
+/// could read another.
+std::optional<string_view> hostOfUri(string_view uri) {
     const size_t colon = uri.find(':');
-    if (colon == string_view::npos || !uri.substr(colon).starts_with("://")) return Place::Unknown;
+    if (colon == string_view::npos || !uri.substr(colon).starts_with("://")) return std::nullopt;
     string_view authority = uri.substr(colon + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     // Clients differ on where a backslash ends the authority.
-    if (authority.find('\\') != string_view::npos) return Place::Unknown;
+    if (authority.find('\\') != string_view::npos) return std::nullopt;
 
     const size_t at = authority.rfind('@');
     string_view host = at == string_view::npos ? authority : authority.substr(at + 1);
     host = host.substr(0, host.find(':'));
-    if (host.find_first_of("%[") != string_view::npos) return Place::Unknown;
-    return placeHost(host, base, Subdomains::AfterDotOnly);
+    if (host.find_first_of("%[") != string_view::npos) return std::nullopt;
+    return host;
 }
 
 /// The base is an address followed by its mask.
@@ -109,17 +105,46 @@ const PreparedName& ConstrainedName::prepared() const {
     return *preparedName;
 }
 
+const NameParts& ConstrainedName::parts() const {
+    if (foundParts) return *foundParts;
+    NameParts& parts = foundParts.emplace();
+    const string_view name = value.text();
+    // A C program would read a text with a NUL as another name than the one placed here.
+    if (std::any_of(name.begin(), name.end(), isAsciiControl)) return parts;
+    string_view host = name;
+    if (form == RGeneralName::kRfc822Name) {
+        // A mailbox is a local part and a host around one '@' (RFC 5280, 4.2.1.6): of "a@b@example.com" one reader
+        // would take the host for "example.com" and another for "b@example.com".
+        const size_t at = name.find('@');
+        if (at == 0 || at == string_view::npos || at + 1 == name.size() ||
+            name.find('@', at + 1) != string_view::npos) {
+            return parts;
+        }
+        parts.localLength = at;
+        host = name.substr(at + 1);
+    } else if (form == RGeneralName::kUniformResourceIdentifier) {
+        const std::optional<string_view> found = hostOfUri(name);
+        if (!found) return parts;
+        host = *found;
+    }
+    parts.hostStart = static_cast<size_t>(host.data() - name.data());
+    parts.hostLength = host.size();
+    parts.isPlaceable = true;
+    return parts;
+}
+
 ConstrainedName::Place ConstrainedName::placeIn(const ConstrainedName& subtree, Order order) const {
     if (form == RGeneralName::kDirectoryName) return placeDirectoryName(prepared(), subtree.prepared(), order);
     if (form == RGeneralName::kIpAddress) return placeAddress(value, subtree.value);
 
-    // A C program would read a text with a NUL as another name than the one placed here.
+    const NameParts& found = parts();
+    if (!found.isPlaceable) return Place::Unknown;
     const string_view name = value.text();
-    if (std::any_of(name.begin(), name.end(), isAsciiControl)) return Place::Unknown;
+    const string_view host = name.substr(found.hostStart, found.hostLength);
     const string_view base = subtree.value.text();
-    if (form == RGeneralName::kRfc822Name) return placeMailbox(name, base);
-    if (form == RGeneralName::kUniformResourceIdentifier) return placeUri(name, base);
-    return placeHost(name, base, Subdomains::Always);
+    if (form == RGeneralName::kRfc822Name) return placeMailbox(name.substr(0, found.localLength), host, base);
+    return placeHost(host, base,
+                     form == RGeneralName::kUniformResourceIdentifier ? Subdomains::AfterDotOnly : Subdomains::Always);
 }
 
 bool ConstrainedName::isAddressRange() const {

@@ -7,6 +7,16 @@
 
 namespace Halyard {
 
+/// What placing asks of a name of a form other than directoryName itself: whether it can be placed at all (no control
+/// character, a mailbox's one '@', a URI's host) and where its parts stand in its value. A comparison then reads no
+/// more than the subtree's base.
+struct NameParts {
+    bool isPlaceable = false;
+    size_t localLength = 0;  ///< of a mailbox
+    size_t hostStart = 0;
+    size_t hostLength = 0;
+};
+
 /// A name in one of the forms that name constraints restrict, or the base of a subtree (RFC 3280, 4.2.1.11).
 struct ConstrainedName {
     /// A name that cannot be placed satisfies no constraint of its form, be it a permission or an exclusion.
@@ -35,6 +45,10 @@ struct ConstrainedName {
     /// The directory name prepared, the first time it is compared and never again.
     const PreparedName& prepared() const;
     mutable std::optional<PreparedName> preparedName;  ///< kept by prepared()
+
+    /// What placing asks of a name of another form itself, found the first time it is placed and kept.
+    const NameParts& parts() const;
+    mutable std::optional<NameParts> foundParts;  ///< kept by parts()
 };
 
 /// A name for a message: as much of its text as can be printed.

@@ -69,8 +69,9 @@ public:
     /// Whether every identifier in the subject's authorityKeyIdentifier that the issuer carries too agrees. No
     /// signature is verified. 1, 2: the issuer or the subject is malformed; 3: the other form failed.
     int isIssuerCert(ByteView issCert, ByteView subCert, bool& isIssuer);
-    /// kNotExist for a subject without that extension; 1 to 7 for malformed extensions.
-    int isIssuerCert(const RCertificate& subject, const RCertificate& issuer, bool& isIssuer);
+    /// For decoded certificates: kNotExist for a subject without that extension; 1 to 7 for malformed extensions.
+    /// What the subject says of its issuer is read and prepared once, and kept in it for the next candidate.
+    int isIssuerCert(CertInfo& subject, const CertInfo& issuer, bool& isIssuer);
 
     /// Demands keyUsage and the full set of bits for each use, and keeps what is meant for CAs out of the end entity.
     bool m_isStrict = false;
@@ -87,7 +88,6 @@ public:
 
 private:
     using Path = std::vector<std::shared_ptr<CertInfo>>;
-    struct AuthorityId;
     struct NameRule;
 
     /// Why a query or verifyCert fails before composeCertPath has found a path.

@@ -49,8 +49,9 @@ int PValidPolicyTree::addPolicyByPolicyMappings(const std::string& issuerDomainP
                                                 const std::string& subjectDomainPolicy) {
     enter();
     const auto known = m_leaves.find(issuerDomainPolicy);
-    if (known == m_leaves.end() || known->second.mappedTo.empty()) {
-        // A wildcard stands for the policy that is mapped, which now needs a node of its own beside it.
+    if (known == m_leaves.end() || known->second.byParent.empty()) {
+        // RFC 5280, 6.1.4 (b) (1): only where no node of this depth has the policy that is mapped does a wildcard
+        // stand for it, which now needs a node of its own beside it. A node of the policy takes the mapping alone.
         for (const std::string& wildcard : {std::string(oid::kAnyPolicy), m_bsRootPolicy}) {
             const auto wildcards = m_leaves.find(wildcard);
             if (wildcards == m_leaves.end()) continue;

@@ -169,12 +169,15 @@ int PRFC3280_PathValidation::verifyIssuerSignature() {
 }
 
 int PRFC3280_PathValidation::validateIssuerName() {
-    const RRDNSequence& expected = m_pCertInfo[m_nIndex - 1]->tbs().m_subject;
+    const CertInfo& above = *m_pCertInfo[m_nIndex - 1];
+    const RRDNSequence& expected = above.tbs().m_subject;
     const RRDNSequence& issuer = current().tbs().m_issuer;
     traceStep("  +- 하위인증서의 발급자 필드와 상위인증서의 소유자 필드를 확인", kBasicProcess);
     logCertField("    +- 상위 인증서의 소유자", expected);
     logCertField("    +- 하위 인증서의 발급자", issuer);
-    if (UDNSettings::CompareByRDN(expected, issuer) == 0) {
+    // Prepared once, as the composition of the path may already have done.
+    if (expected.elements().getValue() == issuer.elements().getValue() ||
+        above.preparedSubject().compare(current().preparedIssuer()) == 0) {
         traceOutcome(true, kBasicProcess);
         return 0;
     }

@@ -149,7 +149,7 @@ TEST(CompareByRDN, MatchesValuesAsRfc5280PreparesThem) {
         {ia5("Hong Gil"), ia5("HongGil"), 16},
         {utf8(longText + "  a"), utf8(longText + " a"), 0},
         {utf8(longText + "  a"), utf8(longText + " b"), 16},
-        {utf8("bank\0.evil"sv), utf8("bank"), 16},
+        {utf8("bank\0.evil"sv), utf8("bank"), 14},       // a NUL cannot be prepared
         {utf8(hex("c3a9")), utf8(hex("c3bc")), 16},      // both print as "??"
         {utf8(hex("e98791")), utf8(hex("e69d8e")), 16},  // two Hanja
         {bmp("0410"), bmp("0411"), 16},
@@ -157,8 +157,10 @@ TEST(CompareByRDN, MatchesValuesAsRfc5280PreparesThem) {
         {bmp("0041 2020"), bmp("0041"), 14},  // U+2020 is no blank, and cannot be prepared
         {hex("020101"), hex("020102"), 16},
         {hex("1a01 61"), hex("1a02 6120"), 0},
-        {utf8("bank.example\0"sv), utf8("bank.example"), 16},
-        {utf8("bank.example"), printable("bank.example\0"sv), 16},
+        {utf8("bank.example\0"sv), utf8("bank.example"), 14},
+        {utf8("bank.example"), printable("bank.example\0"sv), 15},
+        {ia5("\0bank"sv), ia5("\0bank"sv), 0},                  // the same octets
+        {utf8("bank.example\x01"sv), utf8("bank.example"), 0},  // other controls are mapped to nothing
         {bmp("004100"), bmp("0041"), 14},
         {bmp("0041"), bmp("004100"), 15},
     };
@@ -247,7 +249,7 @@ TEST(CompareBySubtree, HoldsAValueInEveryStringTypeCaseAndSpacing) {
         {bmp("3000 0062 0061 0064 00a0"), 0},          // ideographic and no-break spaces
         {utf8(hex("ef bc a2 ef bd 81 ef bd 84")), 0},  // fullwidth
         {utf8(hex("42 c2 ad 61 e2 80 8b 64")), 0},     // soft hyphen, zero width space
-        {utf8(hex("42 61 64 00")), 16},                // a NUL counts
+        {utf8(hex("42 61 64 00")), 15},                // a NUL cannot be prepared
         {utf8("B ad"), 16},
         {utf8("Good"), 16},
         {hex("020101"), 16},

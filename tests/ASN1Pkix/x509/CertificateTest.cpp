@@ -102,7 +102,7 @@ TEST(Time, IsWrittenBackAsReceived) {
         {utcTime("491231235959Z"), k2050 - 1},      {utcTime("2001010000Z"), k2020},
         {utcTime("200101090000+0900"), k2020},      {utcTime("500101000000Z"), -1},
         {generalTime("20200101000000.25Z"), k2020}, {generalTime("99991231235959Z"), 253'402'300'799},
-        {generalTime("19600101000000Z"), -1},       {generalTime("00000000000000Z"), -1},
+        {generalTime("19600101000000Z"), -1},       {generalTime("00010101000000Z"), -1},
     };
     RTime time;
     for (const auto& [der, seconds] : cases) {

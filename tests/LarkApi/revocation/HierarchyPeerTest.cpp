@@ -844,8 +844,8 @@ ByteString crlOfPoint(const Identity& ca, ByteView directoryName) {
                                    std::string(toHex(scope).text()) + "\n"});
 }
 
-// RFC 5280, 5.3.3 and 7.1: the entries after a certificateIssuer that is the CA's name, however it is spelt, are the
-// CA's; after one of another name they are not.
+// RFC 5280, 5.3.3 and 7.1: the entries after a certificateIssuer that is the CA's name, however it is spelt, or that
+// may be it, are the CA's; after one of another name they are not.
 TEST_F(Hierarchy, AnIndirectCrlNamesItsIssuersAsRfc5280Does) {
     ByteString served;
     const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
@@ -857,12 +857,14 @@ TEST_F(Hierarchy, AnIndirectCrlNamesItsIssuersAsRfc5280Does) {
     for (const Respelling& other : respellings(caName)) {
         SCOPED_TRACE(other.label);
         served = indirectCrl(ca, tlv(0xA4, {other.name}));
-        const int expected = other.isSame ? LARK_ERR_CERT_REVOKED : LARK_OK;
+        // A name that cannot be prepared may be the CA's: it hides no revocation.
+        const bool mayBeTheCa = other.isSame || other.cannotTell;
+        const int expected = mayBeTheCa ? LARK_ERR_CERT_REVOKED : LARK_OK;
         EXPECT_EQ(verifier.verify(cert), expected) << verifier.error();
         char date[LARK_REVOCATION_DATE_SIZE] = "";
         int reason = 0;
         EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK);
-        EXPECT_EQ(reason, other.isSame ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
+        EXPECT_EQ(reason, mayBeTheCa ? LARK_REVOKED_KEY_COMPROMISE : LARK_NOT_REVOKED);
 
         served = crlOfPoint(ca, tlv(0xA4, {other.name}));
         EXPECT_EQ(verifier.verify(named), other.isSame ? LARK_ERR_CERT_REVOKED : LARK_ERR_BAD_CRL)
@@ -911,6 +913,38 @@ TEST_F(Hierarchy, AMalformedNameInACrlIsNoName) {
                           form.isSound ? LARK_OK : LARK_ERR_BAD_CRL)
                     << place << " " << serial;
             }
+        }
+    }
+}
+
+// RFC 5280, 5.1.2.3: a CRL's issuer is a non-empty name; 5.2 and 5.3: a CRL, and each entry, holds an extension once.
+// A CRL of an empty issuer or with an extension twice is no CRL, and no certificate is good or revoked by it.
+TEST_F(Hierarchy, ACrlOfAnEmptyIssuerOrAnExtensionTwiceIsNoCrl) {
+    ByteString served;
+    const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
+    // The first extension of a list written twice.
+    const auto twice = [](ByteView extensions) {
+        return tlv(0x30, {derContents(extensions), derChildren(extensions).front()});
+    };
+    const ByteString tbs = derAt(issueCrl({.issuer = ca, .revoked = {{kRevoked, 1}}}), {0});
+    const std::vector<ByteString> fields = derChildren(tbs);
+    constexpr size_t kEntries = 5;
+    const ByteString entry = derChildren(fields[kEntries]).front();
+    const ByteString entryTwice = derReplace(entry, {2}, twice(derAt(entry, {2})));
+    const std::pair<const char*, ByteString> lists[] = {
+        {"an empty issuer", resigned(derReplace(tbs, {2}, hex("3000")))},
+        {"an extension twice", resigned(derReplace(tbs, {kEntries + 1}, tlv(0xA0, {twice(derAt(tbs, {6, 0}))})))},
+        {"an entry's extension twice", resigned(derReplace(tbs, {kEntries}, tlv(0x30, {entryTwice})))},
+    };
+    for (const auto& [label, list] : lists) {
+        served = list;
+        for (const char* serial : {kGood, kRevoked}) {
+            const ByteString cert = user(serial, crlAt(web.url()));
+            EXPECT_EQ(verifier.verify(cert), LARK_ERR_BAD_CRL) << label << " " << serial << ": " << verifier.error();
+            char date[LARK_REVOCATION_DATE_SIZE] = "";
+            int reason = 0;
+            EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_ERR_BAD_CRL)
+                << label << " " << serial;
         }
     }
 }

@@ -9,11 +9,13 @@
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/Process.h"
 
 namespace Halyard::test {
 namespace {
 
 using testing::HasSubstr;
+using namespace std::string_literals;
 
 /// Root CA, Issuing CA and the CAs that a test adds below them.
 class HostilePath : public testing::Test {
@@ -331,7 +333,8 @@ TEST_F(HostilePath, SubtreesCompareNamesAsRfc5280Does) {
     const auto constrain = [&](u8 list, ByteView base) { return constrainAs(list, base, kName); };
     for (const Respelling& other : respellings(subject)) {
         SCOPED_TRACE(other.label);
-        EXPECT_EQ(constrain(0xA1, other.name), other.isSame ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
+        EXPECT_EQ(constrain(0xA1, other.name),
+                  other.isSame || other.cannotTell ? LARK_ERR_PATH_NAME_CONSTRAINTS : LARK_OK)
             << verifier.error();
         EXPECT_EQ(constrain(0xA0, other.name), other.isSame ? LARK_OK : LARK_ERR_PATH_NAME_CONSTRAINTS)
             << verifier.error();
@@ -478,8 +481,9 @@ struct Spelling {
     std::string organisation;
 };
 
-/// Each a way of writing O=Bad: another string type, letter case or spacing, or the fullwidth forms; or content that
-/// is no text of its type, which is no way out either.
+/// Each a way of writing O=Bad: another string type, letter case or spacing, the fullwidth forms, or characters mapped
+/// to nothing; or content that is no text of its type, or a NUL in any string type, which cannot be prepared and is no
+/// way out either.
 const Spelling kBadSpellings[] = {
     {V_ASN1_UTF8STRING, "BAD"},
     {V_ASN1_BMPSTRING, std::string("\0B\0a\0d", 6)},
@@ -491,6 +495,15 @@ const Spelling kBadSpellings[] = {
     {V_ASN1_T61STRING,
      "B\xFF"
      "d"},  // not CP949, as which the names read it
+    {V_ASN1_UTF8STRING,
+     "B\xC2\xAD"
+     "ad\x7F"},  // a soft hyphen and a DEL
+    {V_ASN1_UTF8STRING, std::string("Bad\0", 4)},
+    {V_ASN1_PRINTABLESTRING, std::string("Bad\0", 4)},
+    {V_ASN1_BMPSTRING, std::string("\0B\0a\0d\0\0", 8)},
+    {V_ASN1_IA5STRING, std::string("\0Bad", 4)},
+    {V_ASN1_UTF8STRING, std::string("B\0ad", 4)},
+    {V_ASN1_UTF8STRING, "Bad\xEF\xBF\xBD"},  // U+FFFD, which RFC 4518, 2.4 prohibits
 };
 
 auto nameOf(const Spelling& spelling) {
@@ -565,8 +578,172 @@ TEST_F(HostilePath, ASecondInstanceOfAnExtensionCannotCoverForTheFirst) {
     const auto cover = libcryptoCertificate(user("subjectAltName = DNS:good.com"));
     X509_add_ext(cert.get(), X509_get_ext(cover.get(), X509_get_ext_by_NID(cover.get(), NID_subject_alt_name, -1)), -1);
     requireLibcrypto(X509_sign(cert.get(), libcryptoPrivateKey(issuer.key).get(), EVP_sha256()) > 0);
-    EXPECT_EQ(verify(toDer<i2d_X509>(cert.get())), LARK_ERR_PATH_INVALID);
-    EXPECT_THAT(verifier.error(), HasSubstr("(2 5 29 17) twice"));
+    // RFC 5280, 4.2: no certificate holds an extension twice, known or not; one that does is no certificate.
+    const ByteString twice = toDer<i2d_X509>(cert.get());
+    EXPECT_EQ(verify(twice), LARK_ERR_PATH_BUILD);
+    EXPECT_THAT(verifier.error(), HasSubstr("The certificate holds an extension twice."));
+    EXPECT_EQ(LARK_CERT_Load(verifier, In(twice)), LARK_ERR_BAD_CERT);
+
+    for (const int nid : {NID_authority_key_identifier, NID_subject_key_identifier, NID_key_usage}) {
+        SCOPED_TRACE(OBJ_nid2sn(nid));
+        const auto again = libcryptoCertificate(user());
+        X509_add_ext(again.get(), X509_get_ext(again.get(), X509_get_ext_by_NID(again.get(), nid, -1)), -1);
+        requireLibcrypto(X509_sign(again.get(), libcryptoPrivateKey(issuer.key).get(), EVP_sha256()) > 0);
+        EXPECT_EQ(LARK_CERT_Load(verifier, In(toDer<i2d_X509>(again.get()))), LARK_ERR_BAD_CERT);
+        EXPECT_EQ(verify(toDer<i2d_X509>(again.get())), LARK_ERR_PATH_BUILD);
+    }
+}
+
+/// `cert` with an empty subject, an empty issuer or both, signed again by `signer`.
+ByteString withEmptyNames(const ByteString& cert, bool subject, bool issuerName, const Identity& signer) {
+    const auto edited = libcryptoCertificate(cert);
+    const auto empty = own<X509_NAME_free>(X509_NAME_new());
+    if (subject) requireLibcrypto(X509_set_subject_name(edited.get(), empty.get()));
+    if (issuerName) requireLibcrypto(X509_set_issuer_name(edited.get(), empty.get()));
+    requireLibcrypto(X509_sign(edited.get(), libcryptoPrivateKey(signer.key).get(), EVP_sha256()) > 0);
+    return toDer<i2d_X509>(edited.get());
+}
+
+// RFC 5280, 4.1.2.4 and 4.1.2.6: an issuer is a non-empty name, and an empty subject names nobody. A CA of empty
+// subject issues nothing that chains to it, and a CA of two empty names is not self-issued, nor a certificate at all.
+TEST_F(HostilePath, AnEmptyNameIsNobodys) {
+    addCa(caExtensions() + "basicConstraints = critical, CA:true, pathlen:0\n");
+    const Identity limited = issuer;
+    addCa(caExtensions() + "subjectAltName = DNS:ca.example\n");
+    const ByteString nameless = withEmptyNames(issuer.certificate, true, false, limited);
+    authorities.back() = nameless;
+    // Its user has an empty issuer, and cannot be read.
+    EXPECT_EQ(verify(withEmptyNames(user(), false, true, issuer)), LARK_ERR_PATH_BUILD) << verifier.error();
+    EXPECT_THAT(verifier.error(), HasSubstr("The issuer is an empty name."));
+    // Nor is it the issuer of a name, nor tried for one.
+    EXPECT_EQ(verify(user()), LARK_ERR_PATH_BUILD) << verifier.error();
+
+    // A CA of two empty names, which would pass for self-issued below a CA that allows no CA below it but those, is
+    // no certificate.
+    const ByteString both = withEmptyNames(issuer.certificate, true, true, limited);
+    EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(caPubsOf({TestPki::root().certificate, both}))), LARK_ERR_BAD_CA_PUBS);
+}
+
+/// A keyUsage of the one bit `bit` (0 for digitalSignature), as DER writes it or as BER may: a constructed BIT STRING
+/// of an empty segment and then the bits.
+ByteString keyUsageOf(int bit, bool constructed) {
+    const u8 unused = static_cast<u8>(7 - bit);
+    const u8 bits = static_cast<u8>(0x80 >> bit);
+    const ByteString primitive = tlv(0x03, {ByteView(&unused, 1), ByteView(&bits, 1)});
+    return constructed ? tlv(0x23, {hex("03 01 00"), primitive}) : primitive;
+}
+
+// X.690 8.6.4: a BIT STRING in the constructed form is its segments joined, the unused bits in the last; no reader
+// takes a segment's header for bits. Each usage reads alike in both forms, in a CA and in a leaf, through the path,
+// the certificate types, the recipient of an envelope and the text of the usage; segments of another shape are no
+// BIT STRING.
+TEST_F(HostilePath, AKeyUsageReadsAlikeInEitherForm) {
+    const char* const kNames[] = {"digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment",
+                                  "keyAgreement",     "keyCertSign",    "crlSign"};
+    struct Outcome {
+        int underCa, signing, keyManagement, recipient;
+        std::string text;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto outcome = [&](const ByteString& keyUsage) {
+        startAgain();
+        addCa(caExtensions() + extensionLine("keyUsage", keyUsage, true));
+        Outcome result{.underCa = verify(user())};
+        startAgain();
+        const ByteString leaf = user(extensionLine("keyUsage", keyUsage, true));
+        result.signing = verify(leaf, LARK_CERT_TYPE_SIGNING);
+        result.keyManagement = verify(leaf, LARK_CERT_TYPE_KEY_MANAGEMENT);
+        Out envelope;
+        result.recipient = LARK_CMS_MakeEnvelopedData(verifier, 0, In(leaf), In("content"), LARK_CIPHER_SEED, envelope);
+        char text[200] = "";
+        if (LARK_CERT_Load(verifier, In(leaf)) == LARK_OK && LARK_CERT_GetKeyUsage(verifier, sizeof text, text) != 0)
+            std::snprintf(text, sizeof text, "unread");
+        result.text = text;
+        return result;
+    };
+    for (int bit = 0; bit < 7; ++bit) {
+        SCOPED_TRACE(kNames[bit]);
+        const Outcome primitive = outcome(keyUsageOf(bit, false));
+        EXPECT_EQ(primitive.text, kNames[bit]);
+        EXPECT_EQ(primitive.underCa, bit == 5 ? LARK_OK : LARK_ERR_PATH_KEY_USAGE);
+        EXPECT_EQ(primitive.signing == LARK_OK, bit == 0 || bit == 1);
+        EXPECT_EQ(primitive.recipient == LARK_OK, bit == 2 || bit == 4);
+        EXPECT_TRUE(outcome(keyUsageOf(bit, true)) == primitive);
+    }
+    // No bits at all: a segment's length octet is no keyCertSign.
+    EXPECT_EQ(outcome(hex("23 06 03 04 00 00 00 00")).underCa, LARK_ERR_PATH_KEY_USAGE);
+    // Unused bits before the last segment, a segment of unused bits alone, a constructed segment: no BIT STRING.
+    for (const char* shape : {"23 08 03 02 01 80 03 02 07 80", "23 07 03 02 07 80 03 01 07", "23 06 23 04 03 02 07 80",
+                              "23 04 04 02 07 80"}) {
+        EXPECT_NE(outcome(hex(shape)).signing, LARK_OK) << shape;
+    }
+}
+
+// RFC 5280, 6.1.4 (b): a mapping gives the node of its policy the policies it maps to, and only where no node of that
+// depth has the policy does a node of anyPolicy stand for it. Each shape, with each policy asked for and explicit
+// policy required, is accepted exactly when openssl accepts it.
+TEST_F(HostilePath, PoliciesAreMappedAsOpensslMapsThem) {
+    constexpr const char* kQ = "1.2.3.1";
+    constexpr const char* kP = "1.2.3.2";
+    constexpr const char* kR = "1.2.3.3";
+    constexpr const char* kS = "1.2.3.4";
+    const auto line = [](const std::string& name, const std::string& value) { return name + " = " + value + "\n"; };
+    const struct {
+        const char* label;
+        std::string first, second;  ///< the lines of the two CAs below the root
+        std::string leafPolicies;
+    } shapes[] = {
+        {"mappings beside anyPolicy",
+         line("certificatePolicies", std::string(kQ) + ", 2.5.29.32.0") + line("policyMappings", kQ + ":"s + kP),
+         line("certificatePolicies", std::string(kP) + ", 2.5.29.32.0") + line("policyMappings", kP + ":"s + kR), kR},
+        {"a mapping without anyPolicy", line("certificatePolicies", kQ) + line("policyMappings", kQ + ":"s + kP),
+         line("certificatePolicies", kP), kP},
+        {"a mapping of a policy that only anyPolicy stands for",
+         line("certificatePolicies", "2.5.29.32.0") + line("policyMappings", kQ + ":"s + kP),
+         line("certificatePolicies", kP), kP},
+        {"a mapping inhibited",
+         line("certificatePolicies", std::string(kQ) + ", 2.5.29.32.0") + line("policyMappings", kQ + ":"s + kP) +
+             line("policyConstraints", "requireExplicitPolicy:0, inhibitPolicyMapping:0"),
+         line("certificatePolicies", std::string(kP) + ", 2.5.29.32.0") + line("policyMappings", kP + ":"s + kR), kR},
+        {"two mappings of one policy",
+         line("certificatePolicies", kQ) + line("policyMappings", kQ + ":"s + kP + ", " + kQ + ":" + kS),
+         line("certificatePolicies", kS), kS},
+    };
+    const Identity root = issueCertificate({.subject = "/C=KR/CN=Policy Root",
+                                            .issuer = std::nullopt,
+                                            .key = TestPki::root().key,
+                                            .extensions = caExtensions()});
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(verifier, In(root.certificate)), LARK_OK);
+    const OpenSsl openssl;
+    openssl.put("root.pem", toPem("CERTIFICATE", root.certificate));
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.label);
+        const std::string constraints = line("policyConstraints", "requireExplicitPolicy:0");
+        const Identity first = issueCertificate({.subject = "/C=KR/CN=Policy CA 1",
+                                                 .issuer = root,
+                                                 .key = TestPki::alice().key,
+                                                 .extensions = caExtensions() + constraints + shape.first});
+        const Identity second = issueCertificate({.subject = "/C=KR/CN=Policy CA 2",
+                                                  .issuer = first,
+                                                  .key = TestPki::aliceKm().key,
+                                                  .extensions = caExtensions() + shape.second});
+        const ByteString leaf =
+            issueCertificate({.subject = "/C=KR/CN=Policy User",
+                              .issuer = second,
+                              .extensions = userExtensions() + line("certificatePolicies", shape.leafPolicies)})
+                .certificate;
+        authorities = {root.certificate, first.certificate, second.certificate};
+        openssl.put("chain.pem", toPem("CERTIFICATE", first.certificate) + toPem("CERTIFICATE", second.certificate));
+        openssl.put("leaf.pem", toPem("CERTIFICATE", leaf));
+        for (const char* policy : {kQ, kP, kR, kS}) {
+            const CommandResult theirs =
+                tryCommand(openssl.command(std::string("verify -policy_check -explicit_policy -policy ") + policy +
+                                           " -CAfile root.pem -untrusted chain.pem leaf.pem"),
+                           openssl.path());
+            EXPECT_EQ(verify(leaf, LARK_CERT_TYPE_ANY, policy) == LARK_OK, theirs.status == 0)
+                << policy << ": " << verifier.error() << theirs.output << theirs.errors;
+        }
+    }
 }
 
 TEST_F(HostilePath, AnInhibitedAnyPolicyStandsForNothing) {

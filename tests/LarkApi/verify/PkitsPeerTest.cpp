@@ -17,9 +17,10 @@ struct Expectation {
 /// The first row that matches a test's name holds.
 constexpr Expectation kExpectations[] = {
     // Where we differ by design.
-    {"DSA", LARK_ERR_PATH_INVALID},                                              // DSA signatures are not offered
-    {"ValidGeneralizedTimenotAfterDateTest8", LARK_ERR_VALIDITY_PERIOD},         // it outlives its issuer
-    {"InvalidNameChainingOrderTest2", LARK_OK},                                  // the order of RDNs does not count
+    {"DSA", LARK_ERR_PATH_INVALID},                                       // DSA signatures are not offered
+    {"ValidGeneralizedTimenotAfterDateTest8", LARK_ERR_VALIDITY_PERIOD},  // it outlives its issuer
+    {"InvalidNameChainingOrderTest2", LARK_OK},                           // the order of RDNs does not count
+    {"InvalidNameChainingEETest1", LARK_ERR_PATH_BUILD},  // no CA of another name is tried for the issuer
     {"ValidSelfIssuedDNnameConstraintsTest19", LARK_ERR_PATH_NAME_CONSTRAINTS},  // self-issued CAs are constrained too
 
     {"^Valid", LARK_OK},

@@ -75,15 +75,16 @@ TEST(PCertUtil, ReadsInsideExtensions) {
     EXPECT_THAT(cert.errorText().c_str(), EndsWith("get_KeyUsage_value-m_nKeyUsage(4096),nKeyUsage does not exist."));
 }
 
-TEST(CertReaders, DifferOnARepeatedExtension) {
+// RFC 5280, 4.2: a certificate holds an extension once. One with two instances is no certificate to either reader, so
+// they cannot tell different values of it.
+TEST(CertReaders, RefuseARepeatedExtension) {
     const ByteString der = withExtensions({extension("2.5.29.17", "first"), extension("2.5.29.17", "last")});
     PCertUtil indexed;
-    ASSERT_EQ(indexed.parseCertificate(der), 0);
-    EXPECT_EQ(indexed.getSubjectAltNames(), "last");
+    EXPECT_EQ(indexed.parseCertificate(der), 3);
     PCertUtil2 oneShot;
-    EXPECT_EQ(oneShot.getExtensionValue(der, oid::kSubjectAltName), "first");
-    EXPECT_TRUE(oneShot.getExtensionValue(der, oid::kKeyUsage).empty());
-    EXPECT_EQ(oneShot.status(), PCertUtil2::kNotExist);
+    EXPECT_TRUE(oneShot.getExtensionValue(der, oid::kSubjectAltName).empty());
+    EXPECT_NE(oneShot.status(), 0);
+    EXPECT_NE(oneShot.status(), PCertUtil2::kNotExist);
 }
 
 TEST(CertReaders, RawSerialsKeepTheirSign) {

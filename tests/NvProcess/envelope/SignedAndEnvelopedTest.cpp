@@ -70,7 +70,7 @@ TEST_F(SignedAndEnveloped, TheSignerIsFoundByItsSerialAndIssuerAsRfc5280Compares
     ASSERT_EQ(builder.addCaPubs(tlv(0x30, {decoy})), 0);
     const ByteString message = signedByAlice();
     ASSERT_EQ(derAt(message, {4, 0}), decoy);
-    for (const auto& [label, issuer, isSame] : respellings(derAt(alice.certificate, {0, 3}))) {
+    for (const auto& [label, issuer, isSame, cannotTell] : respellings(derAt(alice.certificate, {0, 3}))) {
         SCOPED_TRACE(label);
         const ByteString respelt = derReplace(message, {5, 0, 1, 0}, issuer);
         const int result = reader.parseSignedAndEnvelopedData(respelt);
