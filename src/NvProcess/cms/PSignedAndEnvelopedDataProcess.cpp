@@ -143,8 +143,7 @@ int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedConten
 int PSignedAndEnvelopedDataProcess::decryptEncryptedContent(ByteView algorithm, ByteView parameters,
                                                             ByteView ciphertext) {
     enter();
-    constexpr CipherSites kSites{
-        .rc2Parameters = 1, .rc2Iv = 2, .parametersLabel = "param", .parameters = 3, .iv = 3, .algorithm = 4};
+    constexpr CipherSites kSites{.rc2Parameters = 1, .parametersLabel = "param", .parameters = 3, .algorithm = 4};
     if (const int site = readCipher(algorithm, parameters, kSites)) return site;
     return decryptWithRecoveredKey(ciphertext, m_bsContent, 5, "encrypt.DecryptData()");
 }

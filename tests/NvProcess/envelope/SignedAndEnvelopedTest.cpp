@@ -141,7 +141,8 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         // as a signer instead, as under a wrong key.
         {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)", 13},
         {derReplace(message, {1}, tlv(0x31, {spoilt, mine})), 0, ""},
-        {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "param(3)"},
+        // An IV too long for any cipher fails where the content is decrypted, as under a wrong key.
+        {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "encrypt.DecryptData()(5)"},
         {derReplace(message, {3, 2}, {}), 10, "pEncContentInfo(5)"},
         {derReplace(message, {4}, {}), 12, "ucBitMask(12)"},
         {derReplace(message, {4, 0}, bob.certificate), 13, "bExist(5)"},
