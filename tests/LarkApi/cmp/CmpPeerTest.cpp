@@ -1420,6 +1420,45 @@ TEST_F(TokenCmpFilling, AFailedWriteLeavesTheTokenAsItWas) {
     EXPECT_EQ(ByteString::concat({signCert, signKey, kmCert, kmKey}), software.view().first(software.size()));
 }
 
+// A token that takes no write from some point on, not even one that puts back what it held: the pairs in force keep a
+// certificate each, the one they had or the one that the CA issued, and the call says which the token holds.
+TEST_F(TokenCmpFilling, ARestoreThatFailsTooLeavesEachPairACertificate) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    size_t afterConfirmation = 0;
+    for (size_t creation = 0;; ++creation) {
+        ASSERT_LT(creation, 20U) << handle.error();
+        SCOPED_TRACE(testing::Message() << "refused from " << creation);
+        ByteString before[2];
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, signId, result), LARK_OK);
+        before[0] = result.copy();
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, kmId, result), LARK_OK);
+        before[1] = result.copy();
+        relay.refuseFrom(creation);
+        const int status = renewOnToken(0);
+        relay.refuseFrom(std::nullopt);
+        if (status == LARK_OK) break;
+        const bool confirmed = journal() == kConfirmed;
+        EXPECT_EQ(status == LARK_ERR_CMP_ISSUED_NOT_STORED, confirmed) << status << handle.error();
+        const std::string error = handle.error();
+        for (const auto& [index, id, name] : {std::tuple(0, &signId, "sign"), std::tuple(1, &kmId, "km")}) {
+            ASSERT_EQ(LARK_PKCS11_ReadCert(handle, *id, result), LARK_OK) << name << error;
+            if (!confirmed) {
+                EXPECT_EQ(result, before[index]) << name;
+            }
+            if (confirmed && result != before[index]) {
+                EXPECT_THAT(error, testing::HasSubstr(std::string("the token keeps the new ") + name)) << error;
+            }
+        }
+        afterConfirmation += confirmed;
+        ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+    }
+    EXPECT_GT(afterConfirmation, 0U);
+    expectTokenWorks();
+}
+
 // The labels of a pair, as its key ID, follow its request, which its certificate has to serve: a KM certificate that
 // allows signing too is stored as the KM pair.
 TEST_F(TokenCmpFilling, APairIsStoredAsWhatItWasAskedFor) {
