@@ -385,7 +385,8 @@ TEST_F(Cmp, ARequestOfWholeBlocksPassesUnderDesMac) {
     expectPair(kmCert, kmKey);
 }
 
-// A certificate that does not allow what its key was asked for, and a KM certificate that the authority encrypts
+// A certificate that does not allow what its key was asked for, or says what it allows twice (RFC 5280, 4.2), and a KM
+// certificate that the authority encrypts
 // (LARK_CMP_SetCA(5)) and that decrypts to anything but one whole certificate, are refused before the confirmation,
 // with nothing delivered.
 TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
@@ -397,6 +398,8 @@ TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
                                     "sign-usage-dataEncipherment",
                                     "km-usage-dataEncipherment",
                                     "km-usage-digitalSignature",
+                                    "sign-first-usage-keyEncipherment",
+                                    "km-first-usage-digitalSignature",
                                     "km-cert-empty",
                                     "km-cert-padded"};
     for (const char* misdeed : misdeeds) {
