@@ -385,8 +385,8 @@ TEST_F(Cmp, ARequestOfWholeBlocksPassesUnderDesMac) {
     expectPair(kmCert, kmKey);
 }
 
-// A certificate that does not allow what its key was asked for, or says what it allows twice (RFC 5280, 4.2), and a KM
-// certificate that the authority encrypts
+// A certificate that does not allow what its key was asked for, or says what it allows twice (RFC 5280, 4.2), a second
+// response to one request, and a KM certificate that the authority encrypts
 // (LARK_CMP_SetCA(5)) and that decrypts to anything but one whole certificate, are refused before the confirmation,
 // with nothing delivered.
 TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
@@ -401,7 +401,8 @@ TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
                                     "sign-first-usage-keyEncipherment",
                                     "km-first-usage-digitalSignature",
                                     "km-cert-empty",
-                                    "km-cert-padded"};
+                                    "km-cert-padded",
+                                    "sign-twice"};
     for (const char* misdeed : misdeeds) {
         openssl.put("trick", std::string("ir ") + misdeed);
         EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP) << misdeed << handle.error();

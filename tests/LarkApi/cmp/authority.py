@@ -18,7 +18,9 @@ certificate of the signer's key under its name that the same key signs). "km-sta
 certificate and key all the same; "sign-usage-A+B" and "km-usage-A+B" give the certificates for signing and for key
 management the key usages A and B (digitalSignature, nonRepudiation, keyEncipherment, dataEncipherment), and
 "sign-first-usage-A+B" and "km-first-usage-A+B" put a second keyUsage extension of A and B before their own; where it
-encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
+encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets;
+"sign-twice" repeats the response to the request for signing after the others; "peer-issued" has the peer issue what
+it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
 request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
@@ -480,6 +482,8 @@ class Conversation:
             responses.append(seq(integer(number), self.status(number), seq(pair)))
         if "sign-only" in self.misdeeds:
             del responses[1:]
+        if "sign-twice" in self.misdeeds:  # a second response to the request for signing, after the others
+            responses.append(responses[0])
         if "nothing" in self.misdeeds:
             responses = [seq(integer(50), self.status())]
         if "other-body" in self.misdeeds:
