@@ -103,7 +103,10 @@ i64 PInitResProcess::requestIdOf(const RCertResponse& response) {
 int PInitResProcess::storeResponse(RCertResponse& response, unsigned bodyType) {
     const i64 id = requestIdOf(response);
     if (id == PCMPCodeBase::kSignReqId) return storePlainCert(response, m_store.m_bsSignCert, 16);
-    if (id == PCMPCodeBase::kKmReqId) return storeKmResponse(response, bodyType);
+    if (id == PCMPCodeBase::kKmReqId) {
+        if (!m_store.wantsKmCert()) return fail(17, "certResponse", "A KM pair answers no request.");
+        return storeKmResponse(response, bodyType);
+    }
     const i64 index = id - PCMPCodeBase::kFirstOtherReqId;
     if (m_store.hasOtherCert(index)) return storePlainCert(response, m_store.m_others[index].cert, 33);
     if (!response.has(RCertResponse::kHasCertifiedKeyPair)) return 0;

@@ -417,6 +417,21 @@ TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
     expectPair(kmCert, kmKey);
 }
 
+// A request for signing alone takes no KM pair that the authority adds: it would be delivered, or moved onto a token,
+// as a key that nobody asked for.
+TEST_F(Cmp, APairThatWasNotAskedForIsRefused) {
+    openssl.put("settings", "gen_cert=sign$alg_name=RSA$alg_info=1024$");
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_TRUE(kmCert.empty());
+    journal();
+    const ByteString before = outputs();
+    openssl.put("trick", "ir km-unasked");
+    EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP) << handle.error();
+    EXPECT_THAT(handle.error(), testing::HasSubstr("A KM pair answers no request."));
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(outputs(), before);
+}
+
 TEST_F(Cmp, FurtherCertificatesTravelInLists) {
     openssl.put("settings",
                 std::string(kBoth) + "other_cnt=1$other1_gen_cert=mail$other1_alg_name=RSA$other1_alg_info=1024$");

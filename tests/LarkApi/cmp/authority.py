@@ -19,7 +19,8 @@ certificate and key all the same; "sign-usage-A+B" and "km-usage-A+B" give the c
 management the key usages A and B (digitalSignature, nonRepudiation, keyEncipherment, dataEncipherment), and
 "sign-first-usage-A+B" and "km-first-usage-A+B" put a second keyUsage extension of A and B before their own; where it
 encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets;
-"sign-twice" repeats the response to the request for signing after the others; "peer-issued" has the peer issue what
+"sign-twice" repeats the response to the request for signing after the others, "km-unasked" adds a KM pair to the
+answer to a request for signing alone; "peer-issued" has the peer issue what
 it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
@@ -484,6 +485,10 @@ class Conversation:
             del responses[1:]
         if "sign-twice" in self.misdeeds:  # a second response to the request for signing, after the others
             responses.append(responses[0])
+        if "km-unasked" in self.misdeeds and len(responses) == 1:  # a KM pair that nobody asked for
+            pair = tlv(0xA0, self.issue(KM_KEY.public_key(), True))
+            pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
+            responses.append(seq(integer(1), self.status(1), seq(pair)))
         if "nothing" in self.misdeeds:
             responses = [seq(integer(50), self.status())]
         if "other-body" in self.misdeeds:
