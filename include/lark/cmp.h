@@ -113,7 +113,8 @@ LARK_EXPORT int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, uns
  * archives the KM key cannot serve. What can fail on the token is tried before the confirmation: new pairs get their
  * certificates then, and a pair in force keeps its certificate until the confirmation, once the token has been found to
  * have room for the new one. A write that fails after the confirmation is undone, new pairs deleted and the
- * certificates in force restored, with LARK_ERR_CMP_ISSUED_NOT_STORED, whose text names the serial numbers issued.
+ * certificates in force restored, with LARK_ERR_CMP_ISSUED_NOT_STORED, whose text names the serial numbers issued;
+ * where the token takes not even the old certificate back, the pair keeps the new one, and the text says so.
  */
 
 /** Pairs that were generated for a request that fails before its confirmation are deleted again. */

@@ -118,7 +118,7 @@ public:
     int writeCertForKeyPair(ByteView keyID, TokenKeyUsage usage, ByteView cert);
     /// Whether a certificate serves the usage that its pair was asked for: for signing it allows digitalSignature or
     /// nonRepudiation, for key management keyEncipherment (RFC 5280, 4.2.1.3); one without a key usage serves
-    /// either. False for a key usage that does not decode.
+    /// either. False for a key usage that does not decode or comes twice.
     static bool serves(PCertUtil& cert, TokenKeyUsage usage);
     /// Creates, and destroys again, a certificate object of `cert` and a data object of `random` if it is not empty,
     /// under a label of their own: whether the token has room for what a write of them would add.

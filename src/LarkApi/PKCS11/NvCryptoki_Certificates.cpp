@@ -1,5 +1,8 @@
 // The certificates on a token, and the identity randoms beside them.
 
+#include <algorithm>
+
+#include "ASN1Pkix/Oids.h"
 #include "LarkApi/PKCS11/NvCryptoki.h"
 #include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PCertUtil.h"
@@ -89,6 +92,11 @@ int NvCryptoki::readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage) 
 }
 
 bool NvCryptoki::serves(PCertUtil& cert, TokenKeyUsage usage) {
+    // One of two instances would be checked here and the other by whoever validates it (RFC 5280, 4.2).
+    const auto isKeyUsage = [](const PCertUtil::Extension& extension) {
+        return extension.oid.text() == std::string_view(oid::kKeyUsage);
+    };
+    if (std::ranges::count_if(cert.extensions(), isKeyUsage) > 1) return false;
     const ByteView bits = cert.get_KeyUsage_value();
     if (cert.status() == PCertUtil::kNotExist) return true;
     if (cert.status() != 0) return false;

@@ -336,26 +336,36 @@ int Enrolment::replaceInForce(const std::vector<Credential*>& inForce, const Cre
     if (status == LARK_OK) return LARK_OK;
 
     const ByteString reason = token.errorText();
+    // What is written replaces what is there, the new object beside the old until it is in, so a full token takes it,
+    // and a token that takes no write keeps the new certificate rather than none.
+    std::string kept;
+    const auto keeps = [&](const Credential& credential, const char* what) {
+        kept += formatText("%snew %s %s", kept.empty() ? "; the token keeps the " : " and the ",
+                           credential.type.c_str(), what);
+    };
     for (auto each = previous.rbegin(); each != previous.rend(); ++each) {
-        const ByteString& keyId = each->credential->keyId;
+        const Credential& credential = *each->credential;
+        const ByteString& keyId = credential.keyId;
         ByteString current;
-        if (!each->cert.empty() && (token.readCert(keyId, current) != LARK_OK || current != each->cert)) {
-            token.destroyObject(TokenObjectKind::Certificate, keyId);
-            token.writeCertForKeyPair(keyId, usageOf(*each->credential), each->cert);
+        if (!each->cert.empty() && (token.readCert(keyId, current) != LARK_OK || current != each->cert) &&
+            token.writeCertForKeyPair(keyId, usageOf(credential), each->cert) != LARK_OK) {
+            keeps(credential, "certificate");
+            continue;  // and the random that goes with it
         }
-        if (!each->credential->isSign() || store().m_bsRandomNum.empty()) continue;
+        if (!credential.isSign() || store().m_bsRandomNum.empty()) continue;
         ByteString random;
         const bool unchanged = each->random
                                    ? token.readRandomForVID(keyId, random) == LARK_OK && random == *each->random
                                    : token.readRandomForVID(keyId, random) == LARK_ERR_TOKEN_NO_OBJECT;
         if (unchanged) continue;
-        // What is written replaces what is there, so a full token takes it.
         token.m_bsKeyID = keyId;
-        if (each->random) token.writeRandomForVID(*each->random);
-        if (!each->random) token.deleteRandomForVID(keyId);
+        if ((each->random ? token.writeRandomForVID(*each->random) : token.deleteRandomForVID(keyId)) != LARK_OK) {
+            keeps(credential, "random");
+        }
     }
-    return call().fail(LARK_ERR_CMP_ISSUED_NOT_STORED, formatText("CA issued %s, but the token could not keep it: %s",
-                                                                  serialsOf(issued).c_str(), reason.c_str()));
+    return call().fail(LARK_ERR_CMP_ISSUED_NOT_STORED,
+                       formatText("CA issued %s, but the token could not keep it: %s%s", serialsOf(issued).c_str(),
+                                  reason.c_str(), kept.c_str()));
 }
 
 std::string Enrolment::serialsOf(const Credentials& credentials) {

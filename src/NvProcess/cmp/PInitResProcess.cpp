@@ -1,5 +1,7 @@
 #include "NvProcess/cmp/PInitResProcess.h"
 
+#include <algorithm>
+
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cmp/RCertRepMessage.h"
 #include "ASN1Pkix/cmp/RCertResponse.h"
@@ -75,22 +77,36 @@ int PInitResProcess::processPKIMessage(ByteView der, unsigned expectedBody) {
     }
 
     if (content.has(RCertRepMessage::kHasCaPubs)) m_store.m_bsCaPubs = content.m_caPubs.takeASN1Object();
+    // One response for each request (RFC 4210, 5.3.4): a second would replace the first unread.
+    std::vector<i64> answered{requestIdOf(first)};
     if (const int step = storeResponse(first, expectedBody)) return step;
     for (int index = 1; index < content.m_response.count(); ++index) {
         RCertResponse response;
         if (response.fromASN1Object(content.m_response[index], Copy::No) != 0)
             return fail(16, "certResponse", response);
+        const i64 id = requestIdOf(response);
+        if (id >= 0 && std::ranges::count(answered, id) != 0) {
+            return fail(16, "certResponse", "Two responses answer one request.");
+        }
+        answered.push_back(id);
         if (const int step = storeResponse(response, expectedBody)) return step;
     }
     m_bsStatusText = kIssued;
     return 0;
 }
 
-int PInitResProcess::storeResponse(RCertResponse& response, unsigned bodyType) {
+i64 PInitResProcess::requestIdOf(const RCertResponse& response) {
     // A number that does not fit must not be read as 0.
-    const i64 id = response.m_certReqId.fitsInt() ? response.m_certReqId.getIntValue() : -1;
+    return response.m_certReqId.fitsInt() ? response.m_certReqId.getIntValue() : -1;
+}
+
+int PInitResProcess::storeResponse(RCertResponse& response, unsigned bodyType) {
+    const i64 id = requestIdOf(response);
     if (id == PCMPCodeBase::kSignReqId) return storePlainCert(response, m_store.m_bsSignCert, 16);
-    if (id == PCMPCodeBase::kKmReqId) return storeKmResponse(response, bodyType);
+    if (id == PCMPCodeBase::kKmReqId) {
+        if (!m_store.wantsKmCert()) return fail(17, "certResponse", "A KM pair answers no request.");
+        return storeKmResponse(response, bodyType);
+    }
     const i64 index = id - PCMPCodeBase::kFirstOtherReqId;
     if (m_store.hasOtherCert(index)) return storePlainCert(response, m_store.m_others[index].cert, 33);
     if (!response.has(RCertResponse::kHasCertifiedKeyPair)) return 0;

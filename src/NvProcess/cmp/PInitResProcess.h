@@ -28,6 +28,8 @@ public:
     int processKUP(ByteView der);
 
 private:
+    /// -1 for a number that does not fit.
+    static i64 requestIdOf(const RCertResponse& response);
     int storeResponse(RCertResponse& response, unsigned bodyType);
     int storePlainCert(RCertResponse& response, ByteString& cert, int step);
     int storeKmResponse(RCertResponse& response, unsigned bodyType);

@@ -19,11 +19,11 @@ int CmsDecryptor::readCipher(ByteView algorithm, ByteView parameters, const Ciph
         RRC2_CBC_Parameter rc2;
         if (rc2.fromASN1Object(parameters, Copy::No) != 0) return fail(sites.rc2Parameters, "rc2CBCParameter", rc2);
         if (rc2.has(RRC2_CBC_Parameter::kHasVersion)) rc2Version = rc2.m_rc2ParameterVersion.getIntValue();
-        if (const int site = keepIv(rc2.m_iv.getValue(), sites.rc2Iv, "rc2CBCParameter")) return site;
+        m_bsIV = rc2.m_iv.getValue();
     } else {
         ASN1OctetString iv;
         if (iv.fromASN1Object(parameters, Copy::No) != 0) return fail(sites.parameters, sites.parametersLabel, iv);
-        if (const int site = keepIv(iv.getValue(), sites.iv, sites.parametersLabel)) return site;
+        m_bsIV = iv.getValue();
     }
 
     PAlgorithmUtil algorithms;
@@ -33,16 +33,10 @@ int CmsDecryptor::readCipher(ByteView algorithm, ByteView parameters, const Ciph
     return 0;
 }
 
-int CmsDecryptor::keepIv(ByteView iv, int site, const char* what) {
-    if (iv.size() > NvEncrypt::kMaxIvLength) return fail(site, what, "The IV is too long.");
-    m_bsIV = iv;
-    return 0;
-}
-
 bool CmsDecryptor::decrypt(NvEncrypt& engine, ByteView ciphertext, ByteString& plaintext) const {
     // The IV of a block cipher in CBC, CFB or OFB is one block, no more and no less (RFC 3370, 5.1; RFC 3565, 4.1;
-    // RFC 4010, 3). One of another length is refused as a wrong key is, after the same work, so that the
-    // refusal tells nothing that a wrong key would not.
+    // RFC 4010, 3). One of another length, however long, is refused as a wrong key is, here after the same work and not
+    // sooner, so that the refusal tells nothing that a wrong key would not.
     const size_t block = NvEncrypt::blockLength(m_nSymmetricAlg);
     const bool wantsIv = m_nEncryptionMode != mode::kEcb && block != 0;
     if (!wantsIv || m_bsIV.size() == block) {

@@ -40,13 +40,12 @@ protected:
 
     struct CipherSites {
         int rc2Parameters;
-        int rc2Iv;
         const char* parametersLabel;
         int parameters;
-        int iv;
         int algorithm;
     };
-    /// Takes the cipher, mode and IV from the parts of a contentEncryptionAlgorithm.
+    /// Takes the cipher, mode and IV from the parts of a contentEncryptionAlgorithm. The IV is kept whatever its
+    /// length: decrypt refuses one that is not a block.
     int readCipher(ByteView algorithm, ByteView parameters, const CipherSites& sites);
     /// A failure is told by `engine`.
     [[nodiscard]] bool decrypt(NvEncrypt& engine, ByteView ciphertext, ByteString& plaintext) const;
@@ -70,7 +69,6 @@ private:
     /// HMAC-SHA-256 of the key block under the decoy secret, cut to the cipher's length. Empty when there is no secret
     /// and none can be drawn; a failed draw is tried again at the next call.
     ByteString decoyKey();
-    int keepIv(ByteView iv, int site, const char* what);
 
     ByteString m_decoySecret;
 };

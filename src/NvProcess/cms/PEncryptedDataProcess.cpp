@@ -19,8 +19,7 @@ int PEncryptedDataProcess::parseEncryptedData(ByteView der) {
     const ByteView cipher = algorithm.getAlgorithm();
     if (algorithm.status() != 0) return fail(7, "pContentEncryptionAlgId", algorithm);
     if (algorithm.getParameters().empty() && cipher != oid::kRc2Cbc) return fail(12, "m_bsIV", kNoIv);
-    constexpr CipherSites kSites{
-        .rc2Parameters = 8, .rc2Iv = 10, .parametersLabel = "asnParam", .parameters = 13, .iv = 14, .algorithm = 15};
+    constexpr CipherSites kSites{.rc2Parameters = 8, .parametersLabel = "asnParam", .parameters = 13, .algorithm = 15};
     if (const int site = readCipher(cipher, algorithm.getParameters(), kSites)) return site;
 
     if (!info.has(REncryptedContentInfo::kHasEncryptedContent)) return fail(16, "pEncryptedContentInfo", kNoContent);

@@ -95,8 +95,7 @@ int PEnvelopedDataProcess::readContentInfo(REncryptedContentInfo& info) {
     ByteView parameters = algorithm.getParameters();
     if (parameters.empty() && cipher == oid::kGpkiCipherCbc) parameters = kZeroIv;
     if (parameters.empty() && cipher != oid::kRc2Cbc) return fail(13, "m_bsIv", kNoIv);
-    constexpr CipherSites kSites{
-        .rc2Parameters = 9, .rc2Iv = 11, .parametersLabel = "asnParam", .parameters = 14, .iv = 15, .algorithm = 16};
+    constexpr CipherSites kSites{.rc2Parameters = 9, .parametersLabel = "asnParam", .parameters = 14, .algorithm = 16};
     return readCipher(cipher, parameters, kSites);
 }
 

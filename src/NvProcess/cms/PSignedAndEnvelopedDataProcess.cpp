@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ASN1Pkix/cms/RRecipientInfo.h"
+#include "ASN1/Tag.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvProcess/cms/CertIdentifiers.h"
@@ -116,9 +116,9 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(ByteString* encryptedK
 int PSignedAndEnvelopedDataProcess::readRecipient(ByteView der, RKeyTransRecipientInfo& recipient,
                                                   RIssuerAndSerialNumber& identifier, bool& usable) {
     usable = false;
-    RRecipientInfo choice;
-    if (choice.fromASN1Object(der) != 0) return fail(2, "recInfo", choice);
-    if (choice.m_ucBitMask != RRecipientInfo::kKeyTransport) return 0;
+    // Told by the identifier octet alone, as the envelope's opener does: an entry of a kind that this reader does not
+    // know (pwri, ori, or one yet to come) is passed over like any other that is not key transport.
+    if (der.empty() || der.front() != ber::identifier(Tag::Sequence)) return 0;
     if (recipient.fromASN1Object(der, Copy::No) != 0) return fail(5, "ktri", recipient);
     const RRecipientIdentifier& rid = recipient.m_rid;
     if (rid.m_ucBitMask != RRecipientIdentifier::kIssuerAndSerialNumber) return 0;
@@ -144,8 +144,7 @@ int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedConten
 int PSignedAndEnvelopedDataProcess::decryptEncryptedContent(ByteView algorithm, ByteView parameters,
                                                             ByteView ciphertext) {
     enter();
-    constexpr CipherSites kSites{
-        .rc2Parameters = 1, .rc2Iv = 2, .parametersLabel = "param", .parameters = 3, .iv = 3, .algorithm = 4};
+    constexpr CipherSites kSites{.rc2Parameters = 1, .parametersLabel = "param", .parameters = 3, .algorithm = 4};
     if (const int site = readCipher(algorithm, parameters, kSites)) return site;
     return decryptWithRecoveredKey(ciphertext, m_bsContent, 5, "encrypt.DecryptData()");
 }

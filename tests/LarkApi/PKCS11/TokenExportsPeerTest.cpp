@@ -202,8 +202,8 @@ TEST_F(SoftToken, ABadKeyBlockLooksLikeBadContent) {
 
     // An IV that is not one block (RFC 3565, 4.1), which OpenSSL refuses, is refused as bad padding is.
     const ByteString iv = derContents(derAt(message, {1, 0, 2, 1, 1}));
-    for (const size_t size : {15, 17, 32}) {
-        const ByteString longer = ByteString::concat({iv, ByteString::zeros(16)});
+    for (const size_t size : {0, 15, 17, 32, 33, 64}) {
+        const ByteString longer = ByteString::concat({iv, ByteString::zeros(64)});
         const ByteString badIv = derReplace(message, {1, 0, 2, 1, 1}, tlv(0x04, {longer.view().first(size)}));
         openssl.put("badiv", badIv);
         EXPECT_NE(openssl.tryRun("cms -decrypt -inform DER -in badiv -inkey alice.key").status, 0) << size;

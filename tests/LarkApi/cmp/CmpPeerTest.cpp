@@ -408,7 +408,8 @@ TEST_F(Cmp, ARequestOfWholeBlocksPassesUnderDesMac) {
     expectPair(kmCert, kmKey);
 }
 
-// A certificate that does not allow what its key was asked for, and a KM certificate that the authority encrypts
+// A certificate that does not allow what its key was asked for, or says what it allows twice (RFC 5280, 4.2), a second
+// response to one request, and a KM certificate that the authority encrypts
 // (LARK_CMP_SetCA(5)) and that decrypts to anything but one whole certificate, are refused before the confirmation,
 // with nothing delivered.
 TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
@@ -420,8 +421,11 @@ TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
                                     "sign-usage-dataEncipherment",
                                     "km-usage-dataEncipherment",
                                     "km-usage-digitalSignature",
+                                    "sign-first-usage-keyEncipherment",
+                                    "km-first-usage-digitalSignature",
                                     "km-cert-empty",
-                                    "km-cert-padded"};
+                                    "km-cert-padded",
+                                    "sign-twice"};
     for (const char* misdeed : misdeeds) {
         openssl.put("trick", std::string("ir ") + misdeed);
         EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP) << misdeed << handle.error();
@@ -434,6 +438,21 @@ TEST_F(Cmp, OnlyACertificateForWhatWasAskedIsTakenIn) {
     openssl.put("trick", "any km-usage-digitalSignature+keyEncipherment");
     ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
     expectPair(kmCert, kmKey);
+}
+
+// A request for signing alone takes no KM pair that the authority adds: it would be delivered, or moved onto a token,
+// as a key that nobody asked for.
+TEST_F(Cmp, APairThatWasNotAskedForIsRefused) {
+    openssl.put("settings", "gen_cert=sign$alg_name=RSA$alg_info=1024$");
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    EXPECT_TRUE(kmCert.empty());
+    journal();
+    const ByteString before = outputs();
+    openssl.put("trick", "ir km-unasked");
+    EXPECT_EQ(request(), LARK_ERR_CMP_BAD_IP) << handle.error();
+    EXPECT_THAT(handle.error(), testing::HasSubstr("A KM pair answers no request."));
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(outputs(), before);
 }
 
 TEST_F(Cmp, FurtherCertificatesTravelInLists) {
@@ -1555,6 +1574,45 @@ TEST_F(TokenCmpFilling, AFailedWriteLeavesTheTokenAsItWas) {
         expectVerifies(result);
     }
     EXPECT_EQ(ByteString::concat({signCert, signKey, kmCert, kmKey}), software.view().first(software.size()));
+}
+
+// A token that takes no write from some point on, not even one that puts back what it held: the pairs in force keep a
+// certificate each, the one they had or the one that the CA issued, and the call says which the token holds.
+TEST_F(TokenCmpFilling, ARestoreThatFailsTooLeavesEachPairACertificate) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    journal();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    size_t afterConfirmation = 0;
+    for (size_t creation = 0;; ++creation) {
+        ASSERT_LT(creation, 20U) << handle.error();
+        SCOPED_TRACE(testing::Message() << "refused from " << creation);
+        ByteString before[2];
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, signId, result), LARK_OK);
+        before[0] = result.copy();
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, kmId, result), LARK_OK);
+        before[1] = result.copy();
+        relay.refuseFrom(creation);
+        const int status = renewOnToken(0);
+        relay.refuseFrom(std::nullopt);
+        if (status == LARK_OK) break;
+        const bool confirmed = journal() == kConfirmed;
+        EXPECT_EQ(status == LARK_ERR_CMP_ISSUED_NOT_STORED, confirmed) << status << handle.error();
+        const std::string error = handle.error();
+        for (const auto& [index, id, name] : {std::tuple(0, &signId, "sign"), std::tuple(1, &kmId, "km")}) {
+            ASSERT_EQ(LARK_PKCS11_ReadCert(handle, *id, result), LARK_OK) << name << error;
+            if (!confirmed) {
+                EXPECT_EQ(result, before[index]) << name;
+            }
+            if (confirmed && result != before[index]) {
+                EXPECT_THAT(error, testing::HasSubstr(std::string("the token keeps the new ") + name)) << error;
+            }
+        }
+        afterConfirmation += confirmed;
+        ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+    }
+    EXPECT_GT(afterConfirmation, 0U);
+    expectTokenWorks();
 }
 
 // The labels of a pair, as its key ID, follow its request, which its certificate has to serve: a KM certificate that

@@ -18,8 +18,12 @@ certificate out for the identity data, which it then opens with that key, as it 
 certificate of its key that a stranger's key signed under the impostor's, and "nwn" puts first a newWithNew, a
 certificate of the signer's key under its name that the same key signs). "km-status-N" gives the KM response the status N, with its
 certificate and key all the same; "sign-usage-A+B" and "km-usage-A+B" give the certificates for signing and for key
-management the key usages A and B (digitalSignature, nonRepudiation, keyEncipherment, dataEncipherment); where it
-encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets; "peer-issued" has the peer issue what it issues; "stall" sends ten octets of the
+management the key usages A and B (digitalSignature, nonRepudiation, keyEncipherment, dataEncipherment), and
+"sign-first-usage-A+B" and "km-first-usage-A+B" put a second keyUsage extension of A and B before their own; where it
+encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets;
+"sign-twice" repeats the response to the request for signing after the others, "km-unasked" adds a KM pair to the
+answer to a request for signing alone; "peer-issued" has the peer issue what
+it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
 request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
@@ -305,7 +309,15 @@ def forged():
 USAGES = ("digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment")
 
 
-def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject, usages=None):
+def key_usage(usages):
+    """A keyUsage extension of these usages, critical, as DER: a second one that the builder would not add."""
+    bits = sum(0x80 >> USAGES.index(name) for name in usages)
+    unused = (bits & -bits).bit_length() - 1 if bits else 0
+    return seq(oid("2.5.29.15"), tlv(1, b"\xff"), tlv(4, tlv(3, bytes([unused, bits]))))
+
+
+def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA.subject, usages=None,
+          first_usages=None):
     usages = usages or (("keyEncipherment",) if for_km else ("digitalSignature", "nonRepudiation"))
     usage = x509.KeyUsage(*[name in usages for name in USAGES], *[False] * 5)
     is_kcdsa = isinstance(public_key, KcdsaKey)
@@ -321,10 +333,14 @@ def issue(public_key, for_km, issuer_key=CA_KEY, subject="Subscriber", issuer=CA
         builder = builder.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
             x509.oid.AuthorityInformationAccessOID.CA_ISSUERS, location)]), False)
     cert = builder.sign(STRANGER_KEY if is_forged else issuer_key, hashes.SHA256())
-    if is_kcdsa or is_forged:  # the key of the stand-in is replaced, or the signer, and the certificate signed again
+    # the key of the stand-in is replaced, or the signer, or a keyUsage put first, and the certificate signed again
+    if is_kcdsa or is_forged or first_usages:
         fields = children(children(cert.public_bytes(DER))[0])
         if is_kcdsa:
             fields[6] = public_key.key_info
+        if first_usages:
+            extensions = children(children(fields[-1])[0])
+            fields[-1] = tlv(0xA3, seq(key_usage(first_usages), *extensions))
         tbs = seq(*fields)
         signature = issuer_key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
         cert = x509.load_der_x509_certificate(seq(tbs, seq(SHA256_RSA, tlv(5)), tlv(3, b"\0", signature)))
@@ -410,9 +426,12 @@ class Conversation:
         prefix = "km-usage-" if for_km else "sign-usage-"
         usages = next((misdeed[len(prefix):].split("+") for misdeed in self.misdeeds if misdeed.startswith(prefix)),
                       None)
+        prefix = "km-first-usage-" if for_km else "sign-first-usage-"
+        first = next((misdeed[len(prefix):].split("+") for misdeed in self.misdeeds if misdeed.startswith(prefix)),
+                     None)
         if "peer-issued" in self.misdeeds:
-            return issue(public_key, for_km, PEER_KEY, subject, PEER_NAME, usages)
-        return issue(public_key, for_km, issuer_key, subject, usages=usages)
+            return issue(public_key, for_km, PEER_KEY, subject, PEER_NAME, usages, first)
+        return issue(public_key, for_km, issuer_key, subject, usages=usages, first_usages=first)
 
     def protect(self, number, body, text=b""):
         signer_cert, signer_key = self.signer()
@@ -523,6 +542,12 @@ class Conversation:
             responses.append(seq(integer(number), self.status(number), seq(pair)))
         if "sign-only" in self.misdeeds:
             del responses[1:]
+        if "sign-twice" in self.misdeeds:  # a second response to the request for signing, after the others
+            responses.append(responses[0])
+        if "km-unasked" in self.misdeeds and len(responses) == 1:  # a KM pair that nobody asked for
+            pair = tlv(0xA0, self.issue(KM_KEY.public_key(), True))
+            pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])
+            responses.append(seq(integer(1), self.status(1), seq(pair)))
         if "nothing" in self.misdeeds:
             responses = [seq(integer(50), self.status())]
         if "other-body" in self.misdeeds:

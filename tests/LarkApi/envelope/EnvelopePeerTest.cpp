@@ -211,7 +211,7 @@ TEST_F(EnvelopePeer, TheReceiverFindsItsOwnEntryAmongOthers) {
 }
 
 // The IV of CBC is one block (RFC 3370, 5.1; RFC 3565, 4.1). OpenSSL refuses any other length, and so do the openers,
-// with the status of a wrong key; the builders write one block.
+// with the status of a wrong key, however short or long it is; the builders write one block.
 TEST_F(EnvelopePeer, AnIvIsOneBlock) {
     const struct {
         const char* cipher;
@@ -219,9 +219,9 @@ TEST_F(EnvelopePeer, AnIvIsOneBlock) {
         size_t block;
         std::initializer_list<size_t> wrong;
     } ciphers[] = {
-        {"-aes-128-cbc", LARK_CIPHER_AES128, 16, {15, 17, 32}},
+        {"-aes-128-cbc", LARK_CIPHER_AES128, 16, {0, 15, 17, 32, 33, 200}},
         {"-aes-256-cbc", LARK_CIPHER_AES256, 16, {17, 32}},
-        {"-des-ede3-cbc", LARK_CIPHER_3DES, 8, {7, 16}},
+        {"-des-ede3-cbc", LARK_CIPHER_3DES, 8, {7, 16, 33}},
         {"-aria-256-cbc", LARK_CIPHER_ARIA256, 16, {17}},
     };
     const auto withIv = [](ByteView message, std::initializer_list<size_t> path, ByteView iv, size_t size) {

@@ -148,14 +148,18 @@ TEST_F(EnvelopedData, MalformedMessagesNameTheirFault) {
         {derReplace(message, {1}, tlv(0x31)), "pRecipientInfos(6)"},
         {derReplace(message, {2, 1, 1}, {}), "m_bsIv(13),IV does not exist."},
         {derReplace(message, {2, 1, 1}, hex("0500")), "asnParam(14)"},
-        {derReplace(message, {2, 1, 1}, tlv(0x04, {noise(4096)})), "asnParam(15)"},
         {derReplace(message, {2, 1}, tlv(0x30, {derOid("1.2.410.100001.1.3")})), "algUtil(16)"},
-        {rc2(derInteger(160), 33), "rc2CBCParameter(11)"},
         {rc2(derInteger(58), 8), "nParamVer(58) is not supported."},
     };
     for (const auto& [broken, fault] : cases) {
         EXPECT_EQ(open(bob, broken), LARK_ERR_BAD_ENVELOPED_DATA) << fault;
         EXPECT_THAT(receiver.error(), HasSubstr(fault));
+    }
+    // An IV too long for any cipher is refused only where the content is decrypted, as a wrong key is.
+    for (const ByteString& longIv :
+         {derReplace(message, {2, 1, 1}, tlv(0x04, {noise(4096)})), rc2(derInteger(160), 33)}) {
+        EXPECT_EQ(open(bob, longIv), LARK_ERR_DECRYPT);
+        EXPECT_THAT(receiver.error(), HasSubstr("Content decryption failed."));
     }
     // Entries of kinds that this reader does not take are passed over, before the receiver's as after it.
     for (const ByteString& other : {agreement, tlv(0xA3), tlv(0xA4)}) {
@@ -245,7 +249,7 @@ TEST_F(Envelopes, EncryptedDataGoesUnderTheSessionKey) {
         {envelope(bob.certificate, LARK_CMS_CONTENT_INFO), "It is not encryptedData."},
         {derReplace(message, {0}, derInteger(2)), "Only support version 0."},
         {derReplace(message, {1, 1, 1}, {}), "m_bsIV(12)"},
-        {derReplace(message, {1, 1, 1}, tlv(0x04, {noise(33)})), "asnParam(14)"},
+        {derReplace(message, {1, 1, 1}, tlv(0x04, {noise(33)})), "encrypt(17)"},
         {derReplace(message, {1, 2}, {}), "pEncryptedContentInfo(16)"},
     };
     for (const auto& [broken, fault] : cases) {

@@ -78,8 +78,8 @@ TEST_P(SignedEnvelopes, AnIvOfAnotherLengthFailsAsAWrongKeyDoes) {
     const size_t info = GetParam() == LARK_CMS_PKCS7 ? 3 : 2;
     const ByteString iv = derContents(derAt(message, {info, 1, 1}));
     ASSERT_EQ(iv.size(), 16U);
-    for (const size_t size : {8, 15, 17, 32}) {
-        const ByteString longer = ByteString::concat({iv, ByteString::zeros(16)});
+    for (const size_t size : {0, 8, 15, 17, 32, 33, 64}) {
+        const ByteString longer = ByteString::concat({iv, ByteString::zeros(64)});
         const ByteString badIv = derReplace(message, {info, 1, 1}, tlv(0x04, {longer.view().first(size)}));
         EXPECT_EQ(verify(bob, badIv), either(LARK_ERR_DECRYPT, LARK_ERR_BAD_SIGNED_ENVELOPED)) << size;
         EXPECT_TRUE(content.empty()) << size;

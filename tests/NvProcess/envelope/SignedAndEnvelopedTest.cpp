@@ -136,12 +136,16 @@ TEST_F(SignedAndEnveloped, MalformedMessagesNameTheirFault) {
         // Entries that are not key transport by issuer and serial are no one's that this reader serves.
         {derReplace(message, {1}, tlv(0x31, {mine, tlv(0xA1)})), 0, ""},
         {derReplace(message, {1}, tlv(0x31, {tlv(0xA1), mine})), 0, ""},
+        {derReplace(message, {1}, tlv(0x31, {tlv(0xA3, {derInteger(0)}), tlv(0xA4, {derOid("1.2.3.4")}), mine})), 0,
+         ""},
+        {derReplace(message, {1}, tlv(0x31, {tlv(0xA5), mine, tlv(0xA2, {derInteger(4)})})), 0, ""},
         {derReplace(message, {1, 0, 1}, hex("8001 01")), 9, "The certificate is not for recipient."},
         // The refused block goes on under its decoy, so about once in 256 the garbage passes as padding and fails
         // as a signer instead, as under a wrong key.
         {derReplace(message, {1}, tlv(0x31, {mine, spoilt})), 10, "encrypt.DecryptData()(5)", 13},
         {derReplace(message, {1}, tlv(0x31, {spoilt, mine})), 0, ""},
-        {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "param(3)"},
+        // An IV too long for any cipher fails where the content is decrypted, as under a wrong key.
+        {derReplace(message, {3, 1, 1}, tlv(0x04, {noise(33)})), 10, "encrypt.DecryptData()(5)"},
         {derReplace(message, {3, 2}, {}), 10, "pEncContentInfo(5)"},
         {derReplace(message, {4}, {}), 12, "ucBitMask(12)"},
         {derReplace(message, {4, 0}, bob.certificate), 13, "bExist(5)"},

@@ -99,7 +99,7 @@ SoftHsmRelay::Result SoftHsmRelay::relay(std::string_view function, std::vector<
     const bool creates = function == "C_CreateObject" || function == "C_UnwrapKey" || function == "C_GenerateKeyPair";
     constexpr Word kDeviceMemory = 0x31;  // CKR_DEVICE_MEMORY
     const bool isFull = fullFrom && creations >= *fullFrom;
-    if (creates && refused && creations == *refused) {
+    if (creates && ((refused && creations == *refused) || (refusedFrom && creations >= *refusedFrom))) {
         ++creations;
         return kDeviceMemory;
     }

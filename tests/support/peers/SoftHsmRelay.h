@@ -50,9 +50,16 @@ public:
         creations = 0;
         refused = creation;
     }
+    /// The same from the creation of that number on, whatever is destroyed: a token that takes no write any more, not
+    /// even one that would put back what it held.
+    void refuseFrom(std::optional<size_t> creation) {
+        creations = 0;
+        refusedFrom = creation;
+    }
     size_t creations = 0;
     std::optional<size_t> fullFrom;
     std::optional<size_t> refused;
+    std::optional<size_t> refusedFrom;
 
 private:
     /// Passes a call on with the arguments that the misbehaviours change.
