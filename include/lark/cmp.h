@@ -15,7 +15,11 @@
  * holder's path needs a certificate that only the caches or the directory gave, rules (a) and (b) stand and (c) is not
  * applied. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another issuer
  * (one whose key did not sign it, whatever its name), (c) is not applied either. Where the trusted roots give no path,
- * only (a) holds, with the key that verifies the renewed certificate for OLD's (RSA exponents have at most 33 bits).
+ * only (a) holds, with OLD a certificate among the trusted roots and LARK_CERT_SetCaPubs under the renewed
+ * certificate's issuer name whose key verifies it (none where they hold two such keys); where they hold none, an RSA
+ * key that verifies the renewed certificate is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
+ * KCDSA signature verifies under keys that anyone can make: give a KCDSA authority's certificate in
+ * LARK_CERT_SetCaPubs.
  * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
  * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
  * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or

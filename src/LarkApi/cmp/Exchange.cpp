@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RPCaPubs.h"
@@ -42,6 +43,15 @@ const char* nameOfStatus(int pkiStatus) {
         case 6: return "KeyUpdateWarning";
         default: return "Unknown";
     }
+}
+
+/// Whether the certificate bears an RSA key.
+bool isRsaKeyOf(ByteView cert) {
+    RCertificate decoded;
+    if (decoded.fromASN1Object(cert, Copy::No) != 0) return false;
+    RAlgorithmIdentifier& algorithm = decoded.m_tbsCertificate.m_subjectPublicKeyInfo.m_algorithm;
+    const ByteString keyAlgorithm(algorithm.getAlgorithm());
+    return algorithm.status() == 0 && keyAlgorithm.text() == oid::kRsaEncryption;
 }
 
 }  // namespace
@@ -130,10 +140,11 @@ bool Exchange::trusts(ByteView cert) {
 
 bool Exchange::judge(ByteView cert) {
     findOldAuthority();
-    // (a) N's key is OLD's key, by its values. Without a path from the caller's evidence the holder's certificate is
-    // all that tells the authority's key: the key that verifies it, which no key but its signer's does while RSA
-    // exponents have at most 33 bits and a KCDSA signature commits to the signer's hashed w.
-    if (m_oldCa.empty()) return verifies(cert, *m_vouchedCert);
+    // (a) N's key is OLD's key, by its values. Where the caller's evidence names no OLD, the holder's certificate is
+    // all that tells the authority's key: an RSA key that verifies it, which no key but its signer's does while RSA
+    // exponents have at most 33 bits and the modulus is as long as the signature. A KCDSA key is never told so: its
+    // domain is its own, and from a signature anyone solves for a g' under which it verifies with a y' of his choice.
+    if (m_oldCa.empty()) return isRsaKeyOf(cert) && verifies(cert, *m_vouchedCert);
     if (hasOldKey(cert)) return true;
     if (!isCaUnderOldName(cert)) return false;
     // (b) newWithOld, or (c) a rollover under OLD's own issuer.
@@ -149,6 +160,43 @@ bool Exchange::hasOldKey(ByteView cert) {
 
 void Exchange::findOldAuthority() {
     if (std::exchange(m_isOldFound, true)) return;
+    findOldOnPath();
+    if (m_oldCa.empty()) findOldAmongGiven();
+}
+
+// Without a path to a trusted root OLD is a certificate that the caller gave, in the trusted roots or the caPubs, that
+// bears the name of the holder's issuer and whose key verifies the holder's certificate: the caller vouches for its
+// key. Where those certificates hold more than one such key, none is told for OLD's. Rule (c) is not applied.
+void Exchange::findOldAmongGiven() {
+    std::vector<ByteView> given(trustedRoots().begin(), trustedRoots().end());
+    RPCaPubs caPubs;
+    const ByteString& caPubsDer = call.ctx.pVerify->pCaPubs;
+    if (!caPubsDer.empty() && caPubs.fromASN1Object(caPubsDer, Copy::No) == 0) {
+        for (const ByteView cert : caPubs) given.push_back(cert);
+    }
+    ByteString found;
+    ByteString foundKey;
+    for (const ByteView cert : given) {
+        if (!sameName(cert, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) || !verifies(cert, *m_vouchedCert)) {
+            continue;
+        }
+        PCertUtil2 reader;
+        const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+        if (reader.status() != 0) continue;
+        if (found.empty()) {
+            found = ByteString(cert);
+            foundKey = key;
+        } else if (!isSamePublicKey(key, foundKey)) {
+            return;
+        }
+    }
+    m_oldCa = found;
+    m_oldKey = foundKey;
+    m_oldIssuer = found;
+    call.clearLastError();
+}
+
+void Exchange::findOldOnPath() {
     const std::vector<ByteString>& roots = trustedRoots();
     if (roots.empty()) return;
     // A cached path may be stale: the directory is asked once more, as a verification would.

@@ -53,9 +53,10 @@ public:
     /// as a CA. Nothing else: an answer may bring N, never OLD or ISSUER. (c) takes OLD and ISSUER only from the
     /// caller's own stores (the trusted roots and caPubs): where the path needs a certificate that only the caches or
     /// the directory gave, or while the caller's certificates hold a cross-certificate of OLD's key under OLD's name
-    /// from another issuer, (c) is not applied. Without any such path only (a) holds, with the key that verifies the
-    /// holder's certificate for OLD's. Each certificate is judged, and each signature verified, at most once an
-    /// exchange.
+    /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
+    /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
+    /// none, an RSA key that verifies it, never a KCDSA key. Each certificate is judged, and each signature verified,
+    /// at most once an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
@@ -112,8 +113,12 @@ private:
     int sign(ByteView protectedPart, ByteString& signature);
     /// trusts() for a certificate that it has not judged yet.
     bool judge(ByteView cert);
-    /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
+    /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence names no OLD.
     void findOldAuthority();
+    /// OLD and ISSUER from the holder's path to a trusted root.
+    void findOldOnPath();
+    /// OLD, and ISSUER the same, from the certificates that the caller gave, where no path gives them.
+    void findOldAmongGiven();
     /// Whether `list`, a SEQUENCE OF Certificate, holds a certificate of the key and name of `old` that the key of
     /// `issuer` did not sign. A key is OLD's when its values are, however its SubjectPublicKeyInfo is spelt.
     bool isCrossCertified(ByteView old, ByteView issuer, ByteView list);

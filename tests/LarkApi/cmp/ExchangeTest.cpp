@@ -9,6 +9,7 @@
 #include "support/Api.h"
 #include "support/Der.h"
 #include "support/TestPki.h"
+#include "support/peers/OpenSsl.h"
 
 namespace Halyard::test {
 namespace {
@@ -54,6 +55,47 @@ TEST(Exchange, TrustsTheIssuerAndOnlyACaCertificateOfItsNameThatATrustedRootVouc
     }
     exchange.requireIssuerOf(TestPki::ca().certificate);
     EXPECT_TRUE(exchange.trusts(root)) << "the issuer of the CA's own";
+}
+
+// A KCDSA signature binds its signer's y only through the end of y, and the domain is the key's own: from the
+// authority's signature on the holder's certificate anyone picks y' and solves for g', and the signature verifies
+// under (p, q, g', y') too. A KCDSA authority's key is the one that the caller's own certificates give, by its values:
+// with none, no certificate speaks for it, its own neither.
+TEST(Exchange, AKcdsaKeyThatVerifiesTheHoldersCertificateIsNotTheAuthoritysForThat) {
+    const OpenSsl peer;
+    runCommand("/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/forge_kcdsa.py")) + " .", peer.path());
+    const ByteString ca = peer.get("ca.der");
+    const ByteString holder = peer.get("holder.der");
+    const ByteString forged = peer.get("forged.der");
+    EXPECT_TRUE(certifies(forged, holder)) << "the signature verifies under the forged key";
+    EXPECT_TRUE(certifies(ca, holder));
+    const struct {
+        const char* what;
+        ByteString trustedRoot;
+        ByteString caPubs;
+        bool isCaTrusted;
+    } cases[] = {
+        {"nothing", {}, {}, false},
+        {"the authority's certificate in caPubs", {}, tlv(0x30, {ca}), true},
+        {"the authority's certificate trusted", ca, {}, true},
+        // Two keys that each verify it: neither is told for the authority's.
+        {"the forged certificate in caPubs beside the authority's", {}, tlv(0x30, {forged, ca}), false},
+    };
+    for (const auto& [what, trustedRoot, caPubs, isCaTrusted] : cases) {
+        SCOPED_TRACE(what);
+        const Handle handle;
+        if (!trustedRoot.empty()) {
+            ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(trustedRoot)), LARK_OK);
+        }
+        if (!caPubs.empty()) {
+            ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(caPubs)), LARK_OK);
+        }
+        ApiCall call(*handle, "LARK_CMP_CertUpdate");
+        Exchange exchange(call, {"127.0.0.1", 1});
+        exchange.requireIssuerOf(holder);
+        EXPECT_EQ(exchange.trusts(ca), isCaTrusted);
+        EXPECT_FALSE(exchange.trusts(forged));
+    }
 }
 
 }  // namespace
