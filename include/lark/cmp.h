@@ -35,9 +35,10 @@
  * name, and name the subject of the certificate renewed (in an enrolment, the KM certificate that of the signing one),
  * else LARK_ERR_CMP_BAD_IP, LARK_ERR_CMP_BAD_KUP or for recovery LARK_ERR_CMP_BAD_KRP, before the confirmation; an
  * error message in place of a krp is a refusal. A CaCert given as an http or ldap address must be the CA's by the rule
- * above in a renewal, or in an enrolment bear the name of the genp's CA certificate, serve for encryption and have a
- * valid path to a trusted root, else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as
- * CaCert is the caller's choice.
+ * above in a renewal, or in an enrolment bear the name of the genp's CA certificate, hold the key of a certificate of
+ * the genp (by its values) or be certified by the key of its CA certificate, serve for encryption and have a valid path
+ * to a trusted root, else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as CaCert is
+ * the caller's choice.
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key, else
  * LARK_ERR_KEY_PAIR_MISMATCH.

@@ -152,6 +152,19 @@ bool Exchange::judge(ByteView cert) {
     return hasTrustedPath(cert);
 }
 
+bool Exchange::isGenpKey(ByteView cert) const {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+    if (reader.status() != 0) return false;
+    for (const ByteString* genpCert : {&store.m_bsCaCert, &store.m_bsCaEncCert}) {
+        if (genpCert->empty()) continue;
+        PCertUtil2 genpReader;
+        const ByteString genpKey = genpReader.getSubjectPublicKeyInfo(*genpCert);
+        if (genpReader.status() == 0 && isSamePublicKey(key, genpKey)) return true;
+    }
+    return false;
+}
+
 bool Exchange::hasOldKey(ByteView cert) {
     PCertUtil2 reader;
     const ByteString key = reader.getSubjectPublicKeyInfo(cert);
@@ -314,6 +327,9 @@ int Exchange::checkIdentityCert(ByteView cert) {
     if (store.m_bsCaCert.empty() || !sameName(cert, NameOf::Subject, store.m_bsCaCert, NameOf::Subject)) {
         return refuse("CA의 이름이 아님");
     }
+    // The genp, under the MAC of the caller's codes, tells the authority's keys: another CA under the same root may
+    // certify a key of its own under the authority's name.
+    if (!isGenpKey(cert) && !certifies(store.m_bsCaCert, cert)) return refuse("CA의 키가 보증하지 않음");
     if (checkCertKeyUsage(call, CertPurpose::Encryption, cert) != LARK_OK) return refuse("암호화용이 아님");
     return hasTrustedPath(cert) ? LARK_OK : refuse("신뢰하는 루트 인증서까지의 경로가 없음");
 }

@@ -59,8 +59,10 @@ public:
     /// at most once an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
-    /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
-    /// encryption and has a valid path to a trusted root. LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
+    /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, holds the key of
+    /// that certificate or of the genp's certificate for identity data, by its values, or is certified by the key of
+    /// the genp's certificate, serves for encryption and has a valid path to a trusted root.
+    /// LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
     int checkIdentityCert(ByteView cert);
     /// The certificate given to requireIssuerOf; null in an enrolment.
     const ByteString* vouchedCert() const { return m_vouchedCert ? &*m_vouchedCert : nullptr; }
@@ -124,6 +126,9 @@ private:
     bool isCrossCertified(ByteView old, ByteView issuer, ByteView list);
     /// Whether the key of `cert` is OLD's, by its values.
     bool hasOldKey(ByteView cert);
+    /// Whether the key of `cert` is that of the genp's certificate, or of its certificate for identity data, by its
+    /// values.
+    bool isGenpKey(ByteView cert) const;
     /// Whether the first `count` certificates of `path` are all among the trusted roots or the handle's caPubs.
     bool isGivenByCaller(PRFC3280_PathValidation& path, int count) const;
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
