@@ -19,7 +19,7 @@
  * certificate's issuer name whose key verifies it (none where they hold two such keys); where they hold none, an RSA
  * key that verifies the renewed certificate is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
  * KCDSA signature verifies under keys that anyone can make: give a KCDSA authority's certificate in
- * LARK_CERT_SetCaPubs.
+ * LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it.
  * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
  * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
  * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or

@@ -225,13 +225,16 @@ void Exchange::findOldOnPath() {
             const ByteString oldKey = reader.getSubjectPublicKeyInfo(old);
             if (reader.status() == 0 && sameName(old, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) &&
                 verifies(old, *m_vouchedCert)) {
+                // A KCDSA key that verifies the holder's certificate may be anyone's: through the directory another
+                // CA under the root may certify such a key under OLD's name. Its values come from the caller alone.
+                if (!isRsaKeyOf(old) && !isGivenByCaller(path, count - 2, count - 1)) break;
                 m_oldCa = old;
                 m_oldKey = oldKey;
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
                 // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
                 // neither. Nor is one where the path needs a certificate that the caller did not give.
                 const ByteString issuer = count >= 3 ? path.getCert(count - 3) : old;
-                const bool isOwnPath = isGivenByCaller(path, count - 1);
+                const bool isOwnPath = isGivenByCaller(path, 0, count - 1);
                 m_oldIssuer = issuer != old && isOwnPath && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
                 break;
             }
@@ -243,12 +246,12 @@ void Exchange::findOldOnPath() {
 
 // The trusted roots and LARK_CERT_SetCaPubs are the caller's; the caches and the directory hold what anyone may have
 // put there, another CA's cross-certificate of OLD's key under OLD's name among them.
-bool Exchange::isGivenByCaller(PRFC3280_PathValidation& path, int count) const {
+bool Exchange::isGivenByCaller(PRFC3280_PathValidation& path, int first, int end) const {
     const std::vector<ByteString>& roots = trustedRoots();
     RPCaPubs given;
     const ByteString& caPubs = call.ctx.pVerify->pCaPubs;
     if (!caPubs.empty() && given.fromASN1Object(caPubs, Copy::No) != 0) return false;
-    for (int index = 0; index < count; ++index) {
+    for (int index = first; index < end; ++index) {
         const ByteString& cert = path.getCert(index);
         bool isGiven = std::ranges::find(roots, cert) != roots.end();
         if (!caPubs.empty()) {

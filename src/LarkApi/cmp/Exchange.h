@@ -55,7 +55,8 @@ public:
     /// the directory gave, or while the caller's certificates hold a cross-certificate of OLD's key under OLD's name
     /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
     /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
-    /// none, an RSA key that verifies it, never a KCDSA key. Each certificate is judged, and each signature verified,
+    /// none, an RSA key that verifies it, never a KCDSA key; a KCDSA OLD is taken from a path only when the caller
+    /// gave it. Each certificate is judged, and each signature verified,
     /// at most once an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
@@ -129,8 +130,9 @@ private:
     /// Whether the key of `cert` is that of the genp's certificate, or of its certificate for identity data, by its
     /// values.
     bool isGenpKey(ByteView cert) const;
-    /// Whether the first `count` certificates of `path` are all among the trusted roots or the handle's caPubs.
-    bool isGivenByCaller(PRFC3280_PathValidation& path, int count) const;
+    /// Whether the certificates of `path` from `first` to before `end` are all among the trusted roots or the handle's
+    /// caPubs.
+    bool isGivenByCaller(PRFC3280_PathValidation& path, int first, int end) const;
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.

@@ -1,11 +1,15 @@
-"""A duplicate-signature KCDSA key: forge_kcdsa.py FOLDER.
+"""A duplicate-signature KCDSA key: forge_kcdsa.py FOLDER [ADDRESS].
 
 KCDSA (TTAK.KO-12.0001) binds a signature to the signer's y only through z, the end of y, in H(z || M); the domain
 (p, q, g) is the key's own. So from a signature (r, s) on M anyone recomputes W = y^s g^e mod p and, for a y' of his
 choice, picks g' with y'^s g'^e' = W, where e' = (r xor H(z' || M)) mod q: g' = (W y'^-s)^(1/e') mod p. The signature
 then verifies under (p, q, g', y') as well. It writes to FOLDER ca.der, a KCDSA authority's certificate that signs
 itself, holder.der, a certificate that the authority signs, and forged.der, a certificate of such a key under the
-authority's name, signed by a stranger. It shares no code with the library.
+authority's name, signed by a stranger. With ADDRESS, an http address ending in /, the authority's certificate is
+root.der's instead, a KCDSA root, and it also writes peer.der, another CA under that root, and namesake.der, the peer's
+certificate of the forged key under the authority's name; the holder's certificate names ADDRESS + namesake.der as
+where its issuer is found (RFC 5280, 4.2.2.1), the namesake's ADDRESS + peer.der and the peer's ADDRESS + root.der. It
+shares no code with the library.
 """
 
 import hashlib
@@ -91,10 +95,17 @@ def sign(p, q, g, x, y, data):
             return seq(tlv(3, b"\0", r), integer(s))
 
 
-def certificate(serial, issuer, subject, key, signer, extensions=b""):
+def aia(address):
+    """An authorityInfoAccess extension with one caIssuers address."""
+    access = seq(bytes.fromhex("06082b06010505073002"), tlv(0x86, address.encode()))
+    return seq(bytes.fromhex("06082b06010505070101"), tlv(4, seq(access)))
+
+
+def certificate(serial, issuer, subject, key, signer, extensions=(), address=None):
     validity = seq(tlv(0x17, b"210101000000Z"), tlv(0x17, b"491231235959Z"))
+    extensions = list(extensions) + ([aia(address)] if address else [])
     tbs = seq(tlv(0xA0, integer(2)), integer(serial), seq(KCDSA_SHA1), name(issuer), validity, name(subject), key,
-              extensions)
+              tlv(0xA3, seq(*extensions)) if extensions else b"")
     return seq(tbs, seq(KCDSA_SHA1), tlv(3, b"\0", sign(*signer, tbs))), tbs
 
 
@@ -105,14 +116,18 @@ def new_key(p, q, g):
 
 def main():
     folder = sys.argv[1]
+    address = sys.argv[2] if len(sys.argv) > 2 else None
     authority = new_key(*domain())
     p, q, g, _, y = authority
-    ca_extensions = tlv(0xA3, seq(seq(bytes.fromhex("0603551d13"), bytes.fromhex("0101ff"),
-                                      tlv(4, seq(bytes.fromhex("0101ff")))),
-                                  seq(bytes.fromhex("0603551d0f"), bytes.fromhex("0101ff"),
-                                      tlv(4, bytes.fromhex("03020106")))))
-    ca, _ = certificate(1, "Kcdsa Authority", "Kcdsa Authority", key_info(p, q, g, y), authority, ca_extensions)
-    holder, tbs = certificate(2, "Kcdsa Authority", "Kcdsa Holder", key_info(*new_key(p, q, g)[:3], y), authority)
+    any_policy = seq(bytes.fromhex("0603551d20"), tlv(4, seq(seq(bytes.fromhex("0604551d2000")))))
+    ca_extensions = [seq(bytes.fromhex("0603551d13"), bytes.fromhex("0101ff"), tlv(4, seq(bytes.fromhex("0101ff")))),
+                     seq(bytes.fromhex("0603551d0f"), bytes.fromhex("0101ff"), tlv(4, bytes.fromhex("03020106"))),
+                     any_policy]
+    root, peer = new_key(p, q, g), new_key(p, q, g)
+    ca_issuer = ("Kcdsa Root", root) if address else ("Kcdsa Authority", authority)
+    ca, _ = certificate(1, ca_issuer[0], "Kcdsa Authority", key_info(p, q, g, y), ca_issuer[1], ca_extensions)
+    holder, tbs = certificate(2, "Kcdsa Authority", "Kcdsa Holder", key_info(*new_key(p, q, g)[:3], y), authority,
+                              [any_policy], address and address + "namesake.der")
 
     # W from the authority's signature on the holder's certificate, as every verifier computes it.
     r, s = signature_of(holder)
@@ -127,7 +142,17 @@ def main():
     stranger = new_key(p, q, g)
     forged, _ = certificate(3, "Kcdsa Authority", "Kcdsa Authority", key_info(p, q, forged_g, forged_y), stranger,
                             ca_extensions)
-    for file_name, cert in (("ca.der", ca), ("holder.der", holder), ("forged.der", forged)):
+    written = [("ca.der", ca), ("holder.der", holder), ("forged.der", forged)]
+    if address:
+        forged_key = key_info(p, q, forged_g, forged_y)
+        written += [
+            ("root.der", certificate(4, "Kcdsa Root", "Kcdsa Root", key_info(*root[:3], root[4]), root,
+                                     ca_extensions)[0]),
+            ("peer.der", certificate(5, "Kcdsa Root", "Kcdsa Peer", key_info(*peer[:3], peer[4]), root, ca_extensions,
+                                     address + "root.der")[0]),
+            ("namesake.der", certificate(6, "Kcdsa Peer", "Kcdsa Authority", forged_key, peer, ca_extensions,
+                                         address + "peer.der")[0])]
+    for file_name, cert in written:
         with open(os.path.join(folder, file_name), "wb") as file:
             file.write(cert)
 
