@@ -56,8 +56,7 @@ public:
     /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
     /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
     /// none, an RSA key that verifies it, never a KCDSA key; a KCDSA OLD is taken from a path only when the caller
-    /// gave it. Each certificate is judged, and each signature verified,
-    /// at most once an exchange.
+    /// gave it. Each certificate is judged, and each signature verified, at most once an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, holds the key of

@@ -21,9 +21,9 @@ certificate and key all the same; "peer-issued" has the peer issue what it issue
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies, and vidnamesake.der, one that the peer certifies of the namesake's key. A frame of type JOURNAL fetches
 and clears the list of what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem
-when that file exists, and an archived key, encrypted to the certificate of the genp, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A frame of
-type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the length of the
-protected part.
+when that file exists, and an archived key, encrypted to the certificate of the genp, and checks both; a frame of type
+OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of the
+requests whose MAC it checked, with the kind of MAC and the length of the protected part.
 """
 
 import datetime
