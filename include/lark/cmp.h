@@ -15,7 +15,11 @@
  * holder's path needs a certificate that only the caches or the directory gave, rules (a) and (b) stand and (c) is not
  * applied. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another issuer
  * (one whose key did not sign it, whatever its name), (c) is not applied either. Where the trusted roots give no path,
- * only (a) holds, with the key that verifies the renewed certificate for OLD's (RSA exponents have at most 33 bits).
+ * only (a) holds, with OLD a certificate among the trusted roots and LARK_CERT_SetCaPubs under the renewed
+ * certificate's issuer name whose key verifies it (none where they hold two such keys); where they hold none, an RSA
+ * key that verifies the renewed certificate is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
+ * KCDSA signature verifies under keys that anyone can make: give a KCDSA authority's certificate in
+ * LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it.
  * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
  * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
  * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or
@@ -31,9 +35,10 @@
  * name, and name the subject of the certificate renewed (in an enrolment, the KM certificate that of the signing one),
  * else LARK_ERR_CMP_BAD_IP, LARK_ERR_CMP_BAD_KUP or for recovery LARK_ERR_CMP_BAD_KRP, before the confirmation; an
  * error message in place of a krp is a refusal. A CaCert given as an http or ldap address must be the CA's by the rule
- * above in a renewal, or in an enrolment bear the name of the genp's CA certificate, serve for encryption and have a
- * valid path to a trusted root, else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as
- * CaCert is the caller's choice.
+ * above in a renewal, or in an enrolment bear the name of the genp's CA certificate, hold the key of a certificate of
+ * the genp (by its values) or be certified by the key of its CA certificate, serve for encryption and have a valid path
+ * to a trusted root, else LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT before the request is sent; a file given as CaCert is
+ * the caller's choice.
  *
  * A private key is delivered or written to the token only when it is the private half of its certificate's key and a
  * key that LARK_PRIKEY_Decrypt would give back (DER, its parts agreeing: n and e alone say nothing of the CRT

@@ -59,6 +59,9 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 /// odd and dividing p - 1, g of order q modulo the odd p, 0 < x < q, and y, an INTEGER where it is not empty, g^(1/x)
 /// mod p. ZCRV_INVALID_KEY when they do not agree.
 [[nodiscard]] ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey);
+/// Whether an RSAPublicKey is one that every public operation takes: a modulus of a supported length and an odd public
+/// exponent of at least 3 and at most 33 bits, below it. ZCRV_INVALID_KEY otherwise.
+[[nodiscard]] ResultCode ZCRV_CheckRsaPublicKey(ByteView publicKey);
 struct KcdsaDomainBytes {
     ByteView p, q, g;
 };

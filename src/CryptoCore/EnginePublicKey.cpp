@@ -178,6 +178,11 @@ ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
     return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
 }
 
+ResultCode ZCRV_CheckRsaPublicKey(ByteView publicKey) {
+    if (const ResultCode code = checkKey(publicKey, 0)) return code;
+    return ZephRsaKey::decodePublic(publicKey) ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
 ResultCode ZCRV_CheckKcdsaPrivateKey(const KcdsaDomainBytes& domain, ByteView x, ByteView y) {
     for (const ByteView number : {domain.p, domain.q, domain.g}) {
         if (number.empty() || number.size() > ZephBigNum::kMaxBytes) return ZCRV_INVALID_KEY;

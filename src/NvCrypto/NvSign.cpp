@@ -53,6 +53,10 @@ bool NvSign::isSoundRsaKey(ByteView rsaPrivateKey) {
     return ZCRV_CheckRsaPrivateKey(rsaPrivateKey) == ZCRV_OK;
 }
 
+bool NvSign::isSoundRsaPublicKey(ByteView rsaPublicKey) {
+    return ZCRV_CheckRsaPublicKey(rsaPublicKey) == ZCRV_OK;
+}
+
 bool NvSign::isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y) {
     return ZCRV_CheckKcdsaPrivateKey({domain.p, domain.q, domain.g}, x, y) == ZCRV_OK;
 }

@@ -23,6 +23,8 @@ public:
     // Whether a private key is whole and its parts agree (ZCRV_CheckRsaPrivateKey, ZCRV_CheckKcdsaPrivateKey). They
     // write no text: a key that just came out of a decryption is refused as a wrong password is, by the caller.
     static bool isSoundRsaKey(ByteView rsaPrivateKey);
+    /// Whether an RSAPublicKey is one that the engine takes (ZCRV_CheckRsaPublicKey).
+    static bool isSoundRsaPublicKey(ByteView rsaPublicKey);
     /// p, q and g as big-endian magnitudes; x and y INTEGERs, and `y` may be empty.
     struct KcdsaDomain {
         ByteView p, q, g;

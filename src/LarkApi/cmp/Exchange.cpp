@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RPCaPubs.h"
@@ -42,6 +43,15 @@ const char* nameOfStatus(int pkiStatus) {
         case 6: return "KeyUpdateWarning";
         default: return "Unknown";
     }
+}
+
+/// Whether the certificate bears an RSA key.
+bool isRsaKeyOf(ByteView cert) {
+    RCertificate decoded;
+    if (decoded.fromASN1Object(cert, Copy::No) != 0) return false;
+    RAlgorithmIdentifier& algorithm = decoded.m_tbsCertificate.m_subjectPublicKeyInfo.m_algorithm;
+    const ByteString keyAlgorithm(algorithm.getAlgorithm());
+    return algorithm.status() == 0 && keyAlgorithm.text() == oid::kRsaEncryption;
 }
 
 }  // namespace
@@ -132,15 +142,29 @@ bool Exchange::trusts(ByteView cert) {
 
 bool Exchange::judge(ByteView cert) {
     findOldAuthority();
-    // (a) N's key is OLD's key, by its values. Without a path from the caller's evidence the holder's certificate is
-    // all that tells the authority's key: the key that verifies it, which no key but its signer's does while RSA
-    // exponents have at most 33 bits and a KCDSA signature commits to the signer's hashed w.
-    if (m_oldCa.empty()) return verifies(cert, *m_vouchedCert);
+    // (a) N's key is OLD's key, by its values. Where the caller's evidence names no OLD, the holder's certificate is
+    // all that tells the authority's key: an RSA key that verifies it, which no key but its signer's does while RSA
+    // exponents have at most 33 bits and the modulus is as long as the signature. A KCDSA key is never told so: its
+    // domain is its own, and from a signature anyone solves for a g' under which it verifies with a y' of his choice.
+    if (m_oldCa.empty()) return isRsaKeyOf(cert) && verifies(cert, *m_vouchedCert);
     if (hasOldKey(cert)) return true;
     if (!isCaUnderOldName(cert)) return false;
     // (b) newWithOld, or (c) a rollover under OLD's own issuer.
     if (!verifies(m_oldCa, cert) && !(m_oldIssuer != m_oldCa && verifies(m_oldIssuer, cert))) return false;
     return hasTrustedPath(cert);
+}
+
+bool Exchange::isGenpKey(ByteView cert) const {
+    PCertUtil2 reader;
+    const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+    if (reader.status() != 0) return false;
+    for (const ByteString* genpCert : {&store.m_bsCaCert, &store.m_bsCaEncCert}) {
+        if (genpCert->empty()) continue;
+        PCertUtil2 genpReader;
+        const ByteString genpKey = genpReader.getSubjectPublicKeyInfo(*genpCert);
+        if (genpReader.status() == 0 && isSamePublicKey(key, genpKey)) return true;
+    }
+    return false;
 }
 
 bool Exchange::hasOldKey(ByteView cert) {
@@ -151,6 +175,43 @@ bool Exchange::hasOldKey(ByteView cert) {
 
 void Exchange::findOldAuthority() {
     if (std::exchange(m_isOldFound, true)) return;
+    findOldOnPath();
+    if (m_oldCa.empty()) findOldAmongGiven();
+}
+
+// Without a path to a trusted root OLD is a certificate that the caller gave, in the trusted roots or the caPubs, that
+// bears the name of the holder's issuer and whose key verifies the holder's certificate: the caller vouches for its
+// key. Where those certificates hold more than one such key, none is told for OLD's. Rule (c) is not applied.
+void Exchange::findOldAmongGiven() {
+    std::vector<ByteView> given(trustedRoots().begin(), trustedRoots().end());
+    RPCaPubs caPubs;
+    const ByteString& caPubsDer = call.ctx.pVerify->pCaPubs;
+    if (!caPubsDer.empty() && caPubs.fromASN1Object(caPubsDer, Copy::No) == 0) {
+        for (const ByteView cert : caPubs) given.push_back(cert);
+    }
+    ByteString found;
+    ByteString foundKey;
+    for (const ByteView cert : given) {
+        if (!sameName(cert, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) || !verifies(cert, *m_vouchedCert)) {
+            continue;
+        }
+        PCertUtil2 reader;
+        const ByteString key = reader.getSubjectPublicKeyInfo(cert);
+        if (reader.status() != 0) continue;
+        if (found.empty()) {
+            found = ByteString(cert);
+            foundKey = key;
+        } else if (!isSamePublicKey(key, foundKey)) {
+            return;
+        }
+    }
+    m_oldCa = found;
+    m_oldKey = foundKey;
+    m_oldIssuer = found;
+    call.clearLastError();
+}
+
+void Exchange::findOldOnPath() {
     const std::vector<ByteString>& roots = trustedRoots();
     if (roots.empty()) return;
     // A cached path may be stale: the directory is asked once more, as a verification would.
@@ -166,13 +227,16 @@ void Exchange::findOldAuthority() {
             const ByteString oldKey = reader.getSubjectPublicKeyInfo(old);
             if (reader.status() == 0 && sameName(old, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) &&
                 verifies(old, *m_vouchedCert)) {
+                // A KCDSA key that verifies the holder's certificate may be anyone's: through the directory another
+                // CA under the root may certify such a key under OLD's name. Its values come from the caller alone.
+                if (!isRsaKeyOf(old) && !isGivenByCaller(path, count - 2, count - 1)) break;
                 m_oldCa = old;
                 m_oldKey = oldKey;
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as
                 // much OLD's as ISSUER, whichever of the two the path went through: a rollover is then believed from
                 // neither. Nor is one where the path needs a certificate that the caller did not give.
                 const ByteString issuer = count >= 3 ? path.getCert(count - 3) : old;
-                const bool isOwnPath = isGivenByCaller(path, count - 1);
+                const bool isOwnPath = isGivenByCaller(path, 0, count - 1);
                 m_oldIssuer = issuer != old && isOwnPath && !isCrossCertified(old, issuer, list.certs) ? issuer : old;
                 keepPath(call.ctx, list, path);
                 break;
@@ -185,12 +249,12 @@ void Exchange::findOldAuthority() {
 
 // The trusted roots and LARK_CERT_SetCaPubs are the caller's; the caches and the directory hold what anyone may have
 // put there, another CA's cross-certificate of OLD's key under OLD's name among them.
-bool Exchange::isGivenByCaller(PRFC3280_PathValidation& path, int count) const {
+bool Exchange::isGivenByCaller(PRFC3280_PathValidation& path, int first, int end) const {
     const std::vector<ByteString>& roots = trustedRoots();
     RPCaPubs given;
     const ByteString& caPubs = call.ctx.pVerify->pCaPubs;
     if (!caPubs.empty() && given.fromASN1Object(caPubs, Copy::No) != 0) return false;
-    for (int index = 0; index < count; ++index) {
+    for (int index = first; index < end; ++index) {
         const ByteString& cert = path.getCert(index);
         bool isGiven = std::ranges::find(roots, cert) != roots.end();
         if (!caPubs.empty()) {
@@ -269,6 +333,9 @@ int Exchange::checkIdentityCert(ByteView cert) {
     if (store.m_bsCaCert.empty() || !sameName(cert, NameOf::Subject, store.m_bsCaCert, NameOf::Subject)) {
         return refuse("CA의 이름이 아님");
     }
+    // The genp, under the MAC of the caller's codes, tells the authority's keys: another CA under the same root may
+    // certify a key of its own under the authority's name.
+    if (!isGenpKey(cert) && !certifies(store.m_bsCaCert, cert)) return refuse("CA의 키가 보증하지 않음");
     if (checkCertKeyUsage(call, CertPurpose::Encryption, cert) != LARK_OK) return refuse("암호화용이 아님");
     return hasTrustedPath(cert) ? LARK_OK : refuse("신뢰하는 루트 인증서까지의 경로가 없음");
 }

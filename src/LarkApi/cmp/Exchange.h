@@ -54,13 +54,16 @@ public:
     /// as a CA. Nothing else: an answer may bring N, never OLD or ISSUER. (c) takes OLD and ISSUER only from the
     /// caller's own stores (the trusted roots and caPubs): where the path needs a certificate that only the caches or
     /// the directory gave, or while the caller's certificates hold a cross-certificate of OLD's key under OLD's name
-    /// from another issuer, (c) is not applied. Without any such path only (a) holds, with the key that verifies the
-    /// holder's certificate for OLD's. Each certificate is judged, and each signature verified, at most once an
-    /// exchange.
+    /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
+    /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
+    /// none, an RSA key that verifies it, never a KCDSA key; a KCDSA OLD is taken from a path only when the caller
+    /// gave it. Each certificate is judged, and each signature verified, at most once an exchange.
     bool trusts(ByteView cert);
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
-    /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, serves for
-    /// encryption and has a valid path to a trusted root. LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
+    /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, holds the key of
+    /// that certificate or of the genp's certificate for identity data, by its values, or is certified by the key of
+    /// the genp's certificate, serves for encryption and has a valid path to a trusted root.
+    /// LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT otherwise.
     int checkIdentityCert(ByteView cert);
     /// The certificate given to requireIssuerOf; null in an enrolment.
     const ByteString* vouchedCert() const { return m_vouchedCert ? &*m_vouchedCert : nullptr; }
@@ -113,15 +116,23 @@ private:
     int sign(ByteView protectedPart, ByteString& signature);
     /// trusts() for a certificate that it has not judged yet.
     bool judge(ByteView cert);
-    /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence gives no path.
+    /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence names no OLD.
     void findOldAuthority();
+    /// OLD and ISSUER from the holder's path to a trusted root.
+    void findOldOnPath();
+    /// OLD, and ISSUER the same, from the certificates that the caller gave, where no path gives them.
+    void findOldAmongGiven();
     /// Whether `list`, a SEQUENCE OF Certificate, holds a certificate of the key and name of `old` that the key of
     /// `issuer` did not sign. A key is OLD's when its values are, however its SubjectPublicKeyInfo is spelt.
     bool isCrossCertified(ByteView old, ByteView issuer, ByteView list);
     /// Whether the key of `cert` is OLD's, by its values.
     bool hasOldKey(ByteView cert);
-    /// Whether the first `count` certificates of `path` are all among the trusted roots or the handle's caPubs.
-    bool isGivenByCaller(PRFC3280_PathValidation& path, int count) const;
+    /// Whether the key of `cert` is that of the genp's certificate, or of its certificate for identity data, by its
+    /// values.
+    bool isGenpKey(ByteView cert) const;
+    /// Whether the certificates of `path` from `first` to before `end` are all among the trusted roots or the handle's
+    /// caPubs.
+    bool isGivenByCaller(PRFC3280_PathValidation& path, int first, int end) const;
     /// Whether the key of `issuerCert` verifies the signature of `cert`, remembered for the exchange.
     bool verifies(ByteView issuerCert, ByteView cert);
     /// Whether `cert` bears OLD's name, is within its validity, and is a CA certificate for signing certificates.

@@ -7,6 +7,7 @@
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvRandom.h"
+#include "NvCrypto/NvSign.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -140,7 +141,12 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
         const ByteView exponent = published.getPublicExponent();
         if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
         const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
-        return same ? 0 : fail(kForeignKey, "cert", kNotTheCertificatesKey);
+        if (!same) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
+        // A pair that no public operation takes is no pair: its public exponent, say, is longer than 33 bits.
+        if (!NvSign::isSoundRsaPublicKey(certified.getSubjectPublicKey())) {
+            return fail(3, "rsaPublicKey", "The RSA public key of the certificate is not one that is taken.");
+        }
+        return 0;
     }
     if (!isKcdsaKey(key.m_bsAlgorithm)) return fail(1, "privateKeyInfo", "Only RSA and KCDSA keys sign.");
     if (!isKcdsaKey(certifiedAlgorithm)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);

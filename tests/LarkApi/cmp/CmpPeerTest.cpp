@@ -871,7 +871,8 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
     EXPECT_EQ(journal(), "confirmed;confirmed;");
 
     // What a web server or a directory hands out may come from whoever is on the way: it serves only when it is the
-    // authority's, by the rule of its renewals, or in an enrolment under its name, for encryption and on a valid path.
+    // authority's, by the rule of its renewals, or in an enrolment under its name, of a key that the genp gives or
+    // certifies, for encryption and on a valid path.
     ByteString served;
     const HttpServer web([&](const HttpRequest&) { return httpResponse(served); });
     Slapd directory;
@@ -885,6 +886,7 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
     };
     const ByteString authorityOwn = openssl.get("vidca.der");
     const ByteString namesake = openssl.get("namesake.der");
+    const ByteString namesakeForEncryption = openssl.get("vidnamesake.der");
     openssl.put("vid.pem", openssl.bytes("x509 -inform DER -in vidca.der"));
     openssl.put("vid.key", openssl.get("vidca.key"));
     const ByteString before = outputs();
@@ -901,6 +903,9 @@ TEST_F(Cmp, TheIdentityDataGoesToTheNamedCertificate) {
          LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's for signing", TestPki::ca().certificate, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_OK},
         {"a namesake's", namesake, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
+        // Under the authority's name, for encryption, on a valid path: but the peer's word, not the genp's.
+        {"a namesake's for encryption", namesakeForEncryption, true, LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT,
+         LARK_ERR_CMP_UNTRUSTED_IDENTITY_CERT},
         {"the authority's", authorityOwn, true, LARK_OK, LARK_OK},
     };
     for (const auto& [what, cert, trustsRoot, enrolment, renewal] : cases) {

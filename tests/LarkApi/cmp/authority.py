@@ -25,11 +25,11 @@ encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "
 answer to a request for signing alone; "peer-issued" has the peer issue what
 it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
-key certifies. A frame of type JOURNAL fetches and clears the list of what it has done. It opens the identity data of a
-request, which has to be encrypted to vid.pem when that file exists, and an archived key, encrypted to the certificate
-of the genp, and checks both; a frame of type OPENED fetches and clears the list of what it found there. A frame of
-type MACED fetches and clears the list of the requests whose MAC it checked, with the kind of MAC and the length of the
-protected part.
+key certifies, and vidnamesake.der, one that the peer certifies of the namesake's key. A frame of type JOURNAL fetches
+and clears the list of what it has done. It opens the identity data of a request, which has to be encrypted to vid.pem
+when that file exists, and an archived key, encrypted to the certificate of the genp, and checks both; a frame of type
+OPENED fetches and clears the list of what it found there. A frame of type MACED fetches and clears the list of the
+requests whose MAC it checked, with the kind of MAC and the length of the protected part.
 """
 
 import datetime
@@ -268,9 +268,12 @@ SIGNERS["cross"] = SIGNERS["namesake"]
 FLOOD = authority_cert(CA.subject, CA_KEY, CA.subject, STRANGER_KEY)
 SIGNERS["flood"] = SIGNERS["impostor"]
 VID_CA = authority_cert(CA.subject, VID_KEY, CA.subject, CA_KEY, usage=(False, False, True, False, False, True, False))
+# The same from the peer, of the namesake's key: a valid path, and the authority's name, but not its key.
+VID_NAMESAKE = authority_cert(CA.subject, NAMESAKE_KEY, PEER_NAME, PEER_KEY,
+                              usage=(False, False, True, False, False, True, False))
 for name, cert in (("rolled", SIGNERS["rollover"][0]), ("newwithold", SIGNERS["newwithold"][0]),
                    ("impostor", SIGNERS["impostor"][0]), ("namesake", SIGNERS["namesake"][0]), ("peer", PEER),
-                   ("vidca", VID_CA), ("cross", CROSS)):
+                   ("vidca", VID_CA), ("vidnamesake", VID_NAMESAKE), ("cross", CROSS)):
     with open(name + ".der", "wb") as file:
         file.write(cert.public_bytes(DER))
 with open("vidca.key", "wb") as file:

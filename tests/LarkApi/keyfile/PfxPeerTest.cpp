@@ -843,7 +843,6 @@ TEST_F(PfxPeer, ASpliceInFreeTextTellsNothingOfThePadding) {
     }
 }
 
-// The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
 // A key whose RSA public exponent is longer than 33 bits is not imported, as no reader of a key takes one.
 TEST_F(PfxPeer, ImportsRsaKeysWithPublicExponentsOfAtMost33Bits) {
     const std::pair<const char*, int> exponents[] = {
@@ -860,6 +859,7 @@ TEST_F(PfxPeer, ImportsRsaKeysWithPublicExponentsOfAtMost33Bits) {
     }
 }
 
+// The same attack on a PKCS#8 file, and its one block that decrypts to nothing but padding.
 TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
     const ByteString file =
         openssl.bytes("pkcs8 -topk8 -v2 aes-128-cbc -in alice.key -outform DER -passout pass:secret");

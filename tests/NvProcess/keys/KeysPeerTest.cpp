@@ -26,6 +26,22 @@ TEST(KeysPeer, OpenSslOpensOurEncryptedValue) {
     EXPECT_EQ(openssl.run("enc -d -des-ofb -in value" + keyAndIv(key, deployment::kEncryptedValueIv)), "archive\x01");
 }
 
+// A key and a certificate of it whose RSA public exponent is longer than 33 bits are no pair: nothing public takes that
+// key, so nothing that checks a pair delivers it or writes it to a token. OpenSSL makes the keys.
+TEST(KeysPeer, APairIsOneOnlyWithAPublicExponentOfAtMost33Bits) {
+    OpenSsl openssl;
+    const std::pair<const char*, bool> exponents[] = {
+        {"3", true}, {"65537", true}, {"8589934591", true}, {"8589934593", false}};
+    for (const auto& [exponent, isPair] : exponents) {
+        openssl.run(std::string("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -pkeyopt rsa_keygen_pubexp:") +
+                    exponent + " -out pair.key 2>/dev/null");
+        const ByteString cert =
+            openssl.bytes("req -x509 -key pair.key -subj /CN=Pair -days 30 -outform DER 2>/dev/null");
+        const ByteString key = openssl.bytes("pkcs8 -topk8 -nocrypt -in pair.key -outform DER");
+        EXPECT_EQ(PCryptUtil().verifyKeyPairsWithCert(cert, key) == 0, isPair) << exponent;
+    }
+}
+
 TEST(KeysPeer, WeOpenASeedValueWithAnImplicitKey) {
     OpenSsl openssl;
     openssl.putIdentity("bob", TestPki::bob());
