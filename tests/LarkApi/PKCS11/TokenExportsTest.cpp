@@ -179,15 +179,15 @@ TEST_F(Token, NoMessageIsSignedForACertificateThatIsNotTheKeys) {
                 return LARK_PKCS11_SignAndEnvData(handle, id, In(bob.certificate), In(kText), out);
             },
         };
-        // Under the login that signing takes, the token's reader refuses a certificate of another key as none of the
-        // key ID's; one of the key's own numbers that does not read to its end is the signer's to refuse.
-        const std::tuple<const char*, ByteString, int> certificates[] = {
-            {"an octet after the key", withKey(holder, ByteString::concat({subjectKey(holder), hex("00")})),
-             LARK_ERR_KEY_PAIR_MISMATCH},
-            {"unused bits", unusedBit(holder), LARK_ERR_KEY_PAIR_MISMATCH},
-            {"another key", other, LARK_ERR_TOKEN_NO_OBJECT},
+        // Under the login that signing takes, the token's reader takes no certificate whose key is not the key ID's
+        // own, read to its end: each of these is no certificate of the key ID.
+        const std::pair<const char*, ByteString> certificates[] = {
+            {"an octet after the key", withKey(holder, ByteString::concat({subjectKey(holder), hex("00")}))},
+            {"unused bits", unusedBit(holder)},
+            {"another key", other},
         };
-        for (const auto& [how, cert, refused] : certificates) {
+        for (const auto& [how, cert] : certificates) {
+            const int refused = LARK_ERR_TOKEN_NO_OBJECT;
             certificateObject(id.view()).attributes[ck::CKA_VALUE] = cert;
             for (const auto& each : exports) {
                 SCOPED_TRACE(testing::Message() << what << ", " << how << ", export " << &each - exports);

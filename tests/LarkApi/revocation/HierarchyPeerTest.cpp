@@ -524,11 +524,17 @@ TEST_F(Hierarchy, ACriticalExtensionNotActedOnRefusesTheList) {
             const std::string line =
                 isCritical ? std::string(row.extension).replace(row.extension.find("= ") + 2, 0, "critical,")
                            : row.extension;
-            served = row.isEntry
-                         ? issueCrl({.issuer = ca, .revoked = {{"1F", 1, "20210101000000Z", line}, {kRevoked, 1}}})
-                         : issueCrl({.issuer = ca,
-                                     .revoked = {{kRevoked, 1}},
-                                     .extensions = "authorityKeyIdentifier = keyid\n" + line + "\n"});
+            served =
+                row.isEntry
+                    // The entry's own reasonCode is the row's where the row is one (an extension is there once).
+                    ? issueCrl(
+                          {.issuer = ca,
+                           .revoked = {{"1F", row.extension.starts_with("2.5.29.21 ") ? std::nullopt : std::optional(1),
+                                        "20210101000000Z", line},
+                                       {kRevoked, 1}}})
+                    : issueCrl({.issuer = ca,
+                                .revoked = {{kRevoked, 1}},
+                                .extensions = "authorityKeyIdentifier = keyid\n" + line + "\n"});
             const int revoked = isCritical ? row.critical : LARK_ERR_CERT_REVOKED;
             for (const char* serial : {kGood, kRevoked}) {
                 const ByteString cert = user(serial, crlAt(web.url()));
