@@ -1,6 +1,6 @@
 // Handles in threads of their own on one SoftHSM token. Under ThreadSanitizer (the preset tsan) this shows that they
-// share the module and its login without a race. Each round runs LARK_ENDURANCE_SECONDS seconds: 60 where CI is set,
-// else 2.
+// share the module and its login without a race. Each round runs LARK_ENDURANCE_SECONDS seconds, else 2; the check
+// under ThreadSanitizer gives each a minute.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ constexpr char kText[] = "signed by every thread";
 
 std::chrono::seconds roundLength() {
     if (const char* seconds = std::getenv("LARK_ENDURANCE_SECONDS")) return std::chrono::seconds(std::atoi(seconds));
-    return std::chrono::seconds(std::getenv("CI") ? 60 : 2);
+    return std::chrono::seconds(2);
 }
 
 /// What the workers found wrong, the first few in words.
