@@ -9,6 +9,7 @@
 #endif
 
 #include "support/Api.h"
+#include "support/HostForms.h"
 #include "support/TcpServer.h"
 
 namespace Halyard::test {
@@ -64,6 +65,25 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
     for (const char* host : {"", "127.0.0.1.1"}) EXPECT_EQ(client.Connect(host, server.port()), 2) << host;
     EXPECT_EQ(client.Connect("no..name", 0x10000), 4) << "port 0 is not looked for";
     EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=0");
+}
+
+TEST(CTCPComm, ReachesANumericHostOnlyInDottedDecimal) {
+    const Handle handle;
+    const TcpServer server(says(""));
+    CTCPComm client(ApiCall(*handle, "Export"), kPatient);
+    std::vector<std::string> hosts(std::begin(kOtherNumericHosts), std::end(kOtherNumericHosts));
+    // IPv6 literals that map 127.0.0.1, which a resolver asked for IPv4 takes, and other syntax than a name.
+    for (const char* host : {"::ffff:7f00:1", "::FFFF:7F00:0001", "0:0:0:0:0:ffff:7f00:1", "::ffff:7f00:1%1",
+                             "::ffff:127.0.0.1", "[::ffff:7f00:1]", "127.0.0.1 ", " 127.0.0.1", "127.0.0.1\t",
+                             "127.0.0.%31", "user@127.0.0.1", "127.0.0.1,127.0.0.1"}) {
+        hosts.emplace_back(host);
+    }
+    for (const std::string& host : hosts) {
+        EXPECT_EQ(client.Connect(host, server.port()), 2) << host;
+        EXPECT_THAT(client.errorText(), StartsWith("Host Name(" + host + ")")) << host;
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(client.Connect(TcpServer::kHost, server.port()), 0) << client.errorText();
 }
 
 TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {
