@@ -212,6 +212,19 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         {"\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 204 No Content", 204},
         {"\nContent-Length: 10\n\n", 0, 0, "\n", "HTTP/1.0 500", 500},
         {"\r\nContent-Length: 10\r\n\r\n", 0, 10, "\r\n", "HTTP/1.1 200 ", 200},
+        // A 200 whose body some reader would take otherwise: a second length, a transfer coding, a line that is no
+        // field (folded, a second status line, a blank before the colon, a bare line break of the other kind).
+        {"\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\nServer: x\r\ncontent-length: 9\r\n\r\n", 2},
+        {"\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\ntransfer-encoding: identity\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\n 9\r\n\r\n", 2},
+        {"\r\nServer: x\r\n\tContent-Length: 9\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nHTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length : 5\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nServer: x\nContent-Length: 9\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\nNoColon\r\n\r\n", 2},
+        {"\r\n: 5\r\nContent-Length: 5\r\n\r\n", 2},
         // A first line that is no status line.
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "Content-Type: text/plain", 0},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 20 OK", 0},
