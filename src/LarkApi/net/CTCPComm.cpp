@@ -55,6 +55,13 @@ std::optional<int> parseStatusLine(std::string_view line) {
     const std::string_view code = line.substr(kCodeAt, kCodeLength);
     if (!std::all_of(code.begin(), code.end(), isAsciiDigit)) return std::nullopt;
     if (line.size() > kCodeAt + kCodeLength && line[kCodeAt + kCodeLength] != ' ') return std::nullopt;
+    // reason-phrase = *( HTAB / SP / VCHAR / obs-text ): a line break in it would start a line that another reader
+    // takes for a field.
+    constexpr char kDelete = 0x7F;
+    const bool isControl = std::any_of(line.begin(), line.end(), [](char c) {
+        return c == kDelete || (static_cast<unsigned char>(c) < ' ' && c != '\t');
+    });
+    if (isControl) return std::nullopt;
     return leadingInt(code);
 }
 

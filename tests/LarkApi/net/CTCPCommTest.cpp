@@ -188,7 +188,7 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         int statusCode = 200;
     };
     const auto padded = [](size_t size) {
-        return '\n' + std::string(size - 39, 'x') + "\r\nContent-Length: 7\r\n\r\n";
+        return "\r\nX:" + std::string(size - 42, 'x') + "\r\nContent-Length: 7\r\n\r\n";
     };
     const Case cases[] = {
         {"\r\nCONTENT-Length: \t512 \r\nServer: x\r\n\r\n", 0, 512},
@@ -205,7 +205,8 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         {padded(2048), 0, 7},
         {padded(2049), 2},
         {"\nContent-Length: 10\n\n", 0, 10, "\n"},
-        {"\r\nContent-Length: 10\r\n\r\n", 2, 0, "\n"},
+        // A CR where lines end with LF alone is a control character in the status line.
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\n"},
         // Any other status is given, and its header is not read further.
         {"\r\nContent-Length: 10\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 404 Not Found", 404},
         {"\r\nLocation: http://127.0.0.1/\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 302 Found", 302},
@@ -226,6 +227,10 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         {"\r\nContent-Length: 5\r\nNoColon\r\n\r\n", 2},
         {"\r\n: 5\r\nContent-Length: 5\r\n\r\n", 2},
         // A first line that is no status line.
+        {"Content-Length: 9\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 200 OK\n", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 200 O\rK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", std::string("HTTP/1.1 200 O\0K", 16), 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 0, 10, "\r\n", "HTTP/1.1 200 \tO K\x80", 200},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "Content-Type: text/plain", 0},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 20 OK", 0},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 2000 OK", 0},
