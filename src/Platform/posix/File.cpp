@@ -569,9 +569,10 @@ LockedFolder::LockedFolder(const char* base, std::string_view relative, int wait
         folder = std::move(next);
     }
     // The lock is a file of the caller's that nobody else may open: a lock on the folder itself could be taken, and
-    // held for ever, by anyone who may read the folder.
+    // held for ever, by anyone who may read the folder. It is only read, so a umask that leaves it read-only is no
+    // matter.
     Descriptor lock(retryInterrupted([&] {
-        return openat(folder.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+        return openat(folder.get(), kLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                       S_IRUSR | S_IWUSR);
     }));
     struct stat status {};
