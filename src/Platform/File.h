@@ -107,15 +107,19 @@ inline constexpr i64 kLeftoverAge = 60;
 bool isPrivateFolder(const char* path);
 
 /// A folder below `base` at `relative` (folders between '/'), held for one writer at a time: the threads and the
-/// processes that take the same folder wait for each other, until the holder is destroyed (on Linux an flock on the
-/// folder itself). `base` is walked as a path is, and the folders of `relative` are made when they are missing and
-/// refused when they are links (NotPrivate). It is taken only when `base` and each folder of `relative` can be changed
-/// by the caller alone, as isPrivateFolder judges, each checked on the descriptor that the walk holds.
+/// processes that take the same folder wait for each other, up to `waitSeconds`, until the holder is destroyed (an
+/// exclusive lock on a file ".lock" in the folder, which only the caller may open: a link there, or a file that is not
+/// the caller's alone, is NotPrivate). `base` is walked as a path is, and the folders of `relative` are made when they
+/// are missing and refused when they are links (NotPrivate). It is taken only when `base` and each folder of
+/// `relative` can be changed by the caller alone, as isPrivateFolder judges, each checked on the descriptor that the
+/// walk holds. Busy when another holder keeps it past `waitSeconds`.
 class LockedFolder {
 public:
-    enum class State { Locked, NotPrivate, Unreachable };
+    enum class State { Locked, NotPrivate, Unreachable, Busy };
 
-    LockedFolder(const char* base, std::string_view relative);
+    static constexpr const char* kLockName = ".lock";
+
+    LockedFolder(const char* base, std::string_view relative, int waitSeconds);
     LockedFolder(const LockedFolder&) = delete;
     LockedFolder& operator=(const LockedFolder&) = delete;
     ~LockedFolder();

@@ -21,6 +21,12 @@ bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+/// What a host name or a dotted address is spelt with (RFC 1123, 2.1; RFC 3986, 3.2.2 unreserved).
+bool isHostCharacter(char c) {
+    return isHexDigit(c) || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z') || c == '-' || c == '.' || c == '_' ||
+           c == '~';
+}
+
 /// What a resolver reads as a number: decimal, octal or "0x" hexadecimal digits.
 bool isNumber(std::string_view label) {
     if (label.starts_with("0x") || label.starts_with("0X"))
@@ -73,6 +79,9 @@ i64 Deadline::left() const {
 
 Socket::HostForm Socket::hostForm(std::string_view host) {
     if (dottedDecimal(host)) return HostForm::Ipv4;
+    // A resolver asked for IPv4 takes an IPv6 literal that maps an IPv4 address ("::ffff:7f00:1"), with or without a
+    // zone, and reads other syntax in a blank, a '%' or a bracket: none is a name.
+    if (host.empty() || !std::all_of(host.begin(), host.end(), isHostCharacter)) return HostForm::Other;
     if (host.ends_with('.')) host.remove_suffix(1);
     const size_t dot = host.rfind('.');
     return isNumber(dot == std::string_view::npos ? host : host.substr(dot + 1)) ? HostForm::OtherNumber
@@ -94,7 +103,8 @@ int Socket::resolveAll(const char* host, std::vector<Ipv4Address>& addresses) {
     addresses.clear();
     switch (hostForm(host)) {
         case HostForm::Ipv4: addresses.push_back(parseAddress(host)); return 0;
-        case HostForm::OtherNumber: return hostNotFoundError();
+        case HostForm::OtherNumber:
+        case HostForm::Other: return hostNotFoundError();
         case HostForm::Name: break;
     }
     if (const int error = resolveName(host, addresses)) return error;

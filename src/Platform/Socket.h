@@ -52,8 +52,10 @@ public:
     /// How the host of a URL reads. RFC 3986 (3.2.2) takes an IPv4 address in dotted-decimal form alone, four
     /// octets of one to three digits without a leading zero (as inet_pton reads it); a system resolver also takes
     /// octal, hexadecimal, fewer parts and one number, which the RFC reads as a registered name. A host whose last
-    /// label is a number in any base (a trailing dot aside) is such a form, and is refused.
-    enum class HostForm { Name, Ipv4, OtherNumber };
+    /// label is a number in any base (a trailing dot aside) is such a form, and is refused. So is a host spelt with
+    /// anything but letters, digits and "-._~" (Other): an IPv6 literal, which a resolver asked for IPv4 reads as the
+    /// IPv4 address it maps, a blank, a '%', a bracket, or nothing at all.
+    enum class HostForm { Name, Ipv4, OtherNumber, Other };
     static HostForm hostForm(std::string_view host);
 
     /// Starts the socket library, where the system has one to start. It is never shut down.

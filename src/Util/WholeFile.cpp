@@ -61,6 +61,8 @@ int writeWholeFile(const char* path, ByteView data) {
 
 int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data) {
     using platform::WriteResult;
+    // What readCacheFile would not read is not written either.
+    if (data.size() > kMaxCacheFileSize) return 6;
     const std::string base = workDir.empty() ? "/" : workDir;
     const WriteResult result = platform::replaceFileBelow(base.c_str(), relative, data);
     if (result == WriteResult::CannotCreate) return 5;

@@ -21,7 +21,7 @@ int writeWholeFile(const char* path, ByteView data);
 
 /// Writes a file of the work directory `workDir` at `relative`, which the library names, as writeWholeFile does; a
 /// folder on the way that is a link is refused, and a link in the file's place is replaced. 0; 5 it cannot be created;
-/// 6 writing failed.
+/// 6 writing failed, or `data` is larger than kMaxCacheFileSize, which readCacheFile would not read.
 int writeCacheFile(const std::string& workDir, std::string_view relative, ByteView data);
 
 /// The code of readWholeFile and its kin for a file larger than the limit.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Calendar.h"
 #include "Platform/Clock.h"
 #include "Platform/CpuFeatures.h"
 #include "Platform/Entropy.h"
@@ -105,6 +106,23 @@ TEST(File, LinesOfConcurrentWritersStayWhole) {
     ASSERT_EQ(log.size(), 15'000U);
     for (size_t at = 0; at < log.size(); at += 100) ASSERT_EQ(log.text().substr(at, 100), std::string(100, log[at]));
     EXPECT_FALSE(platform::appendToFile(folder.path("missing/log").c_str(), "line"));
+}
+
+TEST(File, ALockedFolderHasOneHolderAndIsWaitedForNoLongerThanAsked) {
+    using State = platform::LockedFolder::State;
+    const TempDir folder;
+    {
+        const platform::LockedFolder first(folder.path().c_str(), "cache/TrustLists", 0);
+        ASSERT_EQ(first.state(), State::Locked);
+        const i64 started = platform::monotonicNanoseconds();
+        const platform::LockedFolder second(folder.path().c_str(), "cache/TrustLists", 1);
+        const i64 waited = platform::monotonicNanoseconds() - started;
+        EXPECT_EQ(second.state(), State::Busy);
+        EXPECT_GE(waited, kNanosecondsPerSecond);
+        EXPECT_LT(waited, 5 * kNanosecondsPerSecond);
+    }
+    const platform::LockedFolder again(folder.path().c_str(), "cache/TrustLists", 0);
+    EXPECT_EQ(again.state(), State::Locked);
 }
 
 TEST(File, AReplacementTakesAwayOnlyOldCopiesOfKilledWriters) {

@@ -55,7 +55,43 @@ std::optional<int> parseStatusLine(std::string_view line) {
     const std::string_view code = line.substr(kCodeAt, kCodeLength);
     if (!std::all_of(code.begin(), code.end(), isAsciiDigit)) return std::nullopt;
     if (line.size() > kCodeAt + kCodeLength && line[kCodeAt + kCodeLength] != ' ') return std::nullopt;
+    // reason-phrase = *( HTAB / SP / VCHAR / obs-text ): a line break in it would start a line that another reader
+    // takes for a field.
+    constexpr char kDelete = 0x7F;
+    const bool isControl = std::any_of(line.begin(), line.end(), [](char c) {
+        return c == kDelete || (static_cast<unsigned char>(c) < ' ' && c != '\t');
+    });
+    if (isControl) return std::nullopt;
     return leadingInt(code);
+}
+
+/// tchar (RFC 9110, 5.6.2).
+bool isTokenCharacter(char c) {
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != kNowhere;
+}
+
+/// What is wrong with the field lines of a header (in lower case), which run up to an empty line: each is a name, a
+/// colon and a value without another line break; Content-Length comes once and Transfer-Encoding never.
+const char* fieldsFault(std::string_view fields, std::string_view lineEnd) {
+    bool hasLength = false;
+    for (;;) {
+        const size_t end = fields.find(lineEnd);
+        const std::string_view line = fields.substr(0, end);
+        if (line.empty()) return nullptr;
+        const size_t colon = line.find(':');
+        if (end == kNowhere || colon == kNowhere || colon == 0 ||
+            !std::all_of(line.begin(), line.begin() + static_cast<ptrdiff_t>(colon), isTokenCharacter) ||
+            line.find_first_of("\r\n") != kNowhere) {
+            return "응답 메시지의 헤더에 필드가 아닌 줄이 있습니다.";
+        }
+        const std::string_view name = line.substr(0, colon + 1);
+        if (name == kContentLength && std::exchange(hasLength, true)) {
+            return "응답 메시지에 \"content-length:\" 필드가 둘 이상 있습니다.";
+        }
+        if (name == "transfer-encoding:") return "응답 메시지의 전송 코딩(transfer-encoding)은 지원하지 않습니다.";
+        fields.remove_prefix(end + lineEnd.size());
+    }
 }
 
 }  // namespace
@@ -140,6 +176,13 @@ int CTCPComm::receiveHttpHead(std::string_view lineEnd, HttpHead& head) {
     if (end == kNowhere) return fail(kUnendedField, notInReply("\r\n"));
     const std::optional<int> announced = parseLength(std::string_view(header).substr(start, end - start));
     if (!announced) return fail(kBadHeader, "응답 메시지의 \"content-length:\" 값이 잘못되었습니다.");
+
+    // The body is as long as one Content-Length says only where every line of the header is a field, none names the
+    // length again and no transfer coding frames the body instead (RFC 9112, 5 and 6.3); a folded line, a second
+    // status line, a line break of another kind or a chunked body would each be read otherwise by some other reader.
+    if (const char* fault = fieldsFault(std::string_view(header).substr(lineLength + lineEnd.size()), lineEnd)) {
+        return fail(kBadHeader, fault);
+    }
 
     head.contentLength = *announced;
     step.info().print("ContentLength = %d", head.contentLength);

@@ -57,10 +57,11 @@ public:
     };
 
     /// Reads an HTTP header, which ends after twice as many CR and LF bytes in a row as `lineEnd` has. Its first line
-    /// is the status line (RFC 9112, 4): "HTTP/1." and a digit, a blank, three digits, then a blank or `lineEnd`.
-    /// Only a 200 is read further, for its Content-Length. 0; kFailed or kTimedOut; kBadStatusLine when the first
-    /// line is no status line; kBadHeader when the header is too long, or a 200 has no such field with a sound number;
-    /// kUnendedField when the field has no `lineEnd`.
+    /// is the status line (RFC 9112, 4): "HTTP/1." and a digit, a blank, three digits, then a blank or `lineEnd`, and
+    /// no control character but HTAB. Only a 200 is read further, for its Content-Length. 0; kFailed or kTimedOut;
+    /// kBadStatusLine when the first line is no status line; kBadHeader when the header is too long, or a 200 has no
+    /// such field with a sound number, names it twice, has a Transfer-Encoding or a line that is no field (a folded
+    /// one, a bare line break of the other kind); kUnendedField when the field has no `lineEnd`.
     int receiveHttpHead(std::string_view lineEnd, HttpHead& head);
 
     const std::string& errorText() const { return m_errorText; }

@@ -1,10 +1,13 @@
 #include "LarkApi/verify/PathBuilder.h"
 
+#include <algorithm>
+
 #include "LarkApi/directory/IssuerRetrieval.h"
 #include "LarkApi/verify/VerifyState.h"
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/keys/PPublicKey.h"
 #include "NvProcess/path/PRFC3280_PathValidation.h"
 #include "Util/WholeFile.h"
 
@@ -47,6 +50,16 @@ bool readCaches(const ApiCall& call, const std::string& relative, CaList& list) 
     return isFound;
 }
 
+/// Whether a list from the directory holds the issuer of `cert`: the path through it composes, and the key of the
+/// certificate above `cert` verifies it. A list that does not is not kept for later calls, so that a directory cannot
+/// fill the work directory with what it makes up, one issuer name at a time.
+bool holdsIssuerOf(ByteView cert, const CaList& list) {
+    PRFC3280_PathValidation path;
+    if (!composePath(cert, list, path)) return false;
+    PPublicKey key;
+    return key.isIssuerCert(PublicKeySource::certificate(path.getCert(std::max(path.certCount() - 2, 0))), cert) == 0;
+}
+
 const char* ownerOf(int certType) {
     if (certType == LARK_CERT_TYPE_OCSP_RESPONDER) return "OCSP ";
     return certType == kCertTypeCrlIssuer ? "CRL 발급자 " : "";
@@ -76,7 +89,7 @@ int buildCertPath(ApiCall call, int certType, ByteView cert, CaList& list, Cache
             Message::escaped(ByteString::concat({ownerOf(certType), "인증서 경로 구축 실패 - ", call.ctx.pszLastMsg})));
     }
     list.source = CaList::Source::Directory;
-    if (keep == Keep::AtOnce) keepOnDisk(call.ctx, list);
+    if (keep == Keep::AtOnce && certType != kCertTypeCrlIssuer && holdsIssuerOf(cert, list)) keepOnDisk(call.ctx, list);
     return LARK_OK;
 }
 

@@ -32,7 +32,8 @@ struct CaList {
 enum class Caches : bool { Bypass, Use };
 
 /// When a list from the directory goes to the disk cache. A verification keeps it only once the path through it has
-/// been verified: what failed must not wait there for the next handle. Every use of a cached list validates it again.
+/// been verified: what failed must not wait there for the next handle. Any other call keeps it at once, but only when
+/// the certificate above its subject in the list verifies the subject. Every use of a cached list validates it again.
 enum class Keep : bool { AtOnce, AfterVerification };
 
 /// Takes the list of LARK_CERT_SetCaPubs if there is one; else looks in the memory cache, the disk cache and the

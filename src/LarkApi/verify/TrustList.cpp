@@ -4,6 +4,7 @@
 
 #include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/Oids.h"
+#include "LarkApi/Configuration.h"
 #include "LarkApi/directory/DirectoryAddress.h"
 #include "LarkApi/directory/HttpDirectory.h"
 #include "LarkApi/directory/LdapDirectory.h"
@@ -154,10 +155,15 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
     const std::string key = sequenceKey(keyOf(signer), list.listIdentifier());
     const std::string file = sequenceFileOf(key);
-    const platform::LockedFolder folder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str(), kRecordFolder);
+    // Another holder is waited for no longer than the handle waits for a server.
+    const platform::LockedFolder folder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str(), kRecordFolder,
+                                        getTimeout(call));
     if (folder.state() == platform::LockedFolder::State::NotPrivate) {
         return call.fail(LARK_ERR_FILE_READ,
                          "작업 디렉토리 또는 그 아래 CTL 기록 폴더를 다른 사용자가 바꿀 수 있습니다. (" + file + ")");
+    }
+    if (folder.state() == platform::LockedFolder::State::Busy) {
+        return call.fail(LARK_ERR_FILE_WRITE, "CTL 기록 폴더의 잠금을 다른 곳에서 놓지 않습니다. (" + file + ")");
     }
     if (folder.state() != platform::LockedFolder::State::Locked) {
         return call.fail(LARK_ERR_FILE_WRITE, "작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (" + file + ")");

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Calendar.h"
+#include "Platform/Clock.h"
 #include "Platform/posix/Interrupts.h"
 
 #if __has_include(<linux/openat2.h>)
@@ -570,7 +572,7 @@ bool isPrivateFolder(const char* path) {
     return folder.isOpen() && isPrivateFolder(folder.get()) && hasSteadyAncestors(folder.get());
 }
 
-LockedFolder::LockedFolder(const char* base, std::string_view relative) {
+LockedFolder::LockedFolder(const char* base, std::string_view relative, int waitSeconds) {
     Descriptor folder = Walk().folder(AT_FDCWD, base, Folders::Made);
     if (!folder.isOpen()) return;
     if (!isPrivateFolder(folder.get()) || !hasSteadyAncestors(folder.get())) {
@@ -597,11 +599,34 @@ LockedFolder::LockedFolder(const char* base, std::string_view relative) {
         }
         folder = std::move(next);
     }
-    // A folder reached for its path alone cannot be locked: it is opened again, for reading, through its descriptor.
-    Descriptor readable(
-        retryInterrupted([&] { return openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
-    if (!readable.isOpen() || retryInterrupted([&] { return flock(readable.get(), LOCK_EX); }) != 0) return;
-    m_handle = readable.take();
+    // The lock is a file of the caller's that nobody else may open: a lock on the folder itself could be taken, and
+    // held for ever, by anyone who may read the folder. It is only read, so a umask that leaves it read-only is no
+    // matter.
+    Descriptor lock(retryInterrupted([&] {
+        return openat(folder.get(), kLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+    }));
+    struct stat status {};
+    if (!lock.isOpen()) {
+        if (errno == ELOOP || errno == EISDIR) m_state = State::NotPrivate;
+        return;
+    }
+    if (fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        m_state = State::NotPrivate;
+        return;
+    }
+    const i64 giveUpAt = monotonicNanoseconds() + i64{waitSeconds} * kNanosecondsPerSecond;
+    while (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (monotonicNanoseconds() >= giveUpAt) {
+            m_state = State::Busy;
+            return;
+        }
+        constexpr useconds_t kPause = 2000;
+        usleep(kPause);
+    }
+    m_handle = lock.take();
     m_state = State::Locked;
 }
 

@@ -381,18 +381,37 @@ bool isPrivateFolder(const char* path) {
     return folders.walk(std::string(path) + '\\', Folders::Existing);
 }
 
-LockedFolder::LockedFolder(const char* base, std::string_view relative) {
+LockedFolder::LockedFolder(const char* base, std::string_view relative, int waitSeconds) {
     std::string folder = std::string(base) + '\\' + std::string(relative);
     std::replace(folder.begin(), folder.end(), '/', '\\');
     if (!folder.ends_with('\\')) folder += '\\';
     HeldFolders held;
     if (!held.walk(folder, Folders::Made)) return;
     // Windows cannot lock a folder: a file in it that nobody else may open stands for it.
-    const std::string lock = folder + ".lock";
-    OwnedHandle file(CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
-    OVERLAPPED whole{};
-    if (!file.isOpen() || !LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) return;
+    const SecurityDescriptor descriptor = ownerOnly();
+    if (!descriptor) return;
+    SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
+    const std::string lock = folder + kLockName;
+    OwnedHandle file(CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.isOpen()) return;
+    if (isNameSurrogate(file.get()) || isFolder(file.get()) || !belongsToCaller(file.get())) {
+        m_state = State::NotPrivate;
+        return;
+    }
+    const ULONGLONG giveUpAt = GetTickCount64() + static_cast<ULONGLONG>(waitSeconds) * 1000;
+    for (;;) {
+        OVERLAPPED whole{};
+        if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) break;
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;
+        if (GetTickCount64() >= giveUpAt) {
+            m_state = State::Busy;
+            return;
+        }
+        constexpr DWORD kPauseMilliseconds = 2;
+        Sleep(kPauseMilliseconds);
+    }
     m_handle = reinterpret_cast<std::intptr_t>(file.take());
     m_state = State::Locked;
 }

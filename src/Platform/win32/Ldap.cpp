@@ -80,7 +80,8 @@ LdapSession::~LdapSession() {
 
 bool LdapSession::open(const char* host, int port) {
     // The client library would read the numeric forms that a resolver takes; only dotted decimal is an address.
-    if (Socket::hostForm(host) == Socket::HostForm::OtherNumber) return false;
+    const Socket::HostForm form = Socket::hostForm(host);
+    if (form != Socket::HostForm::Name && form != Socket::HostForm::Ipv4) return false;
     LDAP* ldap = ldap_initA(const_cast<char*>(host), port);
     m_handle = ldap;
     return ldap && ldap_set_optionW(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_SUCCESS;

@@ -9,6 +9,7 @@
 #endif
 
 #include "support/Api.h"
+#include "support/HostForms.h"
 #include "support/TcpServer.h"
 
 namespace Halyard::test {
@@ -69,6 +70,25 @@ TEST(CTCPComm, ConnectsByNameOrSaysWhyNot) {
         EXPECT_EQ(client.Connect("no..name", port), 4) << "port " << port << " is not looked for";
         EXPECT_EQ(client.errorText(), "<socketlib> fnc=connect,port=" + std::to_string(port));
     }
+}
+
+TEST(CTCPComm, ReachesANumericHostOnlyInDottedDecimal) {
+    const Handle handle;
+    const TcpServer server(says(""));
+    CTCPComm client(ApiCall(*handle, "Export"), kPatient);
+    std::vector<std::string> hosts(std::begin(kOtherNumericHosts), std::end(kOtherNumericHosts));
+    // IPv6 literals that map 127.0.0.1, which a resolver asked for IPv4 takes, and other syntax than a name.
+    for (const char* host : {"::ffff:7f00:1", "::FFFF:7F00:0001", "0:0:0:0:0:ffff:7f00:1", "::ffff:7f00:1%1",
+                             "::ffff:127.0.0.1", "[::ffff:7f00:1]", "127.0.0.1 ", " 127.0.0.1", "127.0.0.1\t",
+                             "127.0.0.%31", "user@127.0.0.1", "127.0.0.1,127.0.0.1"}) {
+        hosts.emplace_back(host);
+    }
+    for (const std::string& host : hosts) {
+        EXPECT_EQ(client.Connect(host, server.port()), 2) << host;
+        EXPECT_THAT(client.errorText(), StartsWith("Host Name(" + host + ")")) << host;
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(client.Connect(TcpServer::kHost, server.port()), 0) << client.errorText();
 }
 
 TEST(CTCPComm, CarriesMoreThanTheSocketBuffersHold) {
@@ -173,7 +193,7 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         int statusCode = 200;
     };
     const auto padded = [](size_t size) {
-        return '\n' + std::string(size - 39, 'x') + "\r\nContent-Length: 7\r\n\r\n";
+        return "\r\nX:" + std::string(size - 42, 'x') + "\r\nContent-Length: 7\r\n\r\n";
     };
     const Case cases[] = {
         {"\r\nCONTENT-Length: \t512 \r\nServer: x\r\n\r\n", 0, 512},
@@ -190,14 +210,32 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         {padded(2048), 0, 7},
         {padded(2049), 2},
         {"\nContent-Length: 10\n\n", 0, 10, "\n"},
-        {"\r\nContent-Length: 10\r\n\r\n", 2, 0, "\n"},
+        // A CR where lines end with LF alone is a control character in the status line.
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\n"},
         // Any other status is given, and its header is not read further.
         {"\r\nContent-Length: 10\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 404 Not Found", 404},
         {"\r\nLocation: http://127.0.0.1/\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 302 Found", 302},
         {"\r\n\r\n", 0, 0, "\r\n", "HTTP/1.1 204 No Content", 204},
         {"\nContent-Length: 10\n\n", 0, 0, "\n", "HTTP/1.0 500", 500},
         {"\r\nContent-Length: 10\r\n\r\n", 0, 10, "\r\n", "HTTP/1.1 200 ", 200},
+        // A 200 whose body some reader would take otherwise: a second length, a transfer coding, a line that is no
+        // field (folded, a second status line, a blank before the colon, a bare line break of the other kind).
+        {"\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\nServer: x\r\ncontent-length: 9\r\n\r\n", 2},
+        {"\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\ntransfer-encoding: identity\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\n 9\r\n\r\n", 2},
+        {"\r\nServer: x\r\n\tContent-Length: 9\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nHTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length : 5\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nServer: x\nContent-Length: 9\r\nContent-Length: 5\r\n\r\n", 2},
+        {"\r\nContent-Length: 5\r\nNoColon\r\n\r\n", 2},
+        {"\r\n: 5\r\nContent-Length: 5\r\n\r\n", 2},
         // A first line that is no status line.
+        {"Content-Length: 9\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 200 OK\n", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 200 O\rK", 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", std::string("HTTP/1.1 200 O\0K", 16), 0},
+        {"\r\nContent-Length: 10\r\n\r\n", 0, 10, "\r\n", "HTTP/1.1 200 \tO K\x80", 200},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "Content-Type: text/plain", 0},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 20 OK", 0},
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\r\n", "HTTP/1.1 2000 OK", 0},

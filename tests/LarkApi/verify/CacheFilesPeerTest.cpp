@@ -2,6 +2,7 @@
 
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
+#include "Util/WholeFile.h"
 #include "support/PeakMemory.h"
 #include "support/peers/Process.h"
 #include "support/peers/Slapd.h"
@@ -111,6 +112,41 @@ TEST_F(CacheFiles, NothingIsKeptThatFailedToVerify) {
     const auto handle = verifier();
     ASSERT_EQ(handle->verify(user), LARK_OK) << handle->error();
     EXPECT_EQ(readFile(cacheFile(*handle)), testCaPubs());
+}
+
+/// A call that verifies no path (here LARK_UTIL_GetCertPath) keeps a list from the directory only where the certificate
+/// above the subject verifies the subject: a directory that makes lists up for issuer after issuer leaves nothing on
+/// disk. Nothing is kept that the cache would not read back.
+TEST_F(CacheFiles, ACallThatVerifiesNoPathKeepsOnlyAListHoldingTheIssuer) {
+    const ByteString lookAlike = issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Issuing CA",
+                                                   .issuer = std::nullopt,
+                                                   .key = TestPki::alice().key,
+                                                   .extensions = caExtensions()})
+                                     .certificate;
+    const std::pair<ByteString, bool> cases[] = {
+        {lookAlike, false},
+        {foreignRoot().certificate, false},
+        {TestPki::ca().certificate, true},
+    };
+    for (const auto& [published, isKept] : cases) {
+        SCOPED_TRACE(isKept);
+        slapd.publish(kCaDn, "cACertificate", {published});
+        const auto handle = verifier();
+        Out path;
+        LARK_UTIL_GetCertPath(*handle, In(user), path);
+        EXPECT_EQ(listFiles(handle->workDir.path("cache")).size(), isKept ? 1U : 0U);
+        if (isKept) {
+            EXPECT_EQ(readFile(cacheFile(*handle)), testCaPubs());
+        }
+    }
+
+    const TempDir work;
+    const std::string large(kMaxCacheFileSize + 1, '0');
+    EXPECT_EQ(writeCacheFile(work.path(), "cache/CaPubs/large.cpb", large), 6);
+    EXPECT_EQ(writeCacheFile(work.path(), "cache/CaPubs/large.cpb", ByteView(large).first(kMaxCacheFileSize)), 0);
+    ByteString read;
+    EXPECT_EQ(readCacheFile(work.path(), "cache/CaPubs/large.cpb", read), 0);
+    EXPECT_EQ(read.size(), kMaxCacheFileSize);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "LarkApi/LarkApiContext.h"
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
+#include "Platform/Clock.h"
 #include "Util/Base64.h"
 #include "Util/WholeFile.h"
 #include "support/HttpServer.h"
@@ -177,6 +179,13 @@ TEST_F(Directory, AGovernmentRootIsAskedForItsListsAsTheOneEntryItNames) {
         << verifier.error();
 }
 
+/// The replay records in `folder`, without the file that locks it.
+std::vector<std::string> recordsIn(const std::string& folder) {
+    std::vector<std::string> records = listFiles(folder);
+    std::erase(records, ".lock");
+    return records;
+}
+
 /// A web server in place of the directory, which answers with the next of `lists` and then with the last; an empty one
 /// stands for a response cut short.
 class HttpTrustList : public testing::Test {
@@ -268,7 +277,7 @@ TEST_F(HttpTrustList, AListThatALaterOneReplacedIsNotTakenBack) {
     // read refuses every list of its sequence rather than let an older one back, and so does any name in its place
     // that is no record of the caller's, or is reached through a link that another user could change: only a place
     // with no name at all holds no record.
-    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    const std::vector<std::string> records = recordsIn(verifier.workDir.path("cache/TrustLists"));
     ASSERT_EQ(records.size(), 1U);
     const std::string recorded = "cache/TrustLists/" + records[0];
     EXPECT_EQ(verifier.workDir.get(recorded), hex("020108"));
@@ -332,7 +341,7 @@ TEST_F(HttpTrustList, AListWhoseNumberCannotBeRecordedIsRefused) {
     const ByteString eighth = issueTrustList({.subject = TestPki::ca().certificate, .sequence = 8});
     lists = {seventh};
     ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
-    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    const std::vector<std::string> records = recordsIn(verifier.workDir.path("cache/TrustLists"));
     ASSERT_EQ(records.size(), 1U);
     const std::string recorded = "cache/TrustLists/" + records[0];
     const auto laterHandle = [&](const Verifier& later) {
@@ -382,7 +391,7 @@ TEST_F(HttpTrustList, ARecordThatAnotherUserCouldTakeAwayKeepsNoListOut) {
     ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
     lists = {eighth};
     ASSERT_EQ(verifier.verify(user), LARK_ERR_UNTRUSTED_ROOT) << verifier.error();
-    const std::vector<std::string> records = listFiles(verifier.workDir.path("cache/TrustLists"));
+    const std::vector<std::string> records = recordsIn(verifier.workDir.path("cache/TrustLists"));
     ASSERT_EQ(records.size(), 1U);
     const std::string recorded = "cache/TrustLists/" + records[0];
     const struct {
@@ -438,6 +447,56 @@ TEST_F(HttpTrustList, ARecordThatAnotherUserCouldTakeAwayKeepsNoListOut) {
     }
 }
 
+/// The record's folder is locked by a file in it that only the caller may open, so that nobody else can hold the lock;
+/// a holder of the caller's own is waited for no longer than the handle's time-out.
+TEST_F(HttpTrustList, TheRecordsLockIsTheCallersAloneAndNeverWaitedForBeyondTheTimeOut) {
+    const ByteString seventh = issueTrustList({.sequence = 7});
+    lists = {seventh};
+    ASSERT_EQ(verifier.verify(user), LARK_OK) << verifier.error();
+    const std::string lock = verifier.workDir.path("cache/TrustLists/.lock");
+    const auto verifyLater = [&](int timeout) {
+        const Verifier later;
+        prepare(later);
+        static_cast<LarkApiContext*>(later)->szWorkDir = verifier.workDir.path();
+        static_cast<LarkApiContext*>(later)->nOwnTimeout = timeout;
+        lists = {seventh};
+        const int status = later.verify(user);
+        return std::pair(status, later.error());
+    };
+    {
+        const int holder = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(flock(holder, LOCK_EX), 0);
+        const i64 started = platform::monotonicNanoseconds();
+        const auto [status, error] = verifyLater(1);
+        const i64 waited = platform::monotonicNanoseconds() - started;
+        close(holder);
+        EXPECT_EQ(status, LARK_ERR_FILE_WRITE) << error;
+        EXPECT_THAT(error, testing::HasSubstr("cache/TrustLists/"));
+        constexpr i64 kWellPastTheTimeOut = 5'000'000'000;
+        EXPECT_LT(waited, kWellPastTheTimeOut);
+    }
+    EXPECT_EQ(verifyLater(30).first, LARK_OK);
+
+    // Anything in the lock's place but a file that the caller alone may open is refused as a folder others can change.
+    const char* const standIns[] = {
+        "rm .lock && touch kept && ln -s kept .lock",
+        "rm .lock && ln -s missing .lock",
+        "chmod 644 .lock",
+        "chmod 606 .lock",
+        "rm .lock && mkdir .lock",
+        "rm .lock && mkfifo -m 600 .lock",
+    };
+    for (const char* command : standIns) {
+        SCOPED_TRACE(command);
+        runCommand(command, verifier.workDir.path("cache/TrustLists"));
+        const auto [status, error] = verifyLater(30);
+        EXPECT_EQ(status, LARK_ERR_FILE_READ) << error;
+        runCommand("rm -rf .lock kept && touch .lock && chmod 600 .lock", verifier.workDir.path("cache/TrustLists"));
+        EXPECT_EQ(verifyLater(30).first, LARK_OK);
+    }
+}
+
 /// Two handles on one work directory take lists 7 and 8 of one sequence at the same moment, as two threads and as two
 /// processes: whichever records its number last, the record ends at 8, and a later handle refuses 7.
 TEST_F(HttpTrustList, TwoListsTakenAtOnceLeaveTheHigherNumber) {
@@ -454,7 +513,7 @@ TEST_F(HttpTrustList, TwoListsTakenAtOnceLeaveTheHigherNumber) {
         return handle.verify(user);
     };
     const auto expectEight = [&](const std::string& folder, int round) {
-        const std::vector<std::string> records = listFiles(folder + "/cache/TrustLists");
+        const std::vector<std::string> records = recordsIn(folder + "/cache/TrustLists");
         ASSERT_EQ(records.size(), 1U) << round;
         ByteString record;
         ASSERT_EQ(readCacheFile(folder, "cache/TrustLists/" + records[0], record), 0);
@@ -530,7 +589,7 @@ TEST_F(HttpTrustList, AListCountsUnderItsSignersKeyWhicheverCertificateItCarries
         lists = {list};
         EXPECT_EQ(trusting.verify(user), status) << &list - &served[0].first << trusting.error();
     }
-    EXPECT_EQ(listFiles(trusting.workDir.path("cache/TrustLists")).size(), 1U);
+    EXPECT_EQ(recordsIn(trusting.workDir.path("cache/TrustLists")).size(), 1U);
 }
 
 TEST_F(HttpTrustList, ASignerOutsideItsValidityVouchesForNobody) {
