@@ -27,7 +27,7 @@ public:
     /// An entry of the list. What it lacks is 0 or empty.
     struct Entry {
         ByteString serialNumber;
-        i64 revocationDate = 0;
+        i64 revocationDate = 0;  ///< as written, before 1970 as after
         int reasonCode = 0;
         ByteString holdInstructionCode;
         i64 invalidityDate = 0;
