@@ -55,8 +55,10 @@ int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuer
     if (const int code = issuerCert ? checkIssuer(*issuerCert) : 0) return code;
 
     m_tThisUpdate = tbs().m_thisUpdate.m_time;
+    m_printedThisUpdate = tbs().m_thisUpdate.printedTime();
     if (!tbs().has(RTBSCertList::kHasNextUpdate)) return fail(28, "m_bMandatory", "NaxtUpdate does not exist.");
     m_tNextUpdate = tbs().m_nextUpdate.m_time;
+    m_printedNextUpdate = tbs().m_nextUpdate.printedTime();
 
     if (const int code = checkExtensions()) return code;
     if (const int code = checkEntryExtensions()) return code;

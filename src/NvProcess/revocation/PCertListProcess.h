@@ -67,6 +67,9 @@ public:
     ByteString m_bsWarning;
     i64 m_tThisUpdate = 0;
     i64 m_tNextUpdate = 0;
+    /// The same as a text shows them: the dates as written, before 1970 as after.
+    i64 m_printedThisUpdate = 0;
+    i64 m_printedNextUpdate = 0;
     ByteString m_bsSignatureAlgorithm;
     ByteString m_bsIssuerDN;
 
