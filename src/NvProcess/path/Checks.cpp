@@ -163,6 +163,11 @@ int PRFC3280_PathValidation::validateExtKeyUsage(u8 bits) {
     for (const ServicePurpose& service : kServicePurposes) {
         if (service.type == m_nEndEntityType) wanted = &service;
     }
+    // A time-stamping key is reserved for that purpose, named alone (RFC 3161, 2.3).
+    if (wanted && wanted->type == EndEntityType::TimeStamping && isEndEntityPosition() && purposes.count() > 1) {
+        return failForUser(wanted->missingForUser, wanted->missingSite, "bsExtKeyUsage",
+                           "The id_kp_timeStamping extKeyUsage is not the only one.");
+    }
     for (int index = 0; index < purposes.count(); ++index) {
         const ByteView purpose = purposes.getOid(index);
         if (const int site = validateKeyPurpose(purpose, bits)) return site;
