@@ -96,7 +96,9 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
         {0x17, "691231235959Z", 0, "19691231235959"},
         {0x17, "500101000000Z", 0, "19500101000000"},
         {0x18, "20500101000000Z", 2'524'608'000U, "20500101000000"},
-        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"}};
+        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"},
+        // A placeholder of zeros is no time of signing.
+        {0x18, "00000000000000Z", 0, ""}};
     for (const auto& [tag, time, seconds, text] : cases) {
         const ByteString attributes =
             ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
