@@ -264,6 +264,23 @@ TEST(CertList, AnEntryKeepsItsDateBeforeNineteenSeventy) {
         ASSERT_EQ(list.getRevokedCertificate(0, entry), 0);
         EXPECT_EQ(entry.revocationDate, seconds) << date;
     }
+
+    // A placeholder of zeros is no date, of a revocation or of the list.
+    const ByteString crl = issueCrl({.revoked = {{"01", 1}}});
+    const ByteString placeholder = tlv(0x18, {"00000000000000Z"});
+    PCertListProcess list;
+    PCertListProcess::Entry entry;
+    const ByteString undated = derReplace(crl, {0, 5, 0, 1}, placeholder);  // the list reads it in place
+    ASSERT_EQ(list.parseCertList(undated, std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(list.getRevokedCertificate(0, entry), 3);
+    EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("The revocationDate is no date."));
+    const std::pair<ByteString, const char*> lists[] = {
+        {derReplace(crl, {0, 3}, placeholder), "The thisUpdate is no date."},
+        {derReplace(crl, {0, 4}, placeholder), "The nextUpdate is no date."}};
+    for (const auto& [changed, text] : lists) {
+        EXPECT_EQ(list.parseCertList(changed, std::nullopt, std::nullopt), 4110);
+        EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr(text));
+    }
 }
 
 // An entry's serial is a minimal INTEGER (X.690, 8.3.2), on the pass that skips plain entries as in the full decode:
