@@ -46,7 +46,7 @@ LARK_EXPORT int LARK_CERT_GetSubjectName_DERFormat(LarkApiContext* ctx, LarkBinS
 /** The first value of the subject's text, up to the first comma: as a rule the common name. */
 LARK_EXPORT int LARK_CERT_GetUID(LarkApiContext* ctx, int size, char* pszUID);
 /** Local time as "YYYY-MM-DD hh:mm:ss", into LARK_CERT_TIME_SIZE bytes each: the date as written, before 1970 and
- * after 2038 too. */
+ * after 2038 too. A time that is no date (a GeneralizedTime placeholder of zeros) gives LARK_ERR_BAD_CERT. */
 LARK_EXPORT int LARK_CERT_GetValidity(LarkApiContext* ctx, char* pszNotBefore, char* pszNotAfter);
 /** Seconds since 1970, held within 0 and 0xFFFFFFFF. */
 LARK_EXPORT int LARK_CERT_GetValidity2(LarkApiContext* ctx, unsigned int* pNotBefore, unsigned int* pNotAfter);

@@ -80,9 +80,9 @@ LARK_EXPORT int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr
 
 /**
  * Verifies every signature of a message, bare or wrapped, and gives the content in pData; with LARK_CMS_DETACHED it
- * takes the content from there. LARK_ERR_BAD_SIGNED_DATA (also for more than LARK_CMS_OTHER_CERTS SignerInfos),
- * LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE the
- * content and the signers are delivered all the same, unproven. A signer (or counter-signer) whose key is of an
+ * takes the content from there. LARK_ERR_BAD_SIGNED_DATA (also for more than LARK_CMS_OTHER_CERTS SignerInfos, or
+ * more than as many counter-signatures at every depth together), LARK_ERR_NO_SIGNER_CERT; after LARK_ERR_BAD_SIGNATURE
+ * the content and the signers are delivered all the same, unproven. A signer (or counter-signer) whose key is of an
  * algorithm or size that is not supported (only RSA and KCDSA of 1,024 or 2,048 bits are) gives
  * LARK_ERR_UNSUPPORTED_KEY_ALGORITHM, with a text that names the key, before any signature is checked; then nothing
  * is delivered. Signers without signed attributes hash the whole content each: together they may hash sixteen times

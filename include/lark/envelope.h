@@ -85,7 +85,10 @@ LARK_EXPORT int LARK_CMS_VerifyAndDecData(LarkApiContext* ctx, unsigned int Opti
 LARK_EXPORT int LARK_CMS_MakeEncryptedData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* Content,
                                            LarkBinStr* pEncryptedData);
 
-/** Decrypts with the caller's key, and the cipher and IV of the message. LARK_ERR_BAD_ENCRYPTED_DATA. */
+/**
+ * Decrypts with the caller's key, and the cipher and IV of the message. The key is of that cipher's length: a longer
+ * one is refused, never cut to fit. LARK_ERR_BAD_ENCRYPTED_DATA.
+ */
 LARK_EXPORT int LARK_CMS_ProcessEncryptedData(LarkApiContext* ctx, const LarkBinStr* pKey,
                                               const LarkBinStr* EncryptedData, LarkBinStr* pData);
 

@@ -50,7 +50,8 @@ LARK_EXPORT int LARK_TSP_VerifyToken(LarkApiContext* ctx, const LarkBinStr* pDat
 
 /**
  * The fields of a sound token as texts, each into nAllocLen bytes: numbers in hexadecimal, the time as local
- * "YYYY-MM-DD hh:mm:ss" with any fraction. LARK_ERR_TSP_BAD_TOKEN, LARK_ERR_BUFFER_TOO_SMALL.
+ * "YYYY-MM-DD hh:mm:ss" with any fraction. LARK_ERR_TSP_BAD_TOKEN (also for a genTime that is no date, such as a
+ * placeholder of zeros), LARK_ERR_BUFFER_TOO_SMALL.
  */
 LARK_EXPORT int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pToken, int nAllocLen, char* pszPolicy,
                                       char* pszHashAlg, char* pszHashValue, char* pszSerialNum, char* pszGenTime,

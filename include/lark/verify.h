@@ -96,7 +96,7 @@ LARK_EXPORT int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, in
 /**
  * Looks a certificate up in its CRL. **0 means that there is an answer, revoked or not**: RevReason, a
  * LarkRevocationReason, tells which. RevocationDate is an initialised buffer of LARK_REVOCATION_DATE_SIZE bytes; for a
- * revoked certificate it receives the local time "YYYY-MM-DD hh:mm:ss".
+ * revoked certificate it receives the revocation date as local time "YYYY-MM-DD hh:mm:ss", before 1970 as after.
  *
  * The CRL must be signed by the certificate's issuer, but that issuer need not be trusted: see LARK_CERT_Verify.
  * LARK_ERR_PATH_BUILD, LARK_ERR_BAD_CERT, LARK_ERR_CRL_FETCH, LARK_ERR_BAD_CRL, LARK_ERR_CRL_NOT_YET_VALID,

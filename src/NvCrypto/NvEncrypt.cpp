@@ -90,8 +90,16 @@ const CipherAlgorithm* cipherOf(std::optional<AlgorithmId> id) {
     return id == kTwoKeyTripleDes.id ? &kTwoKeyTripleDes : findCipher(*id);
 }
 
+/// A cipher never runs under the first octets of a key longer than its own: that would be the key of another cipher
+/// than the one it was made for. (A shorter key the engine refuses.) RC2 is named by an effective key length that may
+/// be shorter than its key (RFC 2268, 2), and a cipher of any key length takes any.
+bool isNoLongerKey(const CipherAlgorithm* cipher, ByteView key) {
+    return !cipher || cipher->keyLength == 0 || cipher->family == &kRc2Family || key.size() <= cipher->keyLength;
+}
+
 /// Makes the key state. Two-key triple DES turns into the three-key kind under K1, K2, K1.
 ResultCode prepareKey(CipherSpec& cipher, ByteView key, OutputBuffer& keyState) {
+    if (!isNoLongerKey(cipherOf(cipher.id), key)) return ZCRV_INVALID_KEY;
     if (cipher.id != kTwoKeyTripleDes.id) return ZCRV_GenerateKey(keyState, cipher.id, key);
     cipher.id = AlgorithmId::TripleDes;
     if (checkKey(key, kTwoKeyTripleDes.keyLength) != ZCRV_OK) return ZCRV_INVALID_DATA;
@@ -185,6 +193,7 @@ int NvEncrypt::GenerateKey(int code, ByteView key, ByteString& keyState) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) return fail(1, kLicenseCheck, *this);
 
+    if (!isNoLongerKey(findCipher(*id), key)) return fail(2, "ZCRV_GenerateKey", zephResultText(ZCRV_INVALID_KEY));
     KeyStateBuffer made;
     if (const int result = ZCRV_GenerateKey(made, *id, key)) return fail(2, "ZCRV_GenerateKey", zephResultText(result));
     keyState = made.view();

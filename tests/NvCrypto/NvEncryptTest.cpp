@@ -9,6 +9,7 @@ namespace Halyard::test {
 namespace {
 
 const ByteString kKey = noise(32, 1);
+const ByteView k128 = kKey.view().first(16);  // for SEED and ARIA-128
 const ByteString kIv = noise(16, 2);
 const ByteString kPlain = noise(48, 3);
 
@@ -35,13 +36,32 @@ TEST(NvEncrypt, MapsEveryCipherCode) {
         EXPECT_EQ(NvEncrypt::keyLength(c.code), c.keyLength);
         EXPECT_EQ(NvEncrypt::blockLength(c.code), c.blockLength);
 
-        // In place, and with the key cut to what the cipher needs; empty input is a message like any other.
+        // In place; empty input is a message like any other.
+        const ByteView key = kKey.view().first(c.keyLength);
         for (const ByteView plain : {kPlain.view(), ByteView()}) {
-            ByteString text = encrypted({c.code}, kKey, plain);
+            ByteString text = encrypted({c.code}, key, plain);
             EXPECT_EQ(text.size(), plain.size() + c.blockLength);
-            EXPECT_EQ(NvEncrypt().DecryptData({c.code}, kKey.view().first(c.keyLength), kIv, text, text), 0);
+            EXPECT_EQ(NvEncrypt().DecryptData({c.code}, key, kIv, text, text), 0);
             EXPECT_EQ(text, plain);
         }
+
+        // A key longer than the cipher's is another cipher's, never cut to fit; RC2 alone is named by an effective
+        // key length that may be shorter than its key (RFC 2268).
+        const bool isRc2 = c.code == alg::kRc2_40;
+        const ByteString text = encrypted({c.code}, key);
+        for (const size_t extra : {1, 8}) {
+            const ByteString longer = ByteString::concat({key, noise(extra, 4)});
+            NvEncrypt cipher;
+            ByteString output("before");
+            EXPECT_EQ(cipher.EncryptData({c.code}, longer, kIv, kPlain, output), isRc2 ? 0 : 5) << c.code;
+            EXPECT_EQ(output, isRc2 ? text : ByteString()) << c.code;
+            EXPECT_EQ(cipher.DecryptData({c.code}, longer, kIv, text, output), isRc2 ? 0 : 6) << c.code;
+            EXPECT_EQ(output, isRc2 ? kPlain : ByteString()) << c.code;
+            ByteString keyState;
+            EXPECT_EQ(cipher.GenerateKey(c.code, longer, keyState), isRc2 ? 0 : 2) << c.code;
+        }
+        ByteString output;
+        EXPECT_EQ(NvEncrypt().EncryptData({c.code}, key.first(c.keyLength - 1), kIv, kPlain, output), 5);  // too short
     }
     EXPECT_EQ(NvEncrypt::keyLength(alg::kRsa2048), 0U);
     EXPECT_EQ(NvEncrypt::blockLength(alg::kRc2_128), 0U);
@@ -62,7 +82,7 @@ TEST(NvEncrypt, MapsModesAndPaddings) {
 
 TEST(NvEncrypt, RunsTwoKeyTripleDesUnderK1K2K1) {
     const ByteString threeKeys = ByteString::concat({kKey.view().first(16), kKey.view().first(8)});
-    EXPECT_EQ(encrypted({alg::kTwoKeyTripleDes}, kKey), encrypted({alg::kTripleDes}, threeKeys));
+    EXPECT_EQ(encrypted({alg::kTwoKeyTripleDes}, kKey.view().first(16)), encrypted({alg::kTripleDes}, threeKeys));
 
     NvEncrypt cipher;
     ByteString keyState;
@@ -100,6 +120,8 @@ TEST(NvEncrypt, RefusesBadKeysAndOversizedIvs) {
         {alg::kSeed, {}, kIv, " Invalid input or output data.(101)"},
         {alg::kTwoKeyTripleDes, noise(15), kIv, " Invalid input or output data.(101)"},
         {alg::kDes, hex("fefefefefefefefe"), kIv, " Invalid key value.(107)"},
+        {alg::kSeed, kKey, kIv, " Invalid key value.(107)"},
+        {alg::kTwoKeyTripleDes, noise(24), kIv, " Invalid key value.(107)"},
     };
     for (const auto& c : cases) {
         NvEncrypt cipher;
@@ -111,21 +133,21 @@ TEST(NvEncrypt, RefusesBadKeysAndOversizedIvs) {
         EXPECT_EQ(errorChain(cipher), std::string("NvEncrypt::_SymDec-ZCRV_GenerateKey(6),") + c.detail);
     }
     ByteString output;
-    EXPECT_EQ(NvEncrypt().EncryptData({alg::kSeed}, kKey, noise(32), kPlain, output), 0);
+    EXPECT_EQ(NvEncrypt().EncryptData({alg::kSeed}, k128, noise(32), kPlain, output), 0);
 }
 
 TEST(NvEncrypt, LeavesNoPlaintextAfterAFailure) {
     NvEncrypt cipher;
     ByteString output("before");
-    const ByteString unpadded = encrypted({alg::kSeed, mode::kCbc, padding::kZeros}, kKey);
-    EXPECT_EQ(cipher.DecryptData({alg::kSeed}, kKey, kIv, unpadded, output), 7);
+    const ByteString unpadded = encrypted({alg::kSeed, mode::kCbc, padding::kZeros}, k128);
+    EXPECT_EQ(cipher.DecryptData({alg::kSeed}, k128, kIv, unpadded, output), 7);
     EXPECT_EQ(errorChain(cipher),
               "NvEncrypt::_SymDec-[ZCRV_DecryptData] nAlgID = 11110, nEncMode = 3, nPaddintType = 8(7),"
               "Final stage; Invalid encrypted data.(3114)");
     EXPECT_TRUE(output.empty());
     EXPECT_EQ(ByteView(output.data(), output.capacity()), ByteString::zeros(output.capacity()));
 
-    EXPECT_EQ(cipher.EncryptData({alg::kSeed}, kKey, kIv, {kPlain.data(), static_cast<size_t>(-16)}, output), 6);
+    EXPECT_EQ(cipher.EncryptData({alg::kSeed}, k128, kIv, {kPlain.data(), static_cast<size_t>(-16)}, output), 6);
     EXPECT_EQ(errorChain(cipher),
               "NvEncrypt::_SymEnc-[ZCRV_EncryptData] nAlgID = 11110, nEncMode = 3, nPaddintType = 8(6),"
               "Update stage; Invalid input or output data.(2101)");
@@ -135,7 +157,7 @@ TEST(NvEncrypt, CarriesAChainThroughTheKeyStateAndIv) {
     const CipherCodes codes = {alg::kAria128, mode::kCbc, padding::kNone};
     NvEncrypt cipher;
     ByteString keyState, iv = kIv, first, second;
-    ASSERT_EQ(cipher.GenerateKey(codes.algorithm, kKey, keyState), 0);
+    ASSERT_EQ(cipher.GenerateKey(codes.algorithm, k128, keyState), 0);
     ASSERT_EQ(cipher.EncryptData_NoGenKey(codes, keyState, iv, kPlain.view().first(16), first), 0);
 
     EXPECT_EQ(cipher.EncryptData_NoGenKey(codes, keyState, iv, kPlain.view().first(17), second), 3);
@@ -148,7 +170,7 @@ TEST(NvEncrypt, CarriesAChainThroughTheKeyStateAndIv) {
               "nEncMode = 3, nPaddingType = 0(2),Final stage; Staged operation failed.(3110)");
 
     ASSERT_EQ(cipher.EncryptData_NoGenKey(codes, keyState, iv, kPlain.view().from(16), second), 0);
-    EXPECT_EQ(ByteString::concat({first, second}), encrypted(codes, kKey));
+    EXPECT_EQ(ByteString::concat({first, second}), encrypted(codes, k128));
 
     iv = first;
     ASSERT_EQ(cipher.DecryptData_NoGenKey(codes, keyState, iv, second, second), 0);

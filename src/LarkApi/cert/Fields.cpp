@@ -146,9 +146,14 @@ int LARK_CERT_GetUID(LarkApiContext* ctx, int size, char* pszUID) {
 
 int LARK_CERT_GetValidity(LarkApiContext* ctx, char* pszNotBefore, char* pszNotAfter) {
     return runGetter(ctx, __func__, [&](ApiCall& call, PCertUtil& cert) {
-        if (!writeTime(pszNotBefore, cert.printedNotBefore()) || !writeTime(pszNotAfter, cert.printedNotAfter())) {
-            return call.fail(LARK_ERR_BUFFER_TOO_SMALL);
+        if (!pszNotBefore || !pszNotAfter) return call.fail(LARK_ERR_BUFFER_TOO_SMALL);
+        // A placeholder that is no date (a GeneralizedTime of zeros) is not given out as another date.
+        const RValidity& validity = cert.tbs().m_validity;
+        if (!validity.m_notBefore.m_date || !validity.m_notAfter.m_date) {
+            return call.fail(LARK_ERR_BAD_CERT, "인증서의 유효기간이 날짜가 아닙니다.");
         }
+        writeTime(pszNotBefore, cert.printedNotBefore());
+        writeTime(pszNotAfter, cert.printedNotAfter());
         call.info().print("(OUT) Validity = %s ~ %s", pszNotBefore, pszNotAfter);
         return LARK_OK;
     });

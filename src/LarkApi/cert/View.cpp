@@ -48,15 +48,14 @@ public:
 
 private:
     void addBasicFields() {
-        constexpr char kTimePattern[] = "%Y년 %m월 %d일 %H:%M:%S";
         add("[버전]", formatText("V%d", m_cert.version()));
         add("[일련번호]", toHex(m_cert.serial()));
         ByteString algorithm;
         m_cert.getCertSignatureAlgorithmValue(algorithm);
         addRead("[서명 알고리즘]", algorithm);
         addRead("[발급자]", printableValue(m_cert.getIssuerDN()));
-        add("[유효기간 (시작)]", localTimeText(m_cert.printedNotBefore(), kTimePattern));
-        add("[유효기간 (끝)]", localTimeText(m_cert.printedNotAfter(), kTimePattern));
+        add("[유효기간 (시작)]", shownTime(m_cert.tbs().m_validity.m_notBefore));
+        add("[유효기간 (끝)]", shownTime(m_cert.tbs().m_validity.m_notAfter));
         addRead("[주체]", printableValue(m_cert.getSubjectDN()));
     }
 
@@ -120,6 +119,12 @@ private:
     }
 
     void add(const char* label, ByteView value) { m_text.add({label, kLineEnd, value, kLineEnd}); }
+
+    /// Its date; a text that is no date (a placeholder of zeros) as it is written, never as another date.
+    static ByteString shownTime(const RTime& time) {
+        constexpr char kTimePattern[] = "%Y년 %m월 %d일 %H:%M:%S";
+        return time.m_date ? ByteString(localTimeText(*time.m_date, kTimePattern)) : printableValue(time.m_timeText);
+    }
 
     /// Whether the extension that has just been read is there to be shown.
     bool shows(ByteView value) {

@@ -28,8 +28,8 @@ constexpr ListWording kArlWording{"", "효력정지된 인증기관 인증서가
 int checkUpdateWindow(ApiCall& call, const PCertListProcess& list) {
     const i64 now = call.ctx.pVerify->verificationTime();
     const std::string nowText = localTimeText(now);
-    const std::string thisUpdate = localTimeText(list.m_tThisUpdate);
-    const std::string nextUpdate = localTimeText(list.m_tNextUpdate);
+    const std::string thisUpdate = localTimeText(list.m_printedThisUpdate);
+    const std::string nextUpdate = localTimeText(list.m_printedNextUpdate);
     call.exam().print("   +- 유효기간 확인");
     call.exam().print("    +- 갱신일자 : %s < 현재시간 : %s < 다음 갱신일자 : %s", thisUpdate.c_str(), nowText.c_str(),
                       nextUpdate.c_str());

@@ -44,12 +44,12 @@ int checkUpdateWindow(ApiCall& call, const PCertificateTrustListsProcess& list) 
     if (now < list.thisUpdate()) {
         return call.fail(LARK_ERR_CTL_NOT_YET_VALID,
                          formatText("인증서 신뢰 목록을 발급한 시간(%s)이 현재 시간(%s) 보다 이후입니다.",
-                                    localTimeText(list.thisUpdate()).c_str(), localTimeText(now).c_str()));
+                                    localTimeText(list.printedThisUpdate()).c_str(), localTimeText(now).c_str()));
     }
     if (list.nextUpdate() < now) {
         return call.fail(LARK_ERR_CTL_EXPIRED,
                          formatText("이미 유효기간이 지난 CTL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
-                                    localTimeText(now).c_str(), localTimeText(list.nextUpdate()).c_str()));
+                                    localTimeText(now).c_str(), localTimeText(list.printedNextUpdate()).c_str()));
     }
     return LARK_OK;
 }

@@ -253,6 +253,11 @@ int PSignedDataProcess::getSigningTime(int index, i64& time) {
         if (attribute.getAttrType() != oid::kSigningTime) continue;
         RTime value;
         if (value.fromASN1Object(attribute.getAttrValue(), Copy::No) != 0) return fail(3, "time", value);
+        // A placeholder of zeros is no time of signing, and is not given out as another.
+        if (!value.m_date) {
+            time = 0;
+            return fail(3, "time", "The signingTime is no date.");
+        }
         time = value.printedTime();
     }
     return 0;

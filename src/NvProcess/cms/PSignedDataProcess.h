@@ -33,8 +33,11 @@ public:
     static constexpr int kNoSigner = 27;
     /// The signers would hash the content, or what many of them hash again, beyond ContentHashing.
     static constexpr int kTooMuchHashing = 28;
-    /// More SignerInfos than kMaxSigners: none is verified.
+    /// More SignerInfos than kMaxSigners: none is verified. Or more counter-signatures than kMaxCounterSignatures.
     static constexpr int kTooManySigners = 29;
+    /// The most counter-signatures that a message may hold, at every depth and under every signer together: each costs
+    /// a signature check, as a signer does, and so they are bounded alike.
+    static constexpr int kMaxCounterSignatures = kMaxSigners;
     /// From getCaPubs.
     static constexpr int kNoCaPubs = 5;
 
@@ -183,6 +186,7 @@ private:
     ByteView m_signedOctets;
     /// The first wrong signature or digest. The others are still examined, so that callers can tell who signed.
     ByteString m_softFailure;
+    int m_counterSignatures = 0;  ///< collected so far in this run
 };
 
 }  // namespace Halyard

@@ -57,6 +57,7 @@ int PSignedDataProcess::processSignerInfos() {
     if (count > kMaxSigners) return fail(kTooManySigners, "signerInfo", tooManySignersText(count));
     m_contentDigests.clear();
     m_signedOctetsResult.reset();
+    m_counterSignatures = 0;
     // A signer with signed attributes hashes the content once for each digest algorithm, and then only its attributes.
     // A counter-signer's signature, and a certificate that signingCertificate names, take from the same allowance.
     ContentHashing hashing(m_encoding.size() + content().size());
@@ -250,6 +251,11 @@ int PSignedDataProcess::collectCounterSignatures(const RSignerInfo& signer, int 
         if (const int result = readAttribute(der, steps, attribute, type)) return result;
         if (type != oid::kCountersignature) continue;
         if (attribute.getAttrValue().empty()) return fail(26, "attribute", attribute);
+        m_counterSignatures += attribute.m_attrValues.count();
+        if (m_counterSignatures > kMaxCounterSignatures) {
+            return fail(kTooManySigners, "counterSignature",
+                        formatText("The message has more than %d counter-signatures.", kMaxCounterSignatures));
+        }
         for (const ByteView value : attribute.m_attrValues) pending.push_back({value, signature, depth});
     }
     std::reverse(pending.begin() + below, pending.end());

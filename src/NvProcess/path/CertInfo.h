@@ -39,6 +39,9 @@ public:
     const RTBSCertificate& tbs() const { return m_record.m_tbsCertificate; }
     i64 notBefore() const { return tbs().m_validity.m_notBefore.m_time; }
     i64 notAfter() const { return tbs().m_validity.m_notAfter.m_time; }
+    /// The same as a text shows them: the dates as written, before 1970 and after 2038 too.
+    i64 printedNotBefore() const { return tbs().m_validity.m_notBefore.printedTime(); }
+    i64 printedNotAfter() const { return tbs().m_validity.m_notAfter.printedTime(); }
     /// Asked at several steps of a path; its names are compared once, after the decode. An empty subject names no one
     /// (RFC 5280, 4.1.2.6), so a certificate with one is never self-issued.
     bool isSelfIssued() const;

@@ -70,8 +70,9 @@ ByteString describeTimes(const char* first, i64 firstTime, const char* second, i
 
 void logValidityCheck(const CertInfo& cert, i64 time) {
     if (const LogLine line = processLog(LogLevel::Info, "validateValidity")) {
-        line.print("    +- 시작일자 : %s < 현재시간 : %s < 만료일자 : %s", localTimeText(cert.notBefore()).c_str(),
-                   localTimeText(time).c_str(), localTimeText(cert.notAfter()).c_str());
+        line.print("    +- 시작일자 : %s < 현재시간 : %s < 만료일자 : %s",
+                   localTimeText(cert.printedNotBefore()).c_str(), localTimeText(time).c_str(),
+                   localTimeText(cert.printedNotAfter()).c_str());
     }
 }
 
@@ -87,10 +88,11 @@ int PRFC3280_PathValidation::validateValidity() {
     const CertInfo& cert = current();
     if (m_nIndex > 0 && m_pCertInfo[m_nIndex - 1]->notAfter() < cert.notAfter()) {
         m_nFailReason = kCaValidity;
-        return failForUser("인증서 유효기간 오류 : 발급자의 인증서 만료날짜보다 이후인 하위 인증서가 있습니다.", 2,
-                           "m_tIssuer_notAfter",
-                           describeTimes("The notAfterTime", cert.notAfter(), "is after the Issuer's notAfterTime",
-                                         m_pCertInfo[m_nIndex - 1]->notAfter()));
+        return failForUser(
+            "인증서 유효기간 오류 : 발급자의 인증서 만료날짜보다 이후인 하위 인증서가 있습니다.", 2,
+            "m_tIssuer_notAfter",
+            describeTimes("The notAfterTime", cert.printedNotAfter(), "is after the Issuer's notAfterTime",
+                          m_pCertInfo[m_nIndex - 1]->printedNotAfter()));
     }
 
     const i64 time = m_tValidationTime;
@@ -103,10 +105,10 @@ int PRFC3280_PathValidation::validateValidity() {
         return failForUser(
             isLast() ? "아직 유효하지 않은 인증서입니다." : "아직 유효하지 않은 발급자 인증서가 있습니다.", 3,
             "m_tValidationTime",
-            describeTimes("The ValidationTime", time, "is before the notBeforeTime", cert.notBefore()));
+            describeTimes("The ValidationTime", time, "is before the notBeforeTime", cert.printedNotBefore()));
     }
     return failForUser(isLast() ? "만료된 인증서입니다." : "만료된 발급자 인증서가 있습니다.", 4, "m_tValidationTime",
-                       describeTimes("The ValidationTime", time, "is after the notAfterTime", cert.notAfter()));
+                       describeTimes("The ValidationTime", time, "is after the notAfterTime", cert.printedNotAfter()));
 }
 
 int PRFC3280_PathValidation::validateKeyUsage() {
@@ -160,6 +162,11 @@ int PRFC3280_PathValidation::validateExtKeyUsage(u8 bits) {
     const ServicePurpose* wanted = nullptr;
     for (const ServicePurpose& service : kServicePurposes) {
         if (service.type == m_nEndEntityType) wanted = &service;
+    }
+    // A time-stamping key is reserved for that purpose, named alone (RFC 3161, 2.3).
+    if (wanted && wanted->type == EndEntityType::TimeStamping && isEndEntityPosition() && purposes.count() > 1) {
+        return failForUser(wanted->missingForUser, wanted->missingSite, "bsExtKeyUsage",
+                           "The id_kp_timeStamping extKeyUsage is not the only one.");
     }
     for (int index = 0; index < purposes.count(); ++index) {
         const ByteView purpose = purposes.getOid(index);

@@ -30,6 +30,9 @@ public:
     ByteView subjectAlgorithm() const { return m_bsSubjectAlgorithm; }
     i64 thisUpdate() const { return m_list.m_thisUpdate.m_time; }
     i64 nextUpdate() const { return m_list.m_NextUpdate.m_time; }
+    /// The same as a text shows them: the dates as written, before 1970 as after.
+    i64 printedThisUpdate() const { return m_list.m_thisUpdate.printedTime(); }
+    i64 printedNextUpdate() const { return m_list.m_NextUpdate.printedTime(); }
     /// The magnitude, without leading zeros. Status 1 for a number that is negative or zero.
     ByteView sequenceNumber();
     /// Empty when the list has none.

@@ -55,8 +55,13 @@ int PCertListProcess::parseCertList(ByteView crl, std::optional<ByteView> issuer
     if (const int code = issuerCert ? checkIssuer(*issuerCert) : 0) return code;
 
     m_tThisUpdate = tbs().m_thisUpdate.m_time;
+    m_printedThisUpdate = tbs().m_thisUpdate.printedTime();
+    // A placeholder of zeros is no time at which a list was issued or is to be renewed.
+    if (!tbs().m_thisUpdate.m_date) return fail(kMalformedList, "m_thisUpdate", "The thisUpdate is no date.");
     if (!tbs().has(RTBSCertList::kHasNextUpdate)) return fail(28, "m_bMandatory", "NaxtUpdate does not exist.");
     m_tNextUpdate = tbs().m_nextUpdate.m_time;
+    m_printedNextUpdate = tbs().m_nextUpdate.printedTime();
+    if (!tbs().m_nextUpdate.m_date) return fail(kMalformedList, "m_nextUpdate", "The nextUpdate is no date.");
 
     if (const int code = checkExtensions()) return code;
     if (const int code = checkEntryExtensions()) return code;

@@ -28,7 +28,7 @@ public:
     /// An entry of the list. What it lacks is 0 or empty.
     struct Entry {
         ByteString serialNumber;
-        i64 revocationDate = 0;
+        i64 revocationDate = 0;  ///< as written, before 1970 as after
         int reasonCode = 0;
         ByteString holdInstructionCode;
         i64 invalidityDate = 0;
@@ -72,6 +72,9 @@ public:
     ByteString m_bsWarning;
     i64 m_tThisUpdate = 0;
     i64 m_tNextUpdate = 0;
+    /// The same as a text shows them: the dates as written, before 1970 as after.
+    i64 m_printedThisUpdate = 0;
+    i64 m_printedNextUpdate = 0;
     ByteString m_bsSignatureAlgorithm;
     ByteString m_bsIssuerDN;
 

@@ -210,8 +210,10 @@ int PCertListProcess::getRevokedCertificate(int index, Entry& entry) {
     if (revoked.fromASN1Object(der, Copy::No) != 0) return fail(3, "revokedCert", revoked);
 
     entry.serialNumber = revoked.m_userCertificate.getMagnitude();
-    entry.revocationDate = revoked.m_revocationDate.m_time;
-    if (m_tThisUpdate < entry.revocationDate) {
+    // The date as written, before 1970 as after, for the text that reports it; a placeholder of zeros is none.
+    if (!revoked.m_revocationDate.m_date) return fail(3, "revokedCert", "The revocationDate is no date.");
+    entry.revocationDate = revoked.m_revocationDate.printedTime();
+    if (m_tThisUpdate < revoked.m_revocationDate.m_time) {
         return fail(5, "revokedCert", "The ThisUpdate is earlier than revocationDate.");
     }
     bool hasReason = false;

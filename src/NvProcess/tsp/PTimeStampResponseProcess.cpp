@@ -68,6 +68,8 @@ int PTimeStampResponseProcess::checkToken(ByteView token, RTSTInfo& info) {
         return fail(6, "bsEContentType", "TSTInfo eContentType is not id-ct-TSTInfo");
     if (info.fromASN1Object(signedData.content()) != 0) return fail(7, "m_pTSTInfo", info);
     if (info.m_version.getVersion() != 1) return fail(8, "SignerInfo", "Only support TSTInfo version 1.");
+    // A placeholder of zeros is no time at which anything was stamped (RFC 3161, 2.4.2).
+    if (!info.m_genTime.m_date) return fail(8, "m_genTime", "The genTime is no date.");
     if (signedData.getSignerInfoCnt() != 1) {
         return fail(9, "SignerInfo",
                     "The Time-stamp token MUST NOT contain any signatures other than the signature of the TSA.");

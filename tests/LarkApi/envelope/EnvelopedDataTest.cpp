@@ -262,6 +262,35 @@ TEST_F(Envelopes, EncryptedDataGoesUnderTheSessionKey) {
     EXPECT_EQ(sessionOf(receiver), session);
 }
 
+// The message names its cipher, the caller holds the key: a key longer than that cipher's is never cut to fit, or a
+// message naming single DES would open under the first 8 octets of an AES-256 key and give them away to a search.
+TEST_F(Envelopes, EncryptedDataOpensOnlyUnderAKeyOfItsCiphersLength) {
+    const unsigned ciphers[] = {LARK_CIPHER_DES,     LARK_CIPHER_3DES,    LARK_CIPHER_SEED,
+                                LARK_CIPHER_ARIA128, LARK_CIPHER_ARIA192, LARK_CIPHER_ARIA256,
+                                LARK_CIPHER_AES128,  LARK_CIPHER_AES192,  LARK_CIPHER_AES256};
+    for (const unsigned cipher : ciphers) {
+        SCOPED_TRACE(testing::Message() << "cipher 0x" << std::hex << cipher);
+        const Handle maker, opener;
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(maker, cipher), LARK_OK);
+        Out message;
+        ASSERT_EQ(LARK_CMS_MakeEncryptedData(maker, 0, In(kSecret), message), LARK_OK);
+        const Session session = sessionOf(maker);
+        for (const size_t extra : {1, 8, 24}) {
+            const ByteString longer = ByteString::concat({session.key, noise(extra, 5)});
+            Out opened;
+            EXPECT_EQ(LARK_CMS_ProcessEncryptedData(opener, In(longer), message, opened), LARK_ERR_BAD_ENCRYPTED_DATA)
+                << extra;
+            EXPECT_EQ(opened, ByteString());
+            unsigned kept = 0;
+            Out key, iv;
+            EXPECT_EQ(LARK_CRYPT_GetKeyAndIV(opener, &kept, key, iv), LARK_ERR_NO_SESSION_KEY);
+        }
+        ASSERT_EQ(LARK_CMS_ProcessEncryptedData(opener, In(session.key), message, content), LARK_OK);
+        EXPECT_EQ(content, kSecret);
+        EXPECT_EQ(sessionOf(opener), session);
+    }
+}
+
 TEST_F(Envelopes, NoPlainTextOrKeyIsLogged) {
     const Handle handle("DEBUG");
     Out message;

@@ -14,6 +14,7 @@
 #include "support/HostForms.h"
 #include "support/HttpServer.h"
 #include "support/NameForms.h"
+#include "support/ScopedEnv.h"
 #include "support/peers/Libcrypto.h"
 #include "support/peers/Slapd.h"
 
@@ -254,6 +255,38 @@ TEST_F(Hierarchy, ACrlCountsOnlyInItsTimeAndFromItsIssuer) {
         directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
         EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
     }
+}
+
+// A list's dates, and a revocation's, are told as written: before 1970 as after.
+TEST_F(Hierarchy, ACrlIsToldByItsDatesAsWritten) {
+    const ScopedEnv zone("TZ", "UTC");
+    verifier.setTime("20220101000000Z");
+    const struct {
+        CrlOrder order;
+        int status;
+        const char* detail;
+    } cases[] = {
+        {{.issuer = ca, .thisUpdate = "19500101000000Z", .nextUpdate = "19600101000000Z"},
+         LARK_ERR_CRL_EXPIRED,
+         "1960-01-01 00:00:00"},
+        {{.issuer = ca, .thisUpdate = "20500101000000Z", .nextUpdate = "20510101000000Z"},
+         LARK_ERR_CRL_NOT_YET_VALID,
+         "2050-01-01 00:00:00"},
+    };
+    const ByteString cert = user(kRevoked, ldapCrl());
+    for (const auto& [order, status, detail] : cases) {
+        directory.publish(kCaDn, "certificateRevocationList", {issueCrl(order)});
+        EXPECT_EQ(verifier.verify(cert), status) << verifier.error();
+        EXPECT_THAT(verifier.error(), HasSubstr(detail));
+    }
+
+    directory.publish(kCaDn, "certificateRevocationList",
+                      {issueCrl({.issuer = ca, .revoked = {{kRevoked, 1, "19500101000000Z"}}})});
+    char date[LARK_REVOCATION_DATE_SIZE] = "";
+    int reason = 0;
+    EXPECT_EQ(LARK_CERT_CheckStatByCRL(verifier, In(cert), date, &reason), LARK_OK) << verifier.error();
+    EXPECT_EQ(reason, LARK_REVOKED_KEY_COMPROMISE);
+    EXPECT_STREQ(date, "1950-01-01 00:00:00");
 }
 
 // RFC 5280, 6.3.3: a list speaks for the reasons that both its distribution point and its issuingDistributionPoint

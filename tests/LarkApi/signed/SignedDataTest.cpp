@@ -96,7 +96,9 @@ TEST_F(SignedData, ASigningTimeBeyondAnUnsignedNumberIsClamped) {
         {0x17, "691231235959Z", 0, "19691231235959"},
         {0x17, "500101000000Z", 0, "19500101000000"},
         {0x18, "20500101000000Z", 2'524'608'000U, "20500101000000"},
-        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"}};
+        {0x18, "21080101000000Z", 4'294'967'295U, "21080101000000"},
+        // A placeholder of zeros is no time of signing.
+        {0x18, "00000000000000Z", 0, ""}};
     for (const auto& [tag, time, seconds, text] : cases) {
         const ByteString attributes =
             ByteString::concat({attribute("1.2.840.113549.1.9.3", derOid("1.2.840.113549.1.7.1")),
@@ -249,6 +251,47 @@ TEST_F(SignedData, EveryCounterSignatureCounts) {
         ByteString attributes;
         for (int i = depth - 1; i >= 0; --i) attributes = counterSignatures(signerInfo(chain[i], attributes));
         EXPECT_EQ(verify(withUnsigned(attributes)), status) << depth;
+    }
+}
+
+// Each counter-signature costs a signature check, as a signer does: a message holds no more of them, under all its
+// signers and at every depth together, than it may hold signers.
+TEST_F(SignedData, CounterSignaturesAreBoundedAsSignersAre) {
+    const ByteString message = sign(0);
+    const ByteString first = signatureOver(kContent, alice);
+    const ByteString counterSigner = signerInfo(first);
+    const auto counterSigners = [&](size_t count) {
+        ByteString values;
+        for (size_t i = 0; i < count; ++i) values += counterSigner;
+        return counterSignatures(values);
+    };
+    const auto signedBy = [&](std::initializer_list<ByteString> unsignedAttributes) {
+        ByteString infos;
+        for (const ByteString& attributes : unsignedAttributes) infos += signerInfo(kContent, attributes);
+        return derReplace(message, {4}, tlv(0x31, {infos}));
+    };
+    // A counter-signature on a counter-signature counts as well.
+    const ByteString nested =
+        counterSignatures(signerInfo(first, counterSignatures(signerInfo(signatureOver(first, alice)))));
+    const struct {
+        const char* what;
+        ByteString message;
+        int status;
+    } cases[] = {
+        {"256 on one signer", signedBy({counterSigners(256)}), LARK_OK},
+        {"257 on one signer", signedBy({counterSigners(257)}), LARK_ERR_BAD_SIGNED_DATA},
+        {"128 on each of two", signedBy({counterSigners(128), counterSigners(128)}), LARK_OK},
+        {"129 and 128", signedBy({counterSigners(129), counterSigners(128)}), LARK_ERR_BAD_SIGNED_DATA},
+        {"254 and two nested", signedBy({ByteString::concat({counterSigners(254), nested})}), LARK_OK},
+        {"255 and two nested", signedBy({ByteString::concat({counterSigners(255), nested})}), LARK_ERR_BAD_SIGNED_DATA},
+    };
+    for (const auto& [what, signed_, status] : cases) {
+        EXPECT_EQ(verify(signed_), status) << what << ": " << handle.error();
+        if (status != LARK_OK) {
+            EXPECT_THAT(handle.error(), HasSubstr("more than 256 counter-signatures")) << what;
+            Out cert;
+            EXPECT_EQ(LARK_CMS_GetSignerCert(handle, 0, cert, nullptr), LARK_ERR_NO_SIGNER_CERT) << what;
+        }
     }
 }
 

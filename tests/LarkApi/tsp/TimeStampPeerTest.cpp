@@ -299,6 +299,24 @@ TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
                   LARK_OK);
         EXPECT_STREQ(texts[4], text);
     }
+
+    // A placeholder of zeros is no time: neither getter gives it out as one.
+    for (const char* placeholder : {"00000000000000Z", "0"}) {
+        SCOPED_TRACE(placeholder);
+        const ByteString stamped = tokenOver(derReplace(info, {4}, tlv(0x18, {placeholder})), "-cades");
+        char texts[6][80] = {"untouched", "untouched", "untouched", "untouched", "untouched", "untouched"};
+        Out digest, serial, nonce, cert;
+        int value = 7, microseconds = 7;
+        EXPECT_EQ(LARK_TSP_GetTokenInfo2(handle, In(stamped), 80, texts[0], texts[1], digest, serial, &value,
+                                         &microseconds, nonce, cert),
+                  LARK_ERR_TSP_BAD_TOKEN);
+        EXPECT_EQ(value, 7);
+        EXPECT_THAT(handle.error(), HasSubstr("The genTime is no date."));
+        EXPECT_EQ(LARK_TSP_GetTokenInfo(handle, In(stamped), 80, texts[0], texts[1], texts[2], texts[3], texts[4],
+                                        texts[5], cert),
+                  LARK_ERR_TSP_BAD_TOKEN);
+        EXPECT_STREQ(texts[4], "untouched");
+    }
 }
 
 // The name of the authority is compared before its certificate is read whole.

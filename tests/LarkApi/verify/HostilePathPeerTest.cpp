@@ -399,6 +399,24 @@ TEST_F(HostilePath, NameConstraintsSpendABudgetOfComparisons) {
     }
 }
 
+// RFC 3161, 2.3: a time-stamping key is reserved for that purpose, its extendedKeyUsage timeStamping alone.
+TEST_F(HostilePath, ATimeStampingKeyServesThatAlone) {
+    const std::pair<const char*, int> cases[] = {
+        {"extendedKeyUsage = critical, timeStamping\n", LARK_OK},
+        {"extendedKeyUsage = timeStamping\n", LARK_OK},
+        {"extendedKeyUsage = critical, timeStamping, codeSigning\n", LARK_ERR_PATH_KEY_USAGE},
+        {"extendedKeyUsage = critical, codeSigning, timeStamping\n", LARK_ERR_PATH_KEY_USAGE},
+        {"extendedKeyUsage = critical, timeStamping, timeStamping\n", LARK_ERR_PATH_KEY_USAGE},
+        {"extendedKeyUsage = critical, codeSigning\n", LARK_ERR_PATH_KEY_USAGE},
+    };
+    for (const auto& [extensions, status] : cases) {
+        const ByteString cert = user(extensions);
+        EXPECT_EQ(verify(cert, LARK_CERT_TYPE_TIME_STAMPING), status) << extensions << verifier.error();
+        // Other uses than time-stamping are not so bound.
+        EXPECT_EQ(verify(cert, LARK_CERT_TYPE_SIGNING), LARK_OK) << extensions << verifier.error();
+    }
+}
+
 TEST_F(HostilePath, AServiceMustNameItsPurpose) {
     const ByteString plain = user();
     EXPECT_EQ(verify(plain, LARK_CERT_TYPE_OCSP_RESPONDER), LARK_ERR_PATH_KEY_USAGE);

@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
+
 #include "LarkApi/verify/TrustList.h"
 #include "LarkApi/verify/TrustLists.h"
 #include "LarkApi/verify/Verifier.h"
+#include "support/ScopedEnv.h"
 
 namespace Halyard::test {
 namespace {
@@ -70,6 +73,13 @@ TEST_F(TrustList, HoldsFromThisUpdateToNextUpdate) {
         verifier.setTime(time);
         EXPECT_EQ(judge(list), status) << time;
     }
+
+    // The texts tell the dates as written, before 1970 as after.
+    const ScopedEnv zone("TZ", "UTC");
+    verifier.setTime("20210601000000Z");
+    EXPECT_EQ(judge(issueTrustList({.thisUpdate = "500101000000Z", .nextUpdate = "600101000000Z"})),
+              LARK_ERR_CTL_EXPIRED);
+    EXPECT_THAT(verifier.error(), ::testing::HasSubstr("1960-01-01 00:00:00"));
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct TrustListOrder {
     std::string usage = "1.2.410.200004.8.1.1.1";
     u64 version = 1;
     u64 sequence = 7;
+    std::string thisUpdate = "210101000000Z";  ///< UTCTime
+    std::string nextUpdate = "220101000000Z";
     std::string options = "-econtent_type 1.3.6.1.4.1.311.10.1";
     /// A certificate that the message carries besides the signer's, unsigned.
     ByteString carried = {};
@@ -37,8 +39,8 @@ inline ByteString issueTrustList(const TrustListOrder& order) {
     openssl.put("subject", order.subject);
     const ByteString hash = openssl.bytes("dgst -binary -" + order.digest + " subject");
     openssl.put("list", tlv(0x30, {derInteger(order.version), tlv(0x30, {derOid("1.2.3"), derOid(order.usage)}),
-                                   derInteger(order.sequence), tlv(0x17, {"210101000000Z"}),
-                                   tlv(0x17, {"220101000000Z"}), tlv(0x30, {derOid(order.digestOid)}),
+                                   derInteger(order.sequence), tlv(0x17, {order.thisUpdate}),
+                                   tlv(0x17, {order.nextUpdate}), tlv(0x30, {derOid(order.digestOid)}),
                                    tlv(0x30, {tlv(0x30, {tlv(0x04, {"another"})}), tlv(0x30, {tlv(0x04, {hash})})}),
                                    order.extensions}));
     openssl.putIdentity("signer", order.signer);

@@ -245,6 +245,7 @@ TEST(CertList, AnEntryIsReadInFull) {
     EXPECT_EQ(entry.reasonCode, 1);
     EXPECT_EQ(entry.revocationDate, 1609459200);
     EXPECT_EQ(list.getRevokedCertificate(1, entry), 9);
+
     EXPECT_EQ(list.getRevokedCertificate(2, entry), 5);
     EXPECT_EQ(list.getRevokedCertificate(4, entry), 1);
 
@@ -255,6 +256,36 @@ TEST(CertList, AnEntryIsReadInFull) {
     EXPECT_EQ(list.getRevokedCertificate(index, entry), 0);
     list.m_bMandatory = true;
     EXPECT_EQ(list.getRevokedCertificate(index, entry), 18);
+}
+
+TEST(CertList, AnEntryKeepsItsDateBeforeNineteenSeventy) {
+    // The date as written, before 1970 as after (UTCTime 50 to 69 is 1950 to 1969: RFC 5280, 4.1.2.5.1).
+    for (const auto& [date, seconds] :
+         {std::pair{"19500101000000Z", i64{-631152000}}, {"19691231235958Z", i64{-2}}, {"19700101000000Z", i64{0}}}) {
+        PCertListProcess list;
+        PCertListProcess::Entry entry;
+        const ByteString crl = issueCrl({.revoked = {{"01", 1, date}}});
+        ASSERT_EQ(list.parseCertList(crl, std::nullopt, std::nullopt), 0);
+        ASSERT_EQ(list.getRevokedCertificate(0, entry), 0);
+        EXPECT_EQ(entry.revocationDate, seconds) << date;
+    }
+
+    // A placeholder of zeros is no date, of a revocation or of the list.
+    const ByteString crl = issueCrl({.revoked = {{"01", 1}}});
+    const ByteString placeholder = tlv(0x18, {"00000000000000Z"});
+    PCertListProcess list;
+    PCertListProcess::Entry entry;
+    const ByteString undated = derReplace(crl, {0, 5, 0, 1}, placeholder);  // the list reads it in place
+    ASSERT_EQ(list.parseCertList(undated, std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(list.getRevokedCertificate(0, entry), 3);
+    EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("The revocationDate is no date."));
+    const std::pair<ByteString, const char*> lists[] = {
+        {derReplace(crl, {0, 3}, placeholder), "The thisUpdate is no date."},
+        {derReplace(crl, {0, 4}, placeholder), "The nextUpdate is no date."}};
+    for (const auto& [changed, text] : lists) {
+        EXPECT_EQ(list.parseCertList(changed, std::nullopt, std::nullopt), 4110);
+        EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr(text));
+    }
 }
 
 // An entry's serial is a minimal INTEGER (X.690, 8.3.2), on the pass that skips plain entries as in the full decode:
