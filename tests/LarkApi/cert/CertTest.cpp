@@ -494,16 +494,13 @@ TEST_F(Cert, ATimePrintsAsItsDate) {
         EXPECT_THAT(viewOf(cert), HasSubstr(std::string("[유효기간 (시작)]\r\n") + viewed + "\r\n"));
     }
 
-    // A placeholder of zeros is no date: the view shows it as written, and GetValidity gives no other date for it.
+    // A placeholder of zeros, or a text that is not a whole time, is no date: the certificate does not decode
+    // (RFC 5280, 4.1.2.5.2), so no getter gives another date for it.
     for (const std::string placeholder : {"00000000000000Z", "0"}) {
         SCOPED_TRACE(placeholder);
         const ByteString cert = derReplace(TestPki::alice().certificate, {0, 4},
                                            tlv(0x30, {tlv(0x18, {"20210101000000Z"}), tlv(0x18, {placeholder})}));
-        load(cert);
-        char from[LARK_CERT_TIME_SIZE] = "untouched", to[LARK_CERT_TIME_SIZE] = "untouched";
-        EXPECT_EQ(LARK_CERT_GetValidity(handle, from, to), LARK_ERR_BAD_CERT);
-        EXPECT_STREQ(to, "untouched");
-        EXPECT_THAT(viewOf(cert), HasSubstr("[유효기간 (끝)]\r\n" + placeholder + "\r\n"));
+        EXPECT_EQ(LARK_CERT_Load(handle, In(cert)), LARK_ERR_BAD_CERT);
     }
 }
 

@@ -311,7 +311,7 @@ TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
                                          &microseconds, nonce, cert),
                   LARK_ERR_TSP_BAD_TOKEN);
         EXPECT_EQ(value, 7);
-        EXPECT_THAT(handle.error(), HasSubstr("The genTime is no date."));
+        EXPECT_THAT(handle.error(), HasSubstr("m_genTime"));
         EXPECT_EQ(LARK_TSP_GetTokenInfo(handle, In(stamped), 80, texts[0], texts[1], texts[2], texts[3], texts[4],
                                         texts[5], cert),
                   LARK_ERR_TSP_BAD_TOKEN);

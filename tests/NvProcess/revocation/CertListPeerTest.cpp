@@ -270,7 +270,7 @@ TEST(CertList, AnEntryKeepsItsDateBeforeNineteenSeventy) {
         EXPECT_EQ(entry.revocationDate, seconds) << date;
     }
 
-    // A placeholder of zeros is no date, of a revocation or of the list.
+    // A placeholder of zeros is no date, of a revocation or of the list: it is refused where it is read.
     const ByteString crl = issueCrl({.revoked = {{"01", 1}}});
     const ByteString placeholder = tlv(0x18, {"00000000000000Z"});
     PCertListProcess list;
@@ -278,10 +278,10 @@ TEST(CertList, AnEntryKeepsItsDateBeforeNineteenSeventy) {
     const ByteString undated = derReplace(crl, {0, 5, 0, 1}, placeholder);  // the list reads it in place
     ASSERT_EQ(list.parseCertList(undated, std::nullopt, std::nullopt), 0);
     EXPECT_EQ(list.getRevokedCertificate(0, entry), 3);
-    EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("The revocationDate is no date."));
+    EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("00000000000000Z : month error"));
     const std::pair<ByteString, const char*> lists[] = {
-        {derReplace(crl, {0, 3}, placeholder), "The thisUpdate is no date."},
-        {derReplace(crl, {0, 4}, placeholder), "The nextUpdate is no date."}};
+        {derReplace(crl, {0, 3}, placeholder), "m_thisUpdate"},
+        {derReplace(crl, {0, 4}, placeholder), "m_nextUpdate"}};
     for (const auto& [changed, text] : lists) {
         EXPECT_EQ(list.parseCertList(changed, std::nullopt, std::nullopt), 4110);
         EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr(text));
