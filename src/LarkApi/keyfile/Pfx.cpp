@@ -47,8 +47,7 @@ int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     if (pfx.keyForm() == PPKCS12::KeyForm::Encrypted && pfx.openKey(key, opened) != 0)
         return call.fail(LARK_ERR_BAD_PRIVATE_KEY);
     const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
-    if (keyBelongsToCert(cert, privateKeyInfo)) return LARK_OK;
-    return call.fail(LARK_ERR_KEY_PAIR_MISMATCH, derExpected(privateKeyInfo, derExpected(cert)));
+    return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }
 
 int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteString& lastCert) {
