@@ -106,7 +106,7 @@ int CTCPComm::getContentLength(int& length, std::string_view lineEnd) {
     // The header's own line breaks are the server's, and are written out; the one after "Header" is ours.
     if (const LogLine line = step.info()) {
         // An HTTP field is no CP949 text (RFC 9110, 5.5): a byte of 0x80 to 0x9F in it is a control.
-        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(header, TextForm::Utf8)}));
+        line.printEscaped(ByteString::concat({"Header", lineEnd, foreignText(header)}));
     }
 
     const size_t start = findField(header, kContentLength);
@@ -125,7 +125,7 @@ int CTCPComm::getHostAddress(const std::string& host, platform::Ipv4Address& add
     if (host.find_first_not_of("0123456789.") == kNowhere) {
         address = Socket::parseAddress(host.c_str());
     } else if (const int error = Socket::resolve(host.c_str(), address)) {
-        return fail(kFailed, "Host Name(" + host + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
+        return fail(kFailed, "Host Name(" + foreignText(host) + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
                                  socketError("gethostbyname", error));
     }
     return 0;
