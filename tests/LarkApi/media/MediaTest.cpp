@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -377,6 +380,44 @@ TEST_F(Card, AKeyComesBackOnlyWithItsOwnRandomAndNothingIsReplacedByWhatCannotBe
     ASSERT_EQ(LARK_MEDIA_CARD_WritePriKey(handle, LARK_CARD_SIGN, 0, kPin, nullptr, In(largest)), LARK_OK);
     ASSERT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, LARK_CARD_SIGN, kPin, nullptr, out), LARK_OK);
     EXPECT_EQ(out, largest);
+}
+
+// Another handle writes key B just after the delete of key A read the slot for the last time: its write waits for the
+// erase, and B is there afterwards.
+TEST_F(Card, ADeleteKeepsTheKeyThatAnotherHandleWritesJustBeforeTheErase) {
+    constexpr int kType = LARK_CARD_KM;
+    const ByteString& keyB = TestPki::bob().key;
+    ASSERT_EQ(writeKey(kType, bareKey), LARK_OK);
+    card.calls.clear();
+    ASSERT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, kType, kPin, kPassword), LARK_OK);
+    const auto erase = std::find(card.calls.begin(), card.calls.end(), "PKI_STORAGE_Delete");
+    ASSERT_NE(erase, card.calls.end());
+    const auto lastRead = std::find(std::make_reverse_iterator(erase), card.calls.rend(), "PKI_STORAGE_Read");
+    ASSERT_NE(lastRead, card.calls.rend());
+    const size_t trigger = static_cast<size_t>(std::distance(card.calls.begin(), lastRead.base()) - 1);
+
+    ASSERT_EQ(writeKey(kType, bareKey), LARK_OK);
+    card.calls.clear();
+    const Handle writer;
+    ASSERT_EQ(LARK_MEDIA_Load(writer, card.path()), LARK_OK);
+    std::thread write;
+    std::promise<int> written;
+    card.tamper = [&](const std::string& function, const Word*) {
+        if (function != "PKI_STORAGE_Read" || card.calls.size() != trigger + 1) return;
+        write = std::thread([&] {
+            written.set_value(
+                LARK_MEDIA_CARD_WritePriKey(writer, kType, LARK_CIPHER_SEED, kPin, "password-B", In(keyB)));
+        });
+        // Time enough for a write that nothing holds back to be done before the erase.
+        written.get_future().wait_for(std::chrono::milliseconds(300));
+    };
+    const int deleted = LARK_MEDIA_CARD_DeletePriKey(handle, kType, kPin, kPassword);
+    ASSERT_TRUE(write.joinable());
+    write.join();
+    card.tamper = nullptr;
+    EXPECT_EQ(deleted, LARK_OK) << handle.error();
+    EXPECT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, kType, kPin, "password-B", out), LARK_OK) << handle.error();
+    EXPECT_EQ(out, keyB);
 }
 
 TEST_F(Card, ReportsWhatTheModuleSays) {
