@@ -242,6 +242,12 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
                                         In(alice.key), out);
          },
          LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM PFX imported",
+         [&](LarkBinStr* out) {
+             Out cert, caCerts;
+             return LARK_PFX_Import(handle, "secret", In(toPem("PKCS12", pbes2Pfx)), cert, out, caCerts);
+         },
+         LARK_ERR_PFX_IMPORT, "LARK_PEM_Decode"},
         {"an RSAPrivateKey paired",
          [&](LarkBinStr*) { return LARK_PRIKEY_CheckKeyPair(handle, In(alice.certificate), In(rsaPrivateKey)); },
          LARK_ERR_KEY_PAIR_MISMATCH, "PKCS#8 PrivateKeyInfo"},
