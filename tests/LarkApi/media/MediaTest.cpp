@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -144,6 +146,30 @@ void deleteBesideAWriter(int rounds) {
 
 TEST(DiskDelete, KeepsTheKeyThatAnotherHandleWritesMeanwhile) {
     deleteBesideAWriter(1000);
+}
+
+// While a delete holds a key file aside, a writer of another file in the same folder sweeps the copies that killed
+// writers left there, which are older than a minute: an old key file, aside, is not one of them.
+TEST(DiskDelete, RemovesAnOldKeyBesideAWriterOfAnotherFile) {
+    const Handle deleter;
+    const Handle writer;
+    const std::string name = deleter.workDir.path() + "/signPri.key";
+    const std::string other = deleter.workDir.path() + "/other.bin";
+    std::atomic<bool> done = false;
+    std::thread sweep([&] {
+        while (!done) LARK_MEDIA_DISK_WriteFile(writer, other.c_str(), In("other"));
+    });
+    std::map<int, int> statuses;
+    for (int round = 0; round < 2000; ++round) {
+        ASSERT_EQ(
+            LARK_MEDIA_DISK_WritePriKey(deleter, LARK_CIPHER_SEED, name.c_str(), kPassword, In(TestPki::alice().key)),
+            LARK_OK);
+        std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+        ++statuses[LARK_MEDIA_DISK_DeletePriKey(deleter, kPassword, name.c_str())];
+    }
+    done = true;
+    sweep.join();
+    EXPECT_THAT(statuses, testing::ElementsAre(testing::Pair(LARK_OK, 2000)));
 }
 
 class Card : public testing::Test {
