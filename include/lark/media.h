@@ -102,8 +102,9 @@ LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int S
                                             const char* Passwd, const LarkBinStr* PrivateKey);
 /**
  * A password, if given, has to open the key, and the slot must still hold that key when it is erased: a key that
- * another writer put there meanwhile stays, and gives what it would give had it been there first. The identity random
- * is then deleted too.
+ * another writer put there meanwhile stays, and gives what it would give had it been there first. The last read and
+ * the erase are one step to the other handles of the process, whose card writes wait for it; a card module offers no
+ * such step to other processes. The identity random is then deleted too.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd);
 

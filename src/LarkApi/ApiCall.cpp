@@ -4,6 +4,7 @@
 
 #include "LarkApi/StatusText.h"
 #include "Util/Format.h"
+#include "Util/InputHint.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -17,13 +18,7 @@ int ApiCall::fail(int status, Message message, Site site) {
 }
 
 Message derExpected(ByteView given, Message otherwise) {
-    constexpr std::string_view kBegin = "-----BEGIN ";
-    std::string_view text = given.text();
-    while (!text.empty() &&
-           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    if (!text.starts_with(kBegin)) return otherwise;
-    return Message("DER이 필요한데 PEM 텍스트가 주어졌습니다. LARK_PEM_Decode가 PEM을 DER로 바꿉니다.");
+    return isPemText(given.text()) ? Message(inputHintText(InputHint::PemGiven)) : otherwise;
 }
 
 int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
@@ -97,8 +92,12 @@ int ApiCall::failFromException(Site site) noexcept {
 ByteString ApiCall::compose(int status, Message message, ByteView detail) const {
     const std::string origin = m_name && m_prefixed ? formatText("[%s] ", m_name) : "";
     const std::string_view text = message.textFor(status);
-    return ByteString::concat(
-        {origin, message.isEscaped() ? std::string(text) : escapeControls(text), escapeControls(detail.text())});
+    // What the decoders of certificates and keys saw in this call's input (PEM text, a bare key) is said whatever
+    // the status, once.
+    const std::string_view hint = inputHintText(takeInputHint());
+    const bool said = hint.empty() || text.find(hint) != std::string_view::npos;
+    return ByteString::concat({origin, message.isEscaped() ? std::string(text) : escapeControls(text), said ? "" : " ",
+                               said ? "" : hint, escapeControls(detail.text())});
 }
 
 int ApiCall::report(int status, Message message, ByteView detail, Site site) {

@@ -6,6 +6,7 @@
 #include "LarkApi/BinStr.h"
 #include "LarkApi/Messages.h"
 #include "Util/ErrorTrace.h"
+#include "Util/InputHint.h"
 #include "lark/algorithms.h"
 #include "lark/status.h"
 
@@ -154,6 +155,7 @@ int runExport(LarkApiContext* ctx, const char* name, const Body& body, Site site
     ApiCall call(*ctx, name);
     try {
         call.clearLastError();
+        clearInputHint();
         call.start(site);
         const int status = body(call);
         if (status == LARK_OK) call.finish(site);

@@ -33,7 +33,7 @@ constexpr struct {
 
 int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert) {
     PCertUtil reader;
-    if (reader.parseCertificate(cert) != 0) return call.fail(LARK_ERR_BAD_CERT, derExpected(cert));
+    if (reader.parseCertificate(cert) != 0) return call.fail(LARK_ERR_BAD_CERT);
     const ByteView usage = reader.get_KeyUsage_value();
     if (reader.status() == PCertUtil::kNotExist) return LARK_OK;
     if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);

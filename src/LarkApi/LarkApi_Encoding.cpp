@@ -1,6 +1,7 @@
 #include <optional>
 #include <utility>
 
+#include "ASN1/ASN1Object.h"
 #include "LarkApi/ApiCall.h"
 #include "Util/Base64.h"
 #include "Util/Pem.h"
@@ -26,39 +27,35 @@ std::optional<PemKind> pemKindOf(int dataKind) {
     }
 }
 
-/// The contents of the DER element at the front of `der`, and what follows it; nothing for a broken one.
-std::optional<std::pair<ByteView, ByteView>> splitElement(ByteView der) {
-    constexpr u8 kLongForm = 0x80;
-    constexpr size_t kMaxLengthOctets = 4;
+/// What follows the identifier and length octets of the element at the front of `der`, to the end of `der`. It is
+/// read leniently, so that a BER form (an indefinite length, long or padded length octets) and an element cut short
+/// are looked into as their DER would be: a key that a reader would take, or half of one, is still a key.
+std::optional<ByteView> afterHeader(ByteView der) {
+    constexpr u8 kIndefinite = 0x80;
+    constexpr u8 kLengthOctets = 0x7F;
     if (der.size() < 2) return std::nullopt;
-    size_t length = der[1];
     size_t header = 2;
-    if (length & kLongForm) {
-        const size_t octets = length & ~kLongForm;
-        if (octets == 0 || octets > kMaxLengthOctets || der.size() < header + octets) return std::nullopt;
-        length = 0;
-        for (size_t i = 0; i < octets; ++i) length = length << 8 | der[header + i];
-        header += octets;
-    }
-    if (der.size() - header < length) return std::nullopt;
-    return std::pair{der.from(header).first(length), der.from(header + length)};
+    if (der[1] > kIndefinite) header += der[1] & kLengthOctets;
+    if (der.size() < header) return std::nullopt;
+    return der.from(header);
 }
 
-/// Whether DER is a private key, bare or wrapped, whatever label it came under: a SEQUENCE that begins with an
-/// INTEGER (a PKCS #8 PrivateKeyInfo or OneAsymmetricKey, an RSAPrivateKey, an ECPrivateKey, a DSA or KCDSA key, a
-/// PFX), or an AlgorithmIdentifier and an OCTET STRING (an EncryptedPrivateKeyInfo, RFC 5958, 3).
+/// Whether the bytes are a private key, bare or wrapped, whatever label they came under, in DER or BER, whole or cut
+/// short: a SEQUENCE that begins with an INTEGER (a PKCS #8 PrivateKeyInfo or OneAsymmetricKey, an RSAPrivateKey, an
+/// ECPrivateKey, a DSA or KCDSA key, a PFX), or an AlgorithmIdentifier and an OCTET STRING (an
+/// EncryptedPrivateKeyInfo, RFC 5958, 3).
 bool isPrivateKey(ByteView der) {
     constexpr u8 kSequence = 0x30;
     constexpr u8 kInteger = 0x02;
     constexpr u8 kOctetString = 0x04;
     if (der.empty() || der[0] != kSequence) return false;
-    const auto outer = splitElement(der);
-    if (!outer || outer->first.empty()) return false;
-    const ByteView inside = outer->first;
-    if (inside[0] == kInteger) return true;
-    if (inside[0] != kSequence) return false;
-    const auto first = splitElement(inside);
-    return first && !first->second.empty() && first->second[0] == kOctetString;
+    const std::optional<ByteView> inside = afterHeader(der);
+    if (!inside || inside->empty()) return false;
+    if ((*inside)[0] == kInteger) return true;
+    if ((*inside)[0] != kSequence) return false;
+    const ByteView algorithm = ASN1Object::firstElement(*inside);
+    const ByteView rest = inside->from(algorithm.size());
+    return !algorithm.empty() && !rest.empty() && rest[0] == kOctetString;
 }
 
 /// Delivers the result, shown in the log unless it would show a secret.

@@ -129,6 +129,10 @@ const HandleLogScope* HandleLogScope::current() {
     return t_handleLog;
 }
 
+std::string foreignText(std::string_view text) {
+    return escapeControls(text, TextForm::Utf8);
+}
+
 LogLine processLog(LogLevel level, const char* function, Site site) {
     if (const HandleLogScope* own = t_handleLog) {
         if (!isEnabled(level, own->mask())) return {};

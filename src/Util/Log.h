@@ -69,6 +69,12 @@ private:
     std::string m_prefix;
 };
 
+/// Text that is not CP949 (a URL, an HTTP field, the value of an IA5String or a UTF8String) as the log takes it: its
+/// C0 and C1 controls, and bytes of 0x80 to 0x9F that continue no character, written out as ESC is. print escapes
+/// the rest of a line as CP949, where those bytes are halves of characters; every such text reaches a line through
+/// here.
+std::string foreignText(std::string_view text);
+
 /// Appends to the file `path`, or to standard output when it is empty. A failure loses the text and nothing else.
 void writeToLog(const std::string& path, std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "CryptoCore/hash/Hash.h"
 #include "Util/Base64.h"
 #include "support/Api.h"
+#include "support/Bytes.h"
 #include "support/Der.h"
 #include "support/TestPki.h"
 
@@ -66,10 +67,21 @@ TEST(LogSecrets, APrivateKeyStaysOutOfTheLogWhateverItsPemForm) {
     const std::string file = writer.workDir.path("encrypted.key");
     ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(writer, LARK_CIPHER_SEED, file.c_str(), "password", In(pkcs8)), LARK_OK);
     const ByteString encrypted = readFile(file);
+    // BER, which the key readers take too, and a key cut short, which still holds most of its secret.
+    const ByteString indefinite = ByteString::concat({hex("3080"), derContents(pkcs8), hex("0000")});
+    const ByteString encryptedIndefinite =
+        ByteString::concat({hex("3080"), hex("3080"), derContents(derAt(encrypted, {0})), hex("0000"),
+                            derAt(encrypted, {1}), hex("0000")});
+    const ByteString cut(pkcs8.view().first(pkcs8.size() * 3 / 4));
     const struct {
         const char* key;
         ByteView der;
-    } keys[] = {{"PKCS#8", pkcs8}, {"RSAPrivateKey", rsaPrivateKey}, {"EncryptedPrivateKeyInfo", encrypted}};
+    } keys[] = {{"PKCS#8", pkcs8},
+                {"RSAPrivateKey", rsaPrivateKey},
+                {"EncryptedPrivateKeyInfo", encrypted},
+                {"PKCS#8 of indefinite length", indefinite},
+                {"EncryptedPrivateKeyInfo of indefinite lengths", encryptedIndefinite},
+                {"PKCS#8 cut short", cut}};
     const char* labels[] = {"PRIVATE KEY",           "private key", "PKCS8", "RSA PRIVATE KEY",
                             "ENCRYPTED PRIVATE KEY", "CERTIFICATE", nullptr};
     for (const char* level : kLevels) {

@@ -213,6 +213,63 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
         {"a PEM certificate exported",
          [&](LarkBinStr* out) { return LARK_PFX_Export(handle, 0, "secret", In(alicePem), In(alice.key), out); }, 2003,
          "LARK_PEM_Decode"},
+        // The decoders of certificates and keys say it for every export that takes one, whatever its status.
+        {"a PEM certificate's days left",
+         [&](LarkBinStr*) {
+             int days = 0;
+             return LARK_CERT_GetRemainDays(handle, In(alicePem), &days);
+         },
+         LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM certificate shown",
+         [&](LarkBinStr*) {
+             char display[4096];
+             return LARK_UNI_ViewCert(handle, In(alicePem), sizeof display, display);
+         },
+         LARK_ERR_UNKNOWN_CERT_TYPE, "LARK_PEM_Decode"},
+        {"a PEM signer enveloping",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeSignedAndEnvData(handle, 0, In(alicePem), In(alice.key),
+                                                  In(TestPki::aliceKm().certificate), content, LARK_CIPHER_SEED, out);
+         },
+         LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM key enveloping",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_MakeSignedAndEnvData(handle, 0, In(alice.certificate), In(alicePemKey),
+                                                  In(TestPki::aliceKm().certificate), content, LARK_CIPHER_SEED, out);
+         },
+         LARK_ERR_MAKE_SIGNED_DATA, "LARK_PEM_Decode"},
+        {"a PEM time-stamp requester",
+         [&](LarkBinStr* out) {
+             return LARK_TSP_MakeReqMsg(handle, content, LARK_HASH_SHA256, nullptr, LARK_TSP_SIGN_REQUEST, In(alicePem),
+                                        In(alice.key), out);
+         },
+         LARK_ERR_BAD_CERT, "LARK_PEM_Decode"},
+        {"a PEM PFX imported",
+         [&](LarkBinStr* out) {
+             Out cert, caCerts;
+             return LARK_PFX_Import(handle, "secret", In(toPem("PKCS12", pbes2Pfx)), cert, out, caCerts);
+         },
+         LARK_ERR_PFX_IMPORT, "LARK_PEM_Decode"},
+        {"an RSAPrivateKey paired",
+         [&](LarkBinStr*) { return LARK_PRIKEY_CheckKeyPair(handle, In(alice.certificate), In(rsaPrivateKey)); },
+         LARK_ERR_KEY_PAIR_MISMATCH, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey exported",
+         [&](LarkBinStr* out) {
+             return LARK_PFX_Export(handle, 0, "secret", In(alice.certificate), In(rsaPrivateKey), out);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey signing and enveloping",
+         [&](LarkBinStr* out) {
+             return LARK_CMS_SignAndEncData(handle, LARK_CMS_PKCS7, In(alice.certificate), In(rsaPrivateKey),
+                                            In(TestPki::aliceKm().certificate), content, LARK_CIPHER_SEED, out);
+         },
+         LARK_ERR_BAD_PRIVATE_KEY, "PKCS#8 PrivateKeyInfo"},
+        {"an RSAPrivateKey time-stamp requester",
+         [&](LarkBinStr* out) {
+             return LARK_TSP_MakeReqMsg(handle, content, LARK_HASH_SHA256, nullptr, LARK_TSP_SIGN_REQUEST,
+                                        In(alice.certificate), In(rsaPrivateKey), out);
+         },
+         LARK_ERR_BAD_CERT, "PKCS#8 PrivateKeyInfo"},
         // Each export that takes a key names its own status, with the hint that says what the key should be.
         {"an RSAPrivateKey described",
          [&](LarkBinStr*) {

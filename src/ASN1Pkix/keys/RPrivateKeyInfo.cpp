@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
+#include "Util/InputHint.h"
 
 namespace Halyard {
 
@@ -23,6 +24,7 @@ int RPrivateKeyInfo::decode(ByteView der, Copy copy) {
     in.atLeast(3, {.what = "nCount"});
     in.field(m_version, "m_version", Tag::Integer, {.tag = 5, .decode = 4});
     // An RSAPrivateKey (RFC 8017, A.1.2) or any other bare key starts with two INTEGERs and fails here.
+    if (in.ok() && in.nextIs(Tag::Integer)) noteInputHint(InputHint::BareKey);
     in.field(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", Tag::Sequence,
              {.tag = 8,
               .decode = 7,
@@ -33,6 +35,7 @@ int RPrivateKeyInfo::decode(ByteView der, Copy copy) {
     // OneAsymmetricKey (RFC 5958, 2) has an extension marker after the attributes, where a version 2 key puts its
     // publicKey [1]: what follows there belongs to a later version and is passed over.
     in.restMayFollow();
+    if (!in.ok()) notePemGiven(der.text());
     return in.result();
 }
 

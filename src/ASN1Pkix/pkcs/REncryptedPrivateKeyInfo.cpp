@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
+#include "Util/InputHint.h"
 
 namespace Halyard {
 
@@ -10,6 +11,7 @@ int REncryptedPrivateKeyInfo::decode(ByteView der, Copy copy) {
     in.exactly(2);
     in.field(m_encryptionAlgorithm, "m_encryptionAlgorithm", Tag::Sequence, {.tag = 5, .decode = 4});
     in.field(m_encryptedData, "m_encryptedData", Tag::OctetString, {.tag = 8, .decode = 7});
+    if (!in.ok()) notePemGiven(der.text());
     return in.result();
 }
 

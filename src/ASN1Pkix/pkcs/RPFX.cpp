@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
+#include "Util/InputHint.h"
 
 namespace Halyard {
 
@@ -11,6 +12,7 @@ int RPFX::decode(ByteView der, Copy copy) {
     in.field(m_version, "m_version", Tag::Integer, {.tag = 5, .decode = 4});
     in.field(m_authSafe, "m_authSafe", Tag::Sequence, {.tag = 8, .decode = 7});
     in.optional(kHasMacData, m_macData, "m_macData", Tag::Sequence, {.decode = 10});
+    if (!in.ok()) notePemGiven(der.text());
     return in.result();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/SequenceReader.h"
 #include "ASN1Pkix/SequenceWriter.h"
+#include "Util/InputHint.h"
 
 namespace Halyard {
 
@@ -11,6 +12,7 @@ int RCertificate::decode(ByteView der, Copy copy) {
     in.field(m_tbsCertificate, "m_tbsCertificate", Tag::Sequence, {.tag = 5, .decode = 4});
     in.field(m_signatureAlgorithm, "m_signatureAlgorithm", Tag::Sequence, {.tag = 8, .decode = 7});
     in.field(m_signature, "m_signature", Tag::BitString, {.tag = 11, .decode = 10});
+    if (!in.ok()) notePemGiven(der.text());
     return in.result();
 }
 

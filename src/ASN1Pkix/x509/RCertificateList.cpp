@@ -1,6 +1,7 @@
 #include "ASN1Pkix/x509/RCertificateList.h"
 
 #include "ASN1Pkix/SequenceReader.h"
+#include "Util/InputHint.h"
 
 namespace Halyard {
 
@@ -16,6 +17,7 @@ int RCertificateList::decode(ByteView der, Copy copy) {
              {.tag = 8, .decode = 7, .message = "signatureAlgorithm component is not ASN1_TAG_SEQUENCE"});
     in.field(m_signature, "m_signature", Tag::BitString,
              {.tag = 11, .decode = 10, .message = "signature component is not ASN1_TAG_BITSTRING"});
+    if (!in.ok()) notePemGiven(der.text());
     return in.result();
 }
 

@@ -144,7 +144,7 @@ private:
 
 int renderCertText(ApiCall& call, ByteView der, ByteString& text) {
     if (der.front() == kWtlsCertificateStart) return call.fail(LARK_ERR_NOT_SUPPORTED);
-    if (der.front() != ber::identifier(Tag::Sequence)) return call.fail(LARK_ERR_UNKNOWN_CERT_TYPE);
+    if (der.front() != ber::identifier(Tag::Sequence)) return call.fail(LARK_ERR_UNKNOWN_CERT_TYPE, derExpected(der));
     PCertUtil cert;
     if (cert.parseCertificate(der) != 0) return call.failCore(LARK_ERR_BAD_CERT, cert);
     return CertView(call, cert).render(text);

@@ -76,7 +76,8 @@ bool sameName(ByteView first, NameOf firstName, ByteView second, NameOf secondNa
 }
 
 void logAuthority(const ApiCall& call, Authority authority) {
-    call.info().print("(IN) CA IP = %s, Port = %d", authority.address, static_cast<int>(authority.port));
+    call.info().print("(IN) CA IP = %s, Port = %d", authority.address ? foreignText(authority.address).c_str() : "NULL",
+                      static_cast<int>(authority.port));
 }
 
 Exchange::Exchange(ApiCall& apiCall, Authority authority)
@@ -423,7 +424,7 @@ int Exchange::transmit(const char* name, ByteView request) {
     if (!m_isConnected && m_client.Connect(m_authority.address, port) != 0) {
         return call.fail(LARK_ERR_CMP_CONNECT,
                          formatText("CA 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)",
-                                    m_authority.address, port, m_client.errorText().c_str()));
+                                    foreignText(m_authority.address).c_str(), port, m_client.errorText().c_str()));
     }
     m_isConnected = true;
     if (m_client.SendFramed(kMessageFrame, request) == 0) return LARK_OK;

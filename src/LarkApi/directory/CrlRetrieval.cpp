@@ -42,13 +42,12 @@ int fetchCRLByDistPoints(ApiCall call, ListKind kind, ByteView distributionPoint
     std::string report;
     for (int index = 0; index < count; ++index) {
         // A URI is IA5 text, in which a byte of 0x80 to 0x9F is a control, never half a CP949 character.
-        call.exam().print("     +- 획득 위치 : %s", escapeControls(entries[index].text(), TextForm::Utf8).c_str());
+        call.exam().print("     +- 획득 위치 : %s", foreignText(entries[index].text()).c_str());
         const int server = isDirectoryName(entries[index].text()) && index + 1 < count ? index + 1 : index;
         DirectoryUrl url;
         if (splitDirectoryURL(attempt, entries[server].text(), url) != LARK_OK) {
             report += formatText("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n", server,
-                                 escapeControls(entries[server].text(), TextForm::Utf8).c_str(),
-                                 call.ctx.pszLastMsg.c_str());
+                                 foreignText(entries[server].text()).c_str(), call.ctx.pszLastMsg.c_str());
             continue;
         }
         if (server != index) {

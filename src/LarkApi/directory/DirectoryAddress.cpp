@@ -69,7 +69,7 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
     address.isConfigured = entry && !entry->directoryUrl.empty();
     if (address.isConfigured) {
         address.url = entry->directoryUrl;
-        call.exam().print("  +- 인증서 획득 LDAP 주소 : %s", address.url.c_str());
+        call.exam().print("  +- 인증서 획득 LDAP 주소 : %s", foreignText(address.url).c_str());
         return LARK_OK;
     }
     if (entry) logNotConfigured(call, issuerDn);
@@ -89,8 +89,7 @@ int resolveDirectoryAddress(ApiCall call, ByteView issuerDn, ByteView distributi
     }
     const size_t chosen = count > 1 ? static_cast<size_t>(address.index) : 0;
     address.url = count == 0 ? "" : points.addresses()[chosen].text();
-    call.exam().print("  +- CRLDP : %s",
-                      count == 0 ? "" : escapeControls(points.m_bsURL[chosen].text(), TextForm::Utf8).c_str());
+    call.exam().print("  +- CRLDP : %s", count == 0 ? "" : foreignText(points.m_bsURL[chosen].text()).c_str());
     return LARK_OK;
 }
 
@@ -99,7 +98,7 @@ int resolveTrustListAddress(ApiCall call, ByteView rootDn, ByteView rootName, st
     CaEntry entry = configured.value_or(CaEntry());
     if (!entry.directoryUrl.empty() && !entry.trustListDn.empty()) {
         address = entry.directoryUrl + "/" + entry.trustListDn;
-        call.exam().print("  +- CTL 획득 LDAP 주소 : %s", entry.directoryUrl.c_str());
+        call.exam().print("  +- CTL 획득 LDAP 주소 : %s", foreignText(entry.directoryUrl).c_str());
         return splitDirectoryURL(call, address, url);
     }
     if (configured) logNotConfigured(call, rootDn);
@@ -116,7 +115,7 @@ int resolveTrustListAddress(ApiCall call, ByteView rootDn, ByteView rootName, st
     // An address without a host fails as an unreachable server does.
     const std::string directory = entry.directoryUrl.empty() ? "ldap://" : entry.directoryUrl;
     address = directory + "/" + entry.trustListDn;
-    call.exam().print("  +- CTL 획득 LDAP 주소 : %s", address.c_str());
+    call.exam().print("  +- CTL 획득 LDAP 주소 : %s", foreignText(address).c_str());
     if (!isOwnEntry) return splitDirectoryURL(call, address, url);
     if (const int status = splitDirectoryURL(call, directory, url)) return status;
     if (url.scheme != DirectoryUrl::Scheme::Ldap) return splitDirectoryURL(call, address, url);

@@ -28,7 +28,8 @@ int fetchByHttp(ApiCall call, const DirectoryUrl& url, ByteString& der) {
         .host = url.host,
         .port = url.port,
         .timeoutSeconds = getTimeout(call),
-        .messagePrefix = formatText("접속 정보 : http://%s:%d/%s - ", url.host.c_str(), url.port, url.path.c_str()),
+        .messagePrefix = formatText("접속 정보 : http://%s:%d/%s - ", foreignText(url.host).c_str(), url.port,
+                                    foreignText(url.path).c_str()),
     };
     const std::string request =
         formatText("GET %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n", httpRequestTarget(url.path).c_str(),

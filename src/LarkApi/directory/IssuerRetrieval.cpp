@@ -135,16 +135,16 @@ private:
     int fetch(DirectoryUrl& url, std::vector<ByteString>& values) {
         const LogLine line = m_call.exam();
         if (url.scheme == DirectoryUrl::Scheme::Http) {
-            line.print("   +- 획득할 인증서 위치 :http://%s:%d/%s", escapeControls(url.host, TextForm::Utf8).c_str(),
-                       url.port, escapeControls(url.path, TextForm::Utf8).c_str());
+            line.print("   +- 획득할 인증서 위치 :http://%s:%d/%s", foreignText(url.host).c_str(), url.port,
+                       foreignText(url.path).c_str());
             if (const int status = fetchByHttp(m_call, url, values.emplace_back())) return status;
             PCertUtil2 reader;
             return reader.setCertificate(values.back()) == 0 ? LARK_OK : m_call.failCore(LARK_ERR_BAD_CERT, reader);
         }
         url.path = m_issuerDn.text();
         if (!m_issuerName.empty() && !ldapDnOf(m_issuerName, url.baseDn)) return m_call.fail(LARK_ERR_BAD_CERT);
-        line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", escapeControls(url.host, TextForm::Utf8).c_str(),
-                   url.port, escapeControls(url.path, TextForm::Utf8).c_str(), ldap_attribute::kCaCertificate);
+        line.print("   +- 획득할 인증서 위치 :ldap://%s:%d/%s?%s", foreignText(url.host).c_str(), url.port,
+                   foreignText(url.path).c_str(), ldap_attribute::kCaCertificate);
         return fetchByLdap(m_call, url, ldap_attribute::kCaCertificate, values);
     }
 
@@ -171,7 +171,7 @@ private:
         if (values.empty()) {
             return m_call.fail(LARK_ERR_ISSUER_NOT_FOUND,
                                formatText("%s/%s의 속성 cacertificate에 유효한 발급자 인증서가 없습니다.",
-                                          m_address.url.c_str(), m_issuerDn.c_str()));
+                                          foreignText(m_address.url).c_str(), m_issuerDn.c_str()));
         }
         // The list is given in reverse, and has to end with the bearer of a name whose way up it holds.
         m_current = m_current.empty() ? values.front() : values.back();

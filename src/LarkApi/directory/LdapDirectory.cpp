@@ -73,8 +73,8 @@ bool isObject(std::string_view value) {
 int fetchByLdap(ApiCall call, const DirectoryUrl& url, const std::string& attribute, std::vector<ByteString>& values) {
     values.clear();
     const auto fail = [&](int status, const char* reason) {
-        return call.fail(status, formatText("접속 정보 : ldap://%s:%d/%s?%s - %s", url.host.c_str(), url.port,
-                                            url.path.c_str(), attribute.c_str(), reason));
+        return call.fail(status, formatText("접속 정보 : ldap://%s:%d/%s?%s - %s", foreignText(url.host).c_str(),
+                                            url.port, url.path.c_str(), attribute.c_str(), reason));
     };
 
     LdapSession session;

@@ -141,8 +141,8 @@ int askIVS(ApiCall& call, const char* configPath, const IvsQuery& query) {
     const IvsSettings settings = loadIVSSettings(configPath, file);
     // Every fetch of the exchange, the directory's certificates of the service included, follows the file alone.
     const NetworkSettingsOf ownSettings(call.ctx, file);
-    call.info().print("IVS IP = %s, Port = %d", settings.host.c_str(), settings.port);
-    call.info().print("IVS Cert URL = %s", settings.certUrl.c_str());
+    call.info().print("IVS IP = %s, Port = %d", foreignText(settings.host).c_str(), settings.port);
+    call.info().print("IVS Cert URL = %s", foreignText(settings.certUrl).c_str());
     call.info().print("IVS Timeout = %d", settings.timeoutSeconds);
 
     ByteString nonce;

@@ -49,8 +49,7 @@ int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
     const ByteView privateKeyInfo = pfx.keyForm() == PPKCS12::KeyForm::Encrypted ? opened.view() : key;
     // The reader opens a key bag only when it holds a sound key.
     if (const int status = refuseUnsoundKey(call, privateKeyInfo)) return status;
-    if (keyBelongsToCert(cert, privateKeyInfo)) return LARK_OK;
-    return call.fail(LARK_ERR_KEY_PAIR_MISMATCH, derExpected(privateKeyInfo, derExpected(cert)));
+    return keyBelongsToCert(cert, privateKeyInfo) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
 }
 
 int addPairs(ApiCall& call, PPKCS12& pfx, const ExportRequest& request, ByteString& lastCert) {

@@ -127,7 +127,7 @@ int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const 
 
         PCryptUtil check;
         if (check.verifyKeyPairsWithCert(view(Cert), view(PriKey)) != 0)
-            return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, derExpected(view(PriKey), derExpected(view(Cert))), check);
+            return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, check);
         return LARK_OK;
     });
 }

@@ -276,8 +276,9 @@ int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN,
         if (const int status = locate(call, card, Entry::Read, place, Object::PrivateKey, code)) return status;
         if (isAbsent(Passwd)) return card.erase(code, LARK_ERR_KEY_DELETE);
 
-        // The card offers no erase of what it holds only, so the slot is read again just before: a key that another
-        // writer put there after the first read is checked in its turn, and stays unless the password opens it too.
+        // The card offers no erase of what it holds only, so the slot is read again and erased under the lock of the
+        // process's card writes: a key that another writer put there after the first read is checked in its turn, and
+        // stays unless the password opens it too.
         constexpr int kRounds = 3;
         ByteString stored;
         if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, stored)) return status;
@@ -286,12 +287,14 @@ int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN,
             ByteString key = stored;
             if (const int status = openKey(call, Passwd, {}, key)) return status;
             ByteString now;
-            if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, now)) return status;
-            if (now != stored) {
+            bool changed = false;
+            if (const int status = card.eraseIfHolding(code, stored, kObjectCapacity, LARK_ERR_KEY_READ,
+                                                       LARK_ERR_KEY_DELETE, now, changed))
+                return status;
+            if (changed) {
                 stored = std::move(now);
                 continue;
             }
-            if (const int status = card.erase(code, LARK_ERR_KEY_DELETE)) return status;
             return place.keepsRandom() ? card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE) : LARK_OK;
         }
         return call.fail(LARK_ERR_KEY_DELETE, "개인키를 삭제하는 동안 카드의 개인키가 계속 바뀌었습니다.");

@@ -1,9 +1,21 @@
 #include "LarkApi/media/StorageCard.h"
 
+#include <mutex>
+
+#include "Platform/Process.h"
 #include "Util/Format.h"
 
 namespace Halyard {
 namespace {
+
+/// Every write and erase of a card by the process. A card offers no erase of what it holds only: under this lock a
+/// delete's last read and its erase are one step to every other handle of the process.
+std::mutex g_slotsMutex;
+
+[[maybe_unused]] const bool g_slotsHeldAcrossFork = (platform::holdAcrossFork(
+                                                         platform::ForkRank::CardSlots, [] { g_slotsMutex.lock(); },
+                                                         [] { g_slotsMutex.unlock(); }, [] { g_slotsMutex.unlock(); }),
+                                                     true);
 
 const char* nameOf(StorageCard::Entry entry) {
     static constexpr const char* kNames[] = {"PKI_STORAGE_Read", "PKI_STORAGE_Write", "PKI_STORAGE_Delete"};
@@ -50,12 +62,30 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
 }
 
 int StorageCard::write(int code, ByteView contents, int failure) {
+    const std::lock_guard hold(g_slotsMutex);
     return run<LarkStorageWrite>(Entry::Write, failure, [&](auto function, char* message) {
         return function(code, m_pin, contents.data(), static_cast<int>(contents.size()), message);
     });
 }
 
 int StorageCard::erase(int code, int failure) {
+    const std::lock_guard hold(g_slotsMutex);
+    return eraseHeld(code, failure);
+}
+
+int StorageCard::eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure,
+                                ByteString& now, bool& changed) {
+    const std::lock_guard hold(g_slotsMutex);
+    changed = false;
+    if (const int status = read(code, capacity, readFailure, now)) return status;
+    if (now != expected) {
+        changed = true;
+        return LARK_OK;
+    }
+    return eraseHeld(code, failure);
+}
+
+int StorageCard::eraseHeld(int code, int failure) {
     return run<LarkStorageDelete>(Entry::Delete, failure,
                                   [&](auto function, char* message) { return function(code, m_pin, message); });
 }

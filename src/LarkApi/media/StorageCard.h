@@ -19,13 +19,20 @@ public:
     int resolve(Entry entry);
 
     int read(int code, size_t capacity, int failure, ByteString& contents);
+    /// A write and an erase take the lock that every write and erase of the process's cards takes.
     int write(int code, ByteView contents, int failure);
     int erase(int code, int failure);
+    /// As erase, but only while the slot still holds `expected`, read again under that lock, so that no other handle
+    /// writes between the read and the erase. Where it holds something else, that is left, given in `now`, and
+    /// `changed` is set.
+    int eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure, ByteString& now,
+                       bool& changed);
 
 private:
     /// Runs `operation(function, messageBuffer)`.
     template <class Function, class Operation>
     int run(Entry entry, int failure, const Operation& operation);
+    int eraseHeld(int code, int failure);
 
     ApiCall& m_call;
     const char* m_pin;

@@ -157,7 +157,7 @@ int CTCPComm::receiveHttpHead(std::string_view lineEnd, HttpHead& head) {
     // The header's own line breaks are the server's, and are written out; the one after "Header" is ours.
     if (const LogLine line = step.info()) {
         // An HTTP field is no CP949 text (RFC 9110, 5.5): a byte of 0x80 to 0x9F in it is a control.
-        line.printEscaped(ByteString::concat({"Header", lineEnd, escapeControls(received, TextForm::Utf8)}));
+        line.printEscaped(ByteString::concat({"Header", lineEnd, foreignText(received)}));
     }
 
     const size_t lineLength = received.find(lineEnd);
@@ -191,7 +191,7 @@ int CTCPComm::receiveHttpHead(std::string_view lineEnd, HttpHead& head) {
 
 int CTCPComm::getHostAddress(const std::string& host, platform::Ipv4Address& address) {
     if (const int error = Socket::resolve(host.c_str(), address)) {
-        return fail(kFailed, "Host Name(" + host + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
+        return fail(kFailed, "Host Name(" + foreignText(host) + ")에 대한 IP 주소를 찾는데 실패하였습니다." +
                                  socketError("gethostbyname", error));
     }
     return 0;

@@ -15,8 +15,8 @@ int exchangeHttp(ApiCall call, const HttpService& service, const HttpEndpoint& e
 
     if (client.Connect(endpoint.host, endpoint.port) != 0) {
         const std::string& address = endpoint.shownAddress.empty() ? endpoint.host : endpoint.shownAddress;
-        return call.fail(service.connect.status, formatText(service.connect.format, address.c_str(), endpoint.port,
-                                                            client.errorText().c_str()));
+        return call.fail(service.connect.status, formatText(service.connect.format, foreignText(address).c_str(),
+                                                            endpoint.port, client.errorText().c_str()));
     }
     for (const ByteView piece : request) {
         if (client.Send(piece) != 0) return fail(service.send, client.errorText());

@@ -178,7 +178,7 @@ int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject,
     ApiCall step = call.unprefixed();
     DirectoryUrl responder;
     if (const int status = splitDirectoryURL(step, url.text(), responder)) return status;
-    call.info().print("(IN) OCSP Url = %s", escapeControls(url.text(), TextForm::Utf8).c_str());
+    call.info().print("(IN) OCSP Url = %s", foreignText(url.text()).c_str());
 
     Question question;
     if (const int status = makeOCSPRequest(step, subject, requester, question)) return status;

@@ -125,7 +125,7 @@ int checkAddress(ApiCall& call, const char* address, unsigned port) {
 
 int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned port, ByteView request,
                          ByteString& response) {
-    call.info().print("(IN) IP = %s, Port = %d", address.c_str(), static_cast<int>(port));
+    call.info().print("(IN) IP = %s, Port = %d", foreignText(address).c_str(), static_cast<int>(port));
     call.info().dump("TimeStampReq Message", request);
     const size_t total = address.size() + request.size() + kHeaderAllowance;
     if (total > kMaxMessageLength) {

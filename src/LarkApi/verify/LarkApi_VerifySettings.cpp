@@ -58,7 +58,7 @@ int LARK_CERT_SetVerifyEnv1(LarkApiContext* ctx, int Range, int CertCheck, unsig
         }
         if (Range != 0) ctx->pVerify->nRange = Range;
         if (isAbsent(OCSPUrl)) return LARK_OK;
-        call.info().print("(IN) OCSPUrl = %s", OCSPUrl);
+        call.info().print("(IN) OCSPUrl = %s", foreignText(OCSPUrl).c_str());
         return call.fail(LARK_ERR_NOT_SUPPORTED, "서버용 툴킷에서만 OCSP URL을 직접 지정할 수 있습니다.");
     });
 }

@@ -274,7 +274,7 @@ int fetchCTL(ApiCall call, ByteView root, TrustLists& fetched) {
     std::string address;
     DirectoryUrl url;
     if (const int status = resolveTrustListAddress(call, dn, name, address, url)) return status;
-    call.exam().print("    +- 획득할 CTL 위치 :%s?%s", address.c_str(), ldap_attribute::kTrustList);
+    call.exam().print("    +- 획득할 CTL 위치 :%s?%s", foreignText(address).c_str(), ldap_attribute::kTrustList);
 
     const Stopwatch stopwatch;
     fetched.isHttp = url.scheme == DirectoryUrl::Scheme::Http;

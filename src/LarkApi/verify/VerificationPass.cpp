@@ -103,8 +103,9 @@ int VerificationPass::compose() {
                        "상위 인증서를 디렉토리 서버로부터 획득하여 다시 인증서 경로를 구축합니다.....");
     }
     m_call.exam().print(" +- 실패 ...");
-    const ByteString failure = ByteString::concat({isResponder() ? "OCSP " : "", statusText(LARK_ERR_PATH_BUILD)});
-    return m_call.failCore(LARK_ERR_PATH_BUILD, derExpected(m_target, failure), m_validator);
+    return m_call.failCore(LARK_ERR_PATH_BUILD,
+                           ByteString::concat({isResponder() ? "OCSP " : "", statusText(LARK_ERR_PATH_BUILD)}),
+                           m_validator);
 }
 
 int VerificationPass::establishTrust() {

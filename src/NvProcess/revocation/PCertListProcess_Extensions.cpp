@@ -34,10 +34,10 @@ bool isSameLocation(const ByteString& ofCrl, const ByteString& ofCert) {
     const auto log = [](Site site = {}) { return processLog(LogLevel::Info, "existMatchName", site); };
     const std::string crlPlace(placeOf(ofCrl.text()));
     const std::string certPlace(placeOf(ofCert.text()));
-    log().print("      +- CRL/ARL의 배포지점 정보 (org) : %s", ofCrl.c_str());
-    log().print("      +- 인증서의 CRL 배포지점 정보 (org) : %s", ofCert.c_str());
-    log().print("      +- CRL/ARL의 배포지점 정보 : %s", crlPlace.c_str());
-    log().print("      +- 인증서의 CRL 배포지점 정보 : %s", certPlace.c_str());
+    log().print("      +- CRL/ARL의 배포지점 정보 (org) : %s", foreignText(ofCrl.text()).c_str());
+    log().print("      +- 인증서의 CRL 배포지점 정보 (org) : %s", foreignText(ofCert.text()).c_str());
+    log().print("      +- CRL/ARL의 배포지점 정보 : %s", foreignText(crlPlace).c_str());
+    log().print("      +- 인증서의 CRL 배포지점 정보 : %s", foreignText(certPlace).c_str());
     log().print(crlPlace == certPlace ? "     +- 성공 ..." : "     +- 실패 ...");
     return crlPlace == certPlace;
 }

@@ -486,8 +486,11 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
     if (!place) return RemoveResult::Failed;
     const int folder = place->folder.get();
     const char* name = place->name.c_str();
-    // The name moves aside in one step: whatever a writer renames into its place afterwards is not touched.
+    // The name moves aside in one step: whatever a writer renames into its place afterwards is not touched. Aside, it
+    // bears the name of a killed writer's copy, which any writer beside it sweeps once it is kLeftoverAge old: so it
+    // is made new first, and stays the delete's own until the delete is done with it.
     const std::string aside = detail::temporarySibling("");
+    utimensat(folder, name, nullptr, AT_SYMLINK_NOFOLLOW);
     if (renameat(folder, name, folder, aside.c_str()) != 0) {
         return errno == ENOENT ? RemoveResult::Changed : RemoveResult::Failed;
     }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 
 #include "support/Api.h"
@@ -64,6 +65,41 @@ TEST(LogControls, AFieldOfAnHttpAnswerIsWrittenOut) {
         const std::string log = handle.log();
         EXPECT_EQ(log.find(row.raw), std::string::npos) << row.written;
         EXPECT_THAT(log, testing::HasSubstr("X-Note: a" + row.written + "b")) << row.written;
+    }
+}
+
+// An address that the caller or its configuration names is no CP949 text either: each export logs it through the same
+// escaping, whether it connects or not. Nothing listens on the discard port.
+TEST(LogControls, AnAddressGivenIsWrittenOut) {
+    const struct {
+        const char* name;
+        std::function<int(LarkApiContext*, const std::string&)> call;
+    } exports[] = {
+        {"an OCSP responder",
+         [](LarkApiContext* handle, const std::string& host) {
+             return LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_OCSP, 0,
+                                            ("http://" + host + ":9/").c_str());
+         }},
+        {"a time-stamp server",
+         [](LarkApiContext* handle, const std::string& host) {
+             Out answer;
+             return LARK_TSP_SendAndRecv(handle, host.c_str(), 9, In(ByteString("0")), answer);
+         }},
+        {"a CA",
+         [](LarkApiContext* handle, const std::string& host) {
+             return LARK_CMP_CertRevoke(handle, host.c_str(), 9, 1, In(TestPki::alice().certificate),
+                                        In(TestPki::alice().key), nullptr, nullptr);
+         }},
+    };
+    for (const auto& each : exports) {
+        for (const ControlRow& row : kControls) {
+            SCOPED_TRACE(each.name);
+            const Handle handle("INFO");
+            each.call(handle, "127.0.0.1" + row.raw);
+            const std::string log = handle.log();
+            EXPECT_EQ(log.find(row.raw), std::string::npos) << row.written;
+            EXPECT_THAT(log, testing::HasSubstr("127.0.0.1" + row.written)) << row.written;
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -181,6 +186,30 @@ void deleteBesideAWriter(int rounds) {
 
 TEST(DiskDelete, KeepsTheKeyThatAnotherHandleWritesMeanwhile) {
     deleteBesideAWriter(1000);
+}
+
+// While a delete holds a key file aside, a writer of another file in the same folder sweeps the copies that killed
+// writers left there, which are older than a minute: an old key file, aside, is not one of them.
+TEST(DiskDelete, RemovesAnOldKeyBesideAWriterOfAnotherFile) {
+    const Handle deleter;
+    const Handle writer;
+    const std::string name = deleter.workDir.path() + "/signPri.key";
+    const std::string other = deleter.workDir.path() + "/other.bin";
+    std::atomic<bool> done = false;
+    std::thread sweep([&] {
+        while (!done) LARK_MEDIA_DISK_WriteFile(writer, other.c_str(), In("other"));
+    });
+    std::map<int, int> statuses;
+    for (int round = 0; round < 2000; ++round) {
+        ASSERT_EQ(
+            LARK_MEDIA_DISK_WritePriKey(deleter, LARK_CIPHER_SEED, name.c_str(), kPassword, In(TestPki::alice().key)),
+            LARK_OK);
+        std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+        ++statuses[LARK_MEDIA_DISK_DeletePriKey(deleter, kPassword, name.c_str())];
+    }
+    done = true;
+    sweep.join();
+    EXPECT_THAT(statuses, testing::ElementsAre(testing::Pair(LARK_OK, 2000)));
 }
 
 class Card : public testing::Test {
@@ -516,6 +545,44 @@ TEST_F(Card, ARandomIsKnownOrTheWriteStops) {
             EXPECT_EQ(out, c.readBack ? *c.readBack : fullKey);
         }
     }
+}
+
+// Another handle writes key B just after the delete of key A read the slot for the last time: its write waits for the
+// erase, and B is there afterwards.
+TEST_F(Card, ADeleteKeepsTheKeyThatAnotherHandleWritesJustBeforeTheErase) {
+    constexpr int kType = LARK_CARD_KM;
+    const ByteString& keyB = TestPki::bob().key;
+    ASSERT_EQ(writeKey(kType, bareKey), LARK_OK);
+    card.calls.clear();
+    ASSERT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, kType, kPin, kPassword), LARK_OK);
+    const auto erase = std::find(card.calls.begin(), card.calls.end(), "PKI_STORAGE_Delete");
+    ASSERT_NE(erase, card.calls.end());
+    const auto lastRead = std::find(std::make_reverse_iterator(erase), card.calls.rend(), "PKI_STORAGE_Read");
+    ASSERT_NE(lastRead, card.calls.rend());
+    const size_t trigger = static_cast<size_t>(std::distance(card.calls.begin(), lastRead.base()) - 1);
+
+    ASSERT_EQ(writeKey(kType, bareKey), LARK_OK);
+    card.calls.clear();
+    const Handle writer;
+    ASSERT_EQ(LARK_MEDIA_Load(writer, card.path()), LARK_OK);
+    std::thread write;
+    std::promise<int> written;
+    card.tamper = [&](const std::string& function, const Word*) {
+        if (function != "PKI_STORAGE_Read" || card.calls.size() != trigger + 1) return;
+        write = std::thread([&] {
+            written.set_value(
+                LARK_MEDIA_CARD_WritePriKey(writer, kType, LARK_CIPHER_SEED, kPin, "password-B", In(keyB)));
+        });
+        // Time enough for a write that nothing holds back to be done before the erase.
+        written.get_future().wait_for(std::chrono::milliseconds(300));
+    };
+    const int deleted = LARK_MEDIA_CARD_DeletePriKey(handle, kType, kPin, kPassword);
+    ASSERT_TRUE(write.joinable());
+    write.join();
+    card.tamper = nullptr;
+    EXPECT_EQ(deleted, LARK_OK) << handle.error();
+    EXPECT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, kType, kPin, "password-B", out), LARK_OK) << handle.error();
+    EXPECT_EQ(out, keyB);
 }
 
 TEST_F(Card, ReportsWhatTheModuleSays) {
