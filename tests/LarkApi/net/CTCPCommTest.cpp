@@ -8,6 +8,7 @@
 #include <netdb.h>
 #endif
 
+#include "Util/Log.h"
 #include "support/Api.h"
 #include "support/HostForms.h"
 #include "support/TcpServer.h"
@@ -85,7 +86,8 @@ TEST(CTCPComm, ReachesANumericHostOnlyInDottedDecimal) {
     }
     for (const std::string& host : hosts) {
         EXPECT_EQ(client.Connect(host, server.port()), 2) << host;
-        EXPECT_THAT(client.errorText(), StartsWith("Host Name(" + host + ")")) << host;
+        // The host is written as the log writes text that is not CP949: a control in it escaped.
+        EXPECT_THAT(client.errorText(), StartsWith("Host Name(" + foreignText(host) + ")")) << host;
     }
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(client.Connect(TcpServer::kHost, server.port()), 0) << client.errorText();
