@@ -7,8 +7,8 @@
 #include "NvCrypto/NvHash.h"
 #include "NvCrypto/NvMac.h"
 #include "NvCrypto/NvRandom.h"
-#include "Platform/SecureMemory.h"
 #include "Platform/Process.h"
+#include "Platform/SecureMemory.h"
 
 namespace Halyard {
 namespace {

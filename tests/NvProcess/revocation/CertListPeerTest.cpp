@@ -279,9 +279,8 @@ TEST(CertList, AnEntryKeepsItsDateBeforeNineteenSeventy) {
     ASSERT_EQ(list.parseCertList(undated, std::nullopt, std::nullopt), 0);
     EXPECT_EQ(list.getRevokedCertificate(0, entry), 3);
     EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("00000000000000Z : month error"));
-    const std::pair<ByteString, const char*> lists[] = {
-        {derReplace(crl, {0, 3}, placeholder), "m_thisUpdate"},
-        {derReplace(crl, {0, 4}, placeholder), "m_nextUpdate"}};
+    const std::pair<ByteString, const char*> lists[] = {{derReplace(crl, {0, 3}, placeholder), "m_thisUpdate"},
+                                                        {derReplace(crl, {0, 4}, placeholder), "m_nextUpdate"}};
     for (const auto& [changed, text] : lists) {
         EXPECT_EQ(list.parseCertList(changed, std::nullopt, std::nullopt), 4110);
         EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr(text));
