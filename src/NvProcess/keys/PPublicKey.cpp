@@ -106,7 +106,8 @@ int PPublicKey::checkKeyTaken(ByteView publicKeyInfo) {
     return text.empty() ? 0 : fail(kUntakenKey, "publicKey", text);
 }
 
-int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
+int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme,
+                                DigestMemo* memo) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
     RSubjectPublicKeyInfo info;
@@ -123,7 +124,7 @@ int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView 
     if (const int site = selectRsaSignature(scheme, key, 5)) return site;
 
     NvSign sign;
-    if (sign.VerifyData(key.code, key.der, signature, data) != 0) return fail(6, "sign.VerifyData", sign);
+    if (sign.VerifyData(key.code, key.der, signature, data, memo) != 0) return fail(6, "sign.VerifyData", sign);
     return 0;
 }
 
@@ -140,7 +141,7 @@ int PPublicKey::verifySignatureWithCert(ByteView cert, ByteString& publicKeyInfo
     return 0;
 }
 
-int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
+int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert, DigestMemo* memo) {
     enter();
     ASN1Sequence parts;
     if (parts.fromASN1Object(cert, Copy::No) != 0) return fail(1, "cert", parts);
@@ -158,9 +159,11 @@ int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
     processLog(LogLevel::Info).dump(" +- 서명값", signature);
 
     if (issuer.isCertificate) {
-        return verifySignatureWithCert(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(10, "this", *this);
+        ByteString publicKeyInfo;
+        if (getPublicKeyInfoFromCert(issuer.der, publicKeyInfo) != 0) return fail(10, "this", *this);
+        return verifySignature(publicKeyInfo, signedPart, signature, scheme, memo) == 0 ? 0 : fail(10, "this", *this);
     }
-    return verifySignature(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(9, "this", *this);
+    return verifySignature(issuer.der, signedPart, signature, scheme, memo) == 0 ? 0 : fail(9, "this", *this);
 }
 
 int PPublicKey::GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineKey& key) {
