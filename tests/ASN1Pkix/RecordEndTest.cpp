@@ -406,6 +406,8 @@ TEST(Records, RefuseAnExtensionTwiceWhereverTheyHoldExtensions) {
         {tlv(0x30, {keyId, nonce, keyId}), false},
         {tlv(0x30, {keyId, otherKeyId}), false},
         {tlv(0x30, {unknown, nonce, unknown}), false},
+        // The same extnID with its length in the long form, which BER allows.
+        {tlv(0x30, {keyId, tlv(0x30, {hex("06 81 03 551d0e"), tlv(0x04, {hex("0400")})})}), false},
     };
     for (const auto& [record, decode] : records) {
         for (const auto& [list, isSound] : lists) {

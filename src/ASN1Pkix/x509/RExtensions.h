@@ -25,7 +25,9 @@ public:
     bool hasRepeatedId() const {
         std::vector<std::string_view> ids;
         for (const ByteView der : *this) {
-            const ByteView id = ASN1Object::firstElement(ASN1Object::contentOf(der));
+            // By the OID's content, which has one form for each OID (X.690, 8.19.2): BER lets a length come in more
+            // forms than one.
+            const ByteView id = ASN1Object::contentOf(ASN1Object::firstElement(ASN1Object::contentOf(der)));
             if (!id.empty()) ids.push_back(id.text());
         }
         std::ranges::sort(ids);
