@@ -115,6 +115,31 @@ void candidatesBeforeALargeCertificate(Table& table, size_t count) {
                 .runs = 3});
 }
 
+/// The same behind `count` CaPubs certificates of the issuer's own name under another key, each tried in turn: the
+/// leaf's signed part is hashed once for all of them, and each costs a signature check under its key.
+void sameNameCandidatesBeforeALargeCertificate(Table& table, size_t count) {
+    const ByteString issuerName = derAt(TestPki::ca().certificate, {0, 5});
+    std::vector<ByteString> authorities;
+    for (ByteString& other : unrelatedAuthorities(count)) authorities.push_back(derReplace(other, {0, 5}, issuerName));
+    authorities.push_back(TestPki::root().certificate);
+    authorities.push_back(TestPki::ca().certificate);
+    const ByteString leaf = largeLeaf();
+
+    const Handle handle;
+    require(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)) == LARK_OK);
+    require(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, LARK_CHECK_NONE, 0, nullptr) == LARK_OK);
+    require(LARK_CERT_SetCaPubs(handle, In(caPubsOf(authorities))) == LARK_OK);
+    table.time({.work = "LARK_CERT_Verify, " + std::to_string(count) +
+                        " CaPubs candidates of the issuer's name before a 4 MiB certificate",
+                .ours =
+                    [&] {
+                        require(LARK_CERT_Verify(handle, In(leaf), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr,
+                                                 nullptr) == LARK_OK);
+                    },
+                .limitSeconds = 0.5,
+                .runs = 3});
+}
+
 /// The same through the directory, with no CaPubs: the issuer's entry holds `count` other CAs before it. Each run
 /// starts afresh, so that no path kept on disk stands in for the search.
 void candidatesInTheDirectory(Table& table, size_t count) {
@@ -151,6 +176,8 @@ const Suite kSuite("Paths", [](Table& table) {
     authorityNameOfOneMegabyte(table, 80);
     candidatesBeforeALargeCertificate(table, 2000);
     candidatesBeforeALargeCertificate(table, 4000);
+    sameNameCandidatesBeforeALargeCertificate(table, 2000);
+    sameNameCandidatesBeforeALargeCertificate(table, 4000);
     candidatesInTheDirectory(table, 2000);
     candidatesInTheDirectory(table, 4000);
 

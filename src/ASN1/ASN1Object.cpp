@@ -68,7 +68,7 @@ int ASN1Object::decode(ByteView der, Copy copy) {
     if (found != m_type->tag) {
         return fail(2, "m_ucPrimitiveTag", formatText(m_type->wrongTagMessage, static_cast<int>(found)));
     }
-    // X.690 8.2.1, 8.3.1 and 8.4: the contents of these types are never split into segments.
+    // X.690 8.2.1, 8.3.1, 8.4, 8.8.1 and 8.19.1: the contents of these types are never split into segments.
     if (m_ucConstructed && ber::isAlwaysPrimitive(m_type->tag))
         return fail(1, "m_ucConstructed", kConstructedPrimitive);
     // X.690 8.23.6: a character string (a time among them) in the constructed form is segments of OCTET STRING, which

@@ -48,7 +48,6 @@ constexpr bool isAlwaysConstructed(Tag tag) {
     return tag == Tag::Sequence || tag == Tag::Set;
 }
 
-/// The types whose encoding is primitive in every rule set (X.690 8.2.1, 8.3.1, 8.4).
 /// The restricted character strings and the times, which X.690 8.23 encodes as OCTET STRINGs.
 constexpr bool isCharacterString(Tag tag) {
     switch (tag) {
@@ -69,8 +68,9 @@ constexpr bool isCharacterString(Tag tag) {
     }
 }
 
+/// The types whose encoding is primitive in every rule set (X.690 8.2.1, 8.3.1, 8.4, 8.8.1, 8.19.1).
 constexpr bool isAlwaysPrimitive(Tag tag) {
-    return tag == Tag::Boolean || tag == Tag::Integer || tag == Tag::Enumerated;
+    return tag == Tag::Boolean || tag == Tag::Integer || tag == Tag::Enumerated || tag == Tag::Null || tag == Tag::Oid;
 }
 
 /// The identifier octet of an untagged DER element.

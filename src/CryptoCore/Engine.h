@@ -10,6 +10,8 @@
 
 namespace Halyard {
 
+class DigestMemo;
+
 /// The engine's name and version, for the banner of the log.
 inline constexpr char kEngineBanner[] = "ZEPHLib V3.2.0.17";
 
@@ -50,7 +52,10 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 
 [[nodiscard]] int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, ByteView data);
 /// 3116 for a signature that is well formed but wrong.
-[[nodiscard]] int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data);
+/// With a `memo` of `data`, an RSA or EC signature takes its digest from it, hashed there once for all the keys the
+/// data is checked under (a KCDSA signature hashes the key with the data, so it always hashes the whole).
+[[nodiscard]] int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data,
+                                  DigestMemo* memo = nullptr);
 /// Whether the y of a KCDSA private key SEQUENCE {p, q, g, x, y} is x's: ZCRV_VERIFY_FAIL when it is not,
 /// ZCRV_INVALID_ALGORITHM for any other algorithm.
 [[nodiscard]] ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id);

@@ -4,6 +4,7 @@
 #include "CryptoCore/PublicKeyAlgorithm.h"
 #include "CryptoCore/cipher/Cipher.h"
 #include "CryptoCore/ec/ZephEcKey.h"
+#include "CryptoCore/hash/DigestMemo.h"
 #include "CryptoCore/kcdsa/ZephKcdsaKey.h"
 #include "CryptoCore/rsa/RsaOaepPss.h"
 #include "CryptoCore/rsa/RsaPkcs1.h"
@@ -86,15 +87,18 @@ struct SignatureAlgorithm : PublicKeyAlgorithm {
         return key.sign(Hash::digest(hash, data), signature);
     }
 
-    ResultCode verify(const ZephRsaKey& key, ByteView data, ByteView signature) const {
-        const auto isValid = scheme == RsaPss ? zephRsaPssVerify : zephRsaVerify;
-        return isValid(key, hash, Hash::digest(hash, data), signature) ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+    Digest digestOf(ByteView data, DigestMemo* memo) const {
+        return memo ? memo->digest(hash, data) : Hash::digest(hash, data);
     }
-    ResultCode verify(const ZephKcdsaKey& key, ByteView data, ByteView signature) const {
+    ResultCode verify(const ZephRsaKey& key, ByteView data, ByteView signature, DigestMemo* memo) const {
+        const auto isValid = scheme == RsaPss ? zephRsaPssVerify : zephRsaVerify;
+        return isValid(key, hash, digestOf(data, memo), signature) ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+    }
+    ResultCode verify(const ZephKcdsaKey& key, ByteView data, ByteView signature, DigestMemo* /*memo*/) const {
         return key.verify(hash, kcdsaForm(), data, signature);
     }
-    ResultCode verify(const ZephEcKey& key, ByteView data, ByteView signature) const {
-        return key.verify(Hash::digest(hash, data), signature);
+    ResultCode verify(const ZephEcKey& key, ByteView data, ByteView signature, DigestMemo* memo) const {
+        return key.verify(digestOf(data, memo), signature);
     }
 };
 
@@ -141,7 +145,7 @@ int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, 
     return signWith(ZephKcdsaKey::decodePrivate(privateKey));
 }
 
-int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data) {
+int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data, DigestMemo* memo) {
     const std::optional<SignatureAlgorithm> algorithm = SignatureAlgorithm::find(id);
     if (!algorithm) return staged(Stage::Init, ZCRV_INVALID_ALGORITHM);
     if (const ResultCode code = checkKey(publicKey, algorithm->size.minPublicKeyLength)) {
@@ -152,7 +156,7 @@ int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, Byte
         if (!key) return staged(Stage::Init, ZCRV_INVALID_KEY);
         if (const ResultCode code = checkData(data)) return staged(Stage::Update, code);
         if (const ResultCode code = checkData(signature)) return staged(Stage::Final, code);
-        return staged(Stage::Final, algorithm->verify(*key, data, signature));
+        return staged(Stage::Final, algorithm->verify(*key, data, signature, memo));
     };
     if (algorithm->isRsa()) return verifyWith(ZephRsaKey::decodePublic(publicKey));
     if (algorithm->scheme == Ecdsa) return verifyWith(ZephEcKey::decodePublic(algorithm->curve, publicKey));

@@ -31,12 +31,12 @@ int NvSign::SignData(int code, ByteView privateKey, ByteView data, ByteString& s
     return 0;
 }
 
-int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data) {
+int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) return fail(1, kLicenseCheck, *this);
 
     enter("_Verify");
-    const int result = ZCRV_VerifyData(publicKey, *id, signature, data);
+    const int result = ZCRV_VerifyData(publicKey, *id, signature, data, memo);
     return result == 0 ? 0 : fail(13, "ZCRV_VerifyData", zephResultText(result));
 }
 

@@ -4,6 +4,8 @@
 
 namespace Halyard {
 
+class DigestMemo;
+
 /// Key pairs and signatures. RSA keys are those of PKCS#1; KCDSA keys are SEQUENCE {p, q, g, x, y} and
 /// SEQUENCE {p, q, g, y}. The engine hashes the data itself. Outputs change only on success.
 class NvSign : public NvCryptoBase {
@@ -15,8 +17,9 @@ public:
     int GenerateKeyPair(int code, ByteString& privateKey, ByteString& publicKey, ByteView parameters = {});
     /// 1: any failure.
     int SignData(int code, ByteView privateKey, ByteView data, ByteString& signature);
-    /// 1: unknown code; 13: a wrong signature, or the engine refused.
-    int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data);
+    /// 1: unknown code; 13: a wrong signature, or the engine refused. A `memo` of `data` keeps its digests for the
+    /// next key (ZCRV_VerifyData).
+    int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo = nullptr);
     /// Whether a KCDSA private key's y is its x's. 1: unknown code; 13: it is not, or the engine refused.
     int CheckKeyPair(int code, ByteView privateKey);
 

@@ -5,6 +5,7 @@
 #include "ASN1/ASN1BitString.h"
 #include "ASN1/ASN1Boolean.h"
 #include "ASN1/ASN1Enumerated.h"
+#include "ASN1/ASN1Null.h"
 #include "ASN1/ASN1ObjectIdentifier.h"
 #include "ASN1/ASN1OctetString.h"
 #include "support/Bytes.h"
@@ -94,15 +95,25 @@ TEST(ASN1Boolean, AnyNonZeroOctetIsTrueAndTheContentIsOneOctet) {
     }
 }
 
+// X.690 8.3.1, 8.4, 8.8.1 and 8.19.1: these are primitive in every rule set; a constructed one is refused, never its
+// segment's header read for a number or for arcs (`26 05 06 03 551d0f` is no OID 0.6.3.85.29.15).
 TEST(ASN1Integer, RefusesTheConstructedForm) {
-    ASN1Integer integer;
-    for (const char* der : {"22 04 02021234", "22 80 02021234 0000", "22 00"}) {
-        EXPECT_EQ(integer.fromASN1Object(hex(der)), 1) << der;
-        EXPECT_THAT(errorChain(integer), testing::HasSubstr("always primitive")) << der;
-    }
+    const auto refuses = [](ASN1Object&& object, std::initializer_list<const char*> ders) {
+        for (const char* der : ders) {
+            EXPECT_EQ(object.fromASN1Object(hex(der)), 1) << der;
+            EXPECT_THAT(errorChain(object), testing::HasSubstr("always primitive")) << der;
+        }
+    };
+    refuses(ASN1Integer(), {"22 04 02021234", "22 80 02021234 0000", "22 00"});
+    refuses(ASN1Enumerated(), {"2a 03 0a0101"});
+    refuses(ASN1ObjectIdentifier(), {"26 05 0603551d0f", "26 80 0603551d0f 0000", "26 00"});
+    refuses(ASN1Null(), {"25 00", "25 02 0500"});
     ASN1Enumerated reason;
-    EXPECT_EQ(reason.fromASN1Object(hex("2a 03 0a0101")), 1);
     EXPECT_EQ(reason.fromASN1Object(hex("0a 01 01")), 0);
+    ASN1ObjectIdentifier oid;
+    EXPECT_EQ(oid.fromASN1Object(hex("06 03 551d0f")), 0);
+    ASN1Null null;
+    EXPECT_EQ(null.fromASN1Object(hex("05 00")), 0);
 }
 
 TEST(ASN1BitString, NamedBitsLoseTheirTrailingZeros) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "ASN1Pkix/cmp/RCertRepMessage.h"
@@ -86,6 +87,7 @@
 #include "ASN1Pkix/x509/RCertificateList.h"
 #include "ASN1Pkix/x509/RCertificates.h"
 #include "ASN1Pkix/x509/RExtension.h"
+#include "ASN1Pkix/x509/RExtensions.h"
 #include "ASN1Pkix/x509/RRevokedCertificate.h"
 #include "ASN1Pkix/x509/RSubjectPublicKeyInfo.h"
 #include "ASN1Pkix/x509/RTBSCertList.h"
@@ -363,6 +365,60 @@ TEST(RecordEnd, ASignedDataContentIsReadToItsEnd) {
     EXPECT_NE(decodeAs<RSignedData>(signedData({data, content, content})), 0);
     EXPECT_NE(decodeAs<RSignedData>(signedData({data, content, hex("0500")})), 0);
     EXPECT_NE(decodeAs<RSignedData>(signedData({data, hex("0500"), content})), 0);
+}
+
+// RFC 5280, 4.2: a list of extensions holds each extension once, known or not. Every record that takes the type from
+// it refuses a list with one twice, as the certificate and the CRL do, and no list with one twice is written.
+TEST(Records, RefuseAnExtensionTwiceWhereverTheyHoldExtensions) {
+    const ByteString keyId = tlv(0x30, {derOid("2.5.29.14"), tlv(0x04, {hex("0400")})});
+    const ByteString otherKeyId = tlv(0x30, {derOid("2.5.29.14"), tlv(0x04, {hex("0401ff")})});
+    const ByteString nonce = tlv(0x30, {derOid("1.3.6.1.5.5.7.48.1.2"), tlv(0x04, {hex("0400")})});
+    const ByteString unknown = tlv(0x30, {derOid("1.2.3.4"), tlv(0x04, {hex("0500")})});
+    const ByteString imprint =
+        tlv(0x30, {tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")}), tlv(0x04, {ByteString::zeros(20)})});
+    const ByteString certId =
+        tlv(0x30, {tlv(0x30, {derOid("1.3.14.3.2.26"), hex("0500")}), tlv(0x04, {ByteString::zeros(20)}),
+                   tlv(0x04, {ByteString::zeros(20)}), derInteger(1)});
+    const ByteString time = tlv(0x18, {"20270101000000Z"});
+    const struct {
+        const char* record;
+        std::function<int(const ByteString&)> decode;  ///< of a record whose extensions are the list given
+    } records[] = {
+        {"Extensions", [](const ByteString& list) { return decodeAs<RExtensions>(list); }},
+        {"SingleResponse",
+         [&](const ByteString& list) {
+             return decodeAs<RSingleResponse>(tlv(0x30, {certId, hex("8000"), time, tlv(0xA1, {list})}));
+         }},
+        {"ResponseData",
+         [&](const ByteString& list) {
+             const ByteString single = tlv(0x30, {certId, hex("8000"), time});
+             return decodeAs<RResponseData>(tlv(0x30, {tlv(0xA2, {tlv(0x04, {ByteString::zeros(20)})}), time,
+                                                       tlv(0x30, {single}), tlv(0xA1, {list})}));
+         }},
+        {"TSTInfo",
+         [&](const ByteString& list) {
+             return decodeAs<RTSTInfo>(tlv(0x30, {derInteger(1), derOid("1.2.3.4"), imprint, derInteger(7), time,
+                                                  tlv(0xA1, {derContents(list)})}));
+         }},
+    };
+    const std::pair<ByteString, bool> lists[] = {
+        {tlv(0x30, {keyId, nonce, unknown}), true},
+        {tlv(0x30, {keyId, nonce, keyId}), false},
+        {tlv(0x30, {keyId, otherKeyId}), false},
+        {tlv(0x30, {unknown, nonce, unknown}), false},
+        // The same extnID with its length in the long form, which BER allows.
+        {tlv(0x30, {keyId, tlv(0x30, {hex("06 81 03 551d0e"), tlv(0x04, {hex("0400")})})}), false},
+    };
+    for (const auto& [record, decode] : records) {
+        for (const auto& [list, isSound] : lists) {
+            EXPECT_EQ(decode(list) == 0, isSound) << record << " " << toHex(list).c_str();
+        }
+    }
+    RExtensions written;
+    written.add(keyId);
+    written.add(otherKeyId);
+    written.toASN1Object();
+    EXPECT_NE(written.status(), 0);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ int RRevokedCertificate::decode(ByteView der, Copy copy) {
     in.optional(kHasCrlEntryExtensions, m_crlEntryExtensions, "m_crlEntryExtensions", Tag::Sequence, {.decode = 9});
     // Nor may entry extensions under another tag, which could be critical, pass for none.
     in.nothingLeft(10);
-    if (in.result() == 0 && m_crlEntryExtensions.hasRepeatedId())
-        in.fail(11, "m_crlEntryExtensions", "A CRL entry holds an extension twice.");
     return in.result();
 }
 

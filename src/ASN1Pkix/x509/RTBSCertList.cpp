@@ -30,7 +30,7 @@ bool hasEntryWithExtensionTwice(ByteView entries) {
         }
         if (fields.empty()) continue;
         RExtensions extensions;
-        if (extensions.fromASN1Object(ASN1Object::firstElement(fields), Copy::No) == 0 && extensions.hasRepeatedId())
+        if (extensions.fromASN1Object(ASN1Object::firstElement(fields), Copy::No) == RExtensions::kRepeatedId)
             return true;
     }
     return false;
@@ -67,8 +67,6 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.nothingLeft(20);
     // RFC 5280, 5.1.2.3: the issuer MUST be a non-empty name.
     if (in.result() == 0 && m_issuer.count() == 0) in.fail(21, "m_issuer", kEmptyIssuerText);
-    if (in.result() == 0 && m_crlExtensions.hasRepeatedId())
-        in.fail(22, "m_crlExtensions", "The CRL holds an extension twice.");
     if (in.result() == 0 && hasEntryWithExtensionTwice(ASN1Object::contentOf(m_bsRevokedCertificates)))
         in.fail(23, "m_revokedCertificates", "A CRL entry holds an extension twice.");
     return in.result();

@@ -45,8 +45,6 @@ int RTBSCertificate::decode(ByteView der, Copy copy) {
     // RFC 5280, 4.1.2.4: the issuer MUST be a non-empty name. An empty one names no CA, and a certificate with it
     // would chain to a CA of empty subject.
     if (in.result() == 0 && m_issuer.count() == 0) in.fail(33, "m_issuer", kEmptyIssuerText);
-    if (in.result() == 0 && m_extensions.hasRepeatedId())
-        in.fail(34, "m_extensions", "The certificate holds an extension twice.");
     return in.result();
 }
 

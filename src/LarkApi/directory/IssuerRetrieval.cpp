@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kMaxSteps = 6;
 
-bool isSignedBy(ByteView cert, ByteView issuer) {
-    return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuer), cert) == 0;
+bool isSignedBy(ByteView cert, ByteView issuer, DigestMemo* memo = nullptr) {
+    return PPublicKey().isIssuerCert(PublicKeySource::certificate(issuer), cert, memo) == 0;
 }
 
 bool isSelfIssued(ByteView cert) {
@@ -40,7 +40,7 @@ bool isIssuerOf(PRFC3280_PathValidation& validator, CertInfo& cert, ByteView can
     CertInfo issuer(candidate);
     bool agrees = false;
     const bool hasIdentifiers = cert.decode() && issuer.decode() && validator.isIssuerCert(cert, issuer, agrees) == 0;
-    return (agrees || !hasIdentifiers) && isSignedBy(cert.m_cert, candidate);
+    return (agrees || !hasIdentifiers) && isSignedBy(cert.m_cert, candidate, &cert.signedPartDigests());
 }
 
 /// The way from one certificate, or from a name, up to a root. Each step is one attempt to fetch.

@@ -111,18 +111,20 @@ int PPublicKey::decodeVerificationKey(ByteView publicKeyInfo, VerificationKey& k
     return readVerificationKey(publicKeyInfo, key);
 }
 
-int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme) {
+int PPublicKey::verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme,
+                                DigestMemo* memo) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
     VerificationKey key;
     if (const int site = readVerificationKey(publicKeyInfo, key)) return site;
-    return checkSignature(key, data, signature, scheme);
+    return checkSignature(key, data, signature, scheme, memo);
 }
 
-int PPublicKey::verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme) {
+int PPublicKey::verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme,
+                                DigestMemo* memo) {
     const MethodScope scope(*this);
     if (signature.empty()) return fail(1, "bsSignature", "signature length error.");
-    return checkSignature(key, data, signature, scheme);
+    return checkSignature(key, data, signature, scheme, memo);
 }
 
 int PPublicKey::readVerificationKey(ByteView publicKeyInfo, VerificationKey& key) {
@@ -145,7 +147,8 @@ int PPublicKey::mapVerificationKey(const KeyFields& fields, VerificationKey& key
     return 0;
 }
 
-int PPublicKey::checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme) {
+int PPublicKey::checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme,
+                               DigestMemo* memo) {
     if (scheme.namedKey && !isSameKeyType(*scheme.namedKey, key.algorithm)) {
         return fail(5, "scheme",
                     ByteString::concat({"The signature names a key of another type than ", key.algorithm, "."}));
@@ -158,7 +161,7 @@ int PPublicKey::checkSignature(const VerificationKey& key, ByteView data, ByteVi
     if (const int site = selectRsaSignature(scheme, engine, 5)) return site;
 
     NvSign sign;
-    if (sign.VerifyData(engine.code, key.der, signature, data) != 0) return fail(6, "sign.VerifyData", sign);
+    if (sign.VerifyData(engine.code, key.der, signature, data, memo) != 0) return fail(6, "sign.VerifyData", sign);
     return 0;
 }
 
@@ -175,7 +178,7 @@ int PPublicKey::verifySignatureWithCert(ByteView cert, ByteString& publicKeyInfo
     return 0;
 }
 
-int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
+int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert, DigestMemo* memo) {
     enter();
     ASN1Sequence parts;
     if (parts.fromASN1Object(cert, Copy::No) != 0) return fail(1, "cert", parts);
@@ -193,9 +196,11 @@ int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert) {
     processLog(LogLevel::Info).dump(" +- 서명값", signature);
 
     if (issuer.isCertificate) {
-        return verifySignatureWithCert(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(10, "this", *this);
+        ByteString publicKeyInfo;
+        if (getPublicKeyInfoFromCert(issuer.der, publicKeyInfo) != 0) return fail(10, "this", *this);
+        return verifySignature(publicKeyInfo, signedPart, signature, scheme, memo) == 0 ? 0 : fail(10, "this", *this);
     }
-    return verifySignature(issuer.der, signedPart, signature, scheme) == 0 ? 0 : fail(9, "this", *this);
+    return verifySignature(issuer.der, signedPart, signature, scheme, memo) == 0 ? 0 : fail(9, "this", *this);
 }
 
 int PPublicKey::GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineKey& key) {

@@ -5,6 +5,7 @@
 namespace Halyard {
 
 class ASN1Sequence;
+class DigestMemo;
 class RSubjectPublicKeyInfo;
 
 /// The counterpart of PPrivateKey. The key comes with each call, as a SubjectPublicKeyInfo or in a certificate; the
@@ -47,9 +48,11 @@ public:
     int decodeVerificationKey(ByteView publicKeyInfo, VerificationKey& key);
     /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
     /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
-    int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme);
+    int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme,
+                        DigestMemo* memo = nullptr);
     /// The same under a decoded key: 1, 4 to 6.
-    int verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme);
+    int verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme,
+                        DigestMemo* memo = nullptr);
     /// 1: a bad certificate; 2: verifySignature failed.
     int verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme);
     /// The same under the key of `cert` in `publicKeyInfo`, which is taken out of it only while empty: a caller with
@@ -59,7 +62,8 @@ public:
 
     /// 0 when the issuer's key verifies the signature of `cert`, which may as well be a CRL; names and dates are not
     /// compared. 1 to 8: `cert` is malformed or its algorithm unknown; 9, for a certificate 10: verification failed.
-    int isIssuerCert(PublicKeySource issuer, ByteView cert);
+    /// A `memo` of `cert`'s signed part keeps its digests for the next candidate issuer (NvSign::VerifyData).
+    int isIssuerCert(PublicKeySource issuer, ByteView cert, DigestMemo* memo = nullptr);
 
     /// `hash` is for KCDSA alone, and 0 is SHA-1. 2, 5, 6, 9: the size or hash is not supported; 36: nor is the type.
     int GetPublicKeyAlgorithm(const KeyFields& fields, int hash, EngineKey& key);
@@ -74,7 +78,8 @@ private:
     int mapKcdsaKey(const KeyFields& fields, int hash, EngineKey& key);
     int readVerificationKey(ByteView publicKeyInfo, VerificationKey& key);
     int mapVerificationKey(const KeyFields& fields, VerificationKey& key);
-    int checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme);
+    int checkSignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme,
+                       DigestMemo* memo);
     int decodeKcdsaKey(const KeyFields& fields, VerificationKey& key);
     int selectKcdsaHash(size_t bits, int hash, int& code);
 };

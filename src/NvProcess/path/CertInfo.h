@@ -5,6 +5,7 @@
 #include "ASN1Pkix/name/PreparedName.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/extensions/RAuthorityKeyIdentifier.h"
+#include "CryptoCore/hash/DigestMemo.h"
 #include "NvProcess/keys/KeyTypes.h"
 
 namespace Halyard {
@@ -50,6 +51,8 @@ public:
     const PreparedName& preparedSubject() const;
     const PreparedName& preparedIssuer() const;
     PublicKeySource publicKey();
+    /// The digests of the to-be-signed part, each hashed once however many candidate issuers are tried.
+    DigestMemo& signedPartDigests() const { return m_signedPartDigests; }
 
     const ByteString m_cert;
     RCertificate m_record;
@@ -78,6 +81,7 @@ private:
     mutable std::optional<bool> m_isSelfIssued;
     mutable std::optional<PreparedName> m_preparedSubject;
     mutable std::optional<PreparedName> m_preparedIssuer;
+    mutable DigestMemo m_signedPartDigests;
 };
 
 /// A SkipCerts or a pathLenConstraint; none when it is negative or empty. What is beyond an int is beyond every path.

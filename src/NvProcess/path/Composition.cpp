@@ -23,7 +23,7 @@ constexpr size_t kTestsPerCandidate = 10;
 constexpr char kIssuerTest[] = "isIssuerCert";
 
 bool isSignedBy(const CertInfo& subject, CertInfo& issuer) {
-    return PPublicKey().isIssuerCert(issuer.publicKey(), subject.m_cert) == 0;
+    return PPublicKey().isIssuerCert(issuer.publicKey(), subject.m_cert, &subject.signedPartDigests()) == 0;
 }
 
 bool traceMatch(bool matches, Site site = {}) {

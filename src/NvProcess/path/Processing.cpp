@@ -162,7 +162,8 @@ int PRFC3280_PathValidation::verifyIssuerSignature() {
     traceStep("  +- 서명 검증", kBasicProcess);
     PPublicKey key;
     const PublicKeySource issuerKey = m_pCertInfo[m_nIndex - 1]->publicKey();
-    const bool verifies = key.isIssuerCert(issuerKey, current().m_cert) == 0;
+    // The digest that composing the path took of the certificate serves again.
+    const bool verifies = key.isIssuerCert(issuerKey, current().m_cert, &current().signedPartDigests()) == 0;
     if (traceOutcome(verifies, kBasicProcess)) return 0;
     const std::string untaken = PPublicKey::untakenKeyText(issuerKey.der);
     return untaken.empty() ? fail(2, "pubKey", key) : fail(2, "pubKey", "The issuer's certificate: " + untaken);

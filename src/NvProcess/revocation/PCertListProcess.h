@@ -90,6 +90,13 @@ private:
         bool namesCrlIssuer = false;
         bool isCa = false;
     };
+    /// A GeneralName of a distribution point, decoded once and, a directoryName, prepared once: each is compared with
+    /// every name of the other side.
+    struct PointName {
+        u8 kind = 0;
+        ByteString value;  ///< of any kind but a directoryName
+        PreparedName directoryName;
+    };
     struct Issuer {
         RCertificate cert;
         ByteString keyIdentifier;
@@ -117,7 +124,8 @@ private:
     int checkIssuingDistributionPoint(ByteView extnValue);
     int matchDistributionPoint(const RIssuingDistributionPoint& scope);
     int existMatchName(const RGeneralNames& ofCrl, const RGeneralNames& ofCert, bool& isMatch);
-    int compareNames(RGeneralName& ofCrl, RGeneralName& ofCert, bool& isMatch);
+    int readPointName(ByteView der, bool isOfCrl, PointName& name);
+    static bool isSameName(const PointName& ofCrl, const PointName& ofCert);
     int refuseAsDirect(Site site = {});
 
     // PCertListProcess_Entries.cpp

@@ -204,38 +204,61 @@ int PCertListProcess::matchDistributionPoint(const RIssuingDistributionPoint& sc
 int PCertListProcess::existMatchName(const RGeneralNames& ofCrl, const RGeneralNames& ofCert, bool& isMatch) {
     const MethodScope scope(*this);
     isMatch = false;
+    // Each name is decoded and prepared once, the first time it is compared, however many it is compared with.
+    std::vector<std::optional<PointName>> certNames(static_cast<size_t>(std::max(ofCert.count(), 0)));
     for (const ByteView first : ofCrl) {
-        RGeneralName name1;
-        if (name1.fromASN1Object(first) != 0) return fail(1, "genName1", name1);
+        PointName name1;
+        if (const int code = readPointName(first, true, name1)) return code;
+        size_t index = 0;
         for (const ByteView second : ofCert) {
-            RGeneralName name2;
-            if (name2.fromASN1Object(second) != 0) return fail(2, "genName2", name2);
-            if (name1.m_ucBitMask != name2.m_ucBitMask) continue;
-            if (const int code = compareNames(name1, name2, isMatch); code != 0 || isMatch) return code;
+            std::optional<PointName>& name2 = certNames[index++];
+            if (!name2) {
+                if (const int code = readPointName(second, false, name2.emplace())) {
+                    name2.reset();
+                    return code;
+                }
+            }
+            if (name1.kind != name2->kind) continue;
+            if (isSameName(name1, *name2)) {
+                isMatch = true;
+                return 0;
+            }
         }
     }
     return 0;
 }
 
-int PCertListProcess::compareNames(RGeneralName& ofCrl, RGeneralName& ofCert, bool& isMatch) {
-    switch (ofCrl.m_ucBitMask) {
-        case RGeneralName::kRfc822Name: isMatch = ofCrl.getRFC822Name() == ofCert.getRFC822Name(); break;
-        case RGeneralName::kDnsName: isMatch = ofCrl.getDNSName() == ofCert.getDNSName(); break;
-        case RGeneralName::kIpAddress: isMatch = ofCrl.getIPAddress() == ofCert.getIPAddress(); break;
-        case RGeneralName::kUniformResourceIdentifier:
-            isMatch = isSameLocation(ofCrl.getUniformResourceIdentifier(), ofCert.getUniformResourceIdentifier());
-            break;
+int PCertListProcess::readPointName(ByteView der, bool isOfCrl, PointName& name) {
+    RGeneralName record;
+    if (record.fromASN1Object(der) != 0) return isOfCrl ? fail(1, "genName1", record) : fail(2, "genName2", record);
+    name.kind = record.m_ucBitMask;
+    switch (name.kind) {
+        case RGeneralName::kRfc822Name: name.value = record.getRFC822Name(); break;
+        case RGeneralName::kDnsName: name.value = record.getDNSName(); break;
+        case RGeneralName::kIpAddress: name.value = record.getIPAddress(); break;
+        case RGeneralName::kUniformResourceIdentifier: name.value = record.getUniformResourceIdentifier(); break;
         case RGeneralName::kDirectoryName: {
-            RRDNSequence dn1;
-            RRDNSequence dn2;
-            if (dn1.fromASN1Object(ofCrl.m_alternative, Copy::No) != 0) return fail(3, "dn1", dn1);
-            if (dn2.fromASN1Object(ofCert.m_alternative, Copy::No) != 0) return fail(4, "dn2", dn2);
-            isMatch = UDNSettings::CompareByRDN(dn1, dn2) == 0;
+            RRDNSequence dn;
+            if (dn.fromASN1Object(record.m_alternative, Copy::No) != 0) {
+                return isOfCrl ? fail(3, "dn1", dn) : fail(4, "dn2", dn);
+            }
+            name.directoryName = PreparedName(dn);
             break;
         }
         default: break;
     }
     return 0;
+}
+
+bool PCertListProcess::isSameName(const PointName& ofCrl, const PointName& ofCert) {
+    switch (ofCrl.kind) {
+        case RGeneralName::kRfc822Name:
+        case RGeneralName::kDnsName:
+        case RGeneralName::kIpAddress: return ofCrl.value == ofCert.value;
+        case RGeneralName::kUniformResourceIdentifier: return isSameLocation(ofCrl.value, ofCert.value);
+        case RGeneralName::kDirectoryName: return ofCrl.directoryName.compare(ofCert.directoryName) == 0;
+        default: return false;
+    }
 }
 
 }  // namespace Halyard

@@ -599,7 +599,7 @@ TEST_F(HostilePath, ASecondInstanceOfAnExtensionCannotCoverForTheFirst) {
     // RFC 5280, 4.2: no certificate holds an extension twice, known or not; one that does is no certificate.
     const ByteString twice = toDer<i2d_X509>(cert.get());
     EXPECT_EQ(verify(twice), LARK_ERR_PATH_BUILD);
-    EXPECT_THAT(verifier.error(), HasSubstr("The certificate holds an extension twice."));
+    EXPECT_THAT(verifier.error(), HasSubstr("The extensions hold an extension twice."));
     EXPECT_EQ(LARK_CERT_Load(verifier, In(twice)), LARK_ERR_BAD_CERT);
 
     for (const int nid : {NID_authority_key_identifier, NID_subject_key_identifier, NID_key_usage}) {
