@@ -69,6 +69,8 @@ size_t referenceLength(LDAP* ldap, LDAPMessage* message) {
 }
 
 int setOption(void* handle, int option, ULONG value) {
+    // Without a handle the library would set the option of every session of the process.
+    if (!handle) return LDAP_SUCCESS;
     return static_cast<int>(ldap_set_optionW(asLdap(handle), option, &value));
 }
 
@@ -79,9 +81,11 @@ LdapSession::~LdapSession() {
 }
 
 bool LdapSession::open(const char* host, int port) {
-    // The client library would read the numeric forms that a resolver takes; only dotted decimal is an address.
+    // The client library would read the numeric forms that a resolver takes; only dotted decimal is an address. A
+    // host of another form reaches nothing: the session is left without a handle, and its search fails as one whose
+    // server cannot be reached, as on every other system.
     const Socket::HostForm form = Socket::hostForm(host);
-    if (form != Socket::HostForm::Name && form != Socket::HostForm::Ipv4) return false;
+    if (form != Socket::HostForm::Name && form != Socket::HostForm::Ipv4) return true;
     LDAP* ldap = ldap_initA(const_cast<char*>(host), port);
     m_handle = ldap;
     return ldap && ldap_set_optionW(ldap, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_SUCCESS;
@@ -107,6 +111,7 @@ int LdapSession::readEntry(const char* dn, const std::vector<std::string>& attri
 
     const Deadline deadline = Deadline::after(m_timeLimit);
     LDAP* ldap = asLdap(m_handle);
+    if (!ldap) return LDAP_SERVER_DOWN;
     std::optional<l_timeval> left = deadline.leftAs<l_timeval>();
     if (!left) return LDAP_TIMEOUT;
     if (const ULONG code = ldap_connect(ldap, &*left)) return static_cast<int>(code);

@@ -171,6 +171,14 @@ void deleteBesideAWriter(int rounds) {
         std::this_thread::sleep_for(std::chrono::microseconds(round % 50 * 40));
         const int deleted = LARK_MEDIA_DISK_DeletePriKey(deleter, kPassword, path);
         write.join();
+#ifdef _WIN32
+        // Windows replaces no file that another handle holds open, as the delete holds the key it checked: the writer
+        // is then refused, and says so, while A goes as the delete says.
+        if (written == LARK_ERR_KEY_WRITE && deleted == LARK_OK) {
+            ++statuses[deleted];
+            continue;
+        }
+#endif
         ASSERT_EQ(written, LARK_OK) << writer.error();
         ++statuses[deleted];
         Out read;
