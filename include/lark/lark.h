@@ -3,12 +3,13 @@
  *
  * Handles   LARK_API_Init makes one, nearly every function takes it first, LARK_API_Finish releases it. A handle
  *           serves one thread at a time; different handles may be used at once.
- * Fork      The library holds none of its locks across fork(), whatever its other threads are doing: the child can make
- *           handles and call every function at once. A handle made before the fork stays the parent's: the child makes
- *           its own. A token module loaded before the fork is the module's to answer for in the child: one that a
- *           thread was calling at the fork may be left half-way through that call (PKCS #11 asks a child to
- *           initialise a module again), so a caller forks while no thread is in a token function, or lets the child
- *           use no token.
+ * Fork      The library holds none of its locks across fork(), nor is it inside the loader, whatever its other threads
+ *           are doing: the child can make handles and call every function at once. A handle made before the fork stays
+ *           the parent's: the child makes its own. The child's first handle to use a token module initialises it
+ *           afresh, as PKCS #11 asks of a child, and none of the parent's sessions or logins is the child's. A module
+ *           that a thread was calling at the fork may be left half-way through that call, its own locks held, which no
+ *           caller of it can mend: so a caller forks while no thread is in a token function, or lets the child use no
+ *           token. Whether two processes may use one token at once is the module's to say.
  * Statuses  Every function returns 0 or a LarkStatus, and LARK_API_GetErrInfo gives the message of the last failure.
  *           Any function may return LARK_ERR_NULL_HANDLE, LARK_ERR_BAD_ARGUMENT and LARK_ERR_OUT_OF_MEMORY.
  * Bytes     Inputs are only read, and stay the caller's. An output LarkBinStr must be empty or hold an earlier result,

@@ -10,7 +10,7 @@ u32 threadId();
 
 /// The locks of the process that a fork must find free, in the order in which they nest: a lock may be held while one
 /// of a later rank is taken, never the other way round.
-enum class ForkRank { CardSlots, TokenLogins, LogPath, Zone, EntropyPool, Count };
+enum class ForkRank { CardSlots, TokenModules, TokenLogins, LogPath, Zone, EntropyPool, Loader, Count };
 
 /// A lock that fork() takes before it copies the process and lets go after, in the parent (`give`) and in the child
 /// (`renew`, which may make it anew where the child cannot unlock it), so that the child finds every lock free and the

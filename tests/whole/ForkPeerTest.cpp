@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,9 @@
 
 #include "support/Api.h"
 #include "support/CaPubs.h"
+#include "support/HttpServer.h"
 #include "support/TestPki.h"
+#include "support/peers/Issuer.h"
 #include "support/peers/SoftHsm.h"
 
 namespace Halyard::test {
@@ -30,8 +34,6 @@ long nowMs() {
     return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
 }
 
-/// One call of each family on `ctx`, which logs at DEBUG: the certificate getters, a verification, signing and
-/// enveloping, and (with `token`) a token, where `sessions` opens one too. 0, or the number of the family that failed.
 /// The test's own certificates and keys, taken before any fork: the fixtures that make them lock too, and a child
 /// must not wait for them.
 struct Material {
@@ -39,15 +41,65 @@ struct Material {
     ByteString key;
     ByteString root;
     ByteString caPubs;
+    /// The CA's list, empty, served on loopback by the parent to its threads and its children alike.
+    HttpServer crlServer{[crl = issueCrl({})](const HttpRequest&) { return httpResponse(crl); }};
+    /// Bob's key again, in a certificate whose distribution point is that server.
+    ByteString listed =
+        issueCertificate({.extensions = userExtensions() + "crlDistributionPoints = URI:" + crlServer.url() + "\n"})
+            .certificate;
+    /// The key ID of Bob's key on the token, once written there.
+    ByteString keyId;
 };
 
-const Material& material() {
-    static const Material taken{TestPki::bob().certificate, TestPki::bob().key, TestPki::root().certificate,
-                                ByteString(testCaPubs())};
+Material& material() {
+    static Material taken{TestPki::bob().certificate, TestPki::bob().key, TestPki::root().certificate,
+                          ByteString(testCaPubs())};
     return taken;
 }
 
-int eachFamilyOnce(LarkApiContext* ctx, bool token, bool sessions) {
+/// The token calls of both sides, where the child calls the token too. No thread of the parent may be inside the module
+/// at the fork: SoftHSM, reset on fork or not, has locks of its own that such a thread holds, and the child's
+/// C_Initialize waits for them for ever (PKCS #11 makes no module answer for a fork in the middle of a call). Nor may
+/// the child call it beside the parent: two processes that read and write SoftHSM's token files at once make one of
+/// them find the token unrecognised. So the threads of the parent share this lock around their token calls, the
+/// forking thread holds it alone across fork(), and the child alone around its own; the rest of the library goes on
+/// in both meanwhile. It lives in memory that parent and child share.
+class TokenGate {
+public:
+    TokenGate()
+        : m_lock(static_cast<pthread_rwlock_t*>(
+              mmap(nullptr, sizeof(pthread_rwlock_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+        pthread_rwlockattr_t attributes;
+        pthread_rwlockattr_init(&attributes);
+        pthread_rwlockattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+        pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        pthread_rwlock_init(m_lock, &attributes);
+        pthread_rwlockattr_destroy(&attributes);
+    }
+    ~TokenGate() {
+        pthread_rwlock_destroy(m_lock);
+        munmap(m_lock, sizeof *m_lock);
+    }
+    TokenGate(const TokenGate&) = delete;
+    TokenGate& operator=(const TokenGate&) = delete;
+
+    /// For a thread of the parent; false where a child that hung keeps it shut.
+    bool share() {
+        timespec deadline{};
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += kHangMs / 1000 + 5;
+        return pthread_rwlock_timedrdlock(m_lock, &deadline) == 0;
+    }
+    void holdAlone() { pthread_rwlock_wrlock(m_lock); }
+    void release() { pthread_rwlock_unlock(m_lock); }
+
+private:
+    pthread_rwlock_t* m_lock;
+};
+
+/// One call of each family on `ctx`, which logs at DEBUG, but the token's: the certificate getters, a verification
+/// without and one with a CRL, signing and enveloping. 0, or the number of the family that failed.
+int eachFamilyOnce(LarkApiContext* ctx) {
     const Material& bob = material();
     char notBefore[32] = "";
     char notAfter[32] = "";
@@ -58,25 +110,33 @@ int eachFamilyOnce(LarkApiContext* ctx, bool token, bool sessions) {
         LARK_CERT_Verify(ctx, In(bob.certificate), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr)) {
         return 2;
     }
+    if (LARK_CERT_SetVerifyEnv1(ctx, LARK_RANGE_FULL, LARK_CHECK_CRL, 0, nullptr) ||
+        LARK_CERT_Verify(ctx, In(bob.listed), LARK_CERT_TYPE_SIGNING, nullptr, 0, nullptr, nullptr)) {
+        return 3;
+    }
     Out message;
     if (LARK_CMS_MakeSignedData(ctx, 0, In(bob.certificate), In(bob.key), In("text"), nullptr, message) ||
         LARK_CMS_MakeEnvelopedData(ctx, 0, In(bob.certificate), In("text"), LARK_CIPHER_SEED, message)) {
-        return 3;
+        return 4;
     }
-    if (!token) return 0;
-    // The slots, which each process asks its copy of the module for; and, in the parent, sessions and logins, which
-    // SoftHSM keeps in files that another process reading them at the same moment may see half written.
+    return 0;
+}
+
+/// The token's family on `ctx`, which has loaded SoftHSM: its slots, and a session that signs with Bob's key. 0, or
+/// the number of the step that failed.
+int tokenFamilyOnce(LarkApiContext* ctx) {
     unsigned slots[8] = {};
     unsigned slotCount = 8;
     LarkTokenInfo info{};
     if (LARK_PKCS11_GetSlotList(ctx, slots, &slotCount) || slotCount == 0 ||
         LARK_PKCS11_GetTokenInfo(ctx, slots[0], &info)) {
-        return 4;
+        return 5;
     }
     unsigned count = 0;
-    if (sessions && (LARK_PKCS11_OpenSession(ctx, SoftHsm::kPin) || LARK_PKCS11_GetCertCnt(ctx, &count) ||
-                     LARK_PKCS11_CloseSession(ctx))) {
-        return 5;
+    Out signature;
+    if (LARK_PKCS11_OpenSession(ctx, SoftHsm::kPin) || LARK_PKCS11_GetCertCnt(ctx, &count) || count != 1 ||
+        LARK_PKCS11_Sign(ctx, In(material().keyId), In("text"), signature) || LARK_PKCS11_CloseSession(ctx)) {
+        return 6;
     }
     return 0;
 }
@@ -87,23 +147,30 @@ struct Outcome {
     long tookMs;
 };
 
-/// A child that makes a handle logging at DEBUG and calls each family once, then ends with _exit whatever happens.
-Outcome forkAndWork(const std::string& workDir, bool token) {
+/// A child that makes a handle logging at DEBUG and calls each family once, with `gate` the token's too, then ends with
+/// _exit whatever happens.
+Outcome forkAndWork(const std::string& workDir, TokenGate* gate) {
     const long start = nowMs();
+    if (gate) gate->holdAlone();
     const pid_t child = fork();
     if (child == 0) {
         int code = 9;
         try {
             LarkApiContext* ctx = nullptr;
-            code = LARK_API_Init(&ctx, workDir.c_str()) == LARK_OK &&
-                           (!token || LARK_MEDIA_Load(ctx, SoftHsm::kModule) == LARK_OK)
-                       ? eachFamilyOnce(ctx, token, false)
-                       : 8;
-            if (LARK_API_Finish(&ctx) != LARK_OK) code = 7;
+            code = LARK_API_Init(&ctx, workDir.c_str()) == LARK_OK ? eachFamilyOnce(ctx) : 8;
+            if (code == 0 && gate) {
+                // The module's first use in the child, which initialises it afresh, up to its finalisation.
+                gate->holdAlone();
+                code = LARK_MEDIA_Load(ctx, SoftHsm::kModule) == LARK_OK ? tokenFamilyOnce(ctx) : 8;
+                if (LARK_API_Finish(&ctx) != LARK_OK) code = 7;
+                gate->release();
+            }
+            if (ctx && LARK_API_Finish(&ctx) != LARK_OK) code = 7;
         } catch (...) {
         }
         _exit(code);
     }
+    if (gate) gate->release();
     if (child < 0) return {-2, 0};
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -117,9 +184,12 @@ Outcome forkAndWork(const std::string& workDir, bool token) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), nowMs() - start};
 }
 
-/// Who calls the token: a module that a thread of the parent is calling when another forks is left to the child as it
-/// was at that instant, half-way through the call, which is the module's to answer for and no lock of the library's.
-enum class TokenIn : bool { Parent, Child };
+/// Who calls the token: every thread of the parent, and the child too or not. A module that a thread of the parent is
+/// calling when another forks is left to the child as it was at that instant, half-way through the call, which is the
+/// module's to answer for and no lock of the library's: so where the child calls it too, the threads keep out of it
+/// at the fork, and it out of their way (TokenGate). The child's first handle initialises the module afresh, as PKCS
+/// #11 asks, and SoftHSM (told to reset on fork) starts anew there.
+enum class TokenIn : bool { Parent, AlsoChild };
 
 struct ForkRow {
     int threads;
@@ -135,6 +205,14 @@ protected:
         const Handle setup;
         ASSERT_EQ(LARK_MEDIA_Load(setup, SoftHsm::kModule), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_InitToken(setup, SoftHsm::kSoPin, SoftHsm::kPin), LARK_OK) << setup.error();
+        ASSERT_EQ(LARK_PKCS11_OpenSession(setup, SoftHsm::kPin), LARK_OK) << setup.error();
+        ASSERT_EQ(LARK_PKCS11_WriteCertAndPriKey(setup, In(material().certificate), In(material().key)), LARK_OK)
+            << setup.error();
+        unsigned type = 0;
+        Out subject;
+        Out keyId;
+        ASSERT_EQ(LARK_PKCS11_GetCertInfo(setup, 0, &type, subject, keyId), LARK_OK) << setup.error();
+        material().keyId = ByteString(keyId.view());
     }
     static void TearDownTestSuite() {
         delete hsm;
@@ -144,17 +222,23 @@ protected:
     /// Forks `forks` times while `threads` threads loop through every family, each with a handle of its own.
     void run(const ForkRow& row) const {
         std::atomic<bool> done{false};
+        TokenGate gate;
+        TokenGate* const gateOrNone = row.token == TokenIn::AlsoChild ? &gate : nullptr;
         std::atomic<int> failures{0};
         std::atomic<int> failedFamily{0};
         std::vector<std::jthread> threads;
         for (int thread = 0; thread < row.threads; ++thread) {
-            // One thread calls the token: the module is loaded once for the process, and its C_Initialize is not
-            // made for several callers at once.
-            threads.emplace_back([&, token = thread == 0 && row.token == TokenIn::Parent] {
+            threads.emplace_back([&] {
                 const Handle handle("DEBUG");
-                if (token && LARK_MEDIA_Load(handle, SoftHsm::kModule) != LARK_OK) ++failures;
+                if (LARK_MEDIA_Load(handle, SoftHsm::kModule) != LARK_OK) ++failures;
                 while (!done) {
-                    if (const int family = eachFamilyOnce(handle, token, token); family != 0) {
+                    int family = eachFamilyOnce(handle);
+                    if (family == 0 && !gateOrNone) family = tokenFamilyOnce(handle);
+                    if (family == 0 && gateOrNone) {
+                        family = gateOrNone->share() ? tokenFamilyOnce(handle) : 10;
+                        if (family != 10) gateOrNone->release();
+                    }
+                    if (family != 0) {
                         ++failures;
                         failedFamily = family;
                     }
@@ -168,7 +252,7 @@ protected:
         int hung = 0;
         std::vector<int> codes;
         for (int round = 0; round < row.forks && hung == 0; ++round) {
-            const Outcome outcome = forkAndWork(childDir.path(), row.token == TokenIn::Child);
+            const Outcome outcome = forkAndWork(childDir.path(), gateOrNone);
             slowest = std::max(slowest, outcome.tookMs);
             if (outcome.code == -1) ++hung;
             if (outcome.code != 0) codes.push_back(outcome.code);
@@ -188,7 +272,7 @@ SoftHsm* ForkInsideTheLibrary::hsm = nullptr;
 
 std::string nameOf(const testing::TestParamInfo<ForkRow>& row) {
     return std::to_string(row.param.threads) + "Threads" +
-           (row.param.token == TokenIn::Parent ? "TokenInParent" : "TokenInChild");
+           (row.param.token == TokenIn::Parent ? "TokenInParent" : "TokenAlsoInChild");
 }
 
 TEST_P(ForkInsideTheLibrary, LeavesTheChildNoLockHeld) {
@@ -202,14 +286,14 @@ TEST_P(ForkInsideTheLibrary, LeavesTheChildNoLockHeld) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ForkInsideTheLibrary,
                          testing::Values(ForkRow{2, 40, TokenIn::Parent}, ForkRow{4, 40, TokenIn::Parent},
-                                         ForkRow{8, 40, TokenIn::Parent}, ForkRow{2, 40, TokenIn::Child},
-                                         ForkRow{8, 40, TokenIn::Child}),
+                                         ForkRow{8, 40, TokenIn::Parent}, ForkRow{2, 40, TokenIn::AlsoChild},
+                                         ForkRow{8, 40, TokenIn::AlsoChild}),
                          nameOf);
 
 // A thousand forks each: run with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Thousand, ForkInsideTheLibrary,
                          testing::Values(ForkRow{2, 1000, TokenIn::Parent}, ForkRow{8, 1000, TokenIn::Parent},
-                                         ForkRow{2, 1000, TokenIn::Child}, ForkRow{8, 1000, TokenIn::Child}),
+                                         ForkRow{2, 1000, TokenIn::AlsoChild}, ForkRow{8, 1000, TokenIn::AlsoChild}),
                          nameOf);
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "LarkApi/PKCS11/SharedModules.h"
 
+#include <new>
+
+#include "Platform/Process.h"
+
 namespace Halyard {
 
 using namespace ck;
@@ -9,11 +13,24 @@ namespace {
 constexpr CK_ULONG kOsLockingOk = 0x2;
 constexpr CK_RV kCantLock = 0x00A;
 
+[[maybe_unused]] const bool g_modulesHeldAcrossFork =
+    (platform::holdAcrossFork(
+         platform::ForkRank::TokenModules, [] { SharedModules::process().holdForFork(); },
+         [] { SharedModules::process().giveAfterFork(); }, [] { SharedModules::process().renewInChild(); }),
+     true);
+
 }  // namespace
 
 SharedModules& SharedModules::process() {
     static SharedModules modules;
     return modules;
+}
+
+void SharedModules::renewInChild() {
+    // The entries and their serial locks, which a thread of the parent may have held, are left behind: no user of them
+    // is in the child. The forking thread took the lock, so the child may let it go.
+    new (&m_modules) std::map<std::uintptr_t, Entry>;
+    m_mutex.unlock();
 }
 
 CK_RV SharedModules::start(Entry& entry, const Initializer& initialize) {

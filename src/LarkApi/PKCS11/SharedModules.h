@@ -16,6 +16,9 @@ namespace Halyard {
 /// handle ends what another holds. A module that answers CKR_CANT_LOCK, or that another part of the process
 /// initialised in a way unknown to us, gets our calls one at a time, under a lock that all its users share. Every
 /// member may be called from any thread.
+///
+/// No fork finds the list locked, and the child of a fork starts with none: the handles that used a module are the
+/// parent's, and the child has to initialise it afresh (PKCS #11, C_Initialize), which its first user then does.
 class SharedModules {
 public:
     using Lock = std::shared_ptr<std::recursive_mutex>;
@@ -34,6 +37,11 @@ public:
     /// module; `finalized` tells whether it ran.
     ck::CK_RV release(std::uintptr_t module, const void* user, const std::function<ck::CK_RV()>& finalize,
                       bool& finalized);
+
+    /// For fork(): before, after in the parent, and after in the child.
+    void holdForFork() { m_mutex.lock(); }
+    void giveAfterFork() { m_mutex.unlock(); }
+    void renewInChild();
 
 private:
     struct Entry {
