@@ -67,6 +67,8 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 /// Whether an RSAPublicKey is one that every public operation takes: a modulus of a supported length and an odd public
 /// exponent of at least 3 and at most 33 bits, below it. ZCRV_INVALID_KEY otherwise.
 [[nodiscard]] ResultCode ZCRV_CheckRsaPublicKey(ByteView publicKey);
+/// Whether a public exponent, a big-endian magnitude, is one that ZCRV_CheckRsaPublicKey takes, whatever the modulus.
+[[nodiscard]] ResultCode ZCRV_CheckRsaPublicExponent(ByteView exponent);
 struct KcdsaDomainBytes {
     ByteView p, q, g;
 };

@@ -182,6 +182,11 @@ ResultCode ZCRV_CheckRsaPrivateKey(ByteView privateKey) {
     return key && key->isConsistent() ? ZCRV_OK : ZCRV_INVALID_KEY;
 }
 
+ResultCode ZCRV_CheckRsaPublicExponent(ByteView exponent) {
+    if (exponent.size() > ZephBigNum::kMaxBytes) return ZCRV_INVALID_KEY;
+    return ZephRsaKey::isTakenPublicExponent(ZephBigNum::fromBoundedBytes(exponent)) ? ZCRV_OK : ZCRV_INVALID_KEY;
+}
+
 ResultCode ZCRV_CheckRsaPublicKey(ByteView publicKey) {
     if (const ResultCode code = checkKey(publicKey, 0)) return code;
     return ZephRsaKey::decodePublic(publicKey) ? ZCRV_OK : ZCRV_INVALID_KEY;

@@ -57,6 +57,10 @@ bool NvSign::isSoundRsaPublicKey(ByteView rsaPublicKey) {
     return ZCRV_CheckRsaPublicKey(rsaPublicKey) == ZCRV_OK;
 }
 
+bool NvSign::isTakenRsaPublicExponent(ByteView exponent) {
+    return ZCRV_CheckRsaPublicExponent(exponent) == ZCRV_OK;
+}
+
 bool NvSign::isSoundKcdsaKey(const KcdsaDomain& domain, ByteView x, ByteView y) {
     return ZCRV_CheckKcdsaPrivateKey({domain.p, domain.q, domain.g}, x, y) == ZCRV_OK;
 }

@@ -28,6 +28,8 @@ public:
     static bool isSoundRsaKey(ByteView rsaPrivateKey);
     /// Whether an RSAPublicKey is one that the engine takes (ZCRV_CheckRsaPublicKey).
     static bool isSoundRsaPublicKey(ByteView rsaPublicKey);
+    /// Whether an RSA public exponent (big-endian) is one that isSoundRsaPublicKey takes, whatever the modulus.
+    static bool isTakenRsaPublicExponent(ByteView exponent);
     /// p, q and g as big-endian magnitudes; x and y INTEGERs, and `y` may be empty.
     struct KcdsaDomain {
         ByteView p, q, g;

@@ -32,8 +32,7 @@ constexpr size_t kMaxPublicExponentBits = 33;
 /// sent in clear.
 bool isPublicPartSound(const ZephRsaKey& key) {
     const ZephBigNum& e = key.publicExponent;
-    return ZephMontContext::accepts(key.modulus) && e >= 3 && e.isOdd() && e.bitLength() <= kMaxPublicExponentBits &&
-           e < key.modulus;
+    return ZephMontContext::accepts(key.modulus) && ZephRsaKey::isTakenPublicExponent(e) && e < key.modulus;
 }
 
 bool isPrivatePartSound(const ZephRsaKey& key) {
@@ -97,6 +96,10 @@ ZephBigNum zephRsaPrivateCrt(const ZephRsaKey& key, const ZephBigNum& c) {
 }
 
 }  // namespace
+
+bool ZephRsaKey::isTakenPublicExponent(const ZephBigNum& e) {
+    return e >= 3 && e.isOdd() && e.bitLength() <= kMaxPublicExponentBits;
+}
 
 // RSAPublicKey ::= SEQUENCE { modulus, publicExponent }  (RFC 3447, A.1.1)
 std::optional<ZephRsaKey> ZephRsaKey::decodePublic(ByteView der) {

@@ -25,6 +25,8 @@ struct ZephRsaKey {
     /// RSAPublicKey and RSAPrivateKey. Nothing unless the modulus is odd and has at most 3,072 bits, every other
     /// number is below it, and the primes, if the key has a coefficient, multiply to it.
     static std::optional<ZephRsaKey> decodePublic(ByteView der);
+    /// Whether e is a public exponent that a key may have: odd, at least 3 and at most 33 bits (see the .cpp).
+    [[nodiscard]] static bool isTakenPublicExponent(const ZephBigNum& e);
     static std::optional<ZephRsaKey> decodePrivate(ByteView der);
     [[nodiscard]] ResultCode encodePublic(OutputBuffer& der) const;
     /// Whether the parts of a private key agree: the primes, each above 2, multiply to n; e is odd and at least 3; for

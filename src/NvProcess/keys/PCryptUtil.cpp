@@ -1,7 +1,5 @@
 #include "NvProcess/keys/PCryptUtil.h"
 
-#include <bit>
-
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cmp/REncryptedValue.h"
 #include "ASN1Pkix/cmp/RProofOfPossession.h"
@@ -120,22 +118,6 @@ int PCryptUtil::composePOP(ByteView publicKeyInfo, int hash, ByteView signature,
     return encodePOP(signature, pop);
 }
 
-namespace {
-
-/// Whether an RSA key whose public half the engine refuses has a public exponent it would take (odd, at least 3, at
-/// most 33 bits), so that only the size of its modulus is left to refuse.
-bool hasUnsupportedModulusOnly(ByteView exponent) {
-    constexpr size_t kMaxPublicExponentBits = 33;
-    size_t first = 0;
-    while (first < exponent.size() && exponent[first] == 0) ++first;
-    const ByteView e = exponent.from(first);
-    if (e.empty() || (e.back() & 1) == 0 || (e.size() == 1 && e[0] < 3)) return false;
-    const size_t bits = (e.size() - 1) * 8 + static_cast<size_t>(std::bit_width(static_cast<unsigned>(e[0])));
-    return bits <= kMaxPublicExponentBits;
-}
-
-}  // namespace
-
 int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     enter();
     PPrivateKeyUtil key;
@@ -160,9 +142,9 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
         if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
         const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
         if (!same) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
-        // A pair that no public operation takes is no pair: its public exponent, say, is longer than 33 bits. A
-        // modulus of a size that the engine does not take is the signer's to name as unsupported.
-        if (!NvSign::isSoundRsaPublicKey(certified.getSubjectPublicKey()) && !hasUnsupportedModulusOnly(exponent)) {
+        // A pair whose public exponent no public operation takes is no pair (one longer than 33 bits, say). A modulus
+        // of a size that the engine does not take is the signer's to name as unsupported.
+        if (!NvSign::isTakenRsaPublicExponent(exponent)) {
             return fail(3, "rsaPublicKey", "The RSA public key of the certificate is not one that is taken.");
         }
         return 0;
