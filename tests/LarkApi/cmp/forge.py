@@ -55,7 +55,7 @@ def padded(data, length):
 
 
 def is_prime(n):
-    if n % 2 == 0:
+    if n < 3 or n % 2 == 0:
         return n == 2
     d, s = n - 1, 0
     while d % 2 == 0:

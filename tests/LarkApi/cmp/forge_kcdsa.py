@@ -18,46 +18,17 @@ import os
 import random
 import sys
 
+from forge import children, integer, is_prime, seq, split, tlv  # the DER and prime helpers of the RSA forger
+
 KCDSA = bytes.fromhex("06082a831a8c9a440115")  # 1.2.410.200004.1.21
 KCDSA_SHA1 = bytes.fromhex("06082a831a8c9a440117")  # 1.2.410.200004.1.23
 COMMON_NAME = bytes.fromhex("0603550403")
-
-
-def tlv(tag, *parts):
-    content = b"".join(parts)
-    size = len(content).to_bytes(4, "big").lstrip(b"\0")
-    return bytes([tag]) + (bytes([len(content)]) if len(content) < 128 else bytes([128 + len(size)]) + size) + content
-
-
-def seq(*parts):
-    return tlv(0x30, *parts)
-
-
-def integer(value):
-    return tlv(2, value.to_bytes(value.bit_length() // 8 + 1, "big"))
 
 
 def name(text):
     return seq(tlv(0x31, seq(COMMON_NAME, tlv(0x0C, text.encode()))))
 
 
-def is_prime(n):
-    if n < 3 or n % 2 == 0:
-        return n == 2
-    d, s = n - 1, 0
-    while d % 2 == 0:
-        d, s = d // 2, s + 1
-    for _ in range(32):
-        x = pow(random.randrange(2, n - 1), d, n)
-        if x in (1, n - 1):
-            continue
-        for _ in range(s - 1):
-            x = x * x % n
-            if x == n - 1:
-                break
-        else:
-            return False
-    return True
 
 
 def domain(p_bits=1024, q_bits=160):
@@ -157,19 +128,8 @@ def main():
             file.write(cert)
 
 
-def split(data):
-    count = data[1] - 128 if data[1] > 128 else 0
-    length = int.from_bytes(data[2:2 + count], "big") if count else data[1]
-    return data[2 + count:2 + count + length], data[2 + count + length:]
 
 
-def children(element):
-    found, data = [], split(element)[0]
-    while data:
-        rest = split(data)[1]
-        found.append(data[:len(data) - len(rest)])
-        data = rest
-    return found
 
 
 def signature_of(cert):
