@@ -16,10 +16,17 @@
  * applied. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another issuer
  * (one whose key did not sign it, whatever its name), (c) is not applied either. Where the trusted roots give no path,
  * only (a) holds, with OLD a certificate among the trusted roots and LARK_CERT_SetCaPubs under the renewed
- * certificate's issuer name whose key verifies it (none where they hold two such keys); where they hold none, an RSA
- * key that verifies the renewed certificate is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
+ * certificate's issuer name whose key verifies it (none where they hold two such keys, or such certificates but none
+ * that verifies it); where they hold none under that name and the caller gave the renewed certificate itself (in
+ * software), an RSA key that verifies it is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
  * KCDSA signature verifies under keys that anyone can make: give a KCDSA authority's certificate in
- * LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it.
+ * LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it. A certificate read from a
+ * token, whose public objects anyone may write without a PIN, is not the caller's word: on the token OLD comes from a
+ * path to a trusted root or from the certificates that the caller gave, and every further certificate read from the
+ * token must be certified by OLD's key under the renewed certificate's issuer name. Where the rule leaves no OLD, or
+ * a token's certificate fails that, the call gives LARK_ERR_CMP_UNTRUSTED_ANSWER, asking for the CA certificate,
+ * before any request is sent: give the CA certificate in LARK_CERT_SetCaPubs (after a rollover the new one too, from
+ * the kup's caPubs), or trust its root.
  * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
  * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
  * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or
@@ -49,6 +56,12 @@
  * encrypts (LARK_CMP_SetCA(5)) must decrypt to one whole certificate, else LARK_ERR_CMP_BAD_IP or LARK_ERR_CMP_BAD_KUP
  * with nothing delivered.
  *
+ * Once the genp has said what the request asks for, each output that the answer needs is checked before the request
+ * leaves: for signing, and for key management where the genp asks for it, the certificate and key (or key ID), else
+ * LARK_ERR_BAD_ARGUMENT; further certificates (other_cnt) where only pairs can be given, LARK_ERR_CMP_SPECIAL_CERT.
+ * Outputs change only on success. One string given as two outputs, one key ID for the signing and the KM pair, or a
+ * signing and a KM pair of one key, is LARK_ERR_BAD_ARGUMENT before anything is sent.
+ *
  * All may give LARK_ERR_CMP_CONNECT, LARK_ERR_CMP_SEND, LARK_ERR_CMP_RECEIVE, LARK_ERR_TIMEOUT (a silent server, before
  * or in the middle of an answer), LARK_ERR_CMP_REJECTED, LARK_ERR_CMP_MAKE_* and LARK_ERR_CMP_BAD_*. "KM" is key
  * management, and private keys are unencrypted PKCS#8.
@@ -75,8 +88,8 @@ LARK_EXPORT int LARK_CMP_SetCA(LarkApiContext* ctx, int CA);
 /**
  * Has first certificates issued, for the reference number and authorisation code of a registration. IDN, the holder's
  * identification number, is optional. So is CaCert, the file or the http or ldap URL of the certificate that it is
- * encrypted to. Outputs of a kind that is not issued stay as they are. LARK_ERR_CMP_SPECIAL_CERT tells of a further
- * certificate, which is lost with its key: with such an authority use LARK_CMP_CertRequest2.
+ * encrypted to. Outputs of a kind that is not issued stay as they are. LARK_ERR_CMP_SPECIAL_CERT, before the request is
+ * sent, tells of a further certificate that the genp asks for: with such an authority use LARK_CMP_CertRequest2.
  */
 LARK_EXPORT int LARK_CMP_CertRequest(LarkApiContext* ctx, const char* CaIp, unsigned int Port, const char* RefNum,
                                      const char* AuthCode, const char* IDN, const char* CaCert, LarkBinStr* pSignCert,

@@ -5,6 +5,11 @@
  * key or changes the token needs a login. Most functions may give LARK_ERR_TOKEN_NO_SESSION,
  * LARK_ERR_TOKEN_NOT_LOGGED_IN, LARK_ERR_TOKEN_NO_OBJECT, or a LARK_ERR_TOKEN_* status with the module's CKR_ code in
  * its message.
+ *
+ * A certificate on the token is a public object, which anyone may delete and write in a session without a PIN: what
+ * the token holds under a key ID says nothing of who issued it. The token's CMP exports (cmp.h) take it for the
+ * caller's word for its CA only through what the caller gave, a trusted root or LARK_CERT_SetCaPubs, and otherwise give
+ * LARK_ERR_CMP_UNTRUSTED_ANSWER before anything is sent: give the CA certificate in LARK_CERT_SetCaPubs first.
  */
 #ifndef LARK_PKCS11_H
 #define LARK_PKCS11_H

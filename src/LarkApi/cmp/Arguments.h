@@ -22,7 +22,16 @@ int readPairs(ApiCall& call, const PairStrings<const LarkBinStr>& strings, Crede
 /// The caller's pairs sign the request: a key that is not its certificate's is LARK_ERR_KEY_PAIR_MISMATCH before
 /// anything is sent.
 int refuseForeignKeys(ApiCall& call, const Credentials& credentials);
-/// LARK_ERR_CMP_SPECIAL_CERT at the first certificate of another type, when those before it are delivered.
+/// The outputs of the four strings.
+Receivers pairReceivers(const PairStrings<LarkBinStr>& strings);
+/// LARK_ERR_BAD_ARGUMENT for one string given as two outputs: what is written last would stand for both.
+int refuseSharedOutputs(ApiCall& call, const std::vector<const LarkBinStr*>& outputs);
+/// Whether the signing and the KM certificate are of one key, by its values, or either key cannot be read.
+bool holdsOneKeyForTwo(const Credentials& credentials);
+/// LARK_ERR_BAD_ARGUMENT for a signing and a KM pair of one key, which would be renewed as two.
+int refuseOneKeyForTwo(ApiCall& call, const Credentials& credentials);
+/// Delivers everything or, with LARK_ERR_CMP_SPECIAL_CERT for a certificate of another type or LARK_ERR_BAD_ARGUMENT
+/// for a missing output, nothing.
 int deliverPairs(ApiCall& call, const Credentials& credentials, const PairStrings<LarkBinStr>& strings);
 
 }  // namespace Halyard

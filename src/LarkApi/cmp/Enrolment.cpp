@@ -4,6 +4,7 @@
 
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
+#include "LarkApi/cmp/Arguments.h"
 #include "LarkApi/crypt/DomainParams.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/directory/HttpDirectory.h"
@@ -102,6 +103,21 @@ int Enrolment::prepareIdentityData(IdentityInputs inputs) {
     }
     if (store().m_nHashAlg != alg::kSha1 || chosenHash(call().ctx)) return LARK_OK;
     return hashAlgFromSigAlg(call(), store().m_bsCaEncCert, store().m_nHashAlg);
+}
+
+int Enrolment::checkReceivers(const Receivers& receivers) {
+    for (const Receivers::Output& output : receivers.sign) {
+        if (!output.string) return call().nullPointer(output.name);
+    }
+    for (const Receivers::Output& output : store().wantsKmCert() ? receivers.km : std::vector<Receivers::Output>()) {
+        if (!output.string) return call().nullPointer(output.name);
+    }
+    if (receivers.takesOthers) return LARK_OK;
+    // One under the name of a pair is refused as the answer's fault once it comes.
+    const auto isOther = [](const PCMPCodeBase::OtherCert& other) { return Credential{other.genCert}.isOther(); };
+    if (std::ranges::none_of(store().m_others, isOther)) return LARK_OK;
+    return call().fail(LARK_ERR_CMP_SPECIAL_CERT,
+                       "CA가 더 발급하려는 인증서를 받을 곳이 없습니다: 인증서 목록을 받는 함수를 쓰십시오.");
 }
 
 int Enrolment::requireLocalKmKey() {
@@ -232,8 +248,16 @@ int Enrolment::collect(Credentials& credentials) {
     }
     if (status != LARK_OK) return status;
     if (credentials.empty()) return call().failCore(m_wording.badAnswer, "The certificate does not exist.");
+    if (const int checked = checkKeysApart(credentials)) return checked;
     if (const int checked = checkSubjects(credentials)) return checked;
     return joinRandom(credentials.front());
+}
+
+// A pair is stored by its key: on a token the KM certificate of the signing key would take the place of the signing
+// certificate, which would then be stored nowhere.
+int Enrolment::checkKeysApart(const Credentials& credentials) {
+    if (!holdsOneKeyForTwo(credentials)) return LARK_OK;
+    return call().failCore(m_wording.badAnswer, "The KM certificate is for the key of the signing certificate.");
 }
 
 /// A signing key in software carries the identity random of the request, as a token keeps it beside the key.

@@ -31,6 +31,9 @@ public:
     void chooseDomain();
     int prepareIdentityData(IdentityInputs inputs);
 
+    /// LARK_ERR_BAD_ARGUMENT for an output missing for a kind that the genp has the request ask for, and
+    /// LARK_ERR_CMP_SPECIAL_CERT for further kinds that have nowhere to go, before the request is made.
+    int checkReceivers(const Receivers& receivers);
     /// Generates the pairs that the authority asks for. discardNewPairs removes those that end up uncertified.
     int genTokenKeyPairForCmp();
     /// Takes a pair that is on the token already.
@@ -53,6 +56,7 @@ private:
     int checkIssuedBy(ByteView cert);
     int checkUsage(const Credential& credential);
     int checkSubjects(const Credentials& credentials);
+    int checkKeysApart(const Credentials& credentials);
     /// Writes a credential's certificate, and its key where it has no key ID yet.
     int writeToToken(Credential& credential);
     /// After the confirmation: gives the pairs in force their new certificates, and restores the old ones if any write

@@ -92,6 +92,7 @@ void Exchange::useRegistration(Registration registration) {
 
 int Exchange::readCert(Credential& credential) {
     if (const int status = checkToken(call, tokenOf(call).readCert(credential.keyId, credential.cert))) return status;
+    m_readCerts.push_back(credential.cert);
     // As for a pair in software: a certificate that is not the token key's signs and proves nothing.
     return refuseForeignTokenKey(call, credential.keyId, credential.cert);
 }
@@ -125,6 +126,8 @@ int Exchange::open(Settings settings) {
 void Exchange::requireIssuerOf(ByteView cert) {
     m_vouchedCert.emplace(cert);
     m_isOldFound = false;
+    m_isVouchChecked = false;
+    m_isIssuerNameGiven = false;
     m_oldCa.clear();
     m_oldKey.clear();
     m_oldIssuer.clear();
@@ -147,7 +150,7 @@ bool Exchange::judge(ByteView cert) {
     // all that tells the authority's key: an RSA key that verifies it, which no key but its signer's does while RSA
     // exponents have at most 33 bits and the modulus is as long as the signature. A KCDSA key is never told so: its
     // domain is its own, and from a signature anyone solves for a g' under which it verifies with a y' of his choice.
-    if (m_oldCa.empty()) return isRsaKeyOf(cert) && verifies(cert, *m_vouchedCert);
+    if (m_oldCa.empty()) return mayFallBack() && isRsaKeyOf(cert) && verifies(cert, *m_vouchedCert);
     if (hasOldKey(cert)) return true;
     if (!isCaUnderOldName(cert)) return false;
     // (b) newWithOld, or (c) a rollover under OLD's own issuer.
@@ -174,6 +177,37 @@ bool Exchange::hasOldKey(ByteView cert) {
     return reader.status() == 0 && isSamePublicKey(key, m_oldKey);
 }
 
+// Anyone may write a token's public objects, with no PIN, as anyone may put a certificate in the directory or the
+// caches: a certificate of the token key under the authority's name, signed by a key of the writer's own, is then the
+// holder's certificate. Only what the caller gave speaks for the authority: where the caller gave certificates under
+// its name, one of them; where the holder's certificate is not the caller's own, a path or one of them.
+bool Exchange::mayFallBack() const {
+    return !m_isIssuerNameGiven && std::ranges::find(m_readCerts, *m_vouchedCert) == m_readCerts.end();
+}
+
+int Exchange::checkVouched() {
+    if (!m_vouchedCert || std::exchange(m_isVouchChecked, true)) return LARK_OK;
+    findOldAuthority();
+    const auto refuse = [&](const char* reason) {
+        m_isVouchChecked = false;
+        return call.fail(LARK_ERR_CMP_UNTRUSTED_ANSWER,
+                         formatText("%s 갱신하거나 폐지할 인증서를 발급한 CA의 인증서를 LARK_CERT_SetCaPubs로 "
+                                    "지정하거나, 그 루트 인증서를 LARK_CERT_AddTrustedCert로 신뢰하십시오.",
+                                    reason));
+    };
+    if (m_oldCa.empty() && !mayFallBack()) {
+        return refuse(m_isIssuerNameGiven ? "주어진 CA 인증서 중 어느 것도 인증서를 검증하지 못합니다."
+                                          : "토큰에서 읽은 인증서만으로는 CA를 알 수 없습니다.");
+    }
+    for (const ByteString& cert : m_readCerts) {
+        if (cert == *m_vouchedCert) continue;
+        if (!sameName(cert, NameOf::Issuer, *m_vouchedCert, NameOf::Issuer) || !verifies(m_oldCa, cert)) {
+            return refuse("토큰에서 읽은 인증서를 CA의 키가 보증하지 않습니다.");
+        }
+    }
+    return LARK_OK;
+}
+
 void Exchange::findOldAuthority() {
     if (std::exchange(m_isOldFound, true)) return;
     findOldOnPath();
@@ -193,9 +227,9 @@ void Exchange::findOldAmongGiven() {
     ByteString found;
     ByteString foundKey;
     for (const ByteView cert : given) {
-        if (!sameName(cert, NameOf::Subject, *m_vouchedCert, NameOf::Issuer) || !verifies(cert, *m_vouchedCert)) {
-            continue;
-        }
+        if (!sameName(cert, NameOf::Subject, *m_vouchedCert, NameOf::Issuer)) continue;
+        m_isIssuerNameGiven = true;
+        if (!verifies(cert, *m_vouchedCert)) continue;
         PCertUtil2 reader;
         const ByteString key = reader.getSubjectPublicKeyInfo(cert);
         if (reader.status() != 0) continue;
@@ -417,6 +451,7 @@ int Exchange::send(const char* name, const std::string& label, ByteView request)
 }
 
 int Exchange::transmit(const char* name, ByteView request) {
+    if (const int status = checkVouched()) return status;
     if (!call.ctx.cmpSettings.isTcp) {
         return call.fail(LARK_ERR_NOT_SUPPORTED, "HTTP를 이용한 인증서 관리 프로토콜을 지원하지 않습니다.");
     }

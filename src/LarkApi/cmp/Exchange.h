@@ -38,7 +38,8 @@ public:
     void signWithToken(ByteView keyId) { m_tokenKeyId.emplace(keyId); }
 
     /// For a credential on the token: LARK_ERR_KEY_PAIR_MISMATCH for a certificate that is not the token key's
-    /// (refuseForeignTokenKey), before anything is sent.
+    /// (refuseForeignTokenKey), before anything is sent. The certificate is remembered as one that anyone may have
+    /// written: see checkVouched().
     int readCert(Credential& credential);
 
     /// From now on every answer, a refusal too, has to be signed by the key of a certificate that speaks for the
@@ -56,9 +57,17 @@ public:
     /// the directory gave, or while the caller's certificates hold a cross-certificate of OLD's key under OLD's name
     /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
     /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
-    /// none, an RSA key that verifies it, never a KCDSA key; a KCDSA OLD is taken from a path only when the caller
-    /// gave it. Each certificate is judged, and each signature verified, at most once an exchange.
+    /// none under that name, and gave the holder's certificate itself, an RSA key that verifies it, never a KCDSA key;
+    /// a KCDSA OLD is taken from a path only when the caller gave it. Each certificate is judged, and each signature
+    /// verified, at most once an exchange.
     bool trusts(ByteView cert);
+    /// The one demand that every request meets before it leaves, in transmit(): a holder's certificate that was read
+    /// from a place others may write (the token) stands for the authority only through the caller's evidence, a path
+    /// to a trusted root or an OLD among the certificates that the caller gave, and so does one given by the caller
+    /// where the caller gave certificates under its issuer's name and none of their keys verifies it. Every other
+    /// certificate read from the token must be certified by OLD's key under the holder's issuer name.
+    /// LARK_ERR_CMP_UNTRUSTED_ANSWER, asking for the CA certificate, otherwise.
+    int checkVouched();
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
     /// a renewal when trusts() it, in an enrolment when it bears the name of the genp's certificate, holds the key of
     /// that certificate or of the genp's certificate for identity data, by its values, or is certified by the key of
@@ -116,6 +125,8 @@ private:
     int sign(ByteView protectedPart, ByteString& signature);
     /// trusts() for a certificate that it has not judged yet.
     bool judge(ByteView cert);
+    /// Whether the holder's certificate alone may tell OLD's key where the caller's evidence names no OLD.
+    bool mayFallBack() const;
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence names no OLD.
     void findOldAuthority();
     /// OLD and ISSUER from the holder's path to a trusted root.
@@ -150,6 +161,12 @@ private:
     std::optional<ByteString> m_tokenKeyId;
     std::optional<ByteString> m_vouchedCert;
     bool m_isOldFound = false;
+    bool m_isVouchChecked = false;
+    /// Whether the caller's certificates bear the holder's issuer name: the caller then gave the authority's
+    /// certificate, and no key but one of theirs is OLD's.
+    bool m_isIssuerNameGiven = false;
+    /// The certificates read from the token.
+    std::vector<ByteString> m_readCerts;
     ByteString m_oldCa;
     /// OLD's SubjectPublicKeyInfo.
     ByteString m_oldKey;

@@ -54,6 +54,19 @@ struct Issued {
     std::vector<ByteString> supersededKeyIds;
 };
 
+/// Where the caller takes what an answer brings, kind by kind. Each kind that the request is to ask for needs all its
+/// outputs, checked before the request leaves: after the confirmation nothing may be found missing.
+struct Receivers {
+    struct Output {
+        const LarkBinStr* string;
+        const char* name;
+    };
+    std::vector<Output> sign;
+    std::vector<Output> km;
+    /// Whether certificates of further kinds have somewhere to go.
+    bool takesOthers;
+};
+
 struct Renewal {
     unsigned char keyUpdate;  ///< 1 for new keys
     unsigned option;          ///< for the log
@@ -62,9 +75,9 @@ struct Renewal {
 };
 
 int runInitExchange(ApiCall& call, Authority authority, Registration registration, IdentityInputs identity,
-                    KeyPlace keys, Issued& issued);
+                    KeyPlace keys, const Receivers& receivers, Issued& issued);
 int runKeyUpdateExchange(ApiCall& call, Authority authority, const Renewal& renewal, IdentityInputs identity,
-                         Credentials inForce, Issued& issued);
+                         Credentials inForce, const Receivers& receivers, Issued& issued);
 int runRevocationExchange(ApiCall& call, Authority authority, unsigned reasonCode, KeyPlace keys, Credentials revoked);
 int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration registration, const Credential& signing,
                            Credential& recovered);

@@ -29,7 +29,7 @@ int request(Exchange& exchange, Enrolment& enrolment, KeyPlace keys, Issued& iss
 }  // namespace
 
 int runInitExchange(ApiCall& call, Authority authority, Registration registration, IdentityInputs identity,
-                    KeyPlace keys, Issued& issued) {
+                    KeyPlace keys, const Receivers& receivers, Issued& issued) {
     logAuthority(call, authority);
     call.info().print("(IN) RefNum = %s, AuthCode = %s", kMask, kMask);
     logIdentityInputs(call, identity);
@@ -40,6 +40,7 @@ int runInitExchange(ApiCall& call, Authority authority, Registration registratio
 
     Enrolment enrolment(exchange, kWording);
     enrolment.chooseDomain();
+    if (const int status = enrolment.checkReceivers(receivers)) return status;
     if (const int status = enrolment.prepareIdentityData(identity)) return status;
     const int status = request(exchange, enrolment, keys, issued);
     enrolment.discardNewPairs();

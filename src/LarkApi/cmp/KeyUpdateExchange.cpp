@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/cmp/RPKIBody.h"
 #include "LarkApi/CertChecks.h"
+#include "LarkApi/cmp/Arguments.h"
 #include "LarkApi/cmp/Enrolment.h"
 #include "NvProcess/cmp/PInitReq.h"
 #include "NvProcess/cmp/PInitResProcess.h"
@@ -15,8 +16,9 @@ constexpr Enrolment::Wording kWording{
 
 class KeyUpdate {
 public:
-    KeyUpdate(ApiCall& call, Authority authority, const Renewal& renewal, Credentials inForce)
-        : m_exchange(call, authority), m_renewal(renewal), m_inForce(std::move(inForce)) {}
+    KeyUpdate(ApiCall& call, Authority authority, const Renewal& renewal, Credentials inForce,
+              const Receivers& receivers)
+        : m_exchange(call, authority), m_renewal(renewal), m_inForce(std::move(inForce)), m_receivers(receivers) {}
 
     int run(IdentityInputs identity, Issued& issued) {
         for (Credential& credential : m_inForce) {
@@ -25,6 +27,7 @@ public:
             if (const int status = chooseHash(call(), credential.cert, store().m_nHashAlg)) return status;
             m_exchange.requireIssuerOf(credential.cert);
         }
+        if (const int status = refuseOneKeyForTwo(call(), m_inForce)) return status;
         store().m_bsSenderName = store().m_bsSubjectDN;
         store().m_bsRecipientName = store().m_bsIssuerDN;
         if (const int status = m_exchange.open(Exchange::Settings::Apply)) return status;
@@ -32,6 +35,7 @@ public:
         m_enrolment.chooseDomain();
         if (const int status = takeOthersInForce()) return status;
         store().m_ucKeyUpdate = wantsNewKeys();
+        if (const int status = m_enrolment.checkReceivers(m_receivers)) return status;
         if (const int status = m_enrolment.prepareIdentityData(identity)) return status;
         const int status = request(issued);
         m_enrolment.discardNewPairs();
@@ -122,17 +126,18 @@ private:
     Enrolment m_enrolment{m_exchange, kWording};
     const Renewal& m_renewal;
     Credentials m_inForce;
+    const Receivers& m_receivers;
 };
 
 }  // namespace
 
 int runKeyUpdateExchange(ApiCall& call, Authority authority, const Renewal& renewal, IdentityInputs identity,
-                         Credentials inForce, Issued& issued) {
+                         Credentials inForce, const Receivers& receivers, Issued& issued) {
     logAuthority(call, authority);
     call.info().print("(IN) KeyUpdate = %s, Option = %d", renewal.keyUpdate != 0 ? "true" : "false",
                       static_cast<int>(renewal.option));
     logIdentityInputs(call, identity);
-    return KeyUpdate(call, authority, renewal, std::move(inForce)).run(identity, issued);
+    return KeyUpdate(call, authority, renewal, std::move(inForce), receivers).run(identity, issued);
 }
 
 }  // namespace Halyard

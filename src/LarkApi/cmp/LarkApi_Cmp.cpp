@@ -78,18 +78,32 @@ int deliverCaPubs(Issued& issued, LarkBinStr* pCaPubs) {
     return LARK_OK;
 }
 
+int checkOutputsApart(ApiCall& call, std::initializer_list<NamedString> outputs) {
+    std::vector<const LarkBinStr*> strings;
+    for (const NamedString& output : outputs) strings.push_back(output.string);
+    return refuseSharedOutputs(call, strings);
+}
+
+/// Three lists take every kind.
+Receivers listReceivers(const ListStrings<LarkBinStr>& strings) {
+    const std::vector<Receivers::Output> lists = {
+        {strings.types, "pTypes"}, {strings.certs, "pCerts"}, {strings.keys, "pPriKeys"}};
+    return {lists, lists, true};
+}
+
 int request(ApiCall& call, Authority authority, Registration registration, IdentityInputs identity,
-            std::initializer_list<NamedString> outputs, Issued& issued) {
+            std::initializer_list<NamedString> outputs, const Receivers& receivers, Issued& issued) {
     if (const int status = checkAuthority(call, authority)) return status;
     if (const int status = checkRegistration(call, registration)) return status;
     if (const int status = checkNotNull(call, outputs)) return status;
-    return runInitExchange(call, authority, registration, identity, KeyPlace::Software, issued);
+    if (const int status = checkOutputsApart(call, outputs)) return status;
+    return runInitExchange(call, authority, registration, identity, KeyPlace::Software, receivers, issued);
 }
 
 int renew(ApiCall& call, Authority authority, unsigned char keyUpdate, IdentityInputs identity, Credentials inForce,
-          Issued& issued) {
+          const Receivers& receivers, Issued& issued) {
     const Renewal renewal{keyUpdate, 0, KeyPlace::Software, KeyPlace::Software};
-    return runKeyUpdateExchange(call, authority, renewal, identity, std::move(inForce), issued);
+    return runKeyUpdateExchange(call, authority, renewal, identity, std::move(inForce), receivers, issued);
 }
 
 }  // namespace
@@ -124,7 +138,8 @@ int LARK_CMP_CertRequest(LarkApiContext* ctx, const char* CaIp, unsigned int Por
                                                             {pKMPriKey, "pKMPriKey"},
                                                             {pCaPubs, "pCaPubs"}};
         Issued issued;
-        if (const int status = request(call, {CaIp, Port}, {RefNum, AuthCode}, {IDN, CaCert}, outputs, issued))
+        if (const int status = request(call, {CaIp, Port}, {RefNum, AuthCode}, {IDN, CaCert}, outputs,
+                                       pairReceivers({pSignCert, pSignPriKey, pKMCert, pKMPriKey}), issued))
             return status;
         const int status = deliverPairs(call, issued.credentials, {pSignCert, pSignPriKey, pKMCert, pKMPriKey});
         return status == LARK_OK ? deliverCaPubs(issued, pCaPubs) : status;
@@ -138,7 +153,8 @@ int LARK_CMP_CertRequest2(LarkApiContext* ctx, const char* CaIp, unsigned int Po
         const std::initializer_list<NamedString> outputs = {
             {pTypes, "pTypes"}, {pCerts, "pCerts"}, {pPriKeys, "pPriKeys"}, {pCaPubs, "pCaPubs"}};
         Issued issued;
-        if (const int status = request(call, {CaIp, Port}, {RefNum, AuthCode}, {IDN, CaCert}, outputs, issued))
+        if (const int status = request(call, {CaIp, Port}, {RefNum, AuthCode}, {IDN, CaCert}, outputs,
+                                       listReceivers({pTypes, pCerts, pPriKeys}), issued))
             return status;
         deliverLists(issued.credentials, {pTypes, pCerts, pPriKeys});
         return deliverCaPubs(issued, pCaPubs);
@@ -151,10 +167,13 @@ int LARK_CMP_CertUpdate(LarkApiContext* ctx, const char* CaIp, unsigned int Port
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (const int status = checkAuthority(call, {CaIp, Port})) return status;
         if (!pCaPubs) return call.nullPointer("pCaPubs");
+        if (const int status = refuseSharedOutputs(call, {pSignCert, pSignPriKey, pKMCert, pKMPriKey, pCaPubs}))
+            return status;
         Credentials inForce;
         Issued issued;
         if (const int status = readPairs(call, {pSignCert, pSignPriKey, pKMCert, pKMPriKey}, inForce)) return status;
-        if (const int status = renew(call, {CaIp, Port}, KeyUpdate, {IDN, CaCert}, std::move(inForce), issued))
+        if (const int status = renew(call, {CaIp, Port}, KeyUpdate, {IDN, CaCert}, std::move(inForce),
+                                     pairReceivers({pSignCert, pSignPriKey, pKMCert, pKMPriKey}), issued))
             return status;
         const int status = deliverPairs(call, issued.credentials, {pSignCert, pSignPriKey, pKMCert, pKMPriKey});
         return status == LARK_OK ? deliverCaPubs(issued, pCaPubs) : status;
@@ -169,10 +188,12 @@ int LARK_CMP_CertUpdate2(LarkApiContext* ctx, const char* CaIp, unsigned int Por
         if (isAbsent(pCerts)) return call.badArgument("갱신할 인증서를 지정해 주세요.");
         if (isAbsent(pPriKeys)) return call.badArgument("갱신할 개인키를 지정해 주세요.");
         if (!pCaPubs) return call.nullPointer("pCaPubs");
+        if (const int status = refuseSharedOutputs(call, {pTypes, pCerts, pPriKeys, pCaPubs})) return status;
         Credentials inForce;
         Issued issued;
         if (const int status = readLists(call, {pTypes, pCerts, pPriKeys}, inForce)) return status;
-        if (const int status = renew(call, {CaIp, Port}, KeyUpdate, {IDN, CaCert}, std::move(inForce), issued))
+        if (const int status = renew(call, {CaIp, Port}, KeyUpdate, {IDN, CaCert}, std::move(inForce),
+                                     listReceivers({pTypes, pCerts, pPriKeys}), issued))
             return status;
         deliverLists(issued.credentials, {pTypes, pCerts, pPriKeys});
         return deliverCaPubs(issued, pCaPubs);
@@ -209,6 +230,7 @@ int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, unsigned int Po
         if (isAbsent(pSignCert)) return call.badArgument("서명용 인증서를 지정해 주세요.");
         if (isAbsent(pSignPriKey)) return call.badArgument(msg::kNeedSigningKey);
         if (const int status = checkNotNull(call, {{pKMCert, "pKMCert"}, {pKMPriKey, "pKMPriKey"}})) return status;
+        if (const int status = refuseSharedOutputs(call, {pKMCert, pKMPriKey})) return status;
 
         const Credential signing{ByteString(Credential::kSign), ByteString(view(pSignCert)),
                                  ByteString(view(pSignPriKey))};

@@ -18,14 +18,21 @@ int checkReady(ApiCall& call, Authority authority) {
     return status == LARK_OK ? requireLogin(call) : status;
 }
 
-Credentials onToken(const LarkBinStr* signKeyId, const LarkBinStr* kmKeyId) {
-    Credentials credentials;
+/// The pairs in force. One key ID for both would have the KM certificate take the signing certificate's place.
+int onToken(ApiCall& call, const LarkBinStr* signKeyId, const LarkBinStr* kmKeyId, Credentials& credentials) {
+    if (!view(signKeyId).empty() && view(signKeyId) == view(kmKeyId)) {
+        return call.badArgument("서명용과 키분배용에 같은 키 ID(pSignKeyID, pKMKeyID)를 지정할 수 없습니다.");
+    }
     const auto add = [&](const char* type, ByteView keyId) {
         if (!keyId.empty()) credentials.push_back({.type = ByteString(type), .keyId = ByteString(keyId)});
     };
     add(Credential::kSign, view(signKeyId));
     add(Credential::kKm, view(kmKeyId));
-    return credentials;
+    return LARK_OK;
+}
+
+Receivers keyIdReceivers(const LarkBinStr* pSignKeyID, const LarkBinStr* pKMKeyID) {
+    return {{{pSignKeyID, "pSignKeyID"}}, {{pKMKeyID, "pKMKeyID"}}, false};
 }
 
 /// A kind that was not issued empties its output, if there is one.
@@ -55,9 +62,10 @@ int LARK_PKCS11_CMP_CertRequest(LarkApiContext* ctx, const char* pszIP, unsigned
     return runExport(ctx, __func__, [&](ApiCall& call) -> int {
         if (const int status = checkReady(call, {pszIP, nPort})) return status;
         if (const int status = checkRegistration(call, {RefNum, AuthCode})) return status;
+        if (const int status = refuseSharedOutputs(call, {pSignKeyID, pKMKeyID})) return status;
         Issued issued;
-        if (const int status =
-                runInitExchange(call, {pszIP, nPort}, {RefNum, AuthCode}, {IDN, CaCert}, KeyPlace::Token, issued)) {
+        if (const int status = runInitExchange(call, {pszIP, nPort}, {RefNum, AuthCode}, {IDN, CaCert}, KeyPlace::Token,
+                                               keyIdReceivers(pSignKeyID, pKMKeyID), issued)) {
             return status;
         }
         for (const Credential& credential : issued.credentials) {
@@ -75,9 +83,12 @@ int LARK_PKCS11_CMP_CertUpdate(LarkApiContext* ctx, const char* pszIP, unsigned 
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (const int status = checkReady(call, {pszIP, nPort})) return status;
         const Renewal renewal{KeyUpdate, 0, KeyPlace::Token, KeyPlace::Token};
+        Credentials inForce;
+        if (const int status = onToken(call, pSignKeyID, pKMKeyID, inForce)) return status;
+        if (const int status = refuseSharedOutputs(call, {pSignKeyID, pKMKeyID})) return status;
         Issued issued;
-        int status =
-            runKeyUpdateExchange(call, {pszIP, nPort}, renewal, {IDN, CaCert}, onToken(pSignKeyID, pKMKeyID), issued);
+        int status = runKeyUpdateExchange(call, {pszIP, nPort}, renewal, {IDN, CaCert}, std::move(inForce),
+                                          keyIdReceivers(pSignKeyID, pKMKeyID), issued);
         if (status == LARK_OK) status = deliverKeyIds(call, issued.credentials, pSignKeyID, pKMKeyID);
         return status == LARK_OK ? deleteSuperseded(call, issued) : status;
     });
@@ -93,13 +104,21 @@ int LARK_PKCS11_CMP_CertUpdate2(LarkApiContext* ctx, const char* pszIP, unsigned
         if (!isInward && KeyUpdate != 1) return call.badArgument("Can't move privateKey in Token.");
         if (const int status = requireLogin(call)) return status;
 
-        Credentials inForce = isInward ? Credentials() : onToken(pSignKeyID, pKMKeyID);
-        int status = isInward ? readPairs(call, {pSignCert, pSignPriKey, pKMCert, pKMPriKey}, inForce) : LARK_OK;
+        Credentials inForce;
+        int status = isInward ? readPairs(call, {pSignCert, pSignPriKey, pKMCert, pKMPriKey}, inForce)
+                              : onToken(call, pSignKeyID, pKMKeyID, inForce);
+        if (status == LARK_OK) {
+            status = isInward ? refuseSharedOutputs(call, {pSignKeyID, pKMKeyID})
+                              : refuseSharedOutputs(call, {pSignCert, pSignPriKey, pKMCert, pKMPriKey});
+        }
         if (status != LARK_OK) return status;
         const Renewal renewal = isInward ? Renewal{KeyUpdate, Option, KeyPlace::Software, KeyPlace::Token}
                                          : Renewal{KeyUpdate, Option, KeyPlace::Token, KeyPlace::Software};
+        const Receivers receivers = isInward ? keyIdReceivers(pSignKeyID, pKMKeyID)
+                                             : pairReceivers({pSignCert, pSignPriKey, pKMCert, pKMPriKey});
         Issued issued;
-        status = runKeyUpdateExchange(call, {pszIP, nPort}, renewal, {IDN, CaCert}, std::move(inForce), issued);
+        status =
+            runKeyUpdateExchange(call, {pszIP, nPort}, renewal, {IDN, CaCert}, std::move(inForce), receivers, issued);
         if (status != LARK_OK) return status;
         status = isInward ? deliverKeyIds(call, issued.credentials, pSignKeyID, pKMKeyID)
                           : deliverPairs(call, issued.credentials, {pSignCert, pSignPriKey, pKMCert, pKMPriKey});
@@ -111,6 +130,8 @@ int LARK_PKCS11_CMP_CertRevoke(LarkApiContext* ctx, const char* pszIP, unsigned 
                                const LarkBinStr* pSignKeyID, const LarkBinStr* pKMKeyID) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (const int status = checkReady(call, {pszIP, nPort})) return status;
-        return runRevocationExchange(call, {pszIP, nPort}, ReasonCode, KeyPlace::Token, onToken(pSignKeyID, pKMKeyID));
+        Credentials revoked;
+        if (const int status = onToken(call, pSignKeyID, pKMKeyID, revoked)) return status;
+        return runRevocationExchange(call, {pszIP, nPort}, ReasonCode, KeyPlace::Token, std::move(revoked));
     });
 }

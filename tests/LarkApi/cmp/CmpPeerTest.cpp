@@ -248,6 +248,8 @@ protected:
         for (const ByteView other : others) known = ByteString::concat({known, other});
         ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {known}))), LARK_OK);
     }
+    /// The authority's certificate alone, in caPubs: its key, and nothing that it certifies, is the authority's.
+    void giveCa() const { ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {TestPki::ca().certificate}))), LARK_OK); }
     /// The same with no caPubs: paths are found through the addresses of the certificates (RFC 5280, 4.2.2.1).
     void trustRootAlone() const {
         ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
@@ -458,7 +460,10 @@ TEST_F(Cmp, APairThatWasNotAskedForIsRefused) {
 TEST_F(Cmp, FurtherCertificatesTravelInLists) {
     openssl.put("settings",
                 std::string(kBoth) + "other_cnt=1$other1_gen_cert=mail$other1_alg_name=RSA$other1_alg_info=1024$");
+    // A further certificate has nowhere to go in the pairs: refused before the request is sent, and nothing issued.
     EXPECT_EQ(request(), LARK_ERR_CMP_SPECIAL_CERT) << handle.error() << journal();
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(outputs(), ByteString());
     Out types, certs, keys;
     ASSERT_EQ(LARK_CMP_CertRequest2(handle, kHost, port, kRef, kCode, nullptr, nullptr, types, certs, keys, caPubs),
               LARK_OK);
@@ -479,7 +484,10 @@ TEST_F(Cmp, FurtherCertificatesTravelInLists) {
     EXPECT_EQ(revoke(2, "junk"), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(revoke(2, types), LARK_OK) << handle.error();
     EXPECT_EQ(journal(), "revoked 0640;revoked 0640;revoked 0640;");
-    EXPECT_EQ(LARK_CMP_CertRevoke(handle, kHost, port, 6, nullptr, nullptr, kmCert, kmKey), LARK_OK) << handle.error();
+    EXPECT_EQ(LARK_CMP_CertRevoke(handle, kHost, port, 6, nullptr, nullptr, In(derContents(derAt(certs, {1}))),
+                                  In(derContents(derAt(keys, {1})))),
+              LARK_OK)
+        << handle.error();
     EXPECT_EQ(journal(), "revoked 0102;");
 
     openssl.put("settings",
@@ -564,9 +572,10 @@ TEST_F(Cmp, ARenewalTrustsOnlyTheIssuerOrWhatATrustedRootVouchesFor) {
     EXPECT_EQ(outputs(), before);
     EXPECT_EQ(journal(), "");
 
-    // Once the holder trusts the root that vouches for the new key, the renewal goes on; the impostor's does not.
+    // Once the holder trusts the root that vouches for the new key, the renewal goes on; the impostor's does not. The
+    // second renews what the new key certified, and so needs its certificate.
     openssl.put("settings", kBoth);
-    trustRoot();
+    trustRoot({openssl.get("rolled.der")});
     openssl.put("trick", "any impostor");
     EXPECT_EQ(renew(1), kUntrusted);
     openssl.put("trick", "any rollover");
@@ -611,9 +620,9 @@ TEST_F(Cmp, ANamesakeUnderTheSameRootIsNotTheAuthority) {
     EXPECT_EQ(journal(), "revoked 0308;revoked 0308;revoked 0308;revoked 0308;") << "and nothing confirmed";
 
     // The authority's own rollovers go on, where the holder's caPubs give the path of its certificate: a newWithOld
-    // certificate, and one that its root certifies.
+    // certificate, and one that its root certifies, given for renewing what they certified.
     openssl.put("settings", kBoth);
-    trustRoot();
+    trustRoot({openssl.get("newwithold.der"), openssl.get("rolled.der")});
     for (const char* trick : {"any newwithold", "any rollover"}) {
         openssl.put("trick", trick);
         for (const unsigned char newKeys : {0, 1}) {
@@ -633,14 +642,19 @@ TEST_F(Cmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
         know(evidence);
         for (const AnswerSigner& signer : kAnswerSigners) {
             SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
-            // Certificates that the authority's own key issued, whatever key issued those of the row before.
-            openssl.put("trick", "");
-            ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
-            journal();
-            opened();
-            openssl.put("trick", signer.trick);
+            // Certificates that the authority's own key issued, whatever key issued those of the step before: where
+            // the holder gave the authority's certificate, what another key issued has no OLD that the holder gave.
+            const auto freshPairs = [&] {
+                openssl.put("trick", "");
+                ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+                journal();
+                opened();
+                openssl.put("trick", signer.trick);
+            };
+            freshPairs();
             const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
             for (const unsigned char newKeys : {0, 1}) {
+                if (renewal == LARK_OK && newKeys == 1) freshPairs();
                 const ByteString before = outputs();
                 EXPECT_EQ(renew(newKeys), renewal) << int{newKeys} << handle.error();
                 EXPECT_EQ(journal(), renewal == LARK_OK ? kConfirmed : "") << int{newKeys};
@@ -651,6 +665,7 @@ TEST_F(Cmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
                     EXPECT_EQ(outputs(), before) << int{newKeys};
                 }
             }
+            if (renewal == LARK_OK) freshPairs();
             const ByteString before = outputs();
             EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), expectedOf(signer, evidence, {"rr"}))
                 << handle.error();
@@ -733,8 +748,9 @@ TEST_F(Cmp, ACrossCertificateFromTheDirectoryNamesNoIssuer) {
         }
         EXPECT_EQ(revokeInSoftware(LARK_REVOKED_SUPERSEDED), LARK_OK) << trick << handle.error();
     }
-    // The root and the authority's certificate in caPubs: its rollover under the root.
-    trustRoot();
+    // The root and the authority's certificate in caPubs: its rollover under the root, given too for the second
+    // renewal.
+    trustRoot({openssl.get("rolled.der")});
     openssl.put("trick", "any rollover");
     for (const unsigned char newKeys : {0, 1}) {
         ASSERT_EQ(renew(newKeys), LARK_OK) << handle.error() << journal();
@@ -1159,11 +1175,14 @@ TEST(CmpRule, AnEmptyNameIsNoOnesName) {
     }
 }
 
+/// Keys on SoftHSM, the holder giving the authority's certificate in caPubs, with no trusted root: a certificate read
+/// from the token is the holder's word for nothing.
 class TokenCmp : public Cmp {
 protected:
     void SetUp() override {
         ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+        giveCa();
     }
 
     int requestOnToken() {
@@ -1197,7 +1216,45 @@ protected:
         EXPECT_EQ(LARK_PKCS11_ReadCert(handle, kmId, result), LARK_OK);
     }
 
+    /// pkcs11-tool's listing of the objects, each with its attributes, in an order of their own. The handle that a
+    /// data object's heading shows is left out.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> objects;
+        std::istringstream lines(hsm.tool("--list-objects"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("Data object")) line = "Data object";
+            if (objects.empty() || (!line.empty() && line[0] != ' ' && line[0] != '\t')) objects.emplace_back();
+            objects.back() += line + '\n';
+        }
+        std::ranges::sort(objects);
+        return objects;
+    }
+    /// Leaves in swapped.der the certificate `holder` signed by a stranger's key, its subject, key, issuer name and all
+    /// else as they were, and in forged.der and forged.key the stranger's certificate under the authority's name and
+    /// his key, with which the authority's "forged" signs.
+    void swapFor(ByteView holder) const {
+        openssl.put("holder.der", holder);
+        runCommand("/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/swap.py")) +
+                       " holder.der swapped.der forged.der forged.key",
+                   openssl.path());
+    }
+    /// What anyone may do with no PIN: put the certificate in `file` in place of the key ID's.
+    void writeAsStranger(ByteView keyId, const std::string& file) const {
+        const std::string id = toHex(keyId).c_str();
+        hsm.stranger("--delete-object --type cert --id " + id);
+        hsm.stranger("--write-object " + shellQuote(openssl.path() + '/' + file) + " --type cert --id " + id);
+    }
+
     Out signId, kmId;
+};
+
+/// TokenCmp with a holder that gives nothing of the authority's until a test says so.
+class TokenCmpUntold : public TokenCmp {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+        ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+    }
 };
 
 /// TokenCmp through a module that passes over the CKA_ID of every search template, as some do.
@@ -1206,6 +1263,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(LARK_MEDIA_Load(handle, relay.path()), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+        giveCa();
         relay.ignoredInSearches = {ck::CKA_ID};
     }
     // The handle outlives the relay, which must not outlive the module.
@@ -1288,7 +1346,7 @@ TEST_F(TokenCmp, NoFailureLosesAKeyOrLeavesOne) {
     expectTokenWorks();
 }
 
-TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
+TEST_F(TokenCmpUntold, OnlyATrustedAuthorityRenewsTheTokensPairs) {
     ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
     const size_t inForce = objects();
     for (const char* trick : {"any impostor", "genm strip", "kur impostor", "any rollover"}) {
@@ -1301,7 +1359,8 @@ TEST_F(TokenCmp, OnlyATrustedAuthorityRenewsTheTokensPairs) {
     expectTokenWorks();
     EXPECT_EQ(journal(), "confirmed;");
 
-    trustRoot();
+    // The rolled-over certificate given too: what it certifies in the first renewal is renewed by the second.
+    trustRoot({openssl.get("rolled.der")});
     for (const unsigned char newKeys : {0, 1}) {
         ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
         expectTokenWorks();
@@ -1340,8 +1399,9 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
     EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
 
-    // Its newWithOld certificate serves where the holder's caPubs give the path of the old one.
-    trustRoot();
+    // Its newWithOld certificate serves where the holder's caPubs give the path of the old one, and renews what it
+    // certified once the holder gives it too.
+    trustRoot({openssl.get("newwithold.der")});
     openssl.put("trick", "any newwithold");
     for (const unsigned char newKeys : {0, 1}) {
         ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
@@ -1351,24 +1411,31 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     EXPECT_EQ(privateKeys(), 0U);
 }
 
-// The same signers on the token: a refusal deletes and writes nothing.
-TEST_F(TokenCmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
+// The same signers on the token: a refusal deletes and writes nothing. With no evidence of the caller's, the token's
+// certificate names no authority, and nothing is sent.
+TEST_F(TokenCmpUntold, OnlyTheHoldersOwnPathNamesTheAuthority) {
     for (const Evidence evidence : kEvidence) {
         know(evidence);
         for (const AnswerSigner& signer : kAnswerSigners) {
             SCOPED_TRACE(std::string(signer.trick) + " with " + nameOf(evidence));
-            // Pairs that the authority's own key certified, whatever key certified those of the row before.
-            for (const Out* id : {&signId, &kmId}) {
-                if (!id->empty()) {
-                    ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id->view())), LARK_OK) << handle.error();
+            // Pairs that the authority's own key certified, whatever key certified those of the step before: what
+            // another key certified has no path that the holder knows.
+            const auto freshPairs = [&] {
+                for (const Out* id : {&signId, &kmId}) {
+                    if (!id->empty()) {
+                        ASSERT_EQ(LARK_PKCS11_DeleteCertAndPriKey(handle, In(id->view())), LARK_OK) << handle.error();
+                    }
                 }
-            }
-            openssl.put("trick", "");
-            ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
-            journal();
-            openssl.put("trick", signer.trick);
-            const int renewal = expectedOf(signer, evidence, {"genm", "kur"});
+                openssl.put("trick", "");
+                ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+                journal();
+                openssl.put("trick", signer.trick);
+            };
+            freshPairs();
+            const bool isTold = evidence != Evidence::None;
+            const int renewal = isTold ? expectedOf(signer, evidence, {"genm", "kur"}) : kUntrusted;
             for (const unsigned char newKeys : {0, 1}) {
+                if (renewal == LARK_OK && newKeys == 1) freshPairs();
                 const size_t inForce = objects();
                 const ByteString ids = ByteString::concat({signId, kmId});
                 EXPECT_EQ(renewOnToken(newKeys), renewal) << int{newKeys} << handle.error();
@@ -1379,11 +1446,12 @@ TEST_F(TokenCmp, OnlyTheHoldersOwnPathNamesTheAuthority) {
                 }
             }
             // A grant of a hold deletes nothing, so the pairs stay for the next row.
-            const int revocation = expectedOf(signer, evidence, {"rr"});
+            if (renewal == LARK_OK) freshPairs();
+            const int revocation = isTold ? expectedOf(signer, evidence, {"rr"}) : kUntrusted;
             const size_t inForce = objects();
             EXPECT_EQ(revoke(revocation == LARK_OK ? LARK_REVOKED_ON_HOLD : LARK_REVOKED_SUPERSEDED), revocation)
                 << handle.error();
-            EXPECT_THAT(journal(), HasSubstr("revoked"));
+            EXPECT_EQ(journal().find("revoked") != std::string::npos, isTold);
             EXPECT_EQ(objects(), inForce);
             expectTokenWorks();
         }
@@ -1413,6 +1481,247 @@ TEST_F(TokenCmp, AForgedKeyDeletesNothing) {
     EXPECT_EQ(objects(), inForce);
     EXPECT_EQ(ByteString::concat({signId, kmId}), ids);
     expectTokenWorks();
+}
+
+// Anyone may write a token's public objects with no PIN: a certificate of the key ID's own key and subject, under the
+// authority's name but signed by a key of the writer's, is what the token's reader then finds. It speaks for no
+// authority, whether the holder gives the authority's certificate or nothing: whichever pair's certificate is swapped,
+// each call is refused before anything is sent, as a port where nobody listens shows, the token lists what it listed,
+// and neither the identity data nor a revocation reaches the man in the middle who signs with the writer's key. Given
+// by the caller in software, such a certificate gets no further, while the caller gives the authority's. The holder's
+// own certificates renew and revoke as before.
+TEST_F(TokenCmp, ACertificateThatAnyoneMayWriteNamesNoAuthority) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    const unsigned nobody = static_cast<unsigned>(unusedPort());
+    Out outCert, outKey, outKmCert, outKmKey;
+    const std::pair<const char*, std::function<int(unsigned)>> calls[] = {
+        {"CertUpdate 0",
+         [&](unsigned at) { return LARK_PKCS11_CMP_CertUpdate(handle, kHost, at, 0, kIdn, nullptr, signId, kmId); }},
+        {"CertUpdate 1",
+         [&](unsigned at) { return LARK_PKCS11_CMP_CertUpdate(handle, kHost, at, 1, kIdn, nullptr, signId, kmId); }},
+        {"CertUpdate2 out of the token",
+         [&](unsigned at) {
+             return LARK_PKCS11_CMP_CertUpdate2(handle, kHost, at, 1, LARK_CMP_OUT_OF_TOKEN, kIdn, nullptr, outCert,
+                                                outKey, outKmCert, outKmKey, signId, kmId);
+         }},
+        {"CertRevoke",
+         [&](unsigned at) {
+             return LARK_PKCS11_CMP_CertRevoke(handle, kHost, at, LARK_REVOKED_SUPERSEDED, signId, kmId);
+         }},
+    };
+    const ByteString genuine[] = {signId.copy(), kmId.copy()};
+    for (const ByteString& keyId : genuine) {
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, In(keyId), result), LARK_OK) << handle.error();
+        const ByteString holder = result.copy();
+        openssl.put("genuine.der", holder);
+        swapFor(holder);
+        writeAsStranger(keyId, "swapped.der");
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, In(keyId), result), LARK_OK) << handle.error();
+        ASSERT_EQ(result, openssl.get("swapped.der")) << "the token's reader takes it";
+        const std::vector<std::string> before = listing();
+        openssl.put("trick", "any forged");
+        for (const bool givesCa : {true, false}) {
+            ASSERT_EQ(givesCa ? LARK_CERT_SetCaPubs(handle, In(tlv(0x30, {TestPki::ca().certificate})))
+                              : LARK_CERT_FreeCaPubs(handle),
+                      LARK_OK);
+            for (const auto& [name, call] : calls) {
+                SCOPED_TRACE(std::string(name) + (keyId == genuine[0] ? ", signing" : ", KM") +
+                             (givesCa ? " certificate swapped, the CA given" : " certificate swapped, nothing given"));
+                EXPECT_EQ(call(static_cast<unsigned>(port)), kUntrusted) << handle.error();
+                EXPECT_THAT(handle.error(), HasSubstr("CA의 인증서를 LARK_CERT_SetCaPubs로 지정"));
+                EXPECT_EQ(call(nobody), kUntrusted) << handle.error();
+                EXPECT_EQ(listing(), before);
+                EXPECT_EQ(ByteString::concat({signId, kmId}), ByteString::concat({genuine[0], genuine[1]}));
+            }
+        }
+        EXPECT_EQ(journal(), "");
+        EXPECT_EQ(opened(), "");
+        writeAsStranger(keyId, "genuine.der");
+    }
+    EXPECT_EQ(ByteString::concat({outCert, outKey, outKmCert, outKmKey}), ByteString());
+
+    // The software road: the caller's own signing certificate, swapped, with the authority's certificate given.
+    giveCa();
+    swapFor(signCert.view());
+    const ByteString softwareBefore = outputs();
+    const ByteString swapped = openssl.get("swapped.der");
+    for (const unsigned char newKeys : {0, 1}) {
+        Out cert, key, km, kmPrivate, pubs;
+        ASSERT_EQ(LARK_BINSTR_SetData(swapped.data(), static_cast<int>(swapped.size()), cert), LARK_OK);
+        ASSERT_EQ(LARK_BINSTR_SetData(signKey.data(), static_cast<int>(signKey.size()), key), LARK_OK);
+        EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, nobody, newKeys, kIdn, nullptr, cert, key, nullptr, nullptr, pubs),
+                  kUntrusted)
+            << int{newKeys} << handle.error();
+        EXPECT_THAT(handle.error(), HasSubstr("주어진 CA 인증서 중 어느 것도"));
+        EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate2(handle, kHost, nobody, newKeys, LARK_CMP_INTO_TOKEN, kIdn, nullptr, cert,
+                                              key, nullptr, nullptr, km, kmPrivate),
+                  kUntrusted)
+            << int{newKeys} << handle.error();
+        EXPECT_EQ(LARK_CMP_CertRevoke(handle, kHost, nobody, LARK_REVOKED_SUPERSEDED, cert, key, nullptr, nullptr),
+                  kUntrusted)
+            << handle.error();
+    }
+    EXPECT_EQ(outputs(), softwareBefore);
+
+    openssl.put("trick", "");
+    for (const unsigned char newKeys : {0, 1}) {
+        ASSERT_EQ(renewOnToken(newKeys), LARK_OK) << handle.error() << journal();
+        expectTokenWorks();
+    }
+    EXPECT_EQ(journal(), "confirmed;confirmed;");
+    EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
+    EXPECT_EQ(privateKeys(), 0U);
+}
+
+// One key ID for both pairs would have the KM certificate take the place of the signing certificate: refused as the
+// caller's mistake before anything is sent, as is one output string given for two, and a signing and a KM pair of one
+// key in software. A KM certificate that the authority issues for the signing key is refused before the confirmation.
+TEST_F(TokenCmp, OneKeyIdIsOneKey) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    const std::vector<std::string> before = listing();
+    const ByteString softwareBefore = outputs();
+    const unsigned nobody = static_cast<unsigned>(unusedPort());
+    Out same, cert, key;
+    ASSERT_EQ(LARK_BINSTR_SetData(signId.data(), static_cast<int>(signId.size()), same), LARK_OK);
+    for (const unsigned at : {static_cast<unsigned>(port), nobody}) {
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, at, newKeys, kIdn, nullptr, signId, same),
+                      LARK_ERR_BAD_ARGUMENT)
+                << handle.error();
+            EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate(handle, kHost, at, newKeys, kIdn, nullptr, signId, signId),
+                      LARK_ERR_BAD_ARGUMENT);
+            EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, at, newKeys, kIdn, nullptr, signCert, signKey, signCert,
+                                          signKey, caPubs),
+                      LARK_ERR_BAD_ARGUMENT);
+            // The signing pair given as the KM pair too, in strings of their own.
+            Out km, kmPrivate;
+            ASSERT_EQ(LARK_BINSTR_SetData(signCert.data(), static_cast<int>(signCert.size()), km), LARK_OK);
+            ASSERT_EQ(LARK_BINSTR_SetData(signKey.data(), static_cast<int>(signKey.size()), kmPrivate), LARK_OK);
+            EXPECT_EQ(LARK_CMP_CertUpdate(handle, kHost, at, newKeys, kIdn, nullptr, signCert, signKey, km, kmPrivate,
+                                          caPubs),
+                      LARK_ERR_BAD_ARGUMENT);
+        }
+        EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate2(handle, kHost, at, 1, LARK_CMP_OUT_OF_TOKEN, kIdn, nullptr, cert, key,
+                                              cert, key, signId, kmId),
+                  LARK_ERR_BAD_ARGUMENT);
+        EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate2(handle, kHost, at, 1, LARK_CMP_OUT_OF_TOKEN, kIdn, nullptr, cert, key,
+                                              nullptr, nullptr, signId, same),
+                  LARK_ERR_BAD_ARGUMENT);
+        EXPECT_EQ(LARK_PKCS11_CMP_CertRevoke(handle, kHost, at, LARK_REVOKED_SUPERSEDED, signId, same),
+                  LARK_ERR_BAD_ARGUMENT);
+    }
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(outputs(), softwareBefore);
+    EXPECT_EQ(ByteString::concat({cert, key}), ByteString());
+
+    openssl.put("trick", "any km-signing-key");
+    for (const unsigned char newKeys : {0, 1}) {
+        EXPECT_EQ(renewOnToken(newKeys), LARK_ERR_CMP_BAD_KUP) << int{newKeys} << handle.error();
+        EXPECT_EQ(renew(newKeys), LARK_ERR_CMP_BAD_KUP) << int{newKeys} << handle.error();
+    }
+    EXPECT_EQ(requestOnToken(), LARK_ERR_CMP_BAD_IP) << handle.error();
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(outputs(), softwareBefore);
+    openssl.put("trick", "");
+    ASSERT_EQ(renewOnToken(1), LARK_OK) << handle.error() << journal();
+    expectTokenWorks();
+}
+
+// Whatever the genp asks for, each output that its answer needs is there before the request leaves: a renewal on
+// either road, with each output missing in turn, either stores everything with the authority's confirmation, or is
+// refused with nothing confirmed and nothing changed.
+TEST_F(TokenCmp, NothingIsFoundMissingAfterTheConfirmation) {
+    ASSERT_EQ(request(), LARK_OK) << handle.error() << journal();
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    const std::string further = "other_cnt=1$other1_gen_cert=mail$other1_alg_name=RSA$other1_alg_info=1024$";
+    const std::string signOnly = "gen_cert=sign$alg_name=RSA$alg_info=1024$";
+    size_t granted = 0;
+    for (const std::string& settings : {std::string(kBoth), signOnly, kBoth + further}) {
+        openssl.put("settings", settings);
+        for (const unsigned char newKeys : {0, 1}) {
+            for (size_t missing = 0; missing <= 4; ++missing) {
+                SCOPED_TRACE(settings + " with KeyUpdate " + std::to_string(newKeys) + ", output " +
+                             std::to_string(missing) + " missing");
+                const auto expectAllOrNothing = [&](int status, const ByteString& before, const ByteString& after,
+                                                    const std::vector<std::string>& listed) {
+                    const std::string confirmed = journal();
+                    EXPECT_EQ(confirmed, status == LARK_OK ? kConfirmed : "") << status << handle.error();
+                    if (status != LARK_OK) {
+                        EXPECT_EQ(after, before);
+                        EXPECT_EQ(listing(), listed);
+                    }
+                    granted += status == LARK_OK;
+                };
+                // In software: the pairs, in and out.
+                {
+                    LarkBinStr* strings[] = {signCert, signKey, kmCert, kmKey};
+                    if (missing < 4) strings[missing] = nullptr;
+                    const ByteString before = outputs();
+                    const std::vector<std::string> listed = listing();
+                    const int status = LARK_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, strings[0],
+                                                           strings[1], strings[2], strings[3], caPubs);
+                    expectAllOrNothing(status, before, outputs(), listed);
+                    if (status == LARK_OK) {
+                        expectPair(signCert, signKey);
+                        if (!kmCert.empty()) expectPair(kmCert, kmKey);
+                    }
+                }
+                // Out of the token: the pairs out, the key IDs in.
+                if (newKeys == 1) {
+                    Out cert, key, km, kmPrivate;
+                    LarkBinStr* strings[] = {cert, key, km, kmPrivate};
+                    if (missing < 4) strings[missing] = nullptr;
+                    const std::vector<std::string> listed = listing();
+                    const int status =
+                        LARK_PKCS11_CMP_CertUpdate2(handle, kHost, port, 1, LARK_CMP_OUT_OF_TOKEN, kIdn, nullptr,
+                                                    strings[0], strings[1], strings[2], strings[3], signId, kmId);
+                    expectAllOrNothing(status, ByteString(), ByteString::concat({cert, key, km, kmPrivate}), listed);
+                    if (status == LARK_OK) {
+                        expectPair(cert, key);
+                        if (!km.empty()) expectPair(km, kmPrivate);
+                        // The token's pairs went out: new ones for the next row.
+                        openssl.put("settings", kBoth);
+                        ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+                        journal();
+                        openssl.put("settings", settings);
+                    }
+                }
+                // On the token, and into it: the key IDs.
+                if (missing == 0 || missing == 2 || missing == 4) {
+                    const ByteString ids = ByteString::concat({signId, kmId});
+                    const std::vector<std::string> listed = listing();
+                    LarkBinStr* sign = missing == 0 ? nullptr : static_cast<LarkBinStr*>(signId);
+                    LarkBinStr* km = missing == 2 ? nullptr : static_cast<LarkBinStr*>(kmId);
+                    int status = LARK_PKCS11_CMP_CertUpdate(handle, kHost, port, newKeys, kIdn, nullptr, sign, km);
+                    expectAllOrNothing(status, ids, ByteString::concat({signId, kmId}), listed);
+                    if (status == LARK_OK) {
+                        ASSERT_EQ(LARK_PKCS11_SignData(handle, signId, In("text"), result), LARK_OK) << handle.error();
+                        expectVerifies(result);
+                    }
+                    Out newSign, newKm;
+                    LarkBinStr* strings[] = {newSign, newKm};
+                    if (missing < 4) strings[missing / 2] = nullptr;
+                    const std::vector<std::string> listedBefore = listing();
+                    status =
+                        LARK_PKCS11_CMP_CertUpdate2(handle, kHost, port, newKeys, LARK_CMP_INTO_TOKEN, kIdn, nullptr,
+                                                    signCert, signKey, kmCert, kmKey, strings[0], strings[1]);
+                    expectAllOrNothing(status, ByteString(), ByteString::concat({newSign, newKm}), listedBefore);
+                    if (status == LARK_OK) {
+                        EXPECT_EQ(LARK_PKCS11_ReadCert(handle, newSign, result), LARK_OK) << handle.error();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(granted, 0U);
 }
 
 TEST_F(TokenCmp, EachCertificateStandsOnItsOwnStatus) {
@@ -1477,25 +1786,13 @@ protected:
     void SetUp() override {
         ASSERT_EQ(LARK_MEDIA_Load(handle, relay.path()), LARK_OK);
         ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK);
+        giveCa();
     }
     void TearDown() override {
         EXPECT_EQ(LARK_MEDIA_Unload(handle), LARK_OK);
         TokenCmp::TearDown();
     }
 
-    /// pkcs11-tool's listing of the objects, each with its attributes, in an order of their own. The handle that a
-    /// data object's heading shows is left out.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> objects;
-        std::istringstream lines(hsm.tool("--list-objects"));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("Data object")) line = "Data object";
-            if (objects.empty() || (!line.empty() && line[0] != ' ' && line[0] != '\t')) objects.emplace_back();
-            objects.back() += line + '\n';
-        }
-        std::ranges::sort(objects);
-        return objects;
-    }
     bool lists(const char* label, ByteView keyId) const {
         const std::string wanted = std::string(label) + '=' + toHex(keyId).c_str();
         return std::ranges::any_of(

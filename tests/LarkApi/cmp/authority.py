@@ -22,7 +22,7 @@ management the key usages A and B (digitalSignature, nonRepudiation, keyEncipher
 "sign-first-usage-A+B" and "km-first-usage-A+B" put a second keyUsage extension of A and B before their own; where it
 encrypts the KM certificate, "km-cert-empty" encrypts nothing in its place and "km-cert-padded" adds two zero octets;
 "sign-twice" repeats the response to the request for signing after the others, "km-unasked" adds a KM pair to the
-answer to a request for signing alone; "peer-issued" has the peer issue what
+answer to a request for signing alone, "km-signing-key" certifies the signing key for key management; "peer-issued" has the peer issue what
 it issues; "stall" sends ten octets of the
 answer and falls silent. It also leaves vidca.der and vidca.key, a certificate for encryption under its name that its
 key certifies, and vidnamesake.der, one that the peer certifies of the namesake's key. A frame of type JOURNAL fetches
@@ -533,7 +533,10 @@ class Conversation:
             assert is_proven or number == 1, "no proof of possession"
             if number == 0:
                 signing_key = key
-            cert = self.issue(KM_KEY.public_key() if key is None or "other-key" in self.misdeeds else key, number == 1)
+            certified = KM_KEY.public_key() if key is None or "other-key" in self.misdeeds else key
+            if number == 1 and "km-signing-key" in self.misdeeds:
+                certified = signing_key
+            cert = self.issue(certified, number == 1)
             pair = tlv(0xA0, cert)
             if key is None:
                 pair += tlv(0xA0, encrypted_value(signing_key, self.km_key())[0])

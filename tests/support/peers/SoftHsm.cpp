@@ -17,4 +17,8 @@ std::string SoftHsm::tool(const std::string& arguments) const {
                       path());
 }
 
+std::string SoftHsm::stranger(const std::string& arguments) const {
+    return runCommand(std::string("pkcs11-tool --module ") + kModule + ' ' + arguments, path());
+}
+
 }  // namespace Halyard::test

@@ -20,6 +20,8 @@ public:
 
     /// The standard output of pkcs11-tool, logged in as the user and working in this folder.
     std::string tool(const std::string& arguments) const;
+    /// The same with no PIN, as anyone may run it: a public session, which reads and writes the public objects.
+    std::string stranger(const std::string& arguments) const;
 
 private:
     ScopedEnv m_configuration;
