@@ -8,8 +8,9 @@
  *
  * A certificate on the token is a public object, which anyone may delete and write in a session without a PIN: what
  * the token holds under a key ID says nothing of who issued it. The token's CMP exports (cmp.h) take it for the
- * caller's word for its CA only through what the caller gave, a trusted root or LARK_CERT_SetCaPubs, and otherwise give
- * LARK_ERR_CMP_UNTRUSTED_ANSWER before anything is sent: give the CA certificate in LARK_CERT_SetCaPubs first.
+ * caller's word for its CA only through the CA certificate that the caller gave, a trusted root or one in
+ * LARK_CERT_SetCaPubs (a trusted root above it does not do), and otherwise give LARK_ERR_CMP_UNTRUSTED_ANSWER before
+ * anything is sent: give the CA certificate in LARK_CERT_SetCaPubs first.
  */
 #ifndef LARK_PKCS11_H
 #define LARK_PKCS11_H

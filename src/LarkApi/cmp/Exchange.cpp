@@ -180,9 +180,14 @@ bool Exchange::hasOldKey(ByteView cert) {
 // Anyone may write a token's public objects, with no PIN, as anyone may put a certificate in the directory or the
 // caches: a certificate of the token key under the authority's name, signed by a key of the writer's own, is then the
 // holder's certificate. Only what the caller gave speaks for the authority: where the caller gave certificates under
-// its name, one of them; where the holder's certificate is not the caller's own, a path or one of them.
+// its name, one of them; where the holder's certificate is not the caller's own, one of them whether a path leads
+// through it or not, since another CA under the root may certify the writer's key under the authority's name.
 bool Exchange::mayFallBack() const {
-    return !m_isIssuerNameGiven && std::ranges::find(m_readCerts, *m_vouchedCert) == m_readCerts.end();
+    return !m_isIssuerNameGiven && !isWrittenByAnyone();
+}
+
+bool Exchange::isWrittenByAnyone() const {
+    return std::ranges::find(m_readCerts, *m_vouchedCert) != m_readCerts.end();
 }
 
 int Exchange::checkVouched() {
@@ -192,7 +197,7 @@ int Exchange::checkVouched() {
         m_isVouchChecked = false;
         return call.fail(LARK_ERR_CMP_UNTRUSTED_ANSWER,
                          formatText("%s 갱신하거나 폐지할 인증서를 발급한 CA의 인증서를 LARK_CERT_SetCaPubs로 "
-                                    "지정하거나, 그 루트 인증서를 LARK_CERT_AddTrustedCert로 신뢰하십시오.",
+                                    "지정하십시오.",
                                     reason));
     };
     if (m_oldCa.empty() && !mayFallBack()) {
@@ -264,7 +269,9 @@ void Exchange::findOldOnPath() {
                 verifies(old, *m_vouchedCert)) {
                 // A KCDSA key that verifies the holder's certificate may be anyone's: through the directory another
                 // CA under the root may certify such a key under OLD's name. Its values come from the caller alone.
-                if (!isRsaKeyOf(old) && !isGivenByCaller(path, count - 2, count - 1)) break;
+                // So do those of any key for a holder's certificate that anyone may have written (the token's): its
+                // writer signs it with a key that such a CA certified.
+                if ((!isRsaKeyOf(old) || isWrittenByAnyone()) && !isGivenByCaller(path, count - 2, count - 1)) break;
                 m_oldCa = old;
                 m_oldKey = oldKey;
                 // The root issues itself. A cross-certificate of OLD's key by another issuer makes that issuer as

@@ -58,14 +58,14 @@ public:
     /// from another issuer, (c) is not applied. Without any such path only (a) holds, with OLD a certificate that the
     /// caller gave under the holder's issuer name whose key verifies the holder's certificate; where the caller gave
     /// none under that name, and gave the holder's certificate itself, an RSA key that verifies it, never a KCDSA key;
-    /// a KCDSA OLD is taken from a path only when the caller gave it. Each certificate is judged, and each signature
-    /// verified, at most once an exchange.
+    /// a KCDSA OLD, and any OLD of a holder's certificate read from the token, is taken from a path only when the
+    /// caller gave it. Each certificate is judged, and each signature verified, at most once an exchange.
     bool trusts(ByteView cert);
     /// The one demand that every request meets before it leaves, in transmit(): a holder's certificate that was read
-    /// from a place others may write (the token) stands for the authority only through the caller's evidence, a path
-    /// to a trusted root or an OLD among the certificates that the caller gave, and so does one given by the caller
-    /// where the caller gave certificates under its issuer's name and none of their keys verifies it. Every other
-    /// certificate read from the token must be certified by OLD's key under the holder's issuer name.
+    /// from a place others may write (the token) stands for the authority only through an OLD among the certificates
+    /// that the caller gave, whether a path to a trusted root leads through it or not, and a holder's certificate
+    /// given by the caller, where the caller gave certificates under its issuer's name, only through one of them. Every
+    /// other certificate read from the token must be certified by OLD's key under the holder's issuer name.
     /// LARK_ERR_CMP_UNTRUSTED_ANSWER, asking for the CA certificate, otherwise.
     int checkVouched();
     /// Whether the identity data may be encrypted to `cert`, which came from elsewhere than the authority's answer: in
@@ -127,6 +127,9 @@ private:
     bool judge(ByteView cert);
     /// Whether the holder's certificate alone may tell OLD's key where the caller's evidence names no OLD.
     bool mayFallBack() const;
+    /// Whether the holder's certificate was read from a place that others may write (the token), not given by the
+    /// caller: OLD is then a certificate that the caller gave, whether or not a path leads to it.
+    bool isWrittenByAnyone() const;
     /// OLD and ISSUER of trusts(), once an exchange; both empty when the caller's evidence names no OLD.
     void findOldAuthority();
     /// OLD and ISSUER from the holder's path to a trusted root.

@@ -1395,8 +1395,9 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     }
     EXPECT_EQ(ByteString::concat({signId, kmId}), before);
     expectTokenWorks();
+    // Through the addresses alone nothing is sent: the token's certificate has no authority of the caller's word.
     std::string revokedByTheAuthority = "confirmed;";
-    for (int each = 0; each < 2 * 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
+    for (int each = 0; each < 3 * 2; ++each) revokedByTheAuthority += "revoked 0308;";
     EXPECT_EQ(journal(), revokedByTheAuthority) << "the authority revokes, though it is not believed";
 
     // Its newWithOld certificate serves where the holder's caPubs give the path of the old one, and renews what it
@@ -1411,8 +1412,8 @@ TEST_F(TokenCmp, ANamesakeOrAShortAnswerDeletesNothing) {
     EXPECT_EQ(privateKeys(), 0U);
 }
 
-// The same signers on the token: a refusal deletes and writes nothing. With no evidence of the caller's, the token's
-// certificate names no authority, and nothing is sent.
+// The same signers on the token: a refusal deletes and writes nothing. With no evidence of the caller's, or a path
+// only through the addresses of the certificates, the token's certificate names no authority, and nothing is sent.
 TEST_F(TokenCmpUntold, OnlyTheHoldersOwnPathNamesTheAuthority) {
     for (const Evidence evidence : kEvidence) {
         know(evidence);
@@ -1432,7 +1433,7 @@ TEST_F(TokenCmpUntold, OnlyTheHoldersOwnPathNamesTheAuthority) {
                 openssl.put("trick", signer.trick);
             };
             freshPairs();
-            const bool isTold = evidence != Evidence::None;
+            const bool isTold = evidence != Evidence::None && evidence != Evidence::Addresses;
             const int renewal = isTold ? expectedOf(signer, evidence, {"genm", "kur"}) : kUntrusted;
             for (const unsigned char newKeys : {0, 1}) {
                 if (renewal == LARK_OK && newKeys == 1) freshPairs();
@@ -1574,6 +1575,59 @@ TEST_F(TokenCmp, ACertificateThatAnyoneMayWriteNamesNoAuthority) {
     EXPECT_EQ(journal(), "confirmed;confirmed;");
     EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), LARK_OK) << handle.error();
     EXPECT_EQ(privateKeys(), 0U);
+}
+
+// Nor does a path through what others may write: another CA under the trusted root certifies the writer's key under
+// the authority's name, and the addresses of the certificates lead from both of the token's certificates, swapped for
+// ones that the writer's key signs, through that namesake and the peer to the root. The root alone, or the root with
+// the authority's certificate, is then no word of the caller's for the namesake's key: nothing is sent, and the token
+// lists what it listed. The holder's own certificates still renew where the caller gave the authority's certificate.
+TEST_F(TokenCmp, APathThroughANamesakeOfTheWritersNamesNoAuthority) {
+    ASSERT_EQ(requestOnToken(), LARK_OK) << handle.error() << journal();
+    journal();
+    opened();
+    const ByteString genuine[] = {signId.copy(), kmId.copy()};
+    for (size_t each = 0; each < 2; ++each) {
+        ASSERT_EQ(LARK_PKCS11_ReadCert(handle, In(genuine[each]), result), LARK_OK) << handle.error();
+        openssl.put("genuine" + std::to_string(each) + ".der", result.view());
+    }
+    runCommand("/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/swap.py")) +
+                   " genuine0.der,genuine1.der swapped0.der,swapped1.der forged.der forged.key root " +
+                   shellQuote(issuers.url("/")),
+               openssl.path());
+    for (size_t each = 0; each < 2; ++each) writeAsStranger(genuine[each], "swapped" + std::to_string(each) + ".der");
+    const std::vector<std::string> before = listing();
+    openssl.put("trick", "any forged");
+    Out cert, key, km, kmPrivate;
+    for (const bool givesCa : {false, true}) {
+        if (givesCa) {
+            trustRoot();
+        } else {
+            trustRootAlone();
+        }
+        SCOPED_TRACE(givesCa ? "the root and the authority's certificate given" : "the root given");
+        // Where the caller gave the authority's certificate, the handle finds no path; else the namesake's.
+        ASSERT_EQ(LARK_CERT_SetVerifyEnv1(handle, LARK_RANGE_FULL, 0, 0, nullptr), LARK_OK);
+        EXPECT_EQ(verifyLeft("swapped0.der"), givesCa ? LARK_ERR_PATH_BUILD : LARK_ERR_PATH_POLICY) << handle.error();
+        for (const unsigned char newKeys : {0, 1}) {
+            EXPECT_EQ(renewOnToken(newKeys), kUntrusted) << int{newKeys} << handle.error();
+        }
+        EXPECT_EQ(LARK_PKCS11_CMP_CertUpdate2(handle, kHost, port, 1, LARK_CMP_OUT_OF_TOKEN, kIdn, nullptr, cert, key,
+                                              km, kmPrivate, signId, kmId),
+                  kUntrusted)
+            << handle.error();
+        EXPECT_EQ(revoke(LARK_REVOKED_SUPERSEDED), kUntrusted) << handle.error();
+        EXPECT_EQ(journal(), "");
+        EXPECT_EQ(opened(), "");
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(ByteString::concat({signId, kmId}), ByteString::concat({genuine[0], genuine[1]}));
+    }
+    EXPECT_EQ(ByteString::concat({cert, key, km, kmPrivate}), ByteString());
+    for (size_t each = 0; each < 2; ++each) writeAsStranger(genuine[each], "genuine" + std::to_string(each) + ".der");
+    openssl.put("trick", "");
+    giveCa();
+    ASSERT_EQ(renewOnToken(1), LARK_OK) << handle.error() << journal();
+    expectTokenWorks();
 }
 
 // One key ID for both pairs would have the KM certificate take the place of the signing certificate: refused as the
