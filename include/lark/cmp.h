@@ -16,26 +16,25 @@
  * applied. Where the caller's certificates hold a cross-certificate of OLD's key under OLD's name from another issuer
  * (one whose key did not sign it, whatever its name), (c) is not applied either. Where the trusted roots give no path,
  * only (a) holds, with OLD a certificate among the trusted roots and LARK_CERT_SetCaPubs under the renewed
- * certificate's issuer name whose key verifies it (none where they hold two such keys, or such certificates but none
- * that verifies it); where they hold none under that name and the caller gave the renewed certificate itself (in
- * software), an RSA key that verifies it is OLD's (RSA exponents have at most 33 bits), a KCDSA key never, as any
- * KCDSA signature verifies under keys that anyone can make: give a KCDSA authority's certificate in
- * LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it. A certificate read from a
- * token, whose public objects anyone may write without a PIN, is not the caller's word: on the token OLD is one of
- * the certificates that the caller gave (a trusted root or one in LARK_CERT_SetCaPubs), whether a path to a trusted
- * root leads through it or not, since through the directory or the caches another CA under the root may certify the
- * writer's key under the authority's name; and every further certificate read from the token must be certified by
- * OLD's key under the renewed certificate's issuer name. Where the rule leaves no OLD, or a token's certificate fails
- * that, the call gives LARK_ERR_CMP_UNTRUSTED_ANSWER, asking for the CA certificate, before any request is sent: give
- * the CA certificate in LARK_CERT_SetCaPubs (after a rollover the new one too, from the kup's caPubs); a trusted root
- * alone does not do, unless it is the authority itself.
- * Each answer, a refusal too, must be signed by the key of such a certificate, which comes in the genp, or for an rp or
- * an error message in the answer's extraCerts (at most 16 are looked at; an answer with more is refused) or among the
- * trusted certificates. Otherwise LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or
- * identity data leaves and before any output or token object changes; only a verified refusal, an error message signed
- * by the CA among them, gives LARK_ERR_CMP_REJECTED. After the authority's key changes, trust the root and give the old
- * CA certificate and its issuer in LARK_CERT_SetCaPubs first: for a rollover under an intermediate CA, the intermediate
- * too.
+ * certificate's issuer name whose key verifies it (none where they hold two such keys, or such certificates, or ones
+ * under a name that cannot be told from it, but none that verifies it); where they hold none under that name and the
+ * caller gave the renewed certificate itself (in software), an RSA key that verifies it is OLD's (RSA exponents have at
+ * most 33 bits), a KCDSA key never, as any KCDSA signature verifies under keys that anyone can make: give a KCDSA
+ * authority's certificate in LARK_CERT_SetCaPubs, as a KCDSA OLD is taken from a path only when the caller gave it. A
+ * certificate read from a token, whose public objects anyone may write without a PIN, is not the caller's word: on the
+ * token OLD is one of the certificates that the caller gave (a trusted root or one in LARK_CERT_SetCaPubs), whether a
+ * path to a trusted root leads through it or not, since through the directory or the caches another CA under the root
+ * may certify the writer's key under the authority's name; and every further certificate read from the token must be
+ * certified by OLD's key under the renewed certificate's issuer name. Where the rule leaves no OLD, or a token's
+ * certificate fails that, the call gives LARK_ERR_CMP_UNTRUSTED_ANSWER, asking for the CA certificate, before any
+ * request is sent: give the CA certificate in LARK_CERT_SetCaPubs (after a rollover the new one too, from the kup's
+ * caPubs); a trusted root alone does not do, unless it is the authority itself. Each answer, a refusal too, must be
+ * signed by the key of such a certificate, which comes in the genp, or for an rp or an error message in the answer's
+ * extraCerts (at most 16 are looked at; an answer with more is refused) or among the trusted certificates. Otherwise
+ * LARK_ERR_CMP_UNTRUSTED_ANSWER (for a TCP error frame as well), before any key or identity data leaves and before any
+ * output or token object changes; only a verified refusal, an error message signed by the CA among them, gives
+ * LARK_ERR_CMP_REJECTED. After the authority's key changes, trust the root and give the old CA certificate and its
+ * issuer in LARK_CERT_SetCaPubs first: for a rollover under an intermediate CA, the intermediate too.
  *
  * Every answer must carry the nonce of its request. An rp must hold one status for each certificate whose revocation
  * was asked, else LARK_ERR_CMP_BAD_RP with nothing deleted. A certificate counts as issued only when its own

@@ -231,10 +231,15 @@ void Exchange::findOldAmongGiven() {
     }
     ByteString found;
     ByteString foundKey;
+    const std::optional<PreparedName> issuerName = nameOf(*m_vouchedCert, NameOf::Issuer);
     for (const ByteView cert : given) {
-        if (!sameName(cert, NameOf::Subject, *m_vouchedCert, NameOf::Issuer)) continue;
+        // A name that cannot be told from the issuer's counts as given: else a holder's certificate under such a
+        // name, or none, would have the fallback of trusts() take a key that only it names.
+        const std::optional<PreparedName> subject = nameOf(cert, NameOf::Subject);
+        const int differs = subject && issuerName && issuerName->count() > 0 ? subject->compare(*issuerName) : -1;
+        if (differs == UDNSettings::kCountMismatch || differs == UDNSettings::kRdnMismatch) continue;
         m_isIssuerNameGiven = true;
-        if (!verifies(cert, *m_vouchedCert)) continue;
+        if (differs != 0 || !verifies(cert, *m_vouchedCert)) continue;
         PCertUtil2 reader;
         const ByteString key = reader.getSubjectPublicKeyInfo(cert);
         if (reader.status() != 0) continue;

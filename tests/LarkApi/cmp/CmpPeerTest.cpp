@@ -1232,10 +1232,12 @@ protected:
     /// Leaves in swapped.der the certificate `holder` signed by a stranger's key, its subject, key, issuer name and all
     /// else as they were, and in forged.der and forged.key the stranger's certificate under the authority's name and
     /// his key, with which the authority's "forged" signs.
-    void swapFor(ByteView holder) const {
+    /// With `options` "nul", its issuer name has a NUL after each common name: a name that cannot be told from the
+    /// authority's.
+    void swapFor(ByteView holder, const std::string& options = "") const {
         openssl.put("holder.der", holder);
         runCommand("/usr/bin/python3 " + shellQuote(testsPath("LarkApi/cmp/swap.py")) +
-                       " holder.der swapped.der forged.der forged.key",
+                       " holder.der swapped.der forged.der forged.key " + options,
                    openssl.path());
     }
     /// What anyone may do with no PIN: put the certificate in `file` in place of the key ID's.
@@ -1544,12 +1546,15 @@ TEST_F(TokenCmp, ACertificateThatAnyoneMayWriteNamesNoAuthority) {
     }
     EXPECT_EQ(ByteString::concat({outCert, outKey, outKmCert, outKmKey}), ByteString());
 
-    // The software road: the caller's own signing certificate, swapped, with the authority's certificate given.
+    // The software road: the caller's own signing certificate, swapped, with the authority's certificate given; also
+    // under an issuer name that cannot be told from the authority's, which counts as the authority's name.
     giveCa();
-    swapFor(signCert.view());
     const ByteString softwareBefore = outputs();
-    const ByteString swapped = openssl.get("swapped.der");
-    for (const unsigned char newKeys : {0, 1}) {
+    for (const auto& [newKeys, options] :
+         {std::pair<unsigned char, const char*>{0, ""}, {1, ""}, {0, "nul"}, {1, "nul"}}) {
+        SCOPED_TRACE(std::string("software, KeyUpdate ") + std::to_string(newKeys) + ' ' + options);
+        swapFor(signCert.view(), options);
+        const ByteString swapped = openssl.get("swapped.der");
         Out cert, key, km, kmPrivate, pubs;
         ASSERT_EQ(LARK_BINSTR_SetData(swapped.data(), static_cast<int>(swapped.size()), cert), LARK_OK);
         ASSERT_EQ(LARK_BINSTR_SetData(signKey.data(), static_cast<int>(signKey.size()), key), LARK_OK);

@@ -1,4 +1,4 @@
-"""A stranger's certificate for a key on the token: swap.py HOLDER OUT SIGNER KEY [ROOT ADDRESS].
+"""A stranger's certificate for a key on the token: swap.py HOLDER OUT SIGNER KEY [ROOT ADDRESS | nul].
 
 HOLDER and OUT may be lists of files, split by commas, for one stranger's key. Given the holder's certificate, it makes a stranger's RSA key, writes to SIGNER a certificate of that key under the name
 of the holder's issuer, to KEY the hexadecimal modulus and private exponent, one a line, as authority.py's "forged"
@@ -6,7 +6,8 @@ reads them, and to OUT a certificate of the holder's subject, key, issuer name, 
 signed by the stranger's key. SIGNER signs itself; given ROOT, the stem of root.pem and root.key, and ADDRESS, an http
 prefix, it is a namesake's instead: a peer CA that the root certifies (left in holder-issuer.der) certifies the stranger's key
 under the issuer's name, OUT names ADDRESS + "forged.der" as where its issuer is found, SIGNER names ADDRESS +
-"holder-issuer.der", and the peer ADDRESS (RFC 5280, 4.2.2.1). It shares no code with the library.
+"holder-issuer.der", and the peer ADDRESS (RFC 5280, 4.2.2.1). Given "nul", OUT names the holder's issuer with a NUL
+after each common name, a name that cannot be told from the issuer's. It shares no code with the library.
 """
 
 import datetime
@@ -47,6 +48,8 @@ def main(holder_path, out_path, signer_path, key_path, root=None, address=None):
             holders.append(x509.load_der_x509_certificate(stream.read()))
     holder = holders[0]
     key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    is_nul = root == "nul"
+    root = None if is_nul else root
     if root:
         with open(root + ".pem", "rb") as stream:
             root_cert = x509.load_pem_x509_certificate(stream.read())
@@ -61,7 +64,10 @@ def main(holder_path, out_path, signer_path, key_path, root=None, address=None):
     else:
         signer = authority(holder.issuer, key, holder.issuer, key)
     for holder, path in zip(holders, out_path.split(",")):
-        swapped = (x509.CertificateBuilder().subject_name(holder.subject).issuer_name(holder.issuer)
+        issuer = x509.Name([x509.NameAttribute(attribute.oid, attribute.value + "\0")
+                            if is_nul and attribute.oid == x509.NameOID.COMMON_NAME else attribute
+                            for attribute in holder.issuer]) if is_nul else holder.issuer
+        swapped = (x509.CertificateBuilder().subject_name(holder.subject).issuer_name(issuer)
                    .public_key(holder.public_key()).serial_number(holder.serial_number)
                    .not_valid_before(holder.not_valid_before).not_valid_after(holder.not_valid_after))
         for extension in holder.extensions:
