@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/StatusText.h"
 #include "Util/Format.h"
 #include "Util/InputHint.h"
@@ -59,7 +60,14 @@ void ApiCall::clearLastError() {
 int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
     if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
     moveInto(*out, std::move(bytes));
-    if (label) info(site).dump(label, view(out));
+    if (label) logData(info(site), label, view(out));
+    return LARK_OK;
+}
+
+int ApiCall::deliverPublic(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
+    if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
+    moveInto(*out, std::move(bytes));
+    info(site).dumpPublic(label, view(out));
     return LARK_OK;
 }
 

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "NvProcess/keys/PCryptUtil.h"
@@ -25,7 +26,7 @@ int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned i
         if (const int status = checkToken(call, tokenOf(call).getCertInfo(static_cast<int>(nIndex), info)))
             return status;
         call.info().print("(OUT) CertDN = %s", info.subjectDN.c_str());
-        call.info().dump("(OUT) KeyID", info.keyID);
+        logData(call.info(), "(OUT) KeyID", info.keyID);
 
         *pCertType = info.forKeyManagement ? LARK_TOKEN_KEY_MANAGEMENT : LARK_TOKEN_SIGNING;
         if (const int status = call.deliver(std::move(info.subjectDN), pCertDN, "pCertDN")) return status;

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/SlashDN.h"
 #include "LarkApi/PKCS11/TokenExports.h"
@@ -27,8 +28,8 @@ int checkKeyAndData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* da
 }
 
 void logKeyAndData(const ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data) {
-    call.info().dump("(IN) KeyID", view(keyId));
-    call.info().dump("(IN) Data", view(data));
+    logData(call.info(), "(IN) KeyID", view(keyId));
+    logData(call.info(), "(IN) Data", view(data));
 }
 
 int beginSigning(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, const LarkBinStr* out,
@@ -70,7 +71,7 @@ int signData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, u8 
     if (const int status = beginSigning(call, keyId, data, pSignedData, "pSignedData")) return status;
     ByteString cert;
     if (const int status = checkToken(call, tokenOf(call).readCert(view(keyId), cert))) return status;
-    if (form != PSignedData::kDetached) call.info().dump("(IN) GetSignerCert", cert);
+    if (form != PSignedData::kDetached) logData(call.info(), "(IN) GetSignerCert", cert);
     if (const int status = refuseForeignTokenKey(call, view(keyId), cert)) return status;
 
     TokenMessage builder(call, view(data), form);
@@ -124,7 +125,7 @@ int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const Lark
         if (isAbsent(pSignature)) return call.badArgument("Input signature (pSignature).");
         if (const int status = requireSession(call)) return status;
         logKeyAndData(call, pKeyID, pData);
-        call.info().dump("(IN) Signature", view(pSignature));
+        logData(call.info(), "(IN) Signature", view(pSignature));
         int hash = 0;
         if (const int status = chooseHashWord(call, view(pKeyID), hash)) return status;
         return checkToken(call, tokenOf(call).verify(view(pKeyID), hash, view(pData), view(pSignature)));
@@ -147,7 +148,7 @@ int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinS
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pSignature) return failNullOutput(call, "pSignature");
         if (const int status = requireSession(call)) return status;
-        call.info().dump("(IN) Data", view(pData));
+        logData(call.info(), "(IN) Data", view(pData));
         NvCryptoki::ChosenKey key;
         ByteString data;
         if (const int status = startSplitSignature(call, pin, mechParam, key)) return status;
@@ -159,7 +160,7 @@ int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinS
         ByteString signature;
         if (const int status = checkToken(call, tokenOf(call).signFinal(hash, data, key.handle, signature)))
             return status;
-        call.info().dump("(OUT) Signature", signature);
+        logData(call.info(), "(OUT) Signature", signature);
         if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
         return call.deliver(std::move(signature), pSignature, "pSignature");
     });
@@ -170,7 +171,7 @@ int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const Lark
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pSignedData) return failNullOutput(call, "pSignedData");
         if (const int status = requireSession(call)) return status;
-        call.info().dump("(IN) Data", view(pData));
+        logData(call.info(), "(IN) Data", view(pData));
         TokenMessage builder(call, view(pData));
         if (const int status = builder.setSigningTime(signTime)) return status;
 
@@ -181,14 +182,14 @@ int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const Lark
         if (const int status = chooseHash(call, key.cert, hash)) return status;
         call.info().print("nHashAlg = %d", hash);
         if (const int status = builder.prepare(key.cert, hash, toBeSigned)) return status;
-        call.info().dump("(IN) TBSData", toBeSigned);
+        logData(call.info(), "(IN) TBSData", toBeSigned);
 
         ByteString signature;
         ByteString message;
         if (const int status = checkToken(call, tokenOf(call).signFinal(hash, toBeSigned, key.handle, signature))) {
             return status;
         }
-        call.info().dump("(IN) SignatureByToken", signature);
+        logData(call.info(), "(IN) SignatureByToken", signature);
         if (const int status = builder.compose(signature, message)) return status;
         if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
         return call.deliver(std::move(message), pSignedData, "pSignedData", "(OUT) SignedData");

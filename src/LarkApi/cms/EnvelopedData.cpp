@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "ASN1Pkix/cms/RRecipientIdentifier.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/Messages.h"
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/cms/RecipientList.h"
@@ -108,8 +109,8 @@ int processEnvelopedDataAs(LarkApiContext* ctx, const char* name, const LarkBinS
         if (isAbsent(MyPriKey)) return call.badArgument(msg::kNeedPrivateKey);
         if (isAbsent(EnvData)) return call.badArgument(kNeedEnvelope);
         if (!pData) return call.nullPointer("pData");
-        call.info().dump("(IN) MyCert", view(MyCert));
-        call.info().dump("(IN) EnvData", view(EnvData));
+        logData(call.info(), "(IN) MyCert", view(MyCert));
+        logData(call.info(), "(IN) EnvData", view(EnvData));
 
         PEnvelopedDataProcess reader;
         if (reader.setRecipientIdentifier(view(MyCert), view(MyPriKey)) != 0)
@@ -141,7 +142,7 @@ int LARK_CMS_GetEnvDataRecipCnt(LarkApiContext* ctx, const LarkBinStr* EnvData, 
     return runExport(ctx, __func__, [&](ApiCall& call) -> int {
         if (isAbsent(EnvData)) return call.badArgument(kNeedEnvelope);
         if (!pCnt) return call.nullPointer("pCnt");
-        call.info().dump("(IN) EnvData", view(EnvData));
+        logData(call.info(), "(IN) EnvData", view(EnvData));
 
         PEnvelopedDataProcess reader;
         int count = 0;
