@@ -6,6 +6,7 @@
 #include "LarkApi/StatusText.h"
 #include "Util/Format.h"
 #include "Util/InputHint.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -28,7 +29,7 @@ int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
 
 int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site site) {
     // RFC 4511, 4.1.2: an LDAPString is UTF-8, where C1 characters are controls too.
-    const std::string said = escapeControls(text.text(), TextForm::Utf8);
+    const std::string said = foreignText(text.text());
     return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), said}), site);
 }
 

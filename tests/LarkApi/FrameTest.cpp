@@ -303,7 +303,10 @@ TEST(Encoding, Exports) {
     ASSERT_EQ(LARK_PEM_Encode(handle, LARK_PEM_CRL, out, out), LARK_OK);
     EXPECT_EQ(out, "-----BEGIN X509 CRL-----\r\nZm9vYg==\r\n-----END X509 CRL-----");
     ASSERT_EQ(LARK_PEM_Decode(handle, out, out), LARK_OK);
-    EXPECT_TRUE(handle.logShows("foob"));
+    // Bytes that are no certificate or CRL are logged by their length, a PEM text by its label too.
+    EXPECT_FALSE(handle.logShows("foob"));
+    EXPECT_THAT(handle.log(), testing::HasSubstr("(IN) PemData (58)\n"));
+    EXPECT_THAT(handle.log(), testing::HasSubstr("(IN) PemData Label = X509 CRL\n"));
     for (const char* text : {"-----BEGIN X", "-----BEGIN X-----\nZm9v\n", "-----BEGIN X-----\nZm9v\n-----END Y-----",
                              "----------------------------------------------------------------", "not Base64",
                              "-----BEGIN X-----\r\n-----END X-----", "\r\n", " "}) {

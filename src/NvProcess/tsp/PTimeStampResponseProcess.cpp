@@ -10,6 +10,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 #include "Util/UUnicode.h"
 
@@ -38,8 +39,7 @@ int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
         const ByteString& text = freeText.getUTF8String(i, &converted);
         if (freeText.status() != 0) return fail(3, "pkiFreeText", freeText);
         // The authority's words end up in a message: its line breaks are not the library's.
-        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text())
-                                  : escapeControls(text.text(), TextForm::Utf8)});
+        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text()) : foreignText(text.text())});
     }
     m_bsStatusString = texts.take();
     m_nFailInfo = status.getFailInfo();

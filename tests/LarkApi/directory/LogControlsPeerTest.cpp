@@ -51,6 +51,51 @@ TEST(LogControls, AUrlOfACertificateIsWrittenOut) {
     }
 }
 
+/// A certificate of the test CA whose CRL distribution point is `url`.
+Identity holderWithPoint(const std::string& url, const char* serial) {
+    // CRLDistributionPoints: one point, its fullName one URI (RFC 5280, 4.2.1.13).
+    const ByteString points = tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {tlv(0x86, {url})})})})});
+    CertificateOrder order;
+    order.serial = serial;
+    order.extensions = userExtensions() + "2.5.29.31 = DER:" + std::string(toHex(points).text()) + "\n";
+    return issueCertificate(order);
+}
+
+// The same marks in the DN, the attributes or the host of an LDAP URL are written out as in an HTTP URL's path, by
+// every export that fetches from one, whether the URL came from the caller or a certificate. Nothing listens on port 1.
+TEST(LogControls, AnLdapUrlIsWrittenOutAsAnHttpUrlIs) {
+    const struct {
+        const char* scheme;
+        std::string before;  // the URL up to the control
+        std::string after;
+    } urls[] = {
+        {"HTTP path", "http://127.0.0.1:1/crl", ".crl"},
+        {"LDAP DN", "ldap://127.0.0.1:1/cn=CA", ",c=KR?certificateRevocationList"},
+        {"LDAP attribute", "ldap://127.0.0.1:1/cn=CA,c=KR?certificateRevocationList", "x"},
+    };
+    for (const auto& url : urls) {
+        for (const ControlRow& row : kControls) {
+            const std::string text = url.before + row.raw + url.after;
+            SCOPED_TRACE(std::string(url.scheme) + ' ' + row.written);
+            for (const char* exportName : {"LARK_DIRX_GetDataByURL", "LARK_DIRX_GetCRLByCert"}) {
+                const Handle handle("INFO");
+                Out data;
+                if (std::string(exportName) == "LARK_DIRX_GetDataByURL") {
+                    EXPECT_NE(LARK_DIRX_GetDataByURL(handle, LARK_DATA_CRL, text.c_str(), data), LARK_OK);
+                } else {
+                    EXPECT_NE(LARK_DIRX_GetCRLByCert(handle, In(holderWithPoint(text, "2102").certificate), data),
+                              LARK_OK);
+                }
+                const std::string log = handle.log();
+                EXPECT_EQ(log.find(row.raw), std::string::npos) << exportName;
+                EXPECT_THAT(log, testing::HasSubstr(url.before.substr(url.before.find("//") + 2) + row.written +
+                                                    url.after.substr(0, 2)))
+                    << exportName;
+            }
+        }
+    }
+}
+
 TEST(LogControls, AFieldOfAnHttpAnswerIsWrittenOut) {
     for (const ControlRow& row : kControls) {
         const HttpServer server([&](const HttpRequest&) {
