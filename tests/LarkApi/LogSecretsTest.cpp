@@ -15,6 +15,7 @@
 #include "Util/Pem.h"
 #include "support/Api.h"
 #include "support/Bytes.h"
+#include "support/CaPubs.h"
 #include "support/Der.h"
 #include "support/TestPki.h"
 
@@ -272,6 +273,18 @@ TEST(LogSecrets, CertificatesAndCrlsAreStillShown) {
             EXPECT_TRUE(handle.logShows(row.der)) << row.what << ' ' << exportName;
         }
     }
+}
+
+// A list of certificates is as public as its certificates, and only while every element is one.
+TEST(LogSecrets, AListIsShownOnlyWhenEachElementIsACertificate) {
+    const ByteString caPubs = testCaPubs();
+    const ByteString withKey = tlv(0x30, {TestPki::root().certificate, TestPki::ca().certificate, TestPki::bob().key});
+    const Handle handle("INFO");
+    ASSERT_EQ(LARK_CERT_SetCaPubs(handle, In(caPubs)), LARK_OK);
+    EXPECT_TRUE(handle.logShows(caPubs));
+    EXPECT_NE(LARK_CERT_SetCaPubs(handle, In(withKey)), LARK_OK);
+    expectNoStretchOf(handle, TestPki::bob().key, "a key among certificates");
+    EXPECT_THAT(handle.log(), testing::HasSubstr(formatText("(IN) CaPubs (%zu)\n", withKey.size())));
 }
 
 }  // namespace
