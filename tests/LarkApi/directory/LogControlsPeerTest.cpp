@@ -96,6 +96,63 @@ TEST(LogControls, AnLdapUrlIsWrittenOutAsAnHttpUrlIs) {
     }
 }
 
+// Every text that a certificate getter gives comes from the certificate, and its line in the log writes out the
+// controls of the URLs, alternative names and policy qualifiers in it (IA5String octets), as a URL's are written out
+// anywhere.
+TEST(LogControls, TheTextOfACertificateGetterIsWrittenOut) {
+    using Getter = int (*)(LarkApiContext*, int, char*);
+    const auto uri = [](const std::string& text) { return tlv(0x86, {text}); };
+    const auto points = [&](const std::string& text) {
+        return tlv(0x30, {tlv(0x30, {tlv(0xA0, {tlv(0xA0, {uri(text)})})})});
+    };
+    const struct {
+        const char* getter;
+        Getter get;
+        const char* extension;
+        std::function<ByteString(const std::string&)> value;
+    } rows[] = {
+        {"LARK_CERT_GetCRLDP_URL", LARK_CERT_GetCRLDP_URL, "2.5.29.31", points},
+        {"LARK_CERT_GetCRLDP", LARK_CERT_GetCRLDP, "2.5.29.31", points},
+        {"LARK_CERT_GetSubjectAltName", LARK_CERT_GetSubjectAltName, "2.5.29.17",
+         [](const std::string& text) { return tlv(0x30, {tlv(0x81, {text + "@example.kr"})}); }},
+        {"LARK_CERT_GetIssuerAltName", LARK_CERT_GetIssuerAltName, "2.5.29.18",
+         [&](const std::string& text) { return tlv(0x30, {uri(text)}); }},
+        // AuthorityInfoAccess with one OCSP location (RFC 5280, 4.2.2.1).
+        {"LARK_CERT_GetAIA", LARK_CERT_GetAIA, "1.3.6.1.5.5.7.1.1",
+         [&](const std::string& text) {
+             return tlv(0x30, {tlv(0x30, {derOid("1.3.6.1.5.5.7.48.1"), uri(text)})});
+         }},
+        // One policy with a CPS pointer (RFC 5280, 4.2.1.4).
+        {"LARK_CERT_GetCertPolicy", LARK_CERT_GetCertPolicy, "2.5.29.32",
+         [](const std::string& text) {
+             const ByteString qualifier = tlv(0x30, {derOid("1.3.6.1.5.5.7.2.1"), tlv(0x16, {text})});
+             return tlv(0x30, {tlv(0x30, {derOid("1.2.410.200004.5.1"), tlv(0x30, {qualifier})})});
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const ControlRow& control : kControls) {
+            // A C0 control the getters give as '?' already.
+            if (control.raw[0] == '\x1b') continue;
+            SCOPED_TRACE(std::string(row.getter) + ' ' + control.written);
+            const std::string text = "http://127.0.0.1/a" + control.raw + "b";
+            CertificateOrder order;
+            order.serial = "2103";
+            order.extensions =
+                std::string(row.extension) + " = DER:" + std::string(toHex(row.value(text)).text()) + "\n";
+            const Identity holder = issueCertificate(order);
+            const Handle handle("INFO");
+            ASSERT_EQ(LARK_CERT_Load(handle, In(holder.certificate)), LARK_OK) << handle.error();
+            char given[1024] = {};
+            ASSERT_EQ(row.get(handle, sizeof given, given), LARK_OK) << handle.error();
+            // The caller has the text as the certificate holds it.
+            EXPECT_THAT(given, testing::HasSubstr(text));
+            const std::string log = handle.log();
+            EXPECT_EQ(log.find(control.raw), std::string::npos);
+            EXPECT_THAT(log, testing::HasSubstr("http://127.0.0.1/a" + control.written + "b"));
+        }
+    }
+}
+
 TEST(LogControls, AFieldOfAnHttpAnswerIsWrittenOut) {
     for (const ControlRow& row : kControls) {
         const HttpServer server([&](const HttpRequest&) {
