@@ -6,6 +6,7 @@
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cms/PSignedData.h"
+#include "Util/Log.h"
 
 using namespace Halyard;
 
@@ -100,7 +101,7 @@ int chooseDataToSign(ApiCall& call, ByteView given, ByteView cert, ByteString& d
     const auto name = toSlashDN(subject.text());
     if (!name) return call.fail(LARK_ERR_BAD_CERT);
     data = *name;
-    call.info().print("(IN) TBSData(InverseDN) = %s", data.c_str());
+    call.info().print("(IN) TBSData(InverseDN) = %s", foreignText(data.text()).c_str());
     return LARK_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "LarkApi/cms/RecipientList.h"
 #include "LarkApi/crypt/Generation.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "lark/envelope.h"
 
 using namespace Halyard;
@@ -42,7 +43,8 @@ int deliverIssuerAndSerial(ApiCall& call, const PEnvelopedDataProcess::Recipient
         std::memset(issuerOut, 0, recipient.issuer.size());
         return status;
     }
-    call.info().print("(OUT) Issuer = %s, SerialNum = %s", recipient.issuer.c_str(), serial.c_str());
+    call.info().print("(OUT) Issuer = %s, SerialNum = %s", foreignText(recipient.issuer.text()).c_str(),
+                      serial.c_str());
     return LARK_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "NvProcess/cert/PCRLDistPointsUtil.h"
 #include "Util/Deployment.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 #include "Util/UProfile.h"
 
@@ -53,7 +54,7 @@ std::optional<CaEntry> consultConfiguration(const ApiCall& call, ByteView caDn, 
 }
 
 void logNotConfigured(const ApiCall& call, ByteView caDn) {
-    call.exam().print("  + 실패 ... (환경 파일에 %s 정보 없음)", ByteString(caDn).c_str());
+    call.exam().print("  + 실패 ... (환경 파일에 %s 정보 없음)", foreignText(caDn.text()).c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PPCaPubs.h"
+#include "Util/Log.h"
 
 using namespace Halyard;
 
@@ -19,7 +20,8 @@ int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert)
         PCertUtil cert;
         if (cert.parseCertificate(view(TrustedCert)) != 0)
             return call.failCore(LARK_ERR_BAD_CERT, derExpected(view(TrustedCert)), cert);
-        if (const LogLine line = call.exam()) line.print(" +- DN : %s", cert.getSubjectDN().c_str());
+        if (const LogLine line = call.exam())
+            line.print(" +- DN : %s", foreignText(cert.getSubjectDN().text()).c_str());
         ctx->pVerify->pTrustedCerts.emplace_back(view(TrustedCert));
         return LARK_OK;
     });

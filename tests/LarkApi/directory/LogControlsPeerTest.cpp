@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Util/Log.h"
 #include "support/Api.h"
 #include "support/CaPubs.h"
 #include "support/Der.h"
@@ -150,6 +151,38 @@ TEST(LogControls, TheTextOfACertificateGetterIsWrittenOut) {
             EXPECT_EQ(log.find(control.raw), std::string::npos);
             EXPECT_THAT(log, testing::HasSubstr("http://127.0.0.1/a" + control.written + "b"));
         }
+    }
+}
+
+// A PrintableString of a name may hold any octets, which its text keeps: each line that shows a certificate's name
+// writes out their controls, while the caller has the name as the certificate holds it.
+TEST(LogControls, ANameOfACertificateIsWrittenOut) {
+    const Identity issued = issueCertificate({.subject = "/C=KR/O=Larkspur/CN=Subject"});
+    const ByteString utf8Value = tlv(0x0C, {ByteString("Subject")});
+    const size_t at = issued.certificate.text().find(utf8Value.text());
+    ASSERT_NE(at, std::string::npos);
+    for (const ControlRow& control : kControls) {
+        SCOPED_TRACE(control.written);
+        // The same number of octets in a PrintableString: the certificate keeps its length, and no export here
+        // checks its signature.
+        const std::string value = (control.raw + "Subject").substr(0, 7);
+        const ByteView whole = issued.certificate;
+        const ByteString cert =
+            ByteString::concat({whole.first(at), tlv(0x13, {ByteString(value)}), whole.from(at + utf8Value.size())});
+        const std::string written = foreignText(value);
+        {
+            const Handle handle("INFO");
+            ASSERT_EQ(LARK_CERT_Load(handle, In(cert)), LARK_OK) << handle.error();
+            char given[256] = {};
+            ASSERT_EQ(LARK_CERT_GetSubjectName(handle, sizeof given, given), LARK_OK) << handle.error();
+            EXPECT_THAT(given, testing::HasSubstr(value));
+            EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_GetSubjectName";
+            EXPECT_THAT(handle.log(), testing::HasSubstr("cn=" + written)) << "LARK_CERT_GetSubjectName";
+        }
+        const Handle handle("EXAM");
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(cert)), LARK_OK) << handle.error();
+        EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_AddTrustedCert";
+        EXPECT_THAT(handle.log(), testing::HasSubstr("cn=" + written)) << "LARK_CERT_AddTrustedCert";
     }
 }
 
