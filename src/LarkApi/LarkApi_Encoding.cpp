@@ -96,11 +96,13 @@ int LARK_PEM_Decode(LarkApiContext* ctx, const LarkBinStr* pem, LarkBinStr* pDat
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pem)) return call.badArgument(kNeedDataToDecode);
         if (!pData) return call.nullPointer("pData");
-        logText(call.info(), "(IN) PemData", view(pem), true);
-
         ByteString der;
         // A block or lines with nothing in them decode to nothing, which no caller can take for DER.
-        if (pemDecodeAny(view(pem), der) != 0 || der.empty()) return call.fail(LARK_ERR_PEM_DECODE);
+        const bool decoded = pemDecodeAny(view(pem), der) == 0 && !der.empty();
+        // The label of a text that decodes is what stands between BEGIN and the dashes; in one that does not, the
+        // first line may run on into the Base64 itself, which is logged by the length alone.
+        logText(call.info(), "(IN) PemData", view(pem), decoded);
+        if (!decoded) return call.fail(LARK_ERR_PEM_DECODE);
         return call.deliver(std::move(der), pData, "pData", "(OUT) Data");
     });
 }

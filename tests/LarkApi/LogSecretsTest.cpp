@@ -242,6 +242,17 @@ TEST(LogSecrets, APemTextLogsItsLabelAndLength) {
     EXPECT_THAT(log, testing::HasSubstr(formatText("(IN) PemData (%zu)\n", pem.size())));
     EXPECT_THAT(log, testing::HasSubstr("(IN) PemData Label = PRIVATE KEY\n"));
     EXPECT_THAT(log, testing::HasSubstr(formatText("(OUT) Data (%zu)\n", TestPki::bob().key.size())));
+
+    // A first line that runs on into the Base64 has no label: the text does not decode, and shows its length alone.
+    const std::string ecPem = pemOf("EC PRIVATE KEY", ecKey());
+    const auto afterFirstLine = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+    for (const std::string& broken :
+         {"-----BEGIN " + afterFirstLine(pem), "-----BEGIN EC PRIVATE KEY " + afterFirstLine(ecPem)}) {
+        const Handle other("INFO");
+        EXPECT_EQ(LARK_PEM_Decode(other, In(broken), der), LARK_ERR_PEM_DECODE);
+        EXPECT_EQ(other.log().find("Label"), std::string::npos);
+        EXPECT_THAT(other.log(), testing::HasSubstr(formatText("(IN) PemData (%zu)\n", broken.size())));
+    }
 }
 
 // Certificates and CRLs are public, and still shown whole through each export that takes or gives their DER; their
