@@ -60,7 +60,7 @@ void logNotConfigured(const ApiCall& call, ByteView caDn) {
 }  // namespace
 
 int failNoDirectoryUrl(ApiCall call, ByteView issuerDn) {
-    std::string text = formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str());
+    std::string text = formatText(msg::kNoDirectoryUrlFormat, foreignText(issuerDn.text()).c_str());
     if (call.ctx.pVerify->pCaPubs.empty()) text += " CA 인증서는 LARK_CERT_SetCaPubs로 지정해 주세요.";
     return call.fail(LARK_ERR_NO_DIRECTORY_URL, text);
 }

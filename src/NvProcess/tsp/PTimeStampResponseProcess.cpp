@@ -112,9 +112,9 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
         if (tsa.fromASN1Object(info.m_tsa.m_alternative, Copy::No) != 0) return fail(14, "tsa", tsa);
         if (signerCert.fromASN1Object(signer, Copy::No) != 0) return fail(14, "certificate", signerCert);
         if (const int difference = UDNSettings::CompareByRDN(tsa, signerCert.m_tbsCertificate.m_subject)) {
-            return fail(
-                15, "CompareByRDN",
-                formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
+            return fail(15, "CompareByRDN",
+                        formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference,
+                                   foreignText(named.text()).c_str(), foreignText(subject.text()).c_str()));
         }
     }
 

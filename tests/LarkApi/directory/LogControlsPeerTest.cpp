@@ -179,10 +179,25 @@ TEST(LogControls, ANameOfACertificateIsWrittenOut) {
             EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_GetSubjectName";
             EXPECT_THAT(handle.log(), testing::HasSubstr("cn=" + written)) << "LARK_CERT_GetSubjectName";
         }
-        const Handle handle("EXAM");
-        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(cert)), LARK_OK) << handle.error();
-        EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_AddTrustedCert";
-        EXPECT_THAT(handle.log(), testing::HasSubstr("cn=" + written)) << "LARK_CERT_AddTrustedCert";
+        {
+            const Handle handle("EXAM");
+            ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(cert)), LARK_OK) << handle.error();
+            EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_AddTrustedCert";
+            EXPECT_THAT(handle.log(), testing::HasSubstr("cn=" + written)) << "LARK_CERT_AddTrustedCert";
+        }
+        // The same name as an issuer that no list or setting knows: the message that names it, and its log line.
+        const ByteString issuerValue = tlv(0x0C, {ByteString("Issuing CA")});
+        const size_t issuerAt = whole.text().find(issuerValue.text());
+        ASSERT_NE(issuerAt, std::string::npos);
+        const std::string issuer = (control.raw + "Issuing CA").substr(0, 10);
+        const ByteString orphan = ByteString::concat(
+            {whole.first(issuerAt), tlv(0x13, {ByteString(issuer)}), whole.from(issuerAt + issuerValue.size())});
+        const Handle handle("INFO");
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(handle, In(TestPki::root().certificate)), LARK_OK);
+        EXPECT_NE(LARK_CERT_Verify(handle, In(orphan), LARK_CERT_TYPE_ANY, nullptr, 0, nullptr, nullptr), LARK_OK);
+        EXPECT_EQ(handle.error().find(control.raw), std::string::npos) << "LARK_CERT_Verify";
+        EXPECT_THAT(handle.error(), testing::HasSubstr("cn=" + foreignText(issuer))) << "LARK_CERT_Verify";
+        EXPECT_EQ(handle.log().find(control.raw), std::string::npos) << "LARK_CERT_Verify";
     }
 }
 
