@@ -19,7 +19,7 @@ int deliverText(ApiCall& call, ByteView text, const TextOut& out, Site site) {
     // Whatever a getter gives comes from the certificate: its URLs, alternative names and policy texts are IA5String
     // octets, and its names may hold any octets in a PrintableString or IA5String value. No C1 control of them
     // reaches the log, as none of a URL does.
-    call.info(site).print("(OUT) %s = %s", out.label, foreignText(out.buffer).c_str());
+    if (const LogLine line = call.info(site)) line.print("(OUT) %s = %s", out.label, foreignText(out.buffer).c_str());
     return LARK_OK;
 }
 
