@@ -38,7 +38,8 @@ LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
 /** The largest key or certificate file that is read, refused before reading: every real one is far smaller. */
 #define LARK_DISK_MAX_KEY_OR_CERT_SIZE 1048576
 
-/** LARK_ERR_FILE_READ, LARK_ERR_FILE_EMPTY. At the level INFO the contents are logged: this is not for secrets. */
+/** LARK_ERR_FILE_READ, LARK_ERR_FILE_EMPTY. At the level INFO the contents are logged by their length, and shown
+ *  only when they are a certificate or a CRL. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadFile(LarkApiContext* ctx, const char* FilePath, LarkBinStr* pData);
 /** LARK_ERR_FILE_WRITE. The contents are logged likewise. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FilePath, const LarkBinStr* Data);

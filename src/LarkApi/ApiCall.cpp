@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/StatusText.h"
 #include "Util/Format.h"
 #include "Util/InputHint.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -27,7 +29,7 @@ int ApiCall::failCore(int status, Message message, Cause cause, Site site) {
 
 int ApiCall::failLdap(int status, Message message, u32 code, ByteView text, Site site) {
     // RFC 4511, 4.1.2: an LDAPString is UTF-8, where C1 characters are controls too.
-    const std::string said = escapeControls(text.text(), TextForm::Utf8);
+    const std::string said = foreignText(text.text());
     return report(status, message, ByteString::concat({formatText(" <ldaplib> errcode=0x%x,msg=", code), said}), site);
 }
 
@@ -59,7 +61,14 @@ void ApiCall::clearLastError() {
 int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
     if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
     moveInto(*out, std::move(bytes));
-    if (label) info(site).dump(label, view(out));
+    if (label) logData(info(site), label, view(out));
+    return LARK_OK;
+}
+
+int ApiCall::deliverPublic(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
+    if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
+    moveInto(*out, std::move(bytes));
+    info(site).dumpPublic(label, view(out));
     return LARK_OK;
 }
 

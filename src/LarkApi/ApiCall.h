@@ -86,8 +86,14 @@ public:
     void clearLastError();
 
     /// Gives a result to the caller's string; pass an rvalue to spare the copy. A null `out` fails with
-    /// "LARK_BINSTR_SetData : <parameter>". With a label, the result is dumped at INFO.
+    /// "LARK_BINSTR_SetData : <parameter>". With a label, the result is logged at INFO through logData: its length,
+    /// and its bytes only when they are known to be public.
     int deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label = nullptr, Site site = {});
+    /// The same for a result that is public by what it is (LogLine::dumpPublic), which is dumped at INFO.
+    int deliverPublic(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site = {});
+    int deliverPublic(ByteView bytes, LarkBinStr* out, const char* parameter, const char* label, Site site = {}) {
+        return deliverPublic(ByteString(bytes), out, parameter, label, site);
+    }
     int deliver(ByteView bytes, LarkBinStr* out, const char* parameter, const char* label = nullptr, Site site = {}) {
         return deliver(ByteString(bytes), out, parameter, label, site);
     }
@@ -97,7 +103,7 @@ public:
 
     int bufferTooSmall(const char* parameter, size_t needed, Site site = {});
 
-    /// A line of the handle's log: `call.info().dump("(IN) Cert", cert)`.
+    /// A line of the handle's log: `logData(call.info(), "(IN) Cert", cert)`.
     LogLine log(LogLevel level, Site site = {}) const {
         return isEnabled(level, ctx.ucLogLevel) ? openApiLogLine(ctx, level, m_name, site) : LogLine();
     }

@@ -21,7 +21,8 @@ u8 logMaskOf(std::string_view keyword);
 /// A log line that has its place and prefix and waits for its message: `processLog(LogLevel::Info).print("%d", n)`.
 /// When its level is off it does nothing, and tests false so that costly arguments can be spared.
 ///
-/// Nothing secret goes into a log: keys, passwords and plain texts are given by label and length.
+/// Nothing secret goes into a log: keys, passwords, plain texts and every byte that is not known to be public are
+/// given by label and length.
 class LogLine {
 public:
     /// What the prefix tells.
@@ -46,17 +47,17 @@ public:
     void printEscaped(ByteView message) const {
         if (m_on) write(message.text());
     }
-    /// The label, the length and the bytes in hexadecimal. A long dump is appended in pieces of whole lines.
-    void dump(std::string_view label, ByteView bytes) const {
+    /// The label, the length and the bytes in hexadecimal, for bytes that are public by what they are: a ciphertext
+    /// or an envelope that the library made, an IV, a public key it generated, a field of a certificate or CRL that
+    /// decoded whole. Bytes that a caller gave or a peer sent, and what was made from them, go through logData
+    /// (ASN1Pkix/x509/LoggedData.h), which shows them only when they are known to be public. A long dump is appended
+    /// in pieces of whole lines.
+    void dumpPublic(std::string_view label, ByteView bytes) const {
         if (m_on) writeBytes(label, bytes.size(), bytes);
     }
     /// The label and the length alone.
     void length(std::string_view label, size_t size) const {
         if (m_on) writeBytes(label, size, {});
-    }
-    /// As dump, or as length where the bytes would tell of a secret.
-    void dumpUnlessSecret(bool secret, std::string_view label, ByteView bytes) const {
-        if (m_on) writeBytes(label, bytes.size(), secret ? ByteView() : bytes);
     }
 
 private:

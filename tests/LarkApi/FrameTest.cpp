@@ -163,8 +163,9 @@ TEST(Log, ByteForByte) {
     const Handle handle("DEBUG");
     Out out;
     LARK_PEM_Encode(handle, 6, In(std::string(66, 'J')), out);
-    ApiCall(*handle, "F").exam().dump("Nothing", {});
-    processLog(LogLevel::Exam, "G").dump("Nothing", {});
+    ApiCall(*handle, "F").exam().dumpPublic("Nothing", {});
+    ApiCall(*handle, "F").exam().dumpPublic("Public", ByteString(std::string(66, 'J')));
+    processLog(LogLevel::Exam, "G").dumpPublic("Nothing", {});
 
     std::string dumpLine = "    ";
     for (int i = 0; i < 64; ++i) dumpLine += "4A";
@@ -177,10 +178,11 @@ TEST(Log, ByteForByte) {
         "[DEBUG][LarkApi.cpp][LARK_API_Init] FINISH... >>",
         "[DEBUG][LarkApi_Encoding.cpp][LARK_PEM_Encode] << START...",
         "[INFO][LarkApi_Encoding.cpp][LARK_PEM_Encode] (IN) Data (66)",
-        dumpLine,
-        "    4A4A",
         "[ERROR][LarkApi_Encoding.cpp][LARK_PEM_Encode][6009] [LARK_PEM_Encode] 지원되지 않는 데이터 종류입니다.",
         "[INFO][FrameTest.cpp][F][6009] Nothing = EMPTY",
+        "[INFO][FrameTest.cpp][F][6009] Public (66)",
+        dumpLine,
+        "    4A4A",
         "[EXAM][FrameTest.cpp][G] Nothing (0)",
         "",
     };
@@ -301,7 +303,10 @@ TEST(Encoding, Exports) {
     ASSERT_EQ(LARK_PEM_Encode(handle, LARK_PEM_CRL, out, out), LARK_OK);
     EXPECT_EQ(out, "-----BEGIN X509 CRL-----\r\nZm9vYg==\r\n-----END X509 CRL-----");
     ASSERT_EQ(LARK_PEM_Decode(handle, out, out), LARK_OK);
-    EXPECT_TRUE(handle.logShows("foob"));
+    // Bytes that are no certificate or CRL are logged by their length, a PEM text by its label too.
+    EXPECT_FALSE(handle.logShows("foob"));
+    EXPECT_THAT(handle.log(), testing::HasSubstr("(IN) PemData (58)\n"));
+    EXPECT_THAT(handle.log(), testing::HasSubstr("(IN) PemData Label = X509 CRL\n"));
     for (const char* text : {"-----BEGIN X", "-----BEGIN X-----\nZm9v\n", "-----BEGIN X-----\nZm9v\n-----END Y-----",
                              "----------------------------------------------------------------", "not Base64",
                              "-----BEGIN X-----\r\n-----END X-----", "\r\n", " "}) {

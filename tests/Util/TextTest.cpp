@@ -27,6 +27,15 @@ TEST(Text, ControlCharactersAreWrittenOut) {
          "\\x9b"
          "31m \xc4\x9b \xe2\x80\x9b"},
         {"\xc2", "\xc2", "\xc2"},
+        // After 0xE0 and 0xF0 a continuation of 0x80 to 0x9F would make an overlong form, and after 0xF4 one of 0x90
+        // to 0x9F a code point past U+10FFFF: the byte continues nothing. After 0xED it is a character's, as after
+        // 0xE1.
+        {"\xe0\x9b"
+         "31m \xf0\x85 \xf4\x9b \xed\x9b\x80 \xe1\x9b\x80",
+         "\xe0\x9b"
+         "31m \xf0\x85 \xf4\x9b \xed\x9b\x80 \xe1\x9b\x80",
+         "\xe0\\x9b"
+         "31m \xf0\\x85 \xf4\\x9b \xed\x9b\x80 \xe1\x9b\x80"},
     };
     for (const auto& [text, cp949, utf8] : cases) {
         SCOPED_TRACE(cp949);

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cms/Envelope.h"
@@ -75,7 +76,9 @@ public:
     int deliver(ByteView signature, LarkBinStr* out, const char* label = nullptr) {
         ByteString message;
         if (const int status = check(m_builder.composeSignedAndEnvelopedData(signature, message))) return status;
-        return m_call.deliver(std::move(message), out, kMessageCopy, label);
+        // An envelope that the library sealed is public by what it is.
+        return label ? m_call.deliverPublic(std::move(message), out, kMessageCopy, label)
+                     : m_call.deliver(std::move(message), out, kMessageCopy);
     }
 
 private:
@@ -97,9 +100,9 @@ int chooseKey(ApiCall& call, const char* pin, const void* mechParam, LarkBinStr*
 int recallChosenKey(ApiCall& call, const LarkBinStr* pKeyID, ByteString& cert) {
     call.info().print("OPT_TESSEL_SIGN_ONLY called. read cert");
     if (isAbsent(pKeyID)) return call.badArgument("Input pKeyID for signedAndEnvelope data.");
-    call.info().dump("(IN) KeyID", view(pKeyID));
+    logData(call.info(), "(IN) KeyID", view(pKeyID));
     if (const int status = checkToken(call, tokenOf(call).readCert(view(pKeyID), cert))) return status;
-    call.info().dump("(OUT) FindCert", cert);
+    logData(call.info(), "(OUT) FindCert", cert);
     const auto key = static_cast<ck::CK_OBJECT_HANDLE>(call.ctx.hSplitSigningKey);
     if (key == ck::CK_INVALID_HANDLE) return call.fail(LARK_ERR_SIGN);
     // The key chosen before has to be this certificate's.

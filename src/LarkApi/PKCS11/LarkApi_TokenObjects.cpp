@@ -1,6 +1,8 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "NvProcess/keys/PCryptUtil.h"
+#include "Util/Log.h"
 
 using namespace Halyard;
 
@@ -24,8 +26,8 @@ int LARK_PKCS11_GetCertInfo(LarkApiContext* ctx, unsigned int nIndex, unsigned i
         NvCryptoki::CertInfo info;
         if (const int status = checkToken(call, tokenOf(call).getCertInfo(static_cast<int>(nIndex), info)))
             return status;
-        call.info().print("(OUT) CertDN = %s", info.subjectDN.c_str());
-        call.info().dump("(OUT) KeyID", info.keyID);
+        call.info().print("(OUT) CertDN = %s", foreignText(info.subjectDN.text()).c_str());
+        logData(call.info(), "(OUT) KeyID", info.keyID);
 
         *pCertType = info.forKeyManagement ? LARK_TOKEN_KEY_MANAGEMENT : LARK_TOKEN_SIGNING;
         if (const int status = call.deliver(std::move(info.subjectDN), pCertDN, "pCertDN")) return status;

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/SlashDN.h"
 #include "LarkApi/PKCS11/TokenExports.h"
@@ -5,6 +6,7 @@
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cms/PSignedData.h"
+#include "Util/Log.h"
 
 using namespace Halyard;
 
@@ -27,8 +29,8 @@ int checkKeyAndData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* da
 }
 
 void logKeyAndData(const ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data) {
-    call.info().dump("(IN) KeyID", view(keyId));
-    call.info().dump("(IN) Data", view(data));
+    logData(call.info(), "(IN) KeyID", view(keyId));
+    logData(call.info(), "(IN) Data", view(data));
 }
 
 int beginSigning(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, const LarkBinStr* out,
@@ -70,7 +72,7 @@ int signData(ApiCall& call, const LarkBinStr* keyId, const LarkBinStr* data, u8 
     if (const int status = beginSigning(call, keyId, data, pSignedData, "pSignedData")) return status;
     ByteString cert;
     if (const int status = checkToken(call, tokenOf(call).readCert(view(keyId), cert))) return status;
-    if (form != PSignedData::kDetached) call.info().dump("(IN) GetSignerCert", cert);
+    if (form != PSignedData::kDetached) logData(call.info(), "(IN) GetSignerCert", cert);
     if (const int status = refuseForeignTokenKey(call, view(keyId), cert)) return status;
 
     TokenMessage builder(call, view(data), form);
@@ -99,7 +101,7 @@ int chooseDataToSign(ApiCall& call, ByteView given, ByteView cert, ByteString& d
     const auto name = toSlashDN(subject.text());
     if (!name) return call.fail(LARK_ERR_BAD_CERT);
     data = *name;
-    call.info().print("(IN) TBSData(InverseDN) = %s", data.c_str());
+    call.info().print("(IN) TBSData(InverseDN) = %s", foreignText(data.text()).c_str());
     return LARK_OK;
 }
 
@@ -124,7 +126,7 @@ int LARK_PKCS11_Verify(LarkApiContext* ctx, const LarkBinStr* pKeyID, const Lark
         if (isAbsent(pSignature)) return call.badArgument("Input signature (pSignature).");
         if (const int status = requireSession(call)) return status;
         logKeyAndData(call, pKeyID, pData);
-        call.info().dump("(IN) Signature", view(pSignature));
+        logData(call.info(), "(IN) Signature", view(pSignature));
         int hash = 0;
         if (const int status = chooseHashWord(call, view(pKeyID), hash)) return status;
         return checkToken(call, tokenOf(call).verify(view(pKeyID), hash, view(pData), view(pSignature)));
@@ -147,7 +149,7 @@ int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinS
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pSignature) return failNullOutput(call, "pSignature");
         if (const int status = requireSession(call)) return status;
-        call.info().dump("(IN) Data", view(pData));
+        logData(call.info(), "(IN) Data", view(pData));
         NvCryptoki::ChosenKey key;
         ByteString data;
         if (const int status = startSplitSignature(call, pin, mechParam, key)) return status;
@@ -159,7 +161,7 @@ int LARK_PKCS11_Sign4Tessel(LarkApiContext* ctx, const char* pin, const LarkBinS
         ByteString signature;
         if (const int status = checkToken(call, tokenOf(call).signFinal(hash, data, key.handle, signature)))
             return status;
-        call.info().dump("(OUT) Signature", signature);
+        logData(call.info(), "(OUT) Signature", signature);
         if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
         return call.deliver(std::move(signature), pSignature, "pSignature");
     });
@@ -170,7 +172,7 @@ int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const Lark
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (!pSignedData) return failNullOutput(call, "pSignedData");
         if (const int status = requireSession(call)) return status;
-        call.info().dump("(IN) Data", view(pData));
+        logData(call.info(), "(IN) Data", view(pData));
         TokenMessage builder(call, view(pData));
         if (const int status = builder.setSigningTime(signTime)) return status;
 
@@ -181,14 +183,14 @@ int LARK_PKCS11_SignData4Tessel(LarkApiContext* ctx, const char* pin, const Lark
         if (const int status = chooseHash(call, key.cert, hash)) return status;
         call.info().print("nHashAlg = %d", hash);
         if (const int status = builder.prepare(key.cert, hash, toBeSigned)) return status;
-        call.info().dump("(IN) TBSData", toBeSigned);
+        logData(call.info(), "(IN) TBSData", toBeSigned);
 
         ByteString signature;
         ByteString message;
         if (const int status = checkToken(call, tokenOf(call).signFinal(hash, toBeSigned, key.handle, signature))) {
             return status;
         }
-        call.info().dump("(IN) SignatureByToken", signature);
+        logData(call.info(), "(IN) SignatureByToken", signature);
         if (const int status = builder.compose(signature, message)) return status;
         if (const int status = call.deliver(std::move(key.keyID), pKeyID, "pKeyID", "(OUT) KeyID")) return status;
         return call.deliver(std::move(message), pSignedData, "pSignedData", "(OUT) SignedData");

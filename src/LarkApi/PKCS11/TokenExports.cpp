@@ -1,5 +1,6 @@
 #include "LarkApi/PKCS11/TokenExports.h"
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "Util/Format.h"
 
@@ -52,7 +53,7 @@ int refuseForeignTokenKey(ApiCall& call, ByteView keyId, ByteView cert, ck::CK_O
 int startSplitSignature(ApiCall& call, const char* pin, const void* mechParam, NvCryptoki::ChosenKey& key) {
     call.ctx.hSplitSigningKey = ck::CK_INVALID_HANDLE;
     if (const int status = checkToken(call, tokenOf(call).signInit(pin, mechParam, key))) return status;
-    call.info().dump("(IN) GetSignerCert", key.cert);
+    logData(call.info(), "(IN) GetSignerCert", key.cert);
     call.info().print("hObject = %d", static_cast<int>(key.handle));
     return refuseForeignTokenKey(call, key.keyID, key.cert, key.handle);
 }

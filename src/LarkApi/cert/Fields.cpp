@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/KeyDescription.h"
 #include "LarkApi/TimeText.h"
 #include "LarkApi/cert/Getter.h"
@@ -72,7 +73,7 @@ int LARK_CERT_Load(LarkApiContext* ctx, const LarkBinStr* pCert) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pCert)) return call.badArgument(msg::kNeedCert);
         ctx->pLoadedCert.reset();
-        call.info().dump("(IN) Cert", view(pCert));
+        logData(call.info(), "(IN) Cert", view(pCert));
 
         auto cert = std::make_unique<PCertUtil>();
         if (cert->parseCertificate(view(pCert)) != 0)
@@ -109,7 +110,7 @@ int LARK_CERT_GetSerialNum(LarkApiContext* ctx, int size, char* pszSerialNum) {
 int LARK_CERT_GetSerialNum2(LarkApiContext* ctx, LarkBinStr* pSerialNum) {
     return runGetter(ctx, __func__, [&](ApiCall& call, PCertUtil& cert) {
         if (!pSerialNum) return call.nullPointer("pSerialNum");
-        return call.deliver(cert.serial(), pSerialNum, "serialNum", "(OUT) SerialNum");
+        return call.deliverPublic(cert.serial(), pSerialNum, "serialNum", "(OUT) SerialNum");
     });
 }
 
@@ -136,7 +137,7 @@ int LARK_CERT_GetSubjectName_DERFormat(LarkApiContext* ctx, LarkBinStr* pSubject
         if (!pSubjectName) return call.nullPointer("pSubjectName");
         const ByteString& subject = cert.getSubject();
         if (const int status = checkRead(call, cert)) return status;
-        return call.deliver(subject, pSubjectName, "pSubjectName", "(OUT) SubjectRDN");
+        return call.deliverPublic(subject, pSubjectName, "pSubjectName", "(OUT) SubjectRDN");
     });
 }
 
@@ -209,7 +210,9 @@ int LARK_CERT_GetPubKey2(LarkApiContext* ctx, char* pszAlgorithm, char* pszKeyLe
         fillText(pszKeyLen, LARK_CERT_KEYLEN_SIZE, description->sizeText());
         if (!given) moveInto(*pPubKeyInfo, ByteString(publicKeyInfo));
         call.info().print("(OUT) PubKey Alg = %s (%sbits)", pszAlgorithm, pszKeyLen);
-        call.info().dump("(OUT) PublicKey", publicKeyInfo);
+        // One taken from the certificate is as public as the certificate; one given is the caller's bytes.
+        given ? logData(call.info(), "(OUT) PublicKey", publicKeyInfo)
+              : call.info().dumpPublic("(OUT) PublicKey", publicKeyInfo);
         return LARK_OK;
     });
 }
@@ -227,7 +230,7 @@ int LARK_CERT_GetSignature2(LarkApiContext* ctx, LarkBinStr* pSignature) {
         if (!pSignature) return call.nullPointer("pSignature");
         const ByteView signature = cert.getCertSignatureValue();
         if (const int status = checkRead(call, cert)) return status;
-        return call.deliver(signature, pSignature, "Signature", "(OUT) Signature");
+        return call.deliverPublic(signature, pSignature, "Signature", "(OUT) Signature");
     });
 }
 
@@ -237,7 +240,7 @@ int LARK_CERT_GetRemainDays(LarkApiContext* ctx, const LarkBinStr* pCert, int* p
         if (!pRemainDays) return call.nullPointer("pRemainDays");
         const int threshold = *pRemainDays;
         if (threshold < 0) return call.badArgument("pRemainDays의 값이 0보다 작습니다.");
-        call.info().dump("(IN) Cert", view(pCert));
+        logData(call.info(), "(IN) Cert", view(pCert));
 
         PCertUtil2 cert;
         i64 notAfter = 0;

@@ -1,5 +1,7 @@
 #include "LarkApi/cert/Getter.h"
 
+#include "Util/Log.h"
+
 namespace Halyard {
 
 int runTextGetter(LarkApiContext* ctx, const char* name, const TextOut& out, TextSource source, Site site) {
@@ -14,7 +16,10 @@ int runTextGetter(LarkApiContext* ctx, const char* name, const TextOut& out, Tex
 
 int deliverText(ApiCall& call, ByteView text, const TextOut& out, Site site) {
     if (const int status = call.deliverText(text, out.size, out.buffer, out.parameter, site)) return status;
-    call.info(site).print("(OUT) %s = %s", out.label, out.buffer);
+    // Whatever a getter gives comes from the certificate: its URLs, alternative names and policy texts are IA5String
+    // octets, and its names may hold any octets in a PrintableString or IA5String value. No C1 control of them
+    // reaches the log, as none of a URL does.
+    if (const LogLine line = call.info(site)) line.print("(OUT) %s = %s", out.label, foreignText(out.buffer).c_str());
     return LARK_OK;
 }
 

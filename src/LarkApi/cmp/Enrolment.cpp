@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cmp/Arguments.h"
@@ -207,7 +208,7 @@ int Enrolment::accept(KeyPlace place, Issued& issued) {
     if (const int status = replaceInForce(inForce, issued.credentials)) return status;
     for (const Credential& credential : issued.credentials) std::erase(m_uncertifiedKeyIds, credential.keyId);
     issued.caPubs = store().m_bsCaPubs;
-    call().info().dump("(OUT) CaPubs", issued.caPubs);
+    logData(call().info(), "(OUT) CaPubs", issued.caPubs);
     return LARK_OK;
 }
 
@@ -408,7 +409,7 @@ void Enrolment::logIssued(const Credential& credential) const {
     if (credential.isOther()) line.print("(OUT) %s%s CertAndKey", m_wording.outputPrefix, credential.type.c_str());
     const char* kind = credential.isKm() ? "Km" : "Sign";
     const std::string label = formatText("(OUT) %s%s", m_wording.outputPrefix, credential.isOther() ? "" : kind);
-    line.dump(label + "Cert", credential.cert);
+    logData(line, label + "Cert", credential.cert);
     if (!credential.key.empty()) line.length(label + "PriKey", credential.key.size());
 }
 

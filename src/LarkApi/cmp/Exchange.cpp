@@ -5,6 +5,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "ASN1Pkix/x509/RPCaPubs.h"
 #include "LarkApi/CertChecks.h"
@@ -484,16 +485,10 @@ int Exchange::refuse(const char* request, const char* reason) {
                      formatText("CA에 전송한 요청메시지(%s)가 거절되었습니다. (사유 : %s)", request, reason));
 }
 
-// A MAC lets the authorisation code be guessed offline, a KM key travels under single DES, and a genp may tell the
-// identification number.
+// A message may carry what lets the authorisation code be guessed offline (its MAC), a KM key under single DES or
+// the identification number: like every message, it is logged by its length.
 void Exchange::logMessage(const std::string& label, ByteView der) const {
-    const bool movesKmKey = store.m_ucKmKeyBackup || !store.m_ucKmKeyGen;
-    if (!store.m_bsRefNum.empty() || !store.m_bsRandomNum.empty() || movesKmKey ||
-        der.text().find("ssn=") != std::string_view::npos) {
-        call.info().length(label, der.size());
-    } else {
-        call.info().dump(label, der);
-    }
+    logData(call.info(), label, der);
 }
 
 }  // namespace Halyard

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/cmp/Enrolment.h"
 #include "LarkApi/cmp/Exchange.h"
 #include "NvProcess/cert/PCertUtil2.h"
@@ -11,7 +12,7 @@ int runKeyRecoveryExchange(ApiCall& call, Authority authority, Registration regi
     constexpr Round kRound{"KRR", "KRP", "KRP Message"};
     logAuthority(call, authority);
     call.info().print("(IN) RefNum = %s, AuthCode = %s", kMask, kMask);
-    call.info().dump("(IN) SignCert", signing.cert);
+    logData(call.info(), "(IN) SignCert", signing.cert);
     call.info().length("(IN) SignPriKey", signing.key.size());
 
     Exchange exchange(call, authority);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ASN1Pkix/cmp/RPKIBody.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/cmp/Arguments.h"
 #include "LarkApi/cmp/Enrolment.h"
@@ -50,7 +51,7 @@ private:
             if (credential.isSign()) m_exchange.signWithToken(credential.keyId);
         }
         const char* kind = credential.isSign() ? "Sign" : "Km";
-        call().info().dump(formatText("(IN) Old %sCert", kind), credential.cert);
+        logData(call().info(), formatText("(IN) Old %sCert", kind), credential.cert);
         call().info().length(formatText("(IN) Old %sPriKey", kind), credential.key.size());
         const int code = credential.isSign() ? store().setOldSignKeyCert(credential.key, credential.cert)
                                              : store().setOldKmKeyCert(credential.key, credential.cert);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/cmp/Arguments.h"
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cmp/PCMPCodeBase.h"
@@ -238,7 +239,7 @@ int LARK_CMP_CertRecovery(LarkApiContext* ctx, const char* CaIp, unsigned int Po
         Credential km;
         if (const int status = runKeyRecoveryExchange(call, {CaIp, Port}, {RefNum, AuthCode}, signing, km))
             return status;
-        call.info().dump("(OUT) KmCert", km.cert);
+        logData(call.info(), "(OUT) KmCert", km.cert);
         call.info().length("(OUT) KmPriKey", km.key.size());
         moveInto(*pKMCert, std::move(km.cert));
         return call.deliver(std::move(km.key), pKMPriKey, "pKMPriKey");

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ASN1Pkix/cmp/RPKIStatusInfo.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/PKCS11/TokenExports.h"
 #include "LarkApi/cmp/Exchange.h"
@@ -22,11 +23,11 @@ int takeCredential(Exchange& exchange, KeyPlace keys, Credential& credential, in
     const LogLine line = exchange.call.info();
     if (credential.isOther()) {
         store.m_others[otherCount++].cert = credential.cert;
-        line.dump("(IN) OtherCert", credential.cert);
+        logData(line, "(IN) OtherCert", credential.cert);
         return LARK_OK;
     }
     if (const int status = keys == KeyPlace::Token ? exchange.readCert(credential) : LARK_OK) return status;
-    line.dump(credential.isSign() ? "(IN) SignCert" : "(IN) Kmert", credential.cert);
+    logData(line, credential.isSign() ? "(IN) SignCert" : "(IN) Kmert", credential.cert);
     line.length(credential.isSign() ? "(IN) SignPriKey" : "(IN) KmPriKey", credential.key.size());
     const int code = credential.isSign() ? store.setSignKeyCert(credential.key, credential.cert)
                                          : store.setKmKeyCert(credential.key, credential.cert);

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/Messages.h"
 #include "LarkApi/cms/Envelope.h"
 #include "NvProcess/cms/PEncryptedData.h"
@@ -20,7 +21,7 @@ int LARK_CMS_MakeEncryptedData(LarkApiContext* ctx, unsigned int Option, const L
 
         ByteString message;
         if (builder.makeEncryptedData(message) != 0) return call.failCore(LARK_ERR_MAKE_ENCRYPTED_DATA, builder);
-        return call.deliver(std::move(message), pEncryptedData, "encryptedData", "(OUT) EncryptedData");
+        return call.deliverPublic(std::move(message), pEncryptedData, "encryptedData", "(OUT) EncryptedData");
     });
 }
 
@@ -30,7 +31,7 @@ int LARK_CMS_ProcessEncryptedData(LarkApiContext* ctx, const LarkBinStr* pKey, c
         if (isAbsent(pKey)) return call.badArgument(msg::kNeedSymmetricKey);
         if (isAbsent(EncryptedData)) return call.badArgument(msg::kNeedDataToDecrypt);
         if (!pData) return call.nullPointer("pData");
-        call.info().dump("(IN) EncryptedData", view(EncryptedData));
+        logData(call.info(), "(IN) EncryptedData", view(EncryptedData));
 
         PEncryptedDataProcess reader;
         reader.m_bsKey = view(pKey);

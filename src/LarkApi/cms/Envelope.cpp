@@ -1,5 +1,6 @@
 #include "LarkApi/cms/Envelope.h"
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/crypt/ApiCipher.h"
 #include "LarkApi/crypt/Generation.h"
@@ -65,7 +66,7 @@ int chooseKeyTransport(ApiCall& call, ByteView cert, EncryptionScheme& scheme) {
 
 int buildEnvelopedData(ApiCall& call, const EnvelopeRequest& request, ByteString& message) {
     call.info().print("(IN) Option = %x, SymAlg = %d", request.option, request.apiCipher);
-    call.info().dump("(IN) RecCert", request.recipients);
+    logData(call.info(), "(IN) RecCert", request.recipients);
     call.info().length("(IN) Content", request.content.size());
     int cipher = 0;
     if (const int status = checkSymmetricKeyIV(call, static_cast<unsigned>(request.apiCipher), cipher)) return status;
@@ -86,7 +87,7 @@ int buildEnvelopedData(ApiCall& call, const EnvelopeRequest& request, ByteString
     if (builder.makeEnvelopedData(message) != 0) {
         return generatorFails() ? call.fail(LARK_ERR_RANDOM) : call.failCore(LARK_ERR_MAKE_ENVELOPED_DATA, builder);
     }
-    call.info().dump("(OUT) EnvData", message);
+    call.info().dumpPublic("(OUT) EnvData", message);
     keepAsSession(call, builder);
     return LARK_OK;
 }

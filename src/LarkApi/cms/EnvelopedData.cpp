@@ -1,11 +1,13 @@
 #include <cstring>
 
 #include "ASN1Pkix/cms/RRecipientIdentifier.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/Messages.h"
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/cms/RecipientList.h"
 #include "LarkApi/crypt/Generation.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "lark/envelope.h"
 
 using namespace Halyard;
@@ -41,7 +43,8 @@ int deliverIssuerAndSerial(ApiCall& call, const PEnvelopedDataProcess::Recipient
         std::memset(issuerOut, 0, recipient.issuer.size());
         return status;
     }
-    call.info().print("(OUT) Issuer = %s, SerialNum = %s", recipient.issuer.c_str(), serial.c_str());
+    call.info().print("(OUT) Issuer = %s, SerialNum = %s", foreignText(recipient.issuer.text()).c_str(),
+                      serial.c_str());
     return LARK_OK;
 }
 
@@ -108,8 +111,8 @@ int processEnvelopedDataAs(LarkApiContext* ctx, const char* name, const LarkBinS
         if (isAbsent(MyPriKey)) return call.badArgument(msg::kNeedPrivateKey);
         if (isAbsent(EnvData)) return call.badArgument(kNeedEnvelope);
         if (!pData) return call.nullPointer("pData");
-        call.info().dump("(IN) MyCert", view(MyCert));
-        call.info().dump("(IN) EnvData", view(EnvData));
+        logData(call.info(), "(IN) MyCert", view(MyCert));
+        logData(call.info(), "(IN) EnvData", view(EnvData));
 
         PEnvelopedDataProcess reader;
         if (reader.setRecipientIdentifier(view(MyCert), view(MyPriKey)) != 0)
@@ -141,7 +144,7 @@ int LARK_CMS_GetEnvDataRecipCnt(LarkApiContext* ctx, const LarkBinStr* EnvData, 
     return runExport(ctx, __func__, [&](ApiCall& call) -> int {
         if (isAbsent(EnvData)) return call.badArgument(kNeedEnvelope);
         if (!pCnt) return call.nullPointer("pCnt");
-        call.info().dump("(IN) EnvData", view(EnvData));
+        logData(call.info(), "(IN) EnvData", view(EnvData));
 
         PEnvelopedDataProcess reader;
         int count = 0;

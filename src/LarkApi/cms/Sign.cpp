@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/TimeText.h"
 #include "LarkApi/cms/SignedData.h"
@@ -17,14 +18,14 @@ constexpr char kCannotReopen[] = "잘못된 서명을 추가할 서명 메시지
 constexpr int kUnknownSignerIdMethod = 3;
 
 void logBytes(const LogLine& line, const SigningRequest& request, const char* label, ByteView bytes) {
-    request.forEnvelope ? line.length(label, bytes.size()) : line.dump(label, bytes);
+    request.forEnvelope ? line.length(label, bytes.size()) : logData(line, label, bytes);
 }
 
 void logRequest(const ApiCall& call, const SigningRequest& request) {
     call.info().print("(IN) Option = %x, SignTime = %s", request.option,
                       isAbsent(request.signTime) ? "NULL" : request.signTime);
     logBytes(call.info(), request, "(IN) Content", request.content);
-    call.info().dump("(IN) SignerCert", request.cert);
+    logData(call.info(), "(IN) SignerCert", request.cert);
 }
 
 u8 formOf(const LarkApiContext& ctx, unsigned option) {
@@ -70,7 +71,6 @@ int buildSignedData(ApiCall& call, const SigningRequest& request, ByteString& si
 
     PSignedData builder;
     builder.m_ucOption = formOf(call.ctx, request.forEnvelope ? request.option & LARK_CMS_PKCS7 : request.option);
-    builder.m_contentIsSecret = request.forEnvelope;
     if ((request.option & LARK_CMS_OTHER_SIGNER_ID) && builder.setSignerIdentifierMethod(kUnknownSignerIdMethod) != 0) {
         return call.failCore(LARK_ERR_MAKE_SIGNED_DATA, builder);
     }
@@ -212,7 +212,7 @@ int LARK_CMS_ComposeSignedData(LarkApiContext* ctx, const LarkBinStr* Signature,
         if (isAbsent(Signature)) return call.badArgument(msg::kNeedSignature);
         if (!pSignedData) return call.badArgument(msg::kNeedSignedData);
         if (!ctx->pSignedData) return call.fail(LARK_ERR_NO_TBS_DATA);
-        call.info().dump("(IN) Signature", view(Signature));
+        logData(call.info(), "(IN) Signature", view(Signature));
 
         ByteString message;
         if (ctx->pSignedData->composeSignedData(view(Signature), message) != 0)

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/cms/Envelope.h"
 #include "LarkApi/cms/SignedData.h"
@@ -60,8 +61,8 @@ int addSigner(ApiCall& call, PSignedAndEnvelopedData& builder, const Request& re
 int makePkcs7Form(ApiCall& call, const Request& request, ByteString& message) {
     call.info().print(kPkcs7Heading);
     call.info().print("(IN) Option = %d, SymAlg = %d", static_cast<int>(request.option), request.apiCipher);
-    call.info().dump("(IN) SignerCert", request.signerCert);
-    call.info().dump("(IN) RecipCert", request.recipientCert);
+    logData(call.info(), "(IN) SignerCert", request.signerCert);
+    logData(call.info(), "(IN) RecipCert", request.recipientCert);
     call.info().length("(IN) Content", request.content.size());
 
     PSignedAndEnvelopedData builder;
@@ -87,7 +88,7 @@ int makePkcs7Form(ApiCall& call, const Request& request, ByteString& message) {
         default: return call.failCore(LARK_ERR_MAKE_SIGNED_ENVELOPED, builder);
     }
     keepAsSession(call, builder);
-    call.info().dump("(OUT) SignedAndEnvData", message);
+    call.info().dumpPublic("(OUT) SignedAndEnvData", message);
     return LARK_OK;
 }
 
@@ -114,8 +115,8 @@ int makeRfcForm(ApiCall& call, const Request& request, ByteString& message) {
 
 int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& opened) {
     call.info().print(kPkcs7Heading);
-    call.info().dump("(IN) MyCert", receiver.cert);
-    call.info().dump("(IN) SignedAndEnvData", message);
+    logData(call.info(), "(IN) MyCert", receiver.cert);
+    logData(call.info(), "(IN) SignedAndEnvData", message);
 
     PSignedAndEnvelopedDataProcess reader;
     reader.setReceiverInfo(receiver.cert, receiver.privateKey);
@@ -128,7 +129,7 @@ int openPkcs7Form(ApiCall& call, Receiver receiver, ByteView message, Opened& op
     }
     if (reader.getSignerCert(0, opened.signerCert) != 0) return call.fail(LARK_ERR_NO_SIGNER_CERT);
     opened.content = std::move(reader.m_bsContent);
-    call.info().dump("(OUT) SignerCert", opened.signerCert);
+    logData(call.info(), "(OUT) SignerCert", opened.signerCert);
     call.info().length("(OUT) Content", opened.content.size());
     keepAsSession(call, reader);
     return LARK_OK;
@@ -140,7 +141,6 @@ int verifyInnerMessage(ApiCall& call, ByteString& signedData, Opened& opened) {
         signedData[0] = ber::identifier(Tag::Sequence);
     }
     PSignedDataProcess reader;
-    reader.keepContentSecret();
     const int result = reader.parseSignedData(signedData, Copy::No);
     if (result == PSignedDataProcess::kNoSignerCert || result == PSignedDataProcess::kNoSigner) {
         return call.fail(LARK_ERR_NO_SIGNER_CERT);

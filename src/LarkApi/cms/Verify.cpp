@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RPCaPubs.h"
 #include "LarkApi/TimeText.h"
 #include "LarkApi/cms/SignedData.h"
@@ -85,7 +86,7 @@ int processSignedDataAs(LarkApiContext* ctx, const char* name, unsigned int Opti
         if (!pData) return call.nullPointer("pData");
         if (!pSignerCertCnt) return call.nullPointer("pSignerCertCnt");
         call.info().print("(IN) Option = %x", Option);
-        call.info().dump("(IN) SignedData", view(SignedData));
+        logData(call.info(), "(IN) SignedData", view(SignedData));
         logMessageHeading(call, " +- SignedData 검증 ");
         // The signers of a message that is refused are nobody's: not even the last message's stay.
         call.ctx.pSignerInfos.reset();
@@ -94,7 +95,7 @@ int processSignedDataAs(LarkApiContext* ctx, const char* name, unsigned int Opti
         const bool detached = (Option & LARK_CMS_DETACHED) != 0;
         if (detached) {
             if (isAbsent(pData)) return call.badArgument("원본 메시지를 지정해 주세요.");
-            call.info().dump("(IN) Content", view(pData));
+            logData(call.info(), "(IN) Content", view(pData));
             message.setDetachedContent(view(pData));
         }
         const int result = message.parseSignedData(view(SignedData), Copy::No);

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/PublicKeyArgument.h"
@@ -13,7 +14,7 @@ namespace {
 
 void logKey(const ApiCall& call, unsigned keyType, ByteView key) {
     call.info().print("(IN) KeyType = 0x%02X", keyType);
-    if (keyType == LARK_KEY_PUBLIC) call.info().dump("(IN) Key", key);
+    if (keyType == LARK_KEY_PUBLIC) logData(call.info(), "(IN) Key", key);
 }
 
 EncryptionScheme schemeOf(const LarkApiContext& ctx) {
@@ -64,7 +65,9 @@ int LARK_CRYPT_AsymEncrypt(LarkApiContext* ctx, unsigned int keyType, const Lark
 
         ByteString encrypted;
         if (const int status = encryptWith(call, keyType, view(key), view(data), encrypted)) return status;
-        return call.deliver(std::move(encrypted), pEncData, "encData", "(OUT) EncData");
+        // What a private key encrypted, its public key opens: only a ciphertext under a public key hides its data.
+        if (keyType != LARK_KEY_PUBLIC) return call.deliver(std::move(encrypted), pEncData, "encData", "(OUT) EncData");
+        return call.deliverPublic(std::move(encrypted), pEncData, "encData", "(OUT) EncData");
     });
 }
 
@@ -75,7 +78,7 @@ int LARK_CRYPT_AsymDecrypt(LarkApiContext* ctx, unsigned int keyType, const Lark
         if (isAbsent(encData)) return call.badArgument(msg::kNeedDataToDecrypt);
         if (!pData) return call.nullPointer("pData");
         logKey(call, keyType, view(key));
-        call.info().dump("(IN) EncData", view(encData));
+        logData(call.info(), "(IN) EncData", view(encData));
 
         ByteString data;
         if (const int status = decryptWith(call, keyType, view(key), view(encData), data)) return status;

@@ -82,6 +82,6 @@ int LARK_CRYPT_GenKeyPair(LarkApiContext* ctx, unsigned int algorithm, LarkBinSt
             return call.failCore(LARK_ERR_GENERATE_KEY_PAIR, generator);
         }
         moveInto(*pPriKey, std::move(privateKey));
-        return call.deliver(std::move(publicKey), pPubKey, "pubKey", "(OUT) PublicKey");
+        return call.deliverPublic(std::move(publicKey), pPubKey, "pubKey", "(OUT) PublicKey");
     });
 }

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/ApiHash.h"
 #include "NvCrypto/NvHash.h"
@@ -31,7 +32,7 @@ int genMacCore(ApiCall& call, unsigned macAlg, ByteView password, const LarkBinS
     if (!pMAC) return call.nullPointer("pMAC");
     const std::optional<int> code = readMacAlg(call, macAlg);
     if (!code) return call.fail(LARK_ERR_UNSUPPORTED_MAC);
-    call.info().dump("(IN) TBMData", view(data));
+    logData(call.info(), "(IN) TBMData", view(data));
 
     NvMac engine;
     ByteString mac;
@@ -44,8 +45,8 @@ int verifyMacCore(ApiCall& call, unsigned macAlg, ByteView password, const LarkB
     if (isAbsent(mac)) return call.badArgument("MAC 값을 지정해 주세요.");
     const std::optional<int> code = readMacAlg(call, macAlg);
     if (!code) return call.fail(LARK_ERR_UNSUPPORTED_MAC);
-    call.info().dump("(IN) TBMData", view(data));
-    call.info().dump("(IN) MAC", view(mac));
+    logData(call.info(), "(IN) TBMData", view(data));
+    logData(call.info(), "(IN) MAC", view(mac));
 
     NvMac engine;
     if (engine.VerifyMAC(*code, password, view(data), view(mac)) != 0) return call.failCore(LARK_ERR_BAD_MAC, engine);
@@ -60,7 +61,7 @@ int LARK_CRYPT_Hash(LarkApiContext* ctx, unsigned int hashAlg, const LarkBinStr*
         call.info().print("(IN) HashAlg = 0x%02X", hashAlg);
         const int hash = toolkitHashOf(static_cast<int>(hashAlg)).value_or(0);
         if (hash == 0) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
-        call.info().dump("(IN) TBHData", view(data));
+        logData(call.info(), "(IN) TBHData", view(data));
 
         NvHash engine;
         ByteString digest;

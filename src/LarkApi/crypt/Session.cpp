@@ -1,5 +1,6 @@
 #include "LarkApi/crypt/Session.h"
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/crypt/ApiCipher.h"
 #include "LarkApi/crypt/Generation.h"
 #include "NvCrypto/NvEncrypt.h"
@@ -18,7 +19,7 @@ void Halyard::setSessionKey(ApiCall& call, int algorithm, int cipherMode, ByteVi
         ctx.pChangedIv = ctx.pSessionIv;
     }
     call.info().print("(ZEPHLib CODE)SymAlg = %d, Mode = %d", algorithm, cipherMode);
-    call.info().dump("IV", ctx.pSessionIv);
+    logData(call.info(), "IV", ctx.pSessionIv);
 }
 
 int LARK_CRYPT_GenKeyAndIV(LarkApiContext* ctx, unsigned int symAlg) {
@@ -58,7 +59,7 @@ int LARK_CRYPT_GetKeyAndIV(LarkApiContext* ctx, unsigned int* pSymAlg, LarkBinSt
         *pSymAlg = *symAlg;
         call.info().print("(OUT) SymAlg = 0x%02X", *symAlg);
         moveInto(*pKey, ctx->pSessionKey);
-        return call.deliver(ctx->pSessionIv, pIV, "iv", "(OUT) IV");
+        return call.deliverPublic(ctx->pSessionIv, pIV, "iv", "(OUT) IV");
     });
 }
 
@@ -78,7 +79,7 @@ int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, cons
         if (isAbsent(pKey)) return call.badArgument(msg::kNeedSymmetricKey);
         if (isAbsent(pIV)) return call.badArgument("대칭키 암복호화에 사용될 IV(pIV)를 지정하세요.");
         call.info().print("(IN) SymAlg = 0x%02X", symAlg);
-        call.info().dump("(IN) IV", view(pIV));
+        logData(call.info(), "(IN) IV", view(pIV));
         int algorithm = 0;
         if (const int status = checkKeyStateAndIV(call, symAlg, algorithm, view(pKey), view(pIV))) return status;
         // A chain state restores where the session's own cipher stands: it never changes the cipher of a key that
@@ -102,6 +103,6 @@ int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* pKey, LarkBin
         if (ctx->pChangedKey.empty()) return call.fail(LARK_ERR_NO_SESSION_KEY);
 
         moveInto(*pKey, ctx->pChangedKey);
-        return call.deliver(ctx->pChangedIv, pIV, "ChangedIv", "(OUT) IV");
+        return call.deliverPublic(ctx->pChangedIv, pIV, "ChangedIv", "(OUT) IV");
     });
 }

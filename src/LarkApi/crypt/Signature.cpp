@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/crypt/Options.h"
@@ -104,8 +105,8 @@ int LARK_CRYPT_Sign(LarkApiContext* ctx, const LarkBinStr* publicKey, const Lark
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(privateKey)) return call.badArgument(msg::kNeedSigningKey);
         if (!pSignature) return call.nullPointer("pSignature");
-        call.info().dump("(IN) PublicKey", view(publicKey));
-        call.info().dump("(IN) Content", view(content));
+        logData(call.info(), "(IN) PublicKey", view(publicKey));
+        logData(call.info(), "(IN) Content", view(content));
         call.info().print("(IN) HashAlg = 0x%08X", hashAlg);
         const std::optional<Content> input = readContent(hashAlg, view(content));
         if (!input) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
@@ -124,9 +125,9 @@ int LARK_CRYPT_Verify(LarkApiContext* ctx, const LarkBinStr* publicKey, unsigned
         if (isAbsent(publicKey)) return call.badArgument(msg::kNeedPublicKey);
         if (isAbsent(signature)) return call.badArgument(msg::kNeedSignature);
         call.info().print("(IN) HashAlg = 0x%08X", hashAlg);
-        call.info().dump("(IN) PublicKey", view(publicKey));
-        call.info().dump("(IN) Content", view(content));
-        call.info().dump("(IN) Signature", view(signature));
+        logData(call.info(), "(IN) PublicKey", view(publicKey));
+        logData(call.info(), "(IN) Content", view(content));
+        logData(call.info(), "(IN) Signature", view(signature));
         const std::optional<Content> input = readContent(hashAlg, view(content));
         if (!input) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
 

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/crypt/Options.h"
 #include "LarkApi/crypt/Session.h"
 #include "NvCrypto/AlgorithmCodes.h"
@@ -51,10 +52,10 @@ int runSessionCipher(ApiCall& call, const Direction& way, ByteView input, ByteSt
                 return call.failCore(LARK_ERR_GENERATE_KEY, cipher);
             }
         }
-        call.info().dump("ChangedIV", ctx.pChangedIv);
+        logData(call.info(), "ChangedIV", ctx.pChangedIv);
         result = (cipher.*way.chained)(codes, ctx.pChangedKey, ctx.pChangedIv, input, output);
     } else {
-        call.info().dump("IV", ctx.pSessionIv);
+        logData(call.info(), "IV", ctx.pSessionIv);
         result = (cipher.*way.alone)(codes, ctx.pSessionKey, ctx.pSessionIv, input, output);
     }
     return result == 0 ? LARK_OK : call.failCore(way.failure, cipher);
@@ -72,7 +73,7 @@ int LARK_CRYPT_Encrypt(LarkApiContext* ctx, const LarkBinStr* pPlainText, LarkBi
 
         ByteString ciphertext;
         if (const int status = runSessionCipher(call, kEncrypt, plaintext, ciphertext)) return status;
-        return call.deliver(std::move(ciphertext), pCipherText, "cipherText", "(OUT) CipherText");
+        return call.deliverPublic(std::move(ciphertext), pCipherText, "cipherText", "(OUT) CipherText");
     });
 }
 
@@ -84,7 +85,7 @@ int LARK_CRYPT_Decrypt(LarkApiContext* ctx, const LarkBinStr* pCipherText, LarkB
             return call.badArgument("복호화 할 메시지가 잘못 되었습니다.(길이 오류)");
         if (!pPlainText) return call.nullPointer("pPlainText");
         if (!hasSession(*ctx)) return call.fail(LARK_ERR_NO_SESSION_KEY);
-        call.info().dump("(IN) CipherText", ciphertext);
+        logData(call.info(), "(IN) CipherText", ciphertext);
 
         ByteString plaintext;
         if (const int status = runSessionCipher(call, kDecrypt, ciphertext, plaintext)) return status;

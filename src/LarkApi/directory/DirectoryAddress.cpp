@@ -6,6 +6,7 @@
 #include "NvProcess/cert/PCRLDistPointsUtil.h"
 #include "Util/Deployment.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 #include "Util/UProfile.h"
 
@@ -53,13 +54,13 @@ std::optional<CaEntry> consultConfiguration(const ApiCall& call, ByteView caDn, 
 }
 
 void logNotConfigured(const ApiCall& call, ByteView caDn) {
-    call.exam().print("  + 실패 ... (환경 파일에 %s 정보 없음)", ByteString(caDn).c_str());
+    call.exam().print("  + 실패 ... (환경 파일에 %s 정보 없음)", foreignText(caDn.text()).c_str());
 }
 
 }  // namespace
 
 int failNoDirectoryUrl(ApiCall call, ByteView issuerDn) {
-    std::string text = formatText(msg::kNoDirectoryUrlFormat, ByteString(issuerDn).c_str());
+    std::string text = formatText(msg::kNoDirectoryUrlFormat, foreignText(issuerDn.text()).c_str());
     if (call.ctx.pVerify->pCaPubs.empty()) text += " CA 인증서는 LARK_CERT_SetCaPubs로 지정해 주세요.";
     return call.fail(LARK_ERR_NO_DIRECTORY_URL, text);
 }

@@ -1,5 +1,6 @@
 #include "LarkApi/directory/HttpDirectory.h"
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/net/Http.h"
@@ -42,7 +43,7 @@ int fetchByHttp(ApiCall call, const DirectoryUrl& url, ByteString& der) {
     if (url.path.find("pem") != std::string::npos && pemDecodeAny(der, der) != 0) return fail(LARK_ERR_HTTP_BAD_PEM);
     if (der.text().starts_with(kBase64Start) && base64Decode(der, der) != 0) return call.fail(LARK_ERR_BASE64_DECODE);
     if (!der.text().starts_with(kDerStart)) return fail(LARK_ERR_HTTP_NO_DATA);
-    call.info().dump(url.path, der);
+    logData(call.info(), foreignText(url.path), der);
     spendAnswer(call.ctx, der.size());
     return LARK_OK;
 }

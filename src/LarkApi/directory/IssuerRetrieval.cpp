@@ -17,6 +17,7 @@
 #include "NvProcess/keys/PPublicKey.h"
 #include "NvProcess/path/PRFC3280_PathValidation.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Stopwatch.h"
 #include "Util/Text.h"
 
@@ -115,7 +116,7 @@ private:
             m_issuerName = issuerReader.getIssuer();
             if (issuerReader.status() != 0) return m_call.failCore(LARK_ERR_BAD_CERT, issuerReader);
         }
-        m_call.exam().print("  +- 발급자 \"%s\"의 인증서 획득하기", m_issuerDn.c_str());
+        m_call.exam().print("  +- 발급자 \"%s\"의 인증서 획득하기", foreignText(m_issuerDn.text()).c_str());
         if (!m_caIssuers.empty()) {
             m_address.url = m_caIssuers;
             return splitDirectoryURL(m_call, m_address.url, url);

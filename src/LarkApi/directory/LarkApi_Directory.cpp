@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/directory/CrlRetrieval.h"
 #include "LarkApi/directory/HttpDirectory.h"
@@ -48,7 +49,7 @@ int LARK_DIRX_GetDataByURL(LarkApiContext* ctx, int DataType, const char* pszURL
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pszURL)) return call.badArgument("획득할 데이터의 게시 위치를 지정해 주세요.");
         if (!pData) return call.nullPointer("pData");
-        call.info().dump("pszURL", pszURL);
+        call.info().print("(IN) pszURL = %s", foreignText(pszURL).c_str());
 
         DirectoryUrl url;
         if (const int status = splitDirectoryURL(call, pszURL, url)) return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/Configuration.h"
 #include "Platform/Ldap.h"
 #include "Util/Format.h"
@@ -73,8 +74,9 @@ bool isObject(std::string_view value) {
 int fetchByLdap(ApiCall call, const DirectoryUrl& url, const std::string& attribute, std::vector<ByteString>& values) {
     values.clear();
     const auto fail = [&](int status, const char* reason) {
-        return call.fail(status, formatText("접속 정보 : ldap://%s:%d/%s?%s - %s", foreignText(url.host).c_str(),
-                                            url.port, url.path.c_str(), attribute.c_str(), reason));
+        return call.fail(status,
+                         formatText("접속 정보 : ldap://%s:%d/%s?%s - %s", foreignText(url.host).c_str(), url.port,
+                                    foreignText(url.path).c_str(), foreignText(attribute).c_str(), reason));
     };
 
     LdapSession session;
@@ -85,7 +87,8 @@ int fetchByLdap(ApiCall call, const DirectoryUrl& url, const std::string& attrib
 
     for (size_t i = 0; i < published.size(); ++i) {
         if (!isObject(published[i])) continue;
-        if (const LogLine line = call.info()) line.dump(formatText("[%zu] %s", i, url.path.c_str()), published[i]);
+        if (const LogLine line = call.info())
+            logData(line, formatText("[%zu] %s", i, foreignText(url.path).c_str()), published[i]);
         values.emplace_back(published[i]);
         std::string().swap(published[i]);
     }

@@ -10,6 +10,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/WholeFile.h"
 
 namespace Halyard {
@@ -47,7 +48,7 @@ int fetchFromDirectory(ApiCall& call, const std::string& url, const Role& role, 
     DirectoryUrl entry;
     if (const int status = splitDirectoryURL(call, url, entry)) return status;
     const std::string failure =
-        formatText("통합검증서버의 %s 인증서 획득 실패 (%s?%s)", role.name, url.c_str(), role.attribute);
+        formatText("통합검증서버의 %s 인증서 획득 실패 (%s?%s)", role.name, foreignText(url).c_str(), role.attribute);
     std::vector<ByteString> values;
     if (fetchByLdap(call, entry, role.attribute, values) != LARK_OK)
         return call.fail(role.failure, ByteString::concat({failure, " - ", call.ctx.pszLastMsg}));

@@ -1,6 +1,7 @@
 // No log line here shows an identification number, a random number or the hash of the two.
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/identity/IvsExchange.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
@@ -96,7 +97,7 @@ int LARK_VID_HashOfIDN_R(LarkApiContext* ctx, const LarkBinStr* Cert, const Lark
         if (!pHash) return call.nullPointer("pHash");
         call.info().print("(IN) IDN");
         call.info().length("(IN) Random", view(Random).size());
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
 
         Vid vid;
         if (const int status = getIdentifyDataFromCert(call, view(Cert), vid)) return status;
@@ -114,7 +115,7 @@ int LARK_VID_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, const LarkBinSt
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(Cert)) return call.badArgument(msg::kNeedCert);
         if (isAbsent(Random)) return call.badArgument(kNeedRandom);
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
         if (isAbsent(IDN)) return verifyByHash(call, view(Cert), view(Random));
         return verifyByIdentity(call, view(Cert), {IDN, view(Random)});
     });
@@ -127,8 +128,8 @@ int LARK_VID_VerifyByIVS(LarkApiContext* ctx, const char* ConfFilePath, const La
         if (isAbsent(pCert)) return call.badArgument("본인확인 할 인증서(pCert)를 지정하세요.");
         if (isAbsent(pMyCert)) return call.badArgument("검증 요청자의 인증서(pMyCert)를 지정하세요.");
         call.info().print("(IN) IDN");
-        call.info().dump("(IN) Cert", view(pCert));
-        call.info().dump("(IN) MyCert", view(pMyCert));
+        logData(call.info(), "(IN) Cert", view(pCert));
+        logData(call.info(), "(IN) MyCert", view(pMyCert));
 
         if (const ByteView random = view(Random); !random.empty()) {
             call.info().length("(IN) Random", random.size());
@@ -150,8 +151,8 @@ int LARK_CERT_VerifyByIVS(LarkApiContext* ctx, const char* ConfFilePath, const L
         if (isAbsent(Cert)) return call.badArgument(msg::kNeedCertToVerify);
         if (isAbsent(MyCert)) return call.badArgument("검증 요청자의 인증서를 지정해 주세요.");
         call.info().print("(IN) ConfFilePath = %s", ConfFilePath ? ConfFilePath : "NULL");
-        call.info().dump("(IN) Cert", view(Cert));
-        call.info().dump("(IN) MyCert", view(MyCert));
+        logData(call.info(), "(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) MyCert", view(MyCert));
         return askIVS(call, ConfFilePath, {view(Cert), view(MyCert)});
     });
 }

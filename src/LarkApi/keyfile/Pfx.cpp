@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "LarkApi/verify/PathBuilder.h"
@@ -39,7 +40,7 @@ PPKCS12::KeyForm keyFormOf(unsigned option) {
 }
 
 int addPair(ApiCall& call, PPKCS12& pfx, ByteView cert, ByteView key) {
-    call.info().dump("(IN) Ceritifate", cert);
+    logData(call.info(), "(IN) Ceritifate", cert);
     if (pfx.setKeyAndCert(key, cert) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, derExpected(key), pfx);
     // An encrypted key has to open under the file's password, or the file would not open either. However it fails,
     // it fails with one status and one text: the engine's word on the padding would decrypt the key.
@@ -113,7 +114,7 @@ int takePair(ApiCall& call, PPKCS12& pfx, int index, ByteString& cert, ByteStrin
     if (!keyBelongsToCert(cert, pfx.openedKey(index))) {
         return pfx.opened() ? call.fail(LARK_ERR_PFX_WRONG_PASSWORD) : call.fail(LARK_ERR_KEY_PAIR_MISMATCH);
     }
-    call.info().dump("(OUT) Certificate", cert);
+    logData(call.info(), "(OUT) Certificate", cert);
     return LARK_OK;
 }
 

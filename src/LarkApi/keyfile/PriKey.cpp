@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/KeyDescription.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "NvProcess/keys/KeyTypes.h"
@@ -123,7 +124,7 @@ int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const 
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(Cert)) return call.badArgument(msg::kNeedCert);
         if (isAbsent(PriKey)) return call.badArgument(msg::kNeedPrivateKey);
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
 
         PCryptUtil check;
         if (check.verifyKeyPairsWithCert(view(Cert), view(PriKey)) != 0)

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "LarkApi/media/StorageCard.h"
 #include "NvProcess/keys/PPrivateKey.h"
@@ -205,7 +206,7 @@ int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN, co
         if (const int status = card.check()) return status;
         if (isAbsent(Certificate)) return call.badArgument(msg::kNeedCert);
         call.info().print("(IN) Type = %d, PIN", Type);
-        call.info().dump("(IN) Certificate", view(Certificate));
+        logData(call.info(), "(IN) Certificate", view(Certificate));
 
         int code = 0;
         if (const int status = locate(call, card, Entry::Write, Place(Type), Object::Certificate, code)) return status;

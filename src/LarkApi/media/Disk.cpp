@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/keyfile/KeyFile.h"
 #include "Platform/File.h"
@@ -95,7 +96,7 @@ int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FilePath, const L
         if (isAbsent(FilePath)) return call.badArgument(kNeedPath);
         if (isAbsent(Data)) return call.badArgument("저장할 데이터를 지정해 주세요.");
         call.info().print("(IN) FilePath = %s", FilePath);
-        call.info().dump("(IN) Data", view(Data));
+        logData(call.info(), "(IN) Data", view(Data));
         return save(call, FilePath, LARK_ERR_FILE_WRITE, view(Data));
     });
 }
@@ -131,7 +132,7 @@ int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const L
         if (isAbsent(CertPath)) return call.badArgument(kNeedPath);
         if (isAbsent(Cert)) return call.badArgument("저장할 인증서를 지정해 주세요.");
         call.info().print("(IN) CertPath = %s", CertPath);
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
         return saveKeyOrCert(call, CertPath, LARK_ERR_CERT_WRITE, view(Cert));
     });
 }

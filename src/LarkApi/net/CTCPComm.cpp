@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "Util/Format.h"
 #include "Util/Text.h"
 
@@ -250,7 +251,7 @@ int CTCPComm::receiveHeader(std::string& header, size_t endLength) {
 
 void CTCPComm::logChunk(const LogLine& line, const char* label, ByteView chunk, Logging logging) {
     if (logging == Logging::Contents) {
-        line.dump(label, chunk);
+        logData(line, label, chunk);
     } else {
         line.length(label, chunk.size());
     }

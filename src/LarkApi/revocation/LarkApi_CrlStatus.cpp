@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/revocation/CrlCheck.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "NvProcess/cert/PCertUtil.h"
@@ -50,7 +51,7 @@ int LARK_CERT_CheckStatByCRL(LarkApiContext* ctx, const LarkBinStr* Cert, char* 
         if (!RevocationDate) return call.nullPointer("RevocationDate");
         if (!RevReason) return call.nullPointer("RevReason");
         const ByteView cert = view(Cert);
-        call.info().dump("(IN) Cert", cert);
+        logData(call.info(), "(IN) Cert", cert);
         *RevReason = LARK_NOT_REVOKED;
 
         ByteString issuer;

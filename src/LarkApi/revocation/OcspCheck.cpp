@@ -1,6 +1,7 @@
 #include "LarkApi/revocation/OcspCheck.h"
 
 #include "ASN1Pkix/Oids.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
 #include "LarkApi/directory/DirectoryUrl.h"
@@ -182,10 +183,10 @@ int checkRevocationByOCSP(ApiCall call, ByteView url, const IssuedCert& subject,
 
     Question question;
     if (const int status = makeOCSPRequest(step, subject, requester, question)) return status;
-    call.info().dump(" OCSP Request", question.der);
+    logData(call.info(), " OCSP Request", question.der);
     ByteString response;
     if (const int status = sendOCSPRequest(step, responder, question.der, response)) return status;
-    call.info().dump(" OCSP Response", response);
+    logData(call.info(), " OCSP Response", response);
     return checkOCSPResponse(step, response, subject, question, responderCert);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ASN1/ASN1Integer.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiHash.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/Configuration.h"
@@ -54,7 +55,7 @@ struct Order {
 int makeImprint(ApiCall& call, const Order& order, TimeStampRequestState& state) {
     const std::optional<int> code = toolkitHashOf(static_cast<int>(order.hashAlg & kHashCodeMask));
     if (!code || PAlgorithmUtil().code2oid(*code, state.hashOid) != 0) return call.fail(LARK_ERR_UNSUPPORTED_HASH);
-    call.info().dump("(IN) Data", order.data);
+    logData(call.info(), "(IN) Data", order.data);
     if (order.hashAlg & LARK_HASH_PREHASHED) {
         state.pMsgImprint = order.data;
         return LARK_OK;
@@ -77,7 +78,7 @@ int signRequest(ApiCall& call, const Order& order, ByteString& request) {
     if (isAbsent(order.cert)) return call.badArgument("시점 확인 요청자의 서명용 인증서를 지정해 주세요.");
     if (isAbsent(order.privateKey)) return call.badArgument("시점 확인 요청자의 서명용 개인키를 지정해 주세요.");
     const ByteView cert = view(order.cert);
-    call.info().dump("(IN) MyCert", cert);
+    logData(call.info(), "(IN) MyCert", cert);
     if (const int status = checkCertKeyUsage(call, CertPurpose::Signing, cert)) return status;
     if (const int status = refuseForeignKey(call, cert, view(order.privateKey))) return status;
 
@@ -126,7 +127,7 @@ int checkAddress(ApiCall& call, const char* address, unsigned port) {
 int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned port, ByteView request,
                          ByteString& response) {
     call.info().print("(IN) IP = %s, Port = %d", foreignText(address).c_str(), static_cast<int>(port));
-    call.info().dump("TimeStampReq Message", request);
+    logData(call.info(), "TimeStampReq Message", request);
     const size_t total = address.size() + request.size() + kHeaderAllowance;
     if (total > kMaxMessageLength) {
         return call.fail(LARK_ERR_BUFFER_TOO_SMALL,
@@ -143,12 +144,12 @@ int sendTimeStampRequest(ApiCall& call, const std::string& address, unsigned por
     const HttpEndpoint endpoint{
         .host = url.host, .port = url.port, .timeoutSeconds = getTimeout(call), .shownAddress = address};
     if (const int status = exchangeHttp(call, kAuthority, endpoint, {header, request}, response)) return status;
-    call.info().dump(kResponseLabel, response);
+    logData(call.info(), kResponseLabel, response);
     return LARK_OK;
 }
 
 int verifyTimeStampResponse(ApiCall& call, ByteView response, ByteString& token) {
-    call.info().dump(kResponseLabel, response);
+    logData(call.info(), kResponseLabel, response);
     PTimeStampResponseProcess answer;
     if (const int result = answer.parseTimeStampResponse(response, &token))
         return call.failCore(tokenFailure(result, LARK_ERR_TSP_BAD_RESPONSE), answer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/tsp/TimeStamp.h"
 #include "NvCrypto/AlgorithmCodes.h"
@@ -68,7 +69,7 @@ int readToken(ApiCall& call, const LarkBinStr* pToken, int allocLen, std::initia
     for (const Output& output : outputs) {
         if (!output.pointer) return call.nullPointer(output.name);
     }
-    call.info().dump("(IN) Token", view(pToken));
+    logData(call.info(), "(IN) Token", view(pToken));
     call.info().print("(IN) nAllocLen = %d", allocLen);
 
     PTimeStampResponseProcess token;
@@ -107,7 +108,7 @@ int LARK_TSP_VerifyToken(LarkApiContext* ctx, const LarkBinStr* pData, const Lar
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pData)) return call.badArgument("시점 확인 토큰에 대한 원본 메시지를 지정해 주세요.");
         if (isAbsent(pToken)) return call.badArgument(kNeedToken);
-        call.info().dump("Token", view(pToken));
+        logData(call.info(), "Token", view(pToken));
 
         PTimeStampResponseProcess token;
         if (const int result = token.parseTimeStampToken(view(pToken)))

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/StatusText.h"
 #include "LarkApi/directory/IssuerRetrieval.h"
 #include "LarkApi/verify/PathBuilder.h"
@@ -34,7 +35,7 @@ int LARK_UTIL_GetCertPath(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinSt
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(Cert)) return call.badArgument(msg::kNeedCert);
         if (!pPath) return call.nullPointer("pPath");
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
         CaList list;
         if (const int status = buildCertPath(call, LARK_CERT_TYPE_ANY, view(Cert), list)) return status;
         return call.deliver(std::move(list.certs), pPath, "pPath", "(OUT) Path");
@@ -50,7 +51,7 @@ int LARK_UTIL_GetRootCert(LarkApiContext* ctx, const LarkBinStr* Cert, LarkBinSt
             const ByteString& kept = ctx->pVerify->pRootCert;
             return kept.empty() ? call.badArgument(msg::kNeedCert) : deliver(kept);
         }
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
         ByteString der;
         if (const int status = fetchIssuerCert(call, LARK_CERT_TYPE_ANY, view(Cert), der)) return status;
         PPCaPubs list;
@@ -65,8 +66,8 @@ int LARK_UTIL_IsTrustCert(LarkApiContext* ctx, const LarkBinStr* TrustCert, cons
         if (isAbsent(TrustCert)) return call.badArgument(statusText(LARK_ERR_NO_TRUSTED_ROOTS));
         if (isAbsent(RootCert)) return call.badArgument("신뢰여부를 확인할 최상위 인증서를 지정하세요.");
         if (!pIsTrust) return call.nullPointer("pIsTrust");
-        call.info().dump("(IN) TrustCert", view(TrustCert));
-        call.info().dump("(IN) RootCert", view(RootCert));
+        logData(call.info(), "(IN) TrustCert", view(TrustCert));
+        logData(call.info(), "(IN) RootCert", view(RootCert));
 
         const int result = askTrustLists(call, view(TrustCert), view(RootCert));
         if (!isVerdict(result)) return result;

@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/CertChecks.h"
 #include "LarkApi/verify/PathBuilder.h"
 #include "LarkApi/verify/Verification.h"
@@ -17,7 +18,7 @@ int takeRequester(ApiCall& call, const LarkBinStr* cert, const LarkBinStr* key, 
     if (isAbsent(key)) return call.badArgument("OCSP 요청자의 개인키를 지정하세요.");
     request.requesterCert = view(cert);
     request.requesterKey = view(key);
-    call.info().dump("(IN) MyCert", request.requesterCert);
+    logData(call.info(), "(IN) MyCert", request.requesterCert);
     call.info().length("(IN) MyPriKey", request.requesterKey.size());
     return refuseForeignKey(call, request.requesterCert, request.requesterKey);
 }
@@ -31,7 +32,7 @@ int LARK_CERT_Verify(LarkApiContext* ctx, const LarkBinStr* Cert, int CertType, 
         if (!ctx->pVerify->isTrustedListStarted) return call.fail(LARK_ERR_NO_TRUSTED_ROOTS);
         if ((ctx->pVerify->nRange & LARK_RANGE_SIMPLE) != 0) return simpleVerify(ctx);
         call.info().print("(IN) CertType = %d", CertType);
-        call.info().dump("(IN) Cert", view(Cert));
+        logData(call.info(), "(IN) Cert", view(Cert));
         call.info().print("(IN) CertPolicies = %s", isAbsent(CertPolicies) ? "NULL" : CertPolicies);
 
         // The type of a CRL issuer is the library's own: it would have the certificate read as a name.

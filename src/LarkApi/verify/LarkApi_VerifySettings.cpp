@@ -1,3 +1,4 @@
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/StatusText.h"
@@ -5,6 +6,7 @@
 #include "LarkApi/verify/VerifyState.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PPCaPubs.h"
+#include "Util/Log.h"
 
 using namespace Halyard;
 
@@ -13,12 +15,13 @@ int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert)
         if (isAbsent(TrustedCert)) return call.badArgument(statusText(LARK_ERR_NO_TRUSTED_ROOTS));
         call.exam().print("- 신뢰하는 최상위 인증기관 인증서 지정하기");
         ctx->pVerify->isTrustedListStarted = true;
-        call.info().dump("(IN) TrustedCert", view(TrustedCert));
+        logData(call.info(), "(IN) TrustedCert", view(TrustedCert));
 
         PCertUtil cert;
         if (cert.parseCertificate(view(TrustedCert)) != 0)
             return call.failCore(LARK_ERR_BAD_CERT, derExpected(view(TrustedCert)), cert);
-        if (const LogLine line = call.exam()) line.print(" +- DN : %s", cert.getSubjectDN().c_str());
+        if (const LogLine line = call.exam())
+            line.print(" +- DN : %s", foreignText(cert.getSubjectDN().text()).c_str());
         ctx->pVerify->pTrustedCerts.emplace_back(view(TrustedCert));
         return LARK_OK;
     });
@@ -27,7 +30,7 @@ int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* TrustedCert)
 int LARK_CERT_SetCaPubs(LarkApiContext* ctx, const LarkBinStr* CaPubs) {
     return runExport(ctx, __func__, [&](ApiCall& call) -> int {
         if (isAbsent(CaPubs)) return call.badArgument(msg::kNeedCaPubs);
-        call.info().dump("(IN) CaPubs", view(CaPubs));
+        logData(call.info(), "(IN) CaPubs", view(CaPubs));
         // A list of the wrong shape would only show when a path is built, as a path that cannot be found.
         PPCaPubs list;
         if (list.parseCaPubs(view(CaPubs)) != 0) return call.failCore(LARK_ERR_BAD_CA_PUBS, list);

@@ -17,7 +17,7 @@ void logCertField(const char* label, const RRDNSequence& name, Site site) {
     if (const LogLine line = processLog(LogLevel::Info, nullptr, site)) {
         ByteString text;
         UDNSettings::RDN2Str(name, text);
-        line.print("%s : %s", label, text.c_str());
+        line.print("%s : %s", label, foreignText(text.text()).c_str());
     }
 }
 

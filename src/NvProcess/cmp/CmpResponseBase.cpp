@@ -12,6 +12,7 @@
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "NvProcess/keys/PCryptUtil.h"
 #include "Util/ByteBuilder.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -51,7 +52,7 @@ bool CmpResponseBase::isRefusal(RPKIStatusInfo& status, ByteView introduction) {
     ByteBuilder text;
     text += introduction;
     for (int index = 0; index < status.m_statusString.count(); ++index)
-        text += escapeControls(status.m_statusString.getUTF8String(index).text(), TextForm::Utf8);
+        text += foreignText(status.m_statusString.getUTF8String(index).text());
     m_bsStatusText = text.take();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "NvProcess/cmp/PPKIHeader.h"
 #include "NvProcess/cmp/PPKIProtection.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 
 namespace Halyard {
@@ -42,7 +43,7 @@ int PGeneralResProcess::processGENP(ByteView der) {
     if (body.m_ucBitMask != RPKIBody::kGenp) {
         return fail(9, "pPKIBody", formatText("Type(%u) is unknown PKI Body type.", body.m_ucBitMask));
     }
-    m_bsFreeText = escapeControls(header.m_freeText.getUTF8String(0).text(), TextForm::Utf8);
+    m_bsFreeText = foreignText(header.m_freeText.getUTF8String(0).text());
     if (const int step = readCertificates(body.m_content)) return step;
     return checkProtection(message);
 }
@@ -101,7 +102,7 @@ int PGeneralResProcess::readError(ByteView content) {
     // Anyone can send an error message, so it must never pass for a genp.
     const int claimed = status.m_status.getIntValue();
     m_nPKIStatus = claimed == RPKIStatusInfo::kGranted ? RPKIStatusInfo::kRejection : claimed;
-    m_bsFreeText = escapeControls(status.m_statusString.getUTF8String(0).text(), TextForm::Utf8);
+    m_bsFreeText = foreignText(status.m_statusString.getUTF8String(0).text());
     m_nFailInfo = status.getFailInfo();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "NvProcess/cms/PSignedData.h"
 
 #include "ASN1Pkix/cms/RSignerInfo.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "Util/Format.h"
 #include "Util/Log.h"
@@ -122,7 +123,7 @@ void PSignedData::finishNewMessage() {
         RCertificateSet certificates = m_pSignedData.m_certificates;
         certificates.clearTag();
         printSignerCount(line, certificates.count());
-        line.dump("   +- 서명자 인증서 세트 (공개키) ", certificates.toASN1Object());
+        logData(line, "   +- 서명자 인증서 세트 (공개키) ", certificates.toASN1Object());
     }
 }
 

@@ -58,9 +58,6 @@ public:
     u8 m_ucOption = 0;
     u8 m_ucSignedAttrFlags = 0;
     i64 m_tSigningTime = 0;  ///< 0 stands for now, and is then replaced
-    /// The message is to be encrypted: the trace gives no digest of the content, nor what holds or yields one (the
-    /// signed attributes, the signature), only their lengths.
-    bool m_contentIsSecret = false;
 
 private:
     bool hasOption(u8 option) const { return (m_ucOption & option) != 0; }

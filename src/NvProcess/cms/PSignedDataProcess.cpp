@@ -4,6 +4,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RCertificates.h"
 #include "ASN1Pkix/x509/RExtension.h"
 #include "NvCrypto/AlgorithmCodes.h"
@@ -82,7 +83,7 @@ int PSignedDataProcess::processCertificateSet(const RCertificateSet& certificate
     for (int i = 0; i < certificates.count(); ++i) {
         RCertificateChoices choice;
         if (choice.fromASN1Object(certificates[i], Copy::No) != 0) return fail(1, "certChoices", choice);
-        if (trace) trace.dump(formatText("   +- %d 번째 서명자 인증서", i), certificates[i]);
+        if (trace) logData(trace, formatText("   +- %d 번째 서명자 인증서", i), certificates[i]);
         if (choice.m_ucBitMask == RCertificateChoices::kExtendedCertificate)
             return fail(2, "extenedCert", "extenedCert is not supported.");
         if (choice.m_ucBitMask == RCertificateChoices::kCertificate) {

@@ -50,9 +50,6 @@ public:
     /// Matches the signer identifier against the added certificates before the message's own, which are unsigned and
     /// so may put a look-alike of the same identifier first.
     void preferAddedCerts() { m_preferAdded = true; }
-    /// The message came encrypted: the trace gives no digest of the content, nor what holds or yields one (the
-    /// SignerInfos, their signed attributes and signatures), only their lengths.
-    void keepContentSecret() { m_contentIsSecret = true; }
     /// The content to verify, borrowed. A message that carries another one fails with kBadSignature.
     void setDetachedContent(ByteView content) { m_bsContent.assign(content, Copy::No); }
 
@@ -173,7 +170,6 @@ private:
     RSignedData m_message;  ///< views m_encoding
     bool m_parsed = false;
     bool m_preferAdded = false;
-    bool m_contentIsSecret = false;
     ByteString m_bsContentType;
     Octets m_bsContent;
     std::vector<Certificate> m_pCerts;

@@ -5,6 +5,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/cms/RSigningCertificate.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cms/PSignedDataProcess.h"
 #include "NvProcess/keys/PPublicKey.h"
@@ -149,14 +150,11 @@ int PSignedDataProcess::checkSignedAttributes(int index, RSignerInfo& signer, co
         return fail(12, "hash.DigestData()", hashes);
     if (const LogLine line = trace()) {
         line.length("   +- 서명 한 원본 데이터", content().size());
-        const bool secret = m_contentIsSecret;
-        line.dumpUnlessSecret(secret, formatText("  +- %d 번째 서명자 정보 (SignerInfo)", index),
-                              m_message.m_signerInfos[index]);
-        line.dumpUnlessSecret(secret, formatText("   +- %d 번째 서명자의 속성 (SignedAttribute)", index),
-                              signedAttributeOctets(signer));
+        logData(line, formatText("  +- %d 번째 서명자 정보 (SignerInfo)", index), m_message.m_signerInfos[index]);
+        logData(line, formatText("   +- %d 번째 서명자의 속성 (SignedAttribute)", index),
+                signedAttributeOctets(signer));
         line.print("   +- 서명에 사용한 해쉬 알고리즘 OID : %s", signer.m_digestAlgorithm.getAlgorithm().c_str());
-        line.dumpUnlessSecret(secret, formatText("   +- %d 번째 서명자의 서명 값", index),
-                              signer.m_signature.getValue());
+        logData(line, formatText("   +- %d 번째 서명자의 서명 값", index), signer.m_signature.getValue());
     }
 
     bool hasDigest = false;
@@ -201,10 +199,8 @@ int PSignedDataProcess::checkMessageDigest(int index, ByteView value, ByteView d
     if (signedDigest.getValue() != digest) {
         failSoftly(kWrongDigest);
     } else if (const LogLine line = trace()) {
-        line.dumpUnlessSecret(m_contentIsSecret,
-                              formatText("   +- %d 번째 SignedData 내부의 원본데이터 해쉬(MessageDigest) 값 ", index),
-                              digest);
-        line.dumpUnlessSecret(m_contentIsSecret, "   +- 원본데이터 해쉬 값 ", digest);
+        logData(line, formatText("   +- %d 번째 SignedData 내부의 원본데이터 해쉬(MessageDigest) 값 ", index), digest);
+        logData(line, "   +- 원본데이터 해쉬 값 ", digest);
         line.print("   ... 두 해쉬값이 같음");
     }
     return 0;

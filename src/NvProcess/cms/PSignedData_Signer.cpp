@@ -5,6 +5,7 @@
 
 #include "ASN1Pkix/cms/RSignerInfo.h"
 #include "ASN1Pkix/cms/RSigningCertificate.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/CertFieldLog.h"
@@ -81,8 +82,7 @@ int PSignedData::getTBSData(ByteView cert, ByteString& toBeSigned, int hash) {
     if (withAttributes) {
         if (makeSignedAttrs(digest) != 0) return fail(4, "this", *this);
         toBeSigned = m_pSignedAttrs.takeASN1Object();
-        processLog(LogLevel::Info)
-            .dumpUnlessSecret(m_contentIsSecret, "   +- 서명 속성 (SignedAttribute) ", toBeSigned);
+        logData(processLog(LogLevel::Info), "   +- 서명 속성 (SignedAttribute) ", toBeSigned);
     } else {
         toBeSigned = data;
     }
@@ -169,7 +169,7 @@ int PSignedData::addSignerInfo(ByteView cert, ByteView privateKeyInfo) {
         return fail(4, "privateKey", key);
     }
     processLog(LogLevel::Info).print("   +- 서명에 사용한 개인키");
-    processLog(LogLevel::Info).dumpUnlessSecret(m_contentIsSecret, "   +- 생성된 서명값", signature);
+    logData(processLog(LogLevel::Info), "   +- 생성된 서명값", signature);
     return addSignerInfo(tbs, signature) != 0 ? fail(5, "this", *this) : 0;
 }
 

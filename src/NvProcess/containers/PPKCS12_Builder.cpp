@@ -12,6 +12,7 @@
 #include "ASN1Pkix/pkcs/REncryptedPrivateKeyInfo.h"
 #include "ASN1Pkix/pkcs/RPFX.h"
 #include "ASN1Pkix/pkcs/RSafeContents.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "NvProcess/containers/PPKCS12.h"
 #include "NvProcess/keys/KeyTypes.h"
 #include "Util/Format.h"
@@ -140,14 +141,14 @@ int PPKCS12::addCertBags(RSafeContents& bags) {
         const std::optional<ByteString> bag = makeCertBag(pair.bsCert, pair.bsId);
         if (!bag) return fail(15, "ucCertType", kUnknownType);
         ++number;
-        if (const LogLine line = trace()) line.dump(formatText("  - %d 번째 인증서 SafeBag", number), *bag);
+        if (const LogLine line = trace()) logData(line, formatText("  - %d 번째 인증서 SafeBag", number), *bag);
         bags.addEncoded(*bag);
     }
     for (const ByteView cert : m_pASNOtherCert) {
         const std::optional<ByteString> bag = makeCertBag(cert);
         if (!bag) return fail(27, "ucCertType", kUnknownType);
         ++number;
-        if (const LogLine line = trace()) line.dump(formatText("  - %d 번째 상위 인증서 SafeBag", number), *bag);
+        if (const LogLine line = trace()) logData(line, formatText("  - %d 번째 상위 인증서 SafeBag", number), *bag);
         bags.addEncoded(*bag);
     }
     return 0;
@@ -158,7 +159,7 @@ int PPKCS12::encryptBags(RSafeContents& bags, RContentInfo& encrypted) {
     const ByteString& plain = bags.toASN1Object();
     if (m_keyForm == KeyForm::Plain) {
         trace().print("  - SafeContents에 모은 인증서 암호화 하기");
-        trace().dump(kBefore, plain);
+        logData(trace(), kBefore, plain);
     } else {
         trace().print("  - SafeContents에 모은 암호화된 개인키와 인증서 암호화 하기");
         trace().length(kBefore, plain.size());

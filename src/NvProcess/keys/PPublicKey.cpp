@@ -5,6 +5,7 @@
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/keys/RDSAPublicKey.h"
 #include "ASN1Pkix/keys/RRSAPublicKey.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvCrypto/NvEncrypt.h"
 #include "NvCrypto/NvSign.h"
@@ -184,7 +185,7 @@ int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert, DigestMemo* 
     if (parts.fromASN1Object(cert, Copy::No) != 0) return fail(1, "cert", parts);
     if (parts.count() != 3) return fail(2, "cert", kWrongCertificate);
     const ByteView signedPart = parts[0];
-    processLog(LogLevel::Info).dump(" +- 원본", signedPart);
+    logData(processLog(LogLevel::Info), " +- 원본", signedPart);
 
     SignatureScheme scheme;
     if (const int site = readSignatureScheme(parts, scheme)) return site;
@@ -193,7 +194,7 @@ int PPublicKey::isIssuerCert(PublicKeySource issuer, ByteView cert, DigestMemo* 
     if (value.fromASN1Object(parts[2], Copy::No) != 0) return fail(7, "cert", kWrongCertificate);
     const ByteView signature = value.getBitString();
     if (value.status() != 0 || value.unusedBits() != 0) return fail(8, "cert", kWrongCertificate);
-    processLog(LogLevel::Info).dump(" +- 서명값", signature);
+    logData(processLog(LogLevel::Info), " +- 서명값", signature);
 
     if (issuer.isCertificate) {
         ByteString publicKeyInfo;

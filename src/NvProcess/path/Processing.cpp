@@ -19,6 +19,7 @@
 #include "NvProcess/path/PathTrace.h"
 #include "Platform/Clock.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 
 namespace Halyard {
 namespace {
@@ -183,8 +184,8 @@ int PRFC3280_PathValidation::validateIssuerName() {
         return 0;
     }
     return fail(4, "UDNSettings::CompareByName()",
-                ByteString::concat({"The Issuer's subject Name(", textOf(expected), ") and The Issuer Name(",
-                                    textOf(issuer), ") is different."}));
+                ByteString::concat({"The Issuer's subject Name(", foreignText(textOf(expected).text()),
+                                    ") and The Issuer Name(", foreignText(textOf(issuer).text()), ") is different."}));
 }
 
 int PRFC3280_PathValidation::readExtensions() {

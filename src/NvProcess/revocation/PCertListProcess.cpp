@@ -2,6 +2,7 @@
 
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
+#include "ASN1Pkix/x509/LoggedData.h"
 #include "ASN1Pkix/x509/RExtension.h"
 #include "ASN1Pkix/x509/RGeneralName.h"
 #include "ASN1Pkix/x509/extensions/RBasicConstraints.h"
@@ -175,9 +176,10 @@ int PCertListProcess::checkSignature() {
 
     const ByteView signature = m_certList.getSignature();
     trace("   +- 전자서명 검증");
-    processLog(LogLevel::Info, kParse).dump("+- 원본", m_certList.signedOctets());
+    // The parts of a CRL that decoded are as public as the CRL.
+    processLog(LogLevel::Info, kParse).dumpPublic("+- 원본", m_certList.signedOctets());
     processLog(LogLevel::Info, kParse).print("    +- 서명 알고리즘 : %s", m_bsSignatureAlgorithm.c_str());
-    processLog(LogLevel::Info, kParse).dump("    +- 서명값", signature);
+    processLog(LogLevel::Info, kParse).dumpPublic("    +- 서명값", signature);
     // As in a certificate, a signature is whole octets.
     const bool isWhole = m_certList.m_signature.unusedBits() == 0;
     PPublicKey publicKey;

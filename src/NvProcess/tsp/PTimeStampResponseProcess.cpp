@@ -10,6 +10,7 @@
 #include "NvProcess/cert/PCertUtil2.h"
 #include "NvProcess/cert/PExtKeyUsageUtil.h"
 #include "Util/Format.h"
+#include "Util/Log.h"
 #include "Util/Text.h"
 #include "Util/UUnicode.h"
 
@@ -38,8 +39,7 @@ int PTimeStampResponseProcess::readRefusal(RPKIStatusInfo& status) {
         const ByteString& text = freeText.getUTF8String(i, &converted);
         if (freeText.status() != 0) return fail(3, "pkiFreeText", freeText);
         // The authority's words end up in a message: its line breaks are not the library's.
-        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text())
-                                  : escapeControls(text.text(), TextForm::Utf8)});
+        texts.addEntry({converted ? escapeControls(UUnicode::Unicode2KSC(text).text()) : foreignText(text.text())});
     }
     m_bsStatusString = texts.take();
     m_nFailInfo = status.getFailInfo();
@@ -112,9 +112,9 @@ int PTimeStampResponseProcess::checkAuthority(RTSTInfo& info) {
         if (tsa.fromASN1Object(info.m_tsa.m_alternative, Copy::No) != 0) return fail(14, "tsa", tsa);
         if (signerCert.fromASN1Object(signer, Copy::No) != 0) return fail(14, "certificate", signerCert);
         if (const int difference = UDNSettings::CompareByRDN(tsa, signerCert.m_tbsCertificate.m_subject)) {
-            return fail(
-                15, "CompareByRDN",
-                formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference, named.c_str(), subject.c_str()));
+            return fail(15, "CompareByRDN",
+                        formatText("nRet = %d, bsTSA = [%s], bsSubjectDN = [%s]", difference,
+                                   foreignText(named.text()).c_str(), foreignText(subject.text()).c_str()));
         }
     }
 

@@ -104,7 +104,9 @@ TEST_F(LdapDirectory, SkipsPlaceholders) {
     const ByteString list = attribute("cACertificate", {"", "NULL", "-----BEGIN", "NULLS", "a-----"});
     ASSERT_EQ(fetch({entry({list}), done()}, ldap_attribute::kCaCertificate), 0);
     EXPECT_THAT(values, ElementsAre(ByteView("NULLS"), ByteView("a-----")));
-    EXPECT_THAT(handle.log(), HasSubstr("[3] cn=홍길동,c=KR (5)\n    4E554C4C53\n"));
+    // A value that is no certificate is logged by its length.
+    EXPECT_THAT(handle.log(), HasSubstr("[3] cn=홍길동,c=KR (5)\n"));
+    EXPECT_FALSE(handle.logShows("NULLS"));
 }
 
 TEST_F(LdapDirectory, ReadsALargeCrl) {

@@ -168,7 +168,9 @@ TEST(CTCPComm, FramesMessagesAndKeepsThemOutOfTheLog) {
     EXPECT_FALSE(talk.handle.logShows("reference!"));
     EXPECT_FALSE(talk.handle.logShows("answer"));
     EXPECT_THAT(talk.handle.log(), HasSubstr("Sent message (15)\n"));
-    EXPECT_THAT(talk.handle.log(), HasSubstr("Recv message (6)\n    7075626C6963\n"));
+    // Bytes that are no certificate or CRL are logged by their length, framed or not.
+    EXPECT_FALSE(talk.handle.logShows("public"));
+    EXPECT_THAT(talk.handle.log(), HasSubstr("Recv message (6)\n"));
 }
 
 TEST(CTCPComm, RefusesBrokenFrames) {
