@@ -8,8 +8,9 @@
 namespace Halyard {
 namespace {
 
-/// Every write and erase of a card by the process. A card offers no erase of what it holds only: under this lock a
-/// delete's last read and its erase are one step to every other handle of the process.
+/// Every write and erase of a card by the process. A card offers no erase of what it holds only, nor a write of two
+/// slots at once: under this lock an export's steps on a key and its random are one step to every other handle of the
+/// process.
 std::mutex g_slotsMutex;
 
 [[maybe_unused]] const bool g_slotsHeldAcrossFork = (platform::holdAcrossFork(
@@ -61,21 +62,29 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
     return LARK_OK;
 }
 
+void StorageCard::holdSlots() {
+    if (!m_held.owns_lock()) m_held = std::unique_lock(g_slotsMutex);
+}
+
+std::unique_lock<std::mutex> StorageCard::takeSlots() {
+    return m_held.owns_lock() ? std::unique_lock<std::mutex>() : std::unique_lock(g_slotsMutex);
+}
+
 int StorageCard::write(int code, ByteView contents, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     return run<LarkStorageWrite>(Entry::Write, failure, [&](auto function, char* message) {
         return function(code, m_pin, contents.data(), static_cast<int>(contents.size()), message);
     });
 }
 
 int StorageCard::erase(int code, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     return eraseHeld(code, failure);
 }
 
 int StorageCard::eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure,
                                 ByteString& now, bool& changed) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     changed = false;
     if (const int status = read(code, capacity, readFailure, now)) return status;
     if (now != expected) {

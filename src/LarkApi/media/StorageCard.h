@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "LarkApi/ApiCall.h"
 #include "lark/media.h"
 
@@ -18,8 +20,13 @@ public:
     /// That the module has an entry point. The three operations see to this themselves.
     int resolve(Entry entry);
 
+    /// Takes the lock of the process's card writes until the export is over: its reads, writes and erases of a key and
+    /// its random are then one step to every other handle of the process, whose card writes wait for it.
+    void holdSlots();
+
     int read(int code, size_t capacity, int failure, ByteString& contents);
-    /// A write and an erase take the lock that every write and erase of the process's cards takes.
+    /// A write and an erase take the lock that every write and erase of the process's cards takes, unless the export
+    /// holds it already.
     int write(int code, ByteView contents, int failure);
     int erase(int code, int failure);
     /// As erase, but only while the slot still holds `expected`, read again under that lock, so that no other handle
@@ -33,9 +40,11 @@ private:
     template <class Function, class Operation>
     int run(Entry entry, int failure, const Operation& operation);
     int eraseHeld(int code, int failure);
+    std::unique_lock<std::mutex> takeSlots();
 
     ApiCall& m_call;
     const char* m_pin;
+    std::unique_lock<std::mutex> m_held;
 };
 
 }  // namespace Halyard
