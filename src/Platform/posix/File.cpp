@@ -380,7 +380,8 @@ struct Aside {
         const std::string_view pid = entry.substr(0, first);
         const std::string_view inode = entry.substr(first + 1, second - first - 1);
         const auto isNumber = [](std::string_view digits) {
-            return !digits.empty() && digits.size() < 20 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+            return !digits.empty() && digits.size() < 20 &&
+                   digits.find_first_not_of("0123456789") == std::string_view::npos;
         };
         if (!isNumber(pid) || !isNumber(inode)) return std::nullopt;
         return Aside{static_cast<pid_t>(std::stoll(std::string(pid))), std::string(entry.substr(second + 1))};
@@ -538,7 +539,9 @@ int lastFileError() {
 
 bool removeFile(const char* path) {
     const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing);
-    return place && unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
+    if (!place) return false;
+    removeLeftovers(place->folder.get());
+    return unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
 }
 
 RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {

@@ -1,0 +1,215 @@
+// A process killed at each step by which a key file changes on disk: before each rename, link, unlink and fsync that
+// the library makes, in turn. The steps are counted by wrappers of those calls, which this program puts before the C
+// library's for the library linked into it.
+#ifdef __linux__
+
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/Api.h"
+#include "support/TestPki.h"
+
+namespace {
+
+/// Which step stops the process (-1: none), how many have been taken, and what runs just before the first.
+std::atomic<int> g_stopAt = -1;
+std::atomic<int> g_steps = 0;
+std::atomic<bool> g_counting = false;
+void (*g_beforeFirst)() = nullptr;
+
+void step() {
+    if (!g_counting) return;
+    const int taken = g_steps++;
+    if (taken == 0 && g_beforeFirst) {
+        g_counting = false;
+        g_beforeFirst();
+        g_counting = true;
+    }
+    if (taken == g_stopAt) raise(SIGKILL);
+}
+
+}  // namespace
+
+extern "C" {
+
+int renameat(int from, const char* name, int to, const char* newName) {
+    step();
+    return static_cast<int>(syscall(SYS_renameat2, from, name, to, newName, 0));
+}
+
+int linkat(int from, const char* name, int to, const char* newName, int flags) {
+    step();
+    return static_cast<int>(syscall(SYS_linkat, from, name, to, newName, flags));
+}
+
+int unlinkat(int folder, const char* name, int flags) {
+    step();
+    return static_cast<int>(syscall(SYS_unlinkat, folder, name, flags));
+}
+
+int fsync(int file) {
+    step();
+    return static_cast<int>(syscall(SYS_fsync, file));
+}
+
+}  // extern "C"
+
+namespace Halyard::test {
+namespace {
+
+constexpr const char* kOld = "password-old";
+constexpr const char* kOther = "password-other";
+constexpr const char* kChanged = "password-changed";
+
+struct Folder {
+    Handle handle;
+    /// Another writer, of the caller's too.
+    Handle writer;
+    std::string key = handle.workDir.path("signPri.key");
+
+    /// Under which password the key file opens.
+    std::string holds() const {
+        Out read;
+        for (const char* password : {kOld, kOther, kChanged}) {
+            if (LARK_MEDIA_DISK_ReadPriKey(handle, key.c_str(), password, read) == LARK_OK) return password;
+        }
+        return "nothing";
+    }
+
+    /// The names under which a delete holds a file aside.
+    std::vector<std::string> asides() const {
+        std::vector<std::string> found;
+        for (const std::string& name : handle.workDir.files())
+            if (name.starts_with(".larkdel")) found.push_back(name);
+        return found;
+    }
+};
+
+const Folder* g_folder = nullptr;
+
+/// Runs `cut` in a child that is killed before its step `stopAt` (-1: never), and gives how many steps it took, or -1
+/// when it was killed.
+int runCut(const std::function<void()>& cut, int stopAt) {
+    const pid_t child = fork();
+    if (child == 0) {
+        g_stopAt = stopAt;
+        g_counting = true;
+        cut();
+        g_counting = false;
+        _exit(std::min(g_steps.load(), 250));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? -1 : WEXITSTATUS(status);
+}
+
+// The next call in the folder, whichever it is, finds what the cut left: the old key or the new one under its name,
+// and a file that a delete held aside put back. A reader puts it back when the name is missing.
+TEST(DiskKill, EveryStepOfADeleteAWriteOrAChangeOfPasswordLeavesTheOldKeyOrTheNewOne) {
+    struct Case {
+        const char* what;
+        void (*cut)(const Folder&);
+        /// Another writer's key, told written, just before the cut's first step.
+        bool besideAWriter;
+        /// What the name may hold after a cut at some step, and what it holds after the whole.
+        std::vector<std::string> cutHolds;
+        std::string wholeHolds;
+    };
+    const Case cases[] = {
+        {"a delete",
+         [](const Folder& folder) { LARK_MEDIA_DISK_DeletePriKey(folder.handle, kOld, folder.key.c_str()); },
+         false,
+         {kOld},
+         "nothing"},
+        {"a delete beside a writer",
+         [](const Folder& folder) { LARK_MEDIA_DISK_DeletePriKey(folder.handle, kOld, folder.key.c_str()); },
+         true,
+         {kOther},
+         kOther},
+        {"a write",
+         [](const Folder& folder) {
+             LARK_MEDIA_DISK_WritePriKey(folder.handle, LARK_CIPHER_SEED, folder.key.c_str(), kOther,
+                                         In(TestPki::bob().key));
+         },
+         false,
+         {kOld, kOther},
+         kOther},
+        {"a change of password, written back",
+         [](const Folder& folder) {
+             Out encrypted;
+             Out changed;
+             if (LARK_MEDIA_DISK_ReadPriKey(folder.handle, folder.key.c_str(), nullptr, encrypted) != LARK_OK ||
+                 LARK_PRIKEY_ChangePasswd(folder.handle, kOld, kChanged, encrypted, changed) != LARK_OK) {
+                 _exit(255);
+             }
+             LARK_MEDIA_DISK_WritePriKey(folder.handle, 0, folder.key.c_str(), nullptr, changed);
+         },
+         false,
+         {kOld, kChanged},
+         kChanged},
+    };
+    const char* laterCalls[] = {"a reader", "a writer of another file", "a delete of another file"};
+    for (const Case& c : cases) {
+        int steps = 0;
+        for (int stopAt = -1; stopAt < steps; ++stopAt) {
+            const std::string later = laterCalls[static_cast<size_t>(stopAt + 1) % std::size(laterCalls)];
+            SCOPED_TRACE(testing::Message() << c.what << ", killed before step " << stopAt << ", then " << later);
+            const Folder folder;
+            ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(folder.handle, LARK_CIPHER_SEED, folder.key.c_str(), kOld,
+                                                  In(TestPki::alice().key)),
+                      LARK_OK);
+            g_folder = &folder;
+            g_beforeFirst = nullptr;
+            if (c.besideAWriter) {
+                g_beforeFirst = [] {
+                    if (LARK_MEDIA_DISK_WritePriKey(g_folder->writer, LARK_CIPHER_SEED, g_folder->key.c_str(), kOther,
+                                                    In(TestPki::bob().key)) != LARK_OK) {
+                        _exit(254);
+                    }
+                };
+            }
+            const int taken = runCut([&] { c.cut(folder); }, stopAt);
+            g_beforeFirst = nullptr;
+            if (stopAt < 0) {
+                ASSERT_GT(taken, 0);
+                ASSERT_LT(taken, 250);
+                steps = taken;
+            } else {
+                ASSERT_EQ(taken, -1) << "not killed";
+            }
+
+            Out read;
+            if (later == "a reader") {
+                LARK_MEDIA_DISK_ReadPriKey(folder.handle, folder.key.c_str(), kOld, read);
+            } else if (later == "a writer of another file") {
+                ASSERT_EQ(LARK_MEDIA_DISK_WriteFile(folder.handle, folder.handle.workDir.path("other.bin").c_str(),
+                                                    In("other")),
+                          LARK_OK);
+                EXPECT_THAT(folder.asides(), testing::IsEmpty());
+            } else {
+                LARK_MEDIA_DISK_DeleteCert(folder.handle, folder.handle.workDir.path("missing.cer").c_str());
+                EXPECT_THAT(folder.asides(), testing::IsEmpty());
+            }
+            if (stopAt < 0) {
+                EXPECT_EQ(folder.holds(), c.wholeHolds);
+            } else {
+                EXPECT_THAT(c.cutHolds, testing::Contains(folder.holds()));
+            }
+        }
+        EXPECT_GE(steps, 2) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace Halyard::test
+
+#endif
