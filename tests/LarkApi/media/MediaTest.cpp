@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -219,6 +220,32 @@ TEST(DiskDelete, RemovesAnOldKeyBesideAWriterOfAnotherFile) {
     sweep.join();
     EXPECT_THAT(statuses, testing::ElementsAre(testing::Pair(LARK_OK, 2000)));
 }
+
+#ifndef _WIN32
+// The error in the text is that of the step that failed, not one left over from an earlier step that went well.
+TEST(Disk, AFailedWriteNamesTheErrorOfItsFailingStep) {
+    const Handle handle;
+    const TempDir folder;
+    folder.put("file", "a file where a folder is asked for");
+    std::filesystem::create_directories(folder.path("shared"));
+    std::filesystem::permissions(folder.path("shared"), std::filesystem::perms(0777));
+    std::filesystem::create_directories(folder.path("cert.der"));
+    const struct {
+        const char* path;
+        int error;
+    } rows[] = {
+        {"shared/new/cert.der", EPERM},  // others may rename names there: no folder is made
+        {"file/new/cert.der", ENOTDIR},
+        {"cert.der", EISDIR},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(LARK_MEDIA_DISK_WriteCert(handle, folder.path(row.path).c_str(), In("cert")), LARK_ERR_CERT_WRITE);
+        EXPECT_THAT(handle.error(), HasSubstr("lastError : " + std::to_string(row.error) + ")"));
+    }
+    std::filesystem::permissions(folder.path("shared"), std::filesystem::perms(0700));
+}
+#endif
 
 class Card : public testing::Test {
 protected:
