@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -635,10 +635,8 @@ TEST_F(Card, NoOtherHandlesStepComesBetweenAKeyAndItsRandom) {
         const char* what;
         Operation run;
     } operations[] = {
-        {"a read",
-         [&](LarkApiContext* on, Out& read) {
-             return LARK_MEDIA_CARD_ReadPriKey(on, LARK_CARD_SIGN, kPin, kPassword, read);
-         }},
+        {"a read", [&](LarkApiContext* on,
+                       Out& read) { return LARK_MEDIA_CARD_ReadPriKey(on, LARK_CARD_SIGN, kPin, kPassword, read); }},
         {"a write of key B",
          [&](LarkApiContext* on, Out&) {
              return LARK_MEDIA_CARD_WritePriKey(on, LARK_CARD_SIGN, LARK_CIPHER_SEED, kPin, kOtherPassword,
@@ -670,8 +668,8 @@ TEST_F(Card, NoOtherHandlesStepComesBetweenAKeyAndItsRandom) {
                 Out firstRead, secondRead;
                 const int a = firstGoesFirst ? first.run(handle, firstRead) : 0;
                 const int b = second.run(other, secondRead);
-                orders[firstGoesFirst] = observe(firstGoesFirst ? a : first.run(handle, firstRead), firstRead, b,
-                                                 secondRead);
+                orders[firstGoesFirst] =
+                    observe(firstGoesFirst ? a : first.run(handle, firstRead), firstRead, b, secondRead);
             }
             card.slots = start;
             card.calls.clear();
