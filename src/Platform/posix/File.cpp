@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -380,11 +381,13 @@ struct Aside {
         const std::string_view pid = entry.substr(0, first);
         const std::string_view inode = entry.substr(first + 1, second - first - 1);
         const auto isNumber = [](std::string_view digits) {
-            return !digits.empty() && digits.size() < 20 &&
-                   digits.find_first_not_of("0123456789") == std::string_view::npos;
+            return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
         };
-        if (!isNumber(pid) || !isNumber(inode)) return std::nullopt;
-        return Aside{static_cast<pid_t>(std::stoll(std::string(pid))), std::string(entry.substr(second + 1))};
+        pid_t process = 0;
+        const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
+        if (!isNumber(pid) || error != std::errc() || end != pid.data() + pid.size() || !isNumber(inode))
+            return std::nullopt;
+        return Aside{process, std::string(entry.substr(second + 1))};
     }
 
     /// Whether the delete that moved the file may still be at work: this process while one of its deletes holds a
@@ -395,8 +398,14 @@ struct Aside {
     }
 
     /// Puts the file back under its name, unless a newer one stands there, which a writer put in after it; then the
-    /// aside copy goes. A link never replaces a name.
+    /// aside copy goes. A link never replaces a name. Only a name of the caller's is taken for one that a delete of
+    /// the caller's moved: nobody else can put one in a folder where the caller's names are kept.
     void restore(int folder, const char* entry) const {
+        struct stat status {};
+        if (fstatat(folder, entry, &status, AT_SYMLINK_NOFOLLOW) != 0 || !belongsToCaller(status) ||
+            !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+            return;
+        }
         if (linkat(folder, entry, folder, name.c_str(), 0) == 0 || errno == EEXIST) unlinkat(folder, entry, 0);
     }
 };
