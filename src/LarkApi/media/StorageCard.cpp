@@ -1,6 +1,8 @@
 #include "LarkApi/media/StorageCard.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Process.h"
 #include "Util/Format.h"
@@ -12,11 +14,23 @@ namespace {
 /// slots at once: under this lock an export's steps on a key and its random are one step to every other handle of the
 /// process.
 std::mutex g_slotsMutex;
+/// The thread that holds it: a module may fork from its entry points, which that thread calls while it holds it.
+std::atomic<std::thread::id> g_slotsHolder;
+/// Whether the fork under way in this thread took the lock, rather than finding it held by this thread.
+thread_local bool g_forkTookSlots = false;
 
-[[maybe_unused]] const bool g_slotsHeldAcrossFork = (platform::holdAcrossFork(
-                                                         platform::ForkRank::CardSlots, [] { g_slotsMutex.lock(); },
-                                                         [] { g_slotsMutex.unlock(); }, [] { g_slotsMutex.unlock(); }),
-                                                     true);
+void takeForFork() {
+    g_forkTookSlots = g_slotsHolder.load() != std::this_thread::get_id();
+    if (g_forkTookSlots) g_slotsMutex.lock();
+}
+
+// In the child the forking thread is the only one: the lock it held is still its own, and goes with its export.
+void giveAfterFork() {
+    if (g_forkTookSlots) g_slotsMutex.unlock();
+}
+
+[[maybe_unused]] const bool g_slotsHeldAcrossFork =
+    (platform::holdAcrossFork(platform::ForkRank::CardSlots, takeForFork, giveAfterFork, giveAfterFork), true);
 
 const char* nameOf(StorageCard::Entry entry) {
     static constexpr const char* kNames[] = {"PKI_STORAGE_Read", "PKI_STORAGE_Write", "PKI_STORAGE_Delete"};
@@ -62,12 +76,22 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
     return LARK_OK;
 }
 
-void StorageCard::holdSlots() {
-    if (!m_held.owns_lock()) m_held = std::unique_lock(g_slotsMutex);
+void SlotsMutex::lock() {
+    g_slotsMutex.lock();
+    g_slotsHolder = std::this_thread::get_id();
 }
 
-std::unique_lock<std::mutex> StorageCard::takeSlots() {
-    return m_held.owns_lock() ? std::unique_lock<std::mutex>() : std::unique_lock(g_slotsMutex);
+void SlotsMutex::unlock() {
+    g_slotsHolder = std::thread::id();
+    g_slotsMutex.unlock();
+}
+
+void StorageCard::holdSlots() {
+    if (!m_held.owns_lock()) m_held = std::unique_lock(m_slots);
+}
+
+std::unique_lock<SlotsMutex> StorageCard::takeSlots() {
+    return m_held.owns_lock() ? std::unique_lock<SlotsMutex>() : std::unique_lock(m_slots);
 }
 
 int StorageCard::write(int code, ByteView contents, int failure) {

@@ -7,6 +7,12 @@
 
 namespace Halyard {
 
+/// The lock of every write and erase of a card by the process, which knows the thread that holds it.
+struct SlotsMutex {
+    void lock();
+    void unlock();
+};
+
 /// The card behind a handle's storage module, for the length of one export. Each step reports its own failure, with
 /// the status `failure` unless the card is missing or refuses the PIN.
 class StorageCard {
@@ -40,11 +46,12 @@ private:
     template <class Function, class Operation>
     int run(Entry entry, int failure, const Operation& operation);
     int eraseHeld(int code, int failure);
-    std::unique_lock<std::mutex> takeSlots();
+    std::unique_lock<SlotsMutex> takeSlots();
 
     ApiCall& m_call;
     const char* m_pin;
-    std::unique_lock<std::mutex> m_held;
+    SlotsMutex m_slots;
+    std::unique_lock<SlotsMutex> m_held;
 };
 
 }  // namespace Halyard

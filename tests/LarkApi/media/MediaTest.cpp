@@ -1,4 +1,8 @@
 #include <gmock/gmock.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -702,6 +706,26 @@ TEST_F(Card, NoOtherHandlesStepComesBetweenAKeyAndItsRandom) {
         }
     }
 }
+
+#ifndef _WIN32
+// A module that forks from its entry points while the export holds the card lock: the fork returns, in the child
+// too, and the export goes on.
+TEST_F(Card, AModuleThatForksFromItsEntryPointsIsAnswered) {
+    ASSERT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    card.tamper = [&](const std::string&, const Word*) {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    EXPECT_EQ(readKey(LARK_CARD_SIGN), LARK_OK);
+    EXPECT_EQ(out, fullKey);
+    EXPECT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, kPassword), LARK_OK);
+    card.tamper = nullptr;
+}
+#endif
 
 // The random goes with its key, and a key that carries one of its own is read with that one alone.
 TEST_F(Card, ARandomGoesWithItsKey) {
