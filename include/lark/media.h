@@ -62,9 +62,9 @@ LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, con
 /**
  * Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. Only
  * the file that the password opened is removed: one that another writer puts in its place meanwhile stays, and gives
- * what it would give had it been there first (it is removed only when the password opens it too). The file is held
- * aside under a name that says which process holds it and from which name: should the delete be killed at any step,
- * the next write or delete in the folder, or a read of the missing name, puts it back (unless a newer file stands
+ * what it would give had it been there first (it is removed only when the password opens it too). On Linux the file
+ * is held aside under a name that says which process holds it and from which name: should the delete be killed at any
+ * step, the next write or delete in the folder, or a read of the missing name, puts it back (unless a newer file stands
  * there), so that the name holds the old key or the one that another writer was told it wrote. A name too long to be
  * held aside so gives LARK_ERR_KEY_DELETE.
  */
