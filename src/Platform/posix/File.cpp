@@ -359,35 +359,44 @@ bool isReplaceable(const Place& place) {
 /// The deletes of this process that hold a file aside now.
 std::atomic<int> g_deletesAside = 0;
 
-/// The name under which a delete holds a file aside while it checks it: ".larkdel<pid>-<inode>-<name>", the process
-/// that moved it, the inode that the password opened and the name it came from, so that whoever finds it after the
-/// delete was killed puts the file back: a kill leaves the old file or the new one under the name, never neither.
+/// The name under which a delete holds a file aside while it checks it: ".larkdel<pid>-<inode>-<count>-<name>", the
+/// process that moved it, the inode that the password opened, which of the process's deletes it is and the name it
+/// came from, so that whoever finds it after the delete was killed puts the file back: a kill leaves the old file or
+/// the new one under the name, never neither.
 struct Aside {
     static constexpr std::string_view kPrefix = ".larkdel";
 
     pid_t process = 0;
     std::string name;
 
+    /// Two deletes of this process that opened the same file hold it aside under names of their own: were the name
+    /// shared, the second's move aside of a writer's file would replace the first's, which the first then removes.
     static std::string nameFor(ino_t opened, const std::string& name) {
-        return std::string(kPrefix) + std::to_string(getpid()) + '-' + std::to_string(opened) + '-' + name;
+        static std::atomic<unsigned long> s_deletes = 0;
+        return std::string(kPrefix) + std::to_string(getpid()) + '-' + std::to_string(opened) + '-' +
+               std::to_string(++s_deletes) + '-' + name;
     }
 
     static std::optional<Aside> parse(std::string_view entry) {
         if (!entry.starts_with(kPrefix)) return std::nullopt;
         entry.remove_prefix(kPrefix.size());
-        const size_t first = entry.find('-');
-        const size_t second = first == std::string_view::npos ? first : entry.find('-', first + 1);
-        if (second == std::string_view::npos || second + 1 == entry.size()) return std::nullopt;
-        const std::string_view pid = entry.substr(0, first);
-        const std::string_view inode = entry.substr(first + 1, second - first - 1);
-        const auto isNumber = [](std::string_view digits) {
-            return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-        };
+        // The process, the inode and the delete's count, each a number ended by '-'.
+        std::string_view numbers[3];
+        for (std::string_view& number : numbers) {
+            const size_t end = entry.find('-');
+            if (end == std::string_view::npos || end == 0 ||
+                entry.substr(0, end).find_first_not_of("0123456789") != std::string_view::npos) {
+                return std::nullopt;
+            }
+            number = entry.substr(0, end);
+            entry.remove_prefix(end + 1);
+        }
+        if (entry.empty()) return std::nullopt;
         pid_t process = 0;
+        const std::string_view pid = numbers[0];
         const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
-        if (!isNumber(pid) || error != std::errc() || end != pid.data() + pid.size() || !isNumber(inode))
-            return std::nullopt;
-        return Aside{process, std::string(entry.substr(second + 1))};
+        if (error != std::errc() || end != pid.data() + pid.size()) return std::nullopt;
+        return Aside{process, std::string(entry)};
     }
 
     /// Whether the delete that moved the file may still be at work: this process while one of its deletes holds a

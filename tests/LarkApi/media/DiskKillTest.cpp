@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Api.h"
@@ -26,7 +27,12 @@ std::atomic<int> g_steps = 0;
 std::atomic<bool> g_counting = false;
 void (*g_beforeFirst)() = nullptr;
 
-void step() {
+/// Which of the threads that a test sets going this one is (0: none), and what runs before each of its steps.
+thread_local int t_thread = 0;
+std::function<void(int thread, const char* call)> g_beforeStep;
+
+void step(const char* call) {
+    if (t_thread != 0 && g_beforeStep) g_beforeStep(t_thread, call);
     if (!g_counting) return;
     const int taken = g_steps++;
     if (taken == 0 && g_beforeFirst) {
@@ -42,22 +48,22 @@ void step() {
 extern "C" {
 
 int renameat(int from, const char* name, int to, const char* newName) {
-    step();
+    step("renameat");
     return static_cast<int>(syscall(SYS_renameat2, from, name, to, newName, 0));
 }
 
 int linkat(int from, const char* name, int to, const char* newName, int flags) {
-    step();
+    step("linkat");
     return static_cast<int>(syscall(SYS_linkat, from, name, to, newName, flags));
 }
 
 int unlinkat(int folder, const char* name, int flags) {
-    step();
+    step("unlinkat");
     return static_cast<int>(syscall(SYS_unlinkat, folder, name, flags));
 }
 
 int fsync(int file) {
-    step();
+    step("fsync");
     return static_cast<int>(syscall(SYS_fsync, file));
 }
 
@@ -207,6 +213,64 @@ TEST(DiskKill, EveryStepOfADeleteAWriteOrAChangeOfPasswordLeavesTheOldKeyOrTheNe
         }
         EXPECT_GE(steps, 2) << c.what;
     }
+}
+
+// Two deletes of one process that opened the same key, and a writer that replaces it between their moves aside: the
+// second's move of the writer's file never lands where the first holds the old one, which the first then removes.
+TEST(DiskKill, TwoDeletesOfOneKeyBesideAWriterLoseNotTheWritersKey) {
+    const Folder folder;
+    const Handle second;
+    ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(folder.handle, LARK_CIPHER_SEED, folder.key.c_str(), kOld,
+                                          In(TestPki::alice().key)),
+              LARK_OK);
+    std::atomic<int> stage = 0;
+    const auto waitFor = [&](int wanted) {
+        for (int i = 0; i < 10000 && stage.load() < wanted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::atomic<int> written = -1;
+    std::atomic<int> secondSteps = 0;
+    g_beforeStep = [&](int thread, const char* call) {
+        if (thread == 2) {
+            const int taken = secondSteps++;
+            // The second has read the old key and would move its name aside: it waits for the writer.
+            if (taken == 0) {
+                stage = 1;
+                waitFor(2);
+            } else if (taken == 1) {
+                // Its file is aside: the first ends before it looks again.
+                waitFor(3);
+            }
+            return;
+        }
+        if (std::string_view(call) == "renameat") waitFor(1);
+        if (std::string_view(call) != "unlinkat" || stage.load() != 1) return;
+        // The first holds the old key aside and has checked it: a writer puts its key in, and the second moves it.
+        t_thread = 0;
+        written = LARK_MEDIA_DISK_WritePriKey(folder.writer, LARK_CIPHER_SEED, folder.key.c_str(), kOther,
+                                              In(TestPki::bob().key));
+        t_thread = 1;
+        stage = 2;
+        for (int i = 0; i < 10000 && secondSteps.load() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::thread first([&] {
+        t_thread = 1;
+        EXPECT_EQ(LARK_MEDIA_DISK_DeletePriKey(folder.handle, kOld, folder.key.c_str()), LARK_OK);
+        t_thread = 0;
+        stage = 3;
+    });
+    std::thread other([&] {
+        t_thread = 2;
+        LARK_MEDIA_DISK_DeletePriKey(second, kOld, folder.key.c_str());
+        t_thread = 0;
+    });
+    first.join();
+    other.join();
+    g_beforeStep = nullptr;
+    EXPECT_EQ(written.load(), LARK_OK);
+    EXPECT_EQ(folder.holds(), kOther);
+    EXPECT_THAT(folder.asides(), testing::IsEmpty());
 }
 
 }  // namespace
