@@ -359,29 +359,62 @@ bool isReplaceable(const Place& place) {
 /// The deletes of this process that hold a file aside now.
 std::atomic<int> g_deletesAside = 0;
 
-/// The name under which a delete holds a file aside while it checks it: ".larkdel<pid>-<inode>-<count>-<name>", the
-/// process that moved it, the inode that the password opened, which of the process's deletes it is and the name it
-/// came from, so that whoever finds it after the delete was killed puts the file back: a kill leaves the old file or
-/// the new one under the name, never neither.
+/// When the process `process` started, in clock ticks since boot (field 22 of /proc/<pid>/stat): with its number it
+/// names the process, whose number alone another one may take once it is gone. Nothing when it cannot be told.
+std::optional<unsigned long long> startOf(pid_t process) {
+    const std::string path = "/proc/" + std::to_string(process) + "/stat";
+    const int file = retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (file < 0) return std::nullopt;
+    char text[1024];
+    const ssize_t size = retryInterrupted([&] { return read(file, text, sizeof text); });
+    close(file);
+    if (size <= 0) return std::nullopt;
+    // The command name, in parentheses, may hold anything: the fields are counted after its last ')'.
+    std::string_view fields(text, static_cast<size_t>(size));
+    const size_t named = fields.rfind(')');
+    if (named == std::string_view::npos) return std::nullopt;
+    fields.remove_prefix(named + 1);
+    for (int field = 2; field < 22; ++field) {
+        const size_t space = fields.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        fields.remove_prefix(space + 1);
+    }
+    unsigned long long start = 0;
+    const auto [end, error] = std::from_chars(fields.data(), fields.data() + fields.size(), start);
+    if (error != std::errc() || end == fields.data()) return std::nullopt;
+    return start;
+}
+
+/// When this process started, 0 when that cannot be told.
+unsigned long long ownStart() {
+    static const unsigned long long s_start = startOf(getpid()).value_or(0);
+    return s_start;
+}
+
+/// The name under which a delete holds a file aside while it checks it:
+/// ".larkdel<pid>-<start>-<inode>-<count>-<name>", the process that moved it and when that started, the inode that the
+/// password opened, which of the process's deletes it is and the name it came from, so that whoever finds it after
+/// the delete was killed puts the file back: a kill leaves the old file or the new one under the name, never neither.
 struct Aside {
     static constexpr std::string_view kPrefix = ".larkdel";
 
     pid_t process = 0;
+    unsigned long long start = 0;
     std::string name;
 
     /// Two deletes of this process that opened the same file hold it aside under names of their own: were the name
     /// shared, the second's move aside of a writer's file would replace the first's, which the first then removes.
     static std::string nameFor(ino_t opened, const std::string& name) {
         static std::atomic<unsigned long> s_deletes = 0;
-        return std::string(kPrefix) + std::to_string(getpid()) + '-' + std::to_string(opened) + '-' +
-               std::to_string(++s_deletes) + '-' + name;
+        return std::string(kPrefix) + std::to_string(getpid()) + '-' + std::to_string(ownStart()) + '-' +
+               std::to_string(opened) + '-' + std::to_string(++s_deletes) + '-' + name;
     }
 
     static std::optional<Aside> parse(std::string_view entry) {
         if (!entry.starts_with(kPrefix)) return std::nullopt;
         entry.remove_prefix(kPrefix.size());
-        // The process, the inode and the delete's count, each a number ended by '-'.
-        std::string_view numbers[3];
+        // The process, its start, the inode and the delete's count, each a number ended by '-'.
+        std::string_view numbers[4];
         for (std::string_view& number : numbers) {
             const size_t end = entry.find('-');
             if (end == std::string_view::npos || end == 0 ||
@@ -396,14 +429,21 @@ struct Aside {
         const std::string_view pid = numbers[0];
         const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
         if (error != std::errc() || end != pid.data() + pid.size()) return std::nullopt;
-        return Aside{process, std::string(entry)};
+        unsigned long long start = 0;
+        const std::string_view started = numbers[1];
+        const auto [startEnd, startError] = std::from_chars(started.data(), started.data() + started.size(), start);
+        if (startError != std::errc() || startEnd != started.data() + started.size()) return std::nullopt;
+        return Aside{process, start, std::string(entry)};
     }
 
     /// Whether the delete that moved the file may still be at work: this process while one of its deletes holds a
-    /// file aside (a process that died and left its number to this one holds none), another one while it lives.
+    /// file aside, another one while it lives. A process that took the number of one that is gone, whose start is
+    /// not the one named, holds none, however long it lives. Where starts cannot be told, the number alone says.
     bool isLive() const {
+        const std::optional<unsigned long long> started = start == 0 ? std::nullopt : startOf(process);
+        if (started && *started != start) return false;
         if (process == getpid()) return g_deletesAside.load() > 0;
-        return kill(process, 0) == 0 || errno == EPERM;
+        return started || kill(process, 0) == 0 || errno == EPERM;
     }
 
     /// Puts the file back under its name, unless a newer one stands there, which a writer put in after it; then the

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +273,56 @@ TEST(DiskKill, TwoDeletesOfOneKeyBesideAWriterLoseNotTheWritersKey) {
     EXPECT_EQ(written.load(), LARK_OK);
     EXPECT_EQ(folder.holds(), kOther);
     EXPECT_THAT(folder.asides(), testing::IsEmpty());
+}
+
+/// When the process `process` started, as /proc/<pid>/stat gives it (field 22, counted after the command's ')').
+std::string startOf(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i) fields >> field;
+    return field;
+}
+
+// A file held aside by a delete that is gone goes back at the next read of its name, even when another process has
+// taken the number of the one that held it; one that a delete still at work holds stays aside.
+TEST(DiskKill, AFileHeldAsideGoesBackOnceItsHolderIsGoneThoughItsNumberLivesOn) {
+    const pid_t sleeper = fork();
+    if (sleeper == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(sleeper, 0);
+    const std::string sleeperStart = startOf(sleeper);
+    ASSERT_FALSE(sleeperStart.empty());
+    struct Case {
+        const char* holder;
+        pid_t process;
+        std::string start;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a live process", sleeper, sleeperStart, false},
+        {"a process gone, whose number a live one took", sleeper, "1", true},
+        {"this process, at no delete", getpid(), startOf(getpid()), true},
+        {"a process gone, whose number this one took", getpid(), "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        const Folder folder;
+        ASSERT_EQ(LARK_MEDIA_DISK_WritePriKey(folder.handle, LARK_CIPHER_SEED, folder.key.c_str(), kOld,
+                                              In(TestPki::alice().key)),
+                  LARK_OK);
+        const std::string aside =
+            folder.handle.workDir.path(".larkdel" + std::to_string(c.process) + '-' + c.start + "-1-1-signPri.key");
+        ASSERT_EQ(rename(folder.key.c_str(), aside.c_str()), 0);
+        Out read;
+        EXPECT_EQ(LARK_MEDIA_DISK_ReadPriKey(folder.handle, folder.key.c_str(), kOld, read) == LARK_OK, c.putBack);
+        EXPECT_EQ(folder.asides().empty(), c.putBack);
+    }
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
 }
 
 }  // namespace
