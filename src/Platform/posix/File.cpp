@@ -385,10 +385,10 @@ std::optional<unsigned long long> startOf(pid_t process) {
     return start;
 }
 
-/// When this process started, 0 when that cannot be told.
+/// When this process started, 0 when that cannot be told. It is not kept: a child that the process forks has a start of
+/// its own.
 unsigned long long ownStart() {
-    static const unsigned long long s_start = startOf(getpid()).value_or(0);
-    return s_start;
+    return startOf(getpid()).value_or(0);
 }
 
 /// The name under which a delete holds a file aside while it checks it:

@@ -325,6 +325,44 @@ TEST(DiskKill, AFileHeldAsideGoesBackOnceItsHolderIsGoneThoughItsNumberLivesOn) 
     waitpid(sleeper, nullptr, 0);
 }
 
+// A delete at work in a child that this process forked after deleting a key of its own: its file stays aside while it
+// lives, and goes back once it is killed.
+TEST(DiskKill, AFileHeldAsideByAForkedDeleteStaysAsideWhileTheDeleteLives) {
+    const Folder folder;
+    const std::string own = folder.handle.workDir.path("own.key");
+    for (const std::string& key : {own, folder.key}) {
+        ASSERT_EQ(
+            LARK_MEDIA_DISK_WritePriKey(folder.handle, LARK_CIPHER_SEED, key.c_str(), kOld, In(TestPki::alice().key)),
+            LARK_OK);
+    }
+    ASSERT_EQ(LARK_MEDIA_DISK_DeletePriKey(folder.handle, kOld, own.c_str()), LARK_OK);
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Stops once the file is aside, before its removal.
+        g_beforeStep = [&](int, const char* call) {
+            if (std::string_view(call) != "unlinkat") return;
+            (void)!write(held[1], "h", 1);
+            pause();
+        };
+        t_thread = 1;
+        LARK_MEDIA_DISK_DeletePriKey(folder.handle, kOld, folder.key.c_str());
+        _exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(read(held[0], &mark, 1), 1);
+    Out read;
+    EXPECT_NE(LARK_MEDIA_DISK_ReadPriKey(folder.handle, folder.key.c_str(), kOld, read), LARK_OK);
+    EXPECT_THAT(folder.asides(), testing::SizeIs(1));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(LARK_MEDIA_DISK_ReadPriKey(folder.handle, folder.key.c_str(), kOld, read), LARK_OK);
+    EXPECT_THAT(folder.asides(), testing::IsEmpty());
+    close(held[0]);
+    close(held[1]);
+}
+
 }  // namespace
 }  // namespace Halyard::test
 
