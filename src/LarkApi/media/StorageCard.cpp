@@ -1,6 +1,8 @@
 #include "LarkApi/media/StorageCard.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Process.h"
 #include "Util/Format.h"
@@ -8,14 +10,27 @@
 namespace Halyard {
 namespace {
 
-/// Every write and erase of a card by the process. A card offers no erase of what it holds only: under this lock a
-/// delete's last read and its erase are one step to every other handle of the process.
+/// Every write and erase of a card by the process. A card offers no erase of what it holds only, nor a write of two
+/// slots at once: under this lock an export's steps on a key and its random are one step to every other handle of the
+/// process.
 std::mutex g_slotsMutex;
+/// The thread that holds it: a module may fork from its entry points, which that thread calls while it holds it.
+std::atomic<std::thread::id> g_slotsHolder;
+/// Whether the fork under way in this thread took the lock, rather than finding it held by this thread.
+thread_local bool g_forkTookSlots = false;
 
-[[maybe_unused]] const bool g_slotsHeldAcrossFork = (platform::holdAcrossFork(
-                                                         platform::ForkRank::CardSlots, [] { g_slotsMutex.lock(); },
-                                                         [] { g_slotsMutex.unlock(); }, [] { g_slotsMutex.unlock(); }),
-                                                     true);
+void takeForFork() {
+    g_forkTookSlots = g_slotsHolder.load() != std::this_thread::get_id();
+    if (g_forkTookSlots) g_slotsMutex.lock();
+}
+
+// In the child the forking thread is the only one: the lock it held is still its own, and goes with its export.
+void giveAfterFork() {
+    if (g_forkTookSlots) g_slotsMutex.unlock();
+}
+
+[[maybe_unused]] const bool g_slotsHeldAcrossFork =
+    (platform::holdAcrossFork(platform::ForkRank::CardSlots, takeForFork, giveAfterFork, giveAfterFork), true);
 
 const char* nameOf(StorageCard::Entry entry) {
     static constexpr const char* kNames[] = {"PKI_STORAGE_Read", "PKI_STORAGE_Write", "PKI_STORAGE_Delete"};
@@ -61,21 +76,39 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
     return LARK_OK;
 }
 
+void SlotsMutex::lock() {
+    g_slotsMutex.lock();
+    g_slotsHolder = std::this_thread::get_id();
+}
+
+void SlotsMutex::unlock() {
+    g_slotsHolder = std::thread::id();
+    g_slotsMutex.unlock();
+}
+
+void StorageCard::holdSlots() {
+    if (!m_held.owns_lock()) m_held = std::unique_lock(m_slots);
+}
+
+std::unique_lock<SlotsMutex> StorageCard::takeSlots() {
+    return m_held.owns_lock() ? std::unique_lock<SlotsMutex>() : std::unique_lock(m_slots);
+}
+
 int StorageCard::write(int code, ByteView contents, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     return run<LarkStorageWrite>(Entry::Write, failure, [&](auto function, char* message) {
         return function(code, m_pin, contents.data(), static_cast<int>(contents.size()), message);
     });
 }
 
 int StorageCard::erase(int code, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     return eraseHeld(code, failure);
 }
 
 int StorageCard::eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure,
                                 ByteString& now, bool& changed) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::unique_lock hold = takeSlots();
     changed = false;
     if (const int status = read(code, capacity, readFailure, now)) return status;
     if (now != expected) {
