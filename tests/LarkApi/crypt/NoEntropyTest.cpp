@@ -78,7 +78,11 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
         const auto data = [](ByteView content) {
             return tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {content})})});
         };
-        const auto bag = [](const char* type, ByteView value) { return tlv(0x30, {derOid(type), tlv(0xA0, {value})}); };
+        const auto bag = [](const char* type, ByteView value) {
+            const ByteString id =
+                tlv(0x31, {tlv(0x30, {derOid("1.2.840.113549.1.9.21"), tlv(0x31, {tlv(0x04, {ByteView("1")})})})});
+            return tlv(0x30, {derOid(type), tlv(0xA0, {value}), id});
+        };
         const ByteString certValue =
             tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {bob.certificate})})});
         const ByteString bags =
