@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "NvProcess/keys/KeyTypes.h"
+#include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
 
 namespace Halyard {
@@ -48,6 +50,12 @@ int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encr
     const int result = file.getPrivateKeyInfo(encrypted, privateKeyInfo);
     if (result == PPKCS8::kWrongPassword) return call.fail(LARK_ERR_WRONG_KEY_PASSWORD);
     return result != 0 ? call.failCore(LARK_ERR_BAD_ENCRYPTED_KEY, derExpected(encrypted), file) : LARK_OK;
+}
+
+bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo) {
+    if (!PPrivateKey::isSound(privateKeyInfo)) return false;
+    if (!cert.empty() && cert.front() == kWtlsCertificateStart) return true;
+    return PCryptUtil().verifyKeyPairsWithCert(cert, privateKeyInfo) == 0;
 }
 
 }  // namespace Halyard

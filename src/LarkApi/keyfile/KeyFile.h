@@ -22,4 +22,9 @@ int refuseUnsoundKey(ApiCall& call, ByteView privateKeyInfo);
 /// LARK_ERR_WRONG_KEY_PASSWORD, LARK_ERR_BAD_ENCRYPTED_KEY.
 int decryptKeyFile(ApiCall& call, PPKCS8& file, ByteView password, ByteView encrypted, ByteString& privateKeyInfo);
 
+/// Whether `privateKeyInfo` is a key whose parts agree (PPrivateKey::isSound) and the key of `cert`
+/// (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes. WTLS certificates are carried, not read: a sound
+/// key passes with one.
+bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo);
+
 }  // namespace Halyard

@@ -8,7 +8,6 @@
 #include "NvProcess/PPlainText.h"
 #include "NvProcess/cert/PPCaPubs.h"
 #include "NvProcess/containers/PPKCS12.h"
-#include "NvProcess/keys/PCryptUtil.h"
 #include "lark/keyfile.h"
 
 using namespace Halyard;

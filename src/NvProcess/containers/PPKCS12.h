@@ -43,6 +43,10 @@ public:
     /// The results for a key without localKeyId that no certificate holds, or that two different ones hold.
     static constexpr int kNoCertificateForKey = 42;
     static constexpr int kTwoCertificatesForKey = 43;
+    /// The result for a file whose keys without localKeyId would be checked against certificates more than
+    /// kMaxKeyChecks times in all.
+    static constexpr int kTooManyKeyChecks = 46;
+    static constexpr int kMaxKeyChecks = 1000;
     /// In the encrypted form, the results for a key in the clear whose parts disagree, and for one that could not be
     /// encrypted (no random bytes for its salt).
     static constexpr int kUnsoundKey = 44;
@@ -73,8 +77,8 @@ public:
     /// accepted. A key without localKeyId takes the one certificate without localKeyId whose public key is the key's
     /// (keyBelongsToCert); the other certificates stay, in their order. In the encrypted form every key is then an
     /// EncryptedPrivateKeyInfo: a keyBag's is encrypted as PPKCS8 encrypts by default. kWrongPassword,
-    /// kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, kNoCertificateForKey, kTwoCertificatesForKey, kUnsoundKey,
-    /// kKeyNotEncrypted, or the step that refused the file's clear structure.
+    /// kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, kNoCertificateForKey, kTwoCertificatesForKey,
+    /// kTooManyKeyChecks, kUnsoundKey, kKeyNotEncrypted, or the step that refused the file's clear structure.
     int setPKCS12Data(ByteView pfx);
     /// Whether the last read decrypted anything: a failure after that tells nothing about its cause.
     bool opened() const { return m_bOpened; }

@@ -99,16 +99,27 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
 }
 
 // OpenSSL writes a key and certificates without localKeyId (-nocerts -certfile); its reader, like others, pairs them by
-// the key. Which certificate holds the key is no secret of the file, so a pair that is not found has its own status,
-// whatever was decrypted. Only X.509 certificates take part: a WTLS certificate's key is not read.
+// the key. Whether a certificate holds the key is told by success itself, so a pair that is not found has its own
+// status, whatever was decrypted. Only X.509 certificates take part: a WTLS certificate's key is not read. The checks
+// are keyBelongsToCert's, the key's soundness asked once, and they are budgeted: keys times certificates would
+// multiply, and a KCDSA check costs an exponentiation.
 int PPKCS12::pairByKey() {
     const MethodScope scope(*this);
+    int checksLeft = kMaxKeyChecks;
     for (PKCS12Key& pair : m_pPKCS12Key) {
         if (!pair.bsId.empty()) continue;
+        const ByteView key = pair.bsOpenedKey;
+        const bool sound = PPrivateKey::isSound(key);
         std::optional<ByteView> found;
         for (const ByteView cert : m_pASNOtherCert) {
             const bool isX509 = !cert.empty() && cert.front() == ber::identifier(Tag::Sequence);
-            if (!isX509 || (found && *found == cert) || !keyBelongsToCert(cert, pair.bsOpenedKey)) continue;
+            if (!sound || !isX509 || (found && *found == cert)) continue;
+            if (checksLeft-- == 0) {
+                return fail(
+                    kTooManyKeyChecks, "m_pASNOtherCert",
+                    formatText("The file asks for more than %d checks of a key against a certificate.", kMaxKeyChecks));
+            }
+            if (PCryptUtil().verifyKeyPairsWithCert(cert, key) != 0) continue;
             if (found) return fail(kTwoCertificatesForKey, "m_pASNOtherCert", "Two certificates hold the key.");
             found = cert;
         }

@@ -232,10 +232,4 @@ int PCryptUtil::encodePOP(ByteView signature, ByteString& pop) {
     return proof.status() == 0 ? 0 : fail(11, "pop", proof);
 }
 
-bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo) {
-    if (!PPrivateKey::isSound(privateKeyInfo)) return false;
-    if (!cert.empty() && cert.front() == kWtlsCertificateStart) return true;
-    return PCryptUtil().verifyKeyPairsWithCert(cert, privateKeyInfo) == 0;
-}
-
 }  // namespace Halyard

@@ -69,9 +69,4 @@ private:
     std::unique_ptr<RPOPOSigningKey> m_pPopSignKey;
 };
 
-/// Whether `privateKeyInfo` is a key whose parts agree (PPrivateKey::isSound) and the key of `cert`
-/// (PCryptUtil::verifyKeyPairsWithCert), which needs no random bytes. WTLS certificates are carried, not read: a sound
-/// key passes with one.
-bool keyBelongsToCert(ByteView cert, ByteView privateKeyInfo);
-
 }  // namespace Halyard

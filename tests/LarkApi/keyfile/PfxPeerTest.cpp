@@ -1185,5 +1185,25 @@ TEST_F(PfxPeer, EachKeyWithoutIdTakesTheCertificateThatHoldsIt) {
     }
 }
 
+// A key without localKeyId is checked against at most a thousand certificates in one read, since keys times
+// certificates would multiply; a copy of its own certificate is taken once, and costs nothing more.
+TEST_F(PfxPeer, PairingByKeyIsBudgeted) {
+    const ByteString key = bagWithoutId("1.2.840.113549.1.12.10.1.1", alice.key);
+    const auto file = [&](int others, int copies) {
+        ByteString bags = certBagWithoutId(alice.certificate);
+        for (int i = 0; i < copies - 1; ++i) bags += certBagWithoutId(alice.certificate);
+        for (int i = 0; i < others; ++i) bags += certBagWithoutId(TestPki::bob().certificate);
+        return pfx(dataInfo(tlv(0x30, {key, bags})), 0);
+    };
+    const std::tuple<int, int, int> cases[] = {{999, 1, LARK_OK}, {999, 50, LARK_OK}, {1000, 1, LARK_ERR_PFX_IMPORT}};
+    for (const auto& [others, copies, status] : cases) {
+        const Outcome outcome = import(file(others, copies));
+        EXPECT_EQ(outcome.status, status) << others << " " << copies << outcome.error;
+        if (status != LARK_OK) {
+            EXPECT_THAT(outcome.error, HasSubstr("more than 1000 checks of a key against a certificate"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test
