@@ -73,7 +73,9 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
  * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms; a shrouded key may also be under PBES2 or
  * PBES1, as LARK_PFX_ENCRYPTED_KEYS passes one on. A key and a certificate are a pair by their localKeyId; a key that
  * has none takes the one certificate without localKeyId whose public key is the key's, as OpenSSL writes them with
- * -nocerts -certfile; such keys are checked against at most 1,000 certificates in all (LARK_ERR_PFX_IMPORT beyond).
+ * -nocerts -certfile. A localKeyId that names no certificate, or no key, ties nothing: such a key is paired by its key
+ * too, and such a certificate may be the one that holds a key. Keys are checked against at most 1,000 certificates in
+ * all (LARK_ERR_PFX_IMPORT beyond).
  * pCaPubs gets the other certificates, in the file's order, and is left alone when there are none.
  * What is in the clear is checked first: its iteration counts must each lie from 1 to 10,000,000 and add up,
  * with the MAC's, to at most 30,000,000, and it may hold at most ten keys (LARK_ERR_PFX_IMPORT); a MAC must be

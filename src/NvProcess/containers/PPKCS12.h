@@ -74,8 +74,9 @@ public:
     int makePKCS12Data(ByteString& pfx);
     /// Adds the contents of a PFX. Whatever is in the clear is read first, and its iteration counts must lie within
     /// the limits of IterationCount.h; then the MAC is checked, before anything is decrypted. A file without a MAC is
-    /// accepted. A key without localKeyId takes the one certificate without localKeyId whose public key is the key's
-    /// (keyBelongsToCert); the other certificates stay, in their order. In the encrypted form every key is then an
+    /// accepted. A key without localKeyId, or whose localKeyId names no certificate, takes the one certificate without
+    /// localKeyId, or whose localKeyId names no key, whose public key is the key's (keyBelongsToCert); the other
+    /// certificates stay, in their order. In the encrypted form every key is then an
     /// EncryptedPrivateKeyInfo: a keyBag's is encrypted as PPKCS8 encrypts by default. kWrongPassword,
     /// kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, kNoCertificateForKey, kTwoCertificatesForKey,
     /// kTooManyKeyChecks, kUnsoundKey, kKeyNotEncrypted, or the step that refused the file's clear structure.

@@ -1,8 +1,8 @@
 // Reading a PFX into a PPKCS12.
 
 #include <algorithm>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "ASN1Pkix/cms/REncryptedData.h"
 #include "ASN1Pkix/pkcs/RAuthenticatedSafe.h"
@@ -87,33 +87,44 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
     for (const ByteView safe : safes) {
         if (const int result = readContentInfo(safe)) return afterOpening(result);
     }
-    // A key without localKeyId is paired below, by its public key.
-    const auto incomplete = [](const PKCS12Key& pair) {
-        return !pair.bsId.empty() && (pair.bsKey.empty() || pair.bsCert.empty());
-    };
+    if (const int result = pairByKey()) return result;
+    const auto incomplete = [](const PKCS12Key& pair) { return pair.bsKey.empty() || pair.bsCert.empty(); };
     if (std::any_of(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), incomplete)) {
         return afterOpening(fail(34, "m_pPKCS12Key", "There is a cert and key pair which is not match."));
     }
-    if (const int result = pairByKey()) return result;
     return m_keyForm == KeyForm::Encrypted ? encryptKeysInTheClear() : 0;
 }
 
 // OpenSSL writes a key and certificates without localKeyId (-nocerts -certfile); its reader, like others, pairs them by
-// the key. Whether a certificate holds the key is told by success itself, so a pair that is not found has its own
-// status, whatever was decrypted. Only X.509 certificates take part: a WTLS certificate's key is not read. The checks
-// are keyBelongsToCert's, the key's soundness asked once, and they are budgeted: keys times certificates would
-// multiply, and a KCDSA check costs an exponentiation.
+// the key. A localKeyId that names no certificate, or no key, ties nothing either: such a key is paired by its key as
+// well, and such a certificate may be the one that holds a key. Whether a certificate holds the key is told by success
+// itself, so a key without localKeyId whose pair is not found has its own status, whatever was decrypted; an
+// identifier left with only a key or only a certificate fails the read as before. Only X.509 certificates take part: a
+// WTLS certificate's key is not read. The checks are keyBelongsToCert's, the key's soundness asked once, and they are
+// budgeted: keys times certificates would multiply, and a KCDSA check costs an exponentiation.
 int PPKCS12::pairByKey() {
     const MethodScope scope(*this);
+    const auto keyOnly = [](const PKCS12Key& pair) { return !pair.bsKey.empty() && pair.bsCert.empty(); };
+    const auto certificateOnly = [](const PKCS12Key& pair) { return !pair.bsId.empty() && pair.bsKey.empty(); };
+    // The certificates without localKeyId in their order, then those whose localKeyId names no key.
+    std::vector<ByteString> candidates;
+    for (const ByteView cert : m_pASNOtherCert) candidates.emplace_back(cert);
+    for (const PKCS12Key& pair : m_pPKCS12Key) {
+        if (certificateOnly(pair)) candidates.push_back(pair.bsCert);
+    }
+    std::vector<ByteString> taken;
+    const auto isTaken = [&](ByteView cert) {
+        return std::any_of(taken.begin(), taken.end(), [&](const ByteString& known) { return known == cert; });
+    };
     int checksLeft = kMaxKeyChecks;
     for (PKCS12Key& pair : m_pPKCS12Key) {
-        if (!pair.bsId.empty()) continue;
+        if (!keyOnly(pair)) continue;
         const ByteView key = pair.bsOpenedKey;
         const bool sound = PPrivateKey::isSound(key);
-        std::optional<ByteView> found;
-        for (const ByteView cert : m_pASNOtherCert) {
-            const bool isX509 = !cert.empty() && cert.front() == ber::identifier(Tag::Sequence);
-            if (!sound || !isX509 || (found && *found == cert)) continue;
+        const ByteString* found = nullptr;
+        for (const ByteString& cert : candidates) {
+            const bool isX509 = !cert.empty() && cert.view().front() == ber::identifier(Tag::Sequence);
+            if (!sound || !isX509 || isTaken(cert) || (found && *found == cert)) continue;
             if (checksLeft-- == 0) {
                 return fail(
                     kTooManyKeyChecks, "m_pASNOtherCert",
@@ -121,17 +132,22 @@ int PPKCS12::pairByKey() {
             }
             if (PCryptUtil().verifyKeyPairsWithCert(cert, key) != 0) continue;
             if (found) return fail(kTwoCertificatesForKey, "m_pASNOtherCert", "Two certificates hold the key.");
-            found = cert;
+            found = &cert;
         }
-        if (!found) return fail(kNoCertificateForKey, "m_pASNOtherCert", "No certificate holds the key.");
+        if (!found && pair.bsId.empty()) {
+            return fail(kNoCertificateForKey, "m_pASNOtherCert", "No certificate holds the key.");
+        }
+        if (!found) continue;
         pair.bsCert = *found;
-        // Every copy of it is the pair's; the rest stay in their order.
-        ASN1Sequence others;
-        for (const ByteView cert : m_pASNOtherCert) {
-            if (cert != pair.bsCert.view()) others.addComponent(cert);
-        }
-        m_pASNOtherCert = std::move(others);
+        taken.push_back(*found);
     }
+    // Every copy of a certificate taken is its pair's; the rest stay in their order.
+    std::erase_if(m_pPKCS12Key, [&](const PKCS12Key& pair) { return certificateOnly(pair) && isTaken(pair.bsCert); });
+    ASN1Sequence others;
+    for (const ByteView cert : m_pASNOtherCert) {
+        if (!isTaken(cert)) others.addComponent(cert);
+    }
+    m_pASNOtherCert = std::move(others);
     return 0;
 }
 

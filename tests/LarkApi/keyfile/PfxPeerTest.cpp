@@ -16,6 +16,7 @@
 #include "support/TestCard.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/Process.h"
 
 namespace Halyard::test {
 namespace {
@@ -1181,6 +1182,68 @@ TEST_F(PfxPeer, EachKeyWithoutIdTakesTheCertificateThatHoldsIt) {
                 }
             }
             EXPECT_EQ(caPubs, tlv(0x30, {ca.certificate, TestPki::root().certificate}));
+        }
+    }
+}
+
+// A localKeyId that names no certificate, or no key, ties nothing: the key takes the certificate that holds it, as
+// Python's cryptography pairs them, in the clear and out of a decryption, and a key that none holds is still refused.
+TEST_F(PfxPeer, ALocalKeyIdThatTiesNothingPairsByTheKey) {
+    const ByteString& ca = TestPki::ca().certificate;
+    const auto keyWithoutId = [](const Identity& holder) {
+        return bagWithoutId("1.2.840.113549.1.12.10.1.1", holder.key);
+    };
+    struct Row {
+        const char* shape;
+        ByteString bags;
+        int clear;
+        int decrypted;
+    };
+    const Row rows[] = {
+        {"a key with an id, certificates without",
+         tlv(0x30, {certBagWithoutId(ca), keyBag(alice.key), certBagWithoutId(alice.certificate)}), LARK_OK, LARK_OK},
+        {"a key without, a certificate with an id",
+         tlv(0x30, {certBag(alice.certificate), keyWithoutId(alice), certBagWithoutId(ca)}), LARK_OK, LARK_OK},
+        {"Bob's key with an id, Alice's certificate without",
+         tlv(0x30, {keyBag(TestPki::bob().key), certBagWithoutId(alice.certificate)}), LARK_ERR_PFX_IMPORT,
+         LARK_ERR_PFX_WRONG_PASSWORD},
+        {"Bob's key without, Alice's certificate with an id",
+         tlv(0x30, {certBag(alice.certificate), keyWithoutId(TestPki::bob())}), LARK_ERR_KEY_PAIR_MISMATCH,
+         LARK_ERR_KEY_PAIR_MISMATCH},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape);
+        // The peer reads the file with its MAC; OpenSSL 3.0 under it refuses one without.
+        const std::tuple<ByteString, int, bool> files[] = {
+            {pfx(dataInfo(row.bags)), row.clear, true},
+            {pfx(encryptedInfo(encrypt(row.bags, 1), derInteger(1)), 0), row.decrypted, false},
+        };
+        for (const auto& [file, status, withMac] : files) {
+            if (status == LARK_OK && withMac) {
+                openssl.put("tied.p12", file);
+                const std::string peer = runCommand(
+                    "/usr/bin/python3 -c 'from cryptography.hazmat.primitives.serialization import pkcs12, Encoding\n"
+                    "k, c, cas = pkcs12.load_key_and_certificates(open(\"tied.p12\", \"rb\").read(), b\"secret\")\n"
+                    "print(c.public_bytes(Encoding.DER).hex(), len(cas))'",
+                    openssl.path());
+                EXPECT_EQ(peer, hexOf(alice.certificate) + " 1\n");
+            }
+            for (const unsigned option : {0u, unsigned{LARK_PFX_ENCRYPTED_KEYS}}) {
+                Out certs, keys, caPubs, cert, key, opened;
+                ASSERT_EQ(LARK_PFX_ImportMultiPair2(handle, option, "secret", In(file), certs, keys, caPubs), status)
+                    << handle.error();
+                if (status != LARK_OK) continue;
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, certs, 0, cert), LARK_OK);
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, keys, 0, key), LARK_OK);
+                EXPECT_EQ(cert, alice.certificate);
+                EXPECT_EQ(caPubs, tlv(0x30, {ca}));
+                if (option == 0) {
+                    EXPECT_EQ(key, alice.key);
+                } else {
+                    ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", key, opened), LARK_OK);
+                    EXPECT_EQ(opened, alice.key);
+                }
+            }
         }
     }
 }
