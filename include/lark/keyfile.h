@@ -17,7 +17,7 @@
 
 /* The options of a PFX. */
 #define LARK_PFX_WITH_CA_CERTS 0x08  /**< add the chain of the (last) certificate, found as for LARK_CERT_Verify */
-#define LARK_PFX_ENCRYPTED_KEYS 0x10 /**< the keys are given, or wanted, as EncryptedPrivateKeyInfo */
+#define LARK_PFX_ENCRYPTED_KEYS 0x10 /**< the keys are given, or wanted (every one), as EncryptedPrivateKeyInfo */
 
 /** Writes "RSA", "KCDSA" or "Unknown", and a size such as "2048 Bits" or "Unknown". LARK_ERR_BAD_PRIVATE_KEY. */
 LARK_EXPORT int LARK_PRIKEY_GetPriKeyInfo(LarkApiContext* ctx, const LarkBinStr* PrivateKeyInfo, char* Algorithm,
@@ -71,20 +71,33 @@ LARK_EXPORT int LARK_PFX_ExportMultiPair2(LarkApiContext* ctx, const char* Passw
 
 /**
  * Opens a PFX of exactly one pair, protected by the PKCS#12 algorithms; a shrouded key may also be under PBES2 or
- * PBES1, as LARK_PFX_ENCRYPTED_KEYS passes one on. pCaPubs gets the other certificates, and is left alone when there
- * are none. What is in the clear is checked first: its iteration counts must each lie from 1 to 10,000,000 and add up,
+ * PBES1, as LARK_PFX_ENCRYPTED_KEYS passes one on. A key and a certificate are a pair by their localKeyId; a key that
+ * has none takes the one certificate without localKeyId whose public key is the key's, as OpenSSL writes them with
+ * -nocerts -certfile. A localKeyId that names no certificate, or no key, ties nothing: such a key is paired by its key
+ * too, and such a certificate may be the one that holds a key. Keys are checked against at most 1,000 certificates in
+ * all (LARK_ERR_PFX_IMPORT beyond).
+ * pCaPubs gets the other certificates, in the file's order, and is left alone when there are none.
+ * What is in the clear is checked first: its iteration counts must each lie from 1 to 10,000,000 and add up,
  * with the MAC's, to at most 30,000,000, and it may hold at most ten keys (LARK_ERR_PFX_IMPORT); a MAC must be
  * HMAC-SHA1 (LARK_ERR_UNSUPPORTED_MAC), and PBES2 around an EncryptedData, as OpenSSL 3 writes it without -legacy, is
  * LARK_ERR_UNSUPPORTED_CIPHER. Then the MAC is checked before anything is decrypted. A wrong MAC, and every failure
  * once anything has been decrypted (octets after the decrypted element, a key whose parts do not agree or that is not
- * its certificate's, a certificate bag that does not decode), is LARK_ERR_PFX_WRONG_PASSWORD with one text. A file
- * without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a key in a file that holds nothing encrypted;
- * LARK_ERR_PFX_IMPORT for a malformed file.
+ * the certificate of its localKeyId, a certificate bag that does not decode), is LARK_ERR_PFX_WRONG_PASSWORD with one
+ * text. A file without MacData is accepted. LARK_ERR_KEY_PAIR_MISMATCH for such a key in a file that holds nothing
+ * encrypted, and, whatever was decrypted, for a key without localKeyId that no certificate holds; LARK_ERR_PFX_IMPORT
+ * for one that two different certificates hold, and for a malformed file.
  */
 LARK_EXPORT int LARK_PFX_Import(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX, LarkBinStr* pCert,
                                 LarkBinStr* pPriKey, LarkBinStr* pCaPubs);
 
-/** These two give every pair, as two object sets. Of Option only LARK_PFX_ENCRYPTED_KEYS counts. */
+/**
+ * These two give every pair, as two object sets. Of Option only LARK_PFX_ENCRYPTED_KEYS counts: then every key given
+ * is an EncryptedPrivateKeyInfo that LARK_PRIKEY_Decrypt opens under Passwd to that key. A shrouded key is given as
+ * the file holds it (and opened all the same, to check it against its certificate); a key that the file holds in the
+ * clear, in a keyBag, is encrypted as LARK_PRIKEY_Encrypt encrypts with LARK_CIPHER_SEED (PBES2, PBKDF2 with
+ * HMAC-SHA1 and 1,024 iterations, a salt of its own), or the file is refused: LARK_ERR_KEY_ENCRYPT without random
+ * bytes. Without the option every key is a PrivateKeyInfo.
+ */
 LARK_EXPORT int LARK_PFX_ImportMultiPair(LarkApiContext* ctx, const char* Passwd, const LarkBinStr* PFX,
                                          LarkBinStr* pCerts, LarkBinStr* pPriKeys, LarkBinStr* pCaPubs);
 LARK_EXPORT int LARK_PFX_ImportMultiPair2(LarkApiContext* ctx, unsigned int Option, const char* Passwd,

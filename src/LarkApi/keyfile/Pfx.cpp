@@ -166,6 +166,10 @@ int importPfx(ApiCall& call, unsigned option, const char* password, const LarkBi
                              "PBES2로 암호화된 PKCS#12 파일은 지원하지 않습니다 (openssl pkcs12 -export -legacy).",
                              pfx);
     }
+    // Which certificate holds a key is no secret of the file: a pair not found is not a wrong password.
+    if (result == PPKCS12::kNoCertificateForKey || result == PPKCS12::kUnsoundKey)
+        return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, pfx);
+    if (result == PPKCS12::kKeyNotEncrypted) return call.failCore(LARK_ERR_KEY_ENCRYPT, pfx);
     if (result != 0) return call.failCore(LARK_ERR_PFX_IMPORT, pfx);
 
     ByteString certs;

@@ -17,9 +17,9 @@ class REncryptedPrivateKeyInfo;
 class RSafeBag;
 class RSafeContents;
 
-/// A private key and its certificate, tied together by a localKeyId.
+/// A private key and its certificate, tied together by a localKeyId or, where a file gives none, by the key.
 struct PKCS12Key {
-    ByteString bsId;  ///< the whole attribute value
+    ByteString bsId;  ///< the whole attribute value; empty for a key that carries none
     ByteString bsKey;
     ByteString bsCert;
     /// The PrivateKeyInfo of bsKey, read from a file: bsKey itself, or what it decrypts to when it is kept encrypted.
@@ -40,6 +40,17 @@ public:
     static constexpr int kMaxPairs = 10;
     /// The result for more than kMaxPairs keys in the clear part of a file.
     static constexpr int kTooManyKeys = 41;
+    /// The results for a key without localKeyId that no certificate holds, or that two different ones hold.
+    static constexpr int kNoCertificateForKey = 42;
+    static constexpr int kTwoCertificatesForKey = 43;
+    /// The result for a file whose keys without localKeyId would be checked against certificates more than
+    /// kMaxKeyChecks times in all.
+    static constexpr int kTooManyKeyChecks = 46;
+    static constexpr int kMaxKeyChecks = 1000;
+    /// In the encrypted form, the results for a key in the clear whose parts disagree, and for one that could not be
+    /// encrypted (no random bytes for its salt).
+    static constexpr int kUnsoundKey = 44;
+    static constexpr int kKeyNotEncrypted = 45;
 
     /// The form in which keys enter and leave: PrivateKeyInfo, or EncryptedPrivateKeyInfo that is passed on unopened.
     enum class KeyForm : bool { Plain, Encrypted };
@@ -63,8 +74,12 @@ public:
     int makePKCS12Data(ByteString& pfx);
     /// Adds the contents of a PFX. Whatever is in the clear is read first, and its iteration counts must lie within
     /// the limits of IterationCount.h; then the MAC is checked, before anything is decrypted. A file without a MAC is
-    /// accepted. kWrongPassword, kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, or the step that refused the file's
-    /// clear structure.
+    /// accepted. A key without localKeyId, or whose localKeyId names no certificate, takes the one certificate without
+    /// localKeyId, or whose localKeyId names no key, whose public key is the key's (keyBelongsToCert); the other
+    /// certificates stay, in their order. In the encrypted form every key is then an
+    /// EncryptedPrivateKeyInfo: a keyBag's is encrypted as PPKCS8 encrypts by default. kWrongPassword,
+    /// kUnsupportedMac, kUnsupportedScheme, kTooManyKeys, kNoCertificateForKey, kTwoCertificatesForKey,
+    /// kTooManyKeyChecks, kUnsoundKey, kKeyNotEncrypted, or the step that refused the file's clear structure.
     int setPKCS12Data(ByteView pfx);
     /// Whether the last read decrypted anything: a failure after that tells nothing about its cause.
     bool opened() const { return m_bOpened; }
@@ -129,6 +144,8 @@ private:
     int fileCertificate(ByteView bagValue, ByteView localKeyId);
     int fileCrl(ByteView bagValue);
     int fileInPair(ByteView localKeyId, ByteString PKCS12Key::*half, ByteView value, ByteView openedKey = {});
+    int pairByKey();
+    int encryptKeysInTheClear();
 
     int failTooManyPairs(Site site = {});
 

@@ -1,6 +1,8 @@
 // Reading a PFX into a PPKCS12.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ASN1Pkix/cms/REncryptedData.h"
 #include "ASN1Pkix/pkcs/RAuthenticatedSafe.h"
@@ -12,6 +14,8 @@
 #include "ASN1Pkix/x509/RCertificate.h"
 #include "NvProcess/containers/IterationCount.h"
 #include "NvProcess/containers/PPKCS12.h"
+#include "NvProcess/containers/PPKCS8.h"
+#include "NvProcess/keys/PCryptUtil.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 #include "Util/Pem.h"
@@ -83,10 +87,67 @@ int PPKCS12::setPKCS12Data(ByteView pfx) {
     for (const ByteView safe : safes) {
         if (const int result = readContentInfo(safe)) return afterOpening(result);
     }
+    if (const int result = pairByKey()) return result;
     const auto incomplete = [](const PKCS12Key& pair) { return pair.bsKey.empty() || pair.bsCert.empty(); };
     if (std::any_of(m_pPKCS12Key.begin(), m_pPKCS12Key.end(), incomplete)) {
         return afterOpening(fail(34, "m_pPKCS12Key", "There is a cert and key pair which is not match."));
     }
+    return m_keyForm == KeyForm::Encrypted ? encryptKeysInTheClear() : 0;
+}
+
+// OpenSSL writes a key and certificates without localKeyId (-nocerts -certfile); its reader, like others, pairs them by
+// the key. A localKeyId that names no certificate, or no key, ties nothing either: such a key is paired by its key as
+// well, and such a certificate may be the one that holds a key. Whether a certificate holds the key is told by success
+// itself, so a key without localKeyId whose pair is not found has its own status, whatever was decrypted; an
+// identifier left with only a key or only a certificate fails the read as before. Only X.509 certificates take part: a
+// WTLS certificate's key is not read. The checks are keyBelongsToCert's, the key's soundness asked once, and they are
+// budgeted: keys times certificates would multiply, and a KCDSA check costs an exponentiation.
+int PPKCS12::pairByKey() {
+    const MethodScope scope(*this);
+    const auto keyOnly = [](const PKCS12Key& pair) { return !pair.bsKey.empty() && pair.bsCert.empty(); };
+    const auto certificateOnly = [](const PKCS12Key& pair) { return !pair.bsId.empty() && pair.bsKey.empty(); };
+    // The certificates without localKeyId in their order, then those whose localKeyId names no key.
+    std::vector<ByteString> candidates;
+    for (const ByteView cert : m_pASNOtherCert) candidates.emplace_back(cert);
+    for (const PKCS12Key& pair : m_pPKCS12Key) {
+        if (certificateOnly(pair)) candidates.push_back(pair.bsCert);
+    }
+    std::vector<ByteString> taken;
+    const auto isTaken = [&](ByteView cert) {
+        return std::any_of(taken.begin(), taken.end(), [&](const ByteString& known) { return known == cert; });
+    };
+    int checksLeft = kMaxKeyChecks;
+    for (PKCS12Key& pair : m_pPKCS12Key) {
+        if (!keyOnly(pair)) continue;
+        const ByteView key = pair.bsOpenedKey;
+        const bool sound = PPrivateKey::isSound(key);
+        const ByteString* found = nullptr;
+        for (const ByteString& cert : candidates) {
+            const bool isX509 = !cert.empty() && cert.view().front() == ber::identifier(Tag::Sequence);
+            if (!sound || !isX509 || isTaken(cert) || (found && *found == cert)) continue;
+            if (checksLeft-- == 0) {
+                return fail(
+                    kTooManyKeyChecks, "m_pASNOtherCert",
+                    formatText("The file asks for more than %d checks of a key against a certificate.", kMaxKeyChecks));
+            }
+            if (PCryptUtil().verifyKeyPairsWithCert(cert, key) != 0) continue;
+            if (found) return fail(kTwoCertificatesForKey, "m_pASNOtherCert", "Two certificates hold the key.");
+            found = &cert;
+        }
+        if (!found && pair.bsId.empty()) {
+            return fail(kNoCertificateForKey, "m_pASNOtherCert", "No certificate holds the key.");
+        }
+        if (!found) continue;
+        pair.bsCert = *found;
+        taken.push_back(*found);
+    }
+    // Every copy of a certificate taken is its pair's; the rest stay in their order.
+    std::erase_if(m_pPKCS12Key, [&](const PKCS12Key& pair) { return certificateOnly(pair) && isTaken(pair.bsCert); });
+    ASN1Sequence others;
+    for (const ByteView cert : m_pASNOtherCert) {
+        if (!isTaken(cert)) others.addComponent(cert);
+    }
+    m_pASNOtherCert = std::move(others);
     return 0;
 }
 
@@ -262,8 +323,28 @@ int PPKCS12::ProcessData(ByteView bagType, ByteView bagValue, ByteView localKeyI
     if (bagType != oid::kKeyBag && bagType != oid::kPkcs8ShroudedKeyBag) {
         return fail(11, "bsType", ByteString::concat({"bsType(", bagType, ") is unknown Bag type."}));
     }
-    if (localKeyId.empty()) return fail(2, "bsID", "Processing error : PrivateKey (not found id)");
-    return fileInPair(localKeyId, &PKCS12Key::bsKey, bagValue, openedKey);
+    if (!localKeyId.empty()) return fileInPair(localKeyId, &PKCS12Key::bsKey, bagValue, openedKey);
+    if (keyCount() == kMaxPairs) return failTooManyPairs();
+    m_pPKCS12Key.push_back({.bsKey = ByteString(bagValue), .bsOpenedKey = ByteString(openedKey)});
+    return 0;
+}
+
+// A key that is asked for encrypted never leaves in the clear: one of a keyBag is encrypted under the file's password
+// as a key file is, with the scheme, PRF and iteration count that PPKCS8 writes by default and a salt of its own. A
+// shrouded key was filed as it came, and differs from what it opens to.
+int PPKCS12::encryptKeysInTheClear() {
+    const MethodScope scope(*this);
+    for (PKCS12Key& pair : m_pPKCS12Key) {
+        if (pair.bsKey != pair.bsOpenedKey) continue;
+        PPKCS8 file;
+        file.setPassword(m_bsPassword);
+        // As in the plain form, a key whose parts disagree is no certificate's.
+        if (file.setPrivateKeyInfo(pair.bsOpenedKey) != 0) return afterOpening(fail(kUnsoundKey, "keyBag", file));
+        ByteString encrypted;
+        if (file.getPKCS8Data(encrypted) != 0) return fail(kKeyNotEncrypted, "pkcs8", file);
+        pair.bsKey = std::move(encrypted);
+    }
+    return 0;
 }
 
 int PPKCS12::fileCertificate(ByteView bagValue, ByteView localKeyId) {

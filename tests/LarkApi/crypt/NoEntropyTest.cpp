@@ -13,6 +13,7 @@
 
 #include "Util/Format.h"
 #include "support/Api.h"
+#include "support/Der.h"
 #include "support/NoEntropy.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
@@ -71,6 +72,22 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
         Out set;
         EXPECT_EQ(LARK_UTIL_AddObject(handle, In(bob.certificate), set), LARK_OK);
         return set.copy();
+    }();
+    // A key and its certificate in the clear, which an import asked for encrypted keys has to encrypt.
+    const ByteString clearPfx = [&] {
+        const auto data = [](ByteView content) {
+            return tlv(0x30, {derOid("1.2.840.113549.1.7.1"), tlv(0xA0, {tlv(0x04, {content})})});
+        };
+        const auto bag = [](const char* type, ByteView value) {
+            const ByteString id =
+                tlv(0x31, {tlv(0x30, {derOid("1.2.840.113549.1.9.21"), tlv(0x31, {tlv(0x04, {ByteView("1")})})})});
+            return tlv(0x30, {derOid(type), tlv(0xA0, {value}), id});
+        };
+        const ByteString certValue =
+            tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {bob.certificate})})});
+        const ByteString bags =
+            tlv(0x30, {bag("1.2.840.113549.1.12.10.1.1", bob.key), bag("1.2.840.113549.1.12.10.1.3", certValue)});
+        return tlv(0x30, {derInteger(3), data(tlv(0x30, {data(bags)}))});
     }();
     const Attempt attempts[] = {
         {"GenRandom", LARK_ERR_RANDOM, [](const Handle& h, Out& out) { return LARK_CRYPT_GenRandom(h, 20, out); }},
@@ -150,6 +167,11 @@ TEST(NoEntropy, WhatNeedsRandomBytesFailsAndGivesNothing) {
         {"PFX_Export", LARK_ERR_PFX_EXPORT,
          [&](const Handle& h, Out& out) {
              return LARK_PFX_Export(h, 0, "password", In(bob.certificate), In(bob.key), out);
+         }},
+        {"PFX_ImportMultiPair2 with encrypted keys", LARK_ERR_KEY_ENCRYPT,
+         [&](const Handle& h, Out& out) {
+             Out certs, caPubs;
+             return LARK_PFX_ImportMultiPair2(h, LARK_PFX_ENCRYPTED_KEYS, "password", In(clearPfx), certs, out, caPubs);
          }},
         {"TSP_MakeReqMsg", LARK_ERR_RANDOM,
          [](const Handle& h, Out& out) {

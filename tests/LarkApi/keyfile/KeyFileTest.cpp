@@ -192,7 +192,6 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
         {plainPfx(ByteString::concat({keyBag, certBag(2)})), "m_pPKCS12Key(34)"},
         {plainPfx(elevenPairs), "The file holds more than 10 keys."},
         {plainPfx(bag("5", derInteger(1), 1)), "bsType(1 2 840 113549 1 12 10 1 5) is unknown Bag type."},
-        {plainPfx(bagWithoutId("1", TestPki::bob().key)), "Processing error : PrivateKey (not found id)"},
         {plainPfx(bagWithoutId("3", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
          "CertType(1 2 3) is unknown type."},
         {plainPfx(bagWithoutId("4", tlv(0x30, {derOid("1.2.3"), tlv(0xA0, {tlv(0x04, {})})}))),
@@ -204,6 +203,10 @@ TEST(Pfx, RefusesWhatItsMacDoesNotCover) {
         EXPECT_THAT(imported.handle.error(), HasSubstr(reason));
         EXPECT_TRUE(imported.key.empty());
     }
+    // A key without localKeyId is paired by its public key, and here no certificate holds it.
+    const Imported alone(plainPfx(bagWithoutId("1", TestPki::bob().key)));
+    EXPECT_EQ(alone.status, LARK_ERR_KEY_PAIR_MISMATCH);
+    EXPECT_THAT(alone.handle.error(), HasSubstr("No certificate holds the key."));
     // A shrouded key under PBES2, as LARK_PFX_ENCRYPTED_KEYS passes one on, opens as a key file does.
     const Imported pbes2(plainPfx(ByteString::concat({bag("2", encryptedKey(LARK_CIPHER_SEED), 1), certBag(1)})));
     EXPECT_EQ(pbes2.status, LARK_OK) << pbes2.handle.error();

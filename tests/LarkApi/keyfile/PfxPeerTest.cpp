@@ -16,6 +16,7 @@
 #include "support/TestCard.h"
 #include "support/TestPki.h"
 #include "support/peers/OpenSsl.h"
+#include "support/peers/Process.h"
 
 namespace Halyard::test {
 namespace {
@@ -880,6 +881,391 @@ TEST_F(PfxPeer, APkcs8FileHasOneStatusToo) {
     open(file, "wrong");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes.begin()->first, LARK_ERR_WRONG_KEY_PASSWORD);
+}
+
+/// What `openssl pkcs12 -info` finds in a file, as DER in the file's order.
+struct Found {
+    std::vector<ByteString> keys;
+    std::vector<ByteString> certs;
+};
+
+/// What an import gives: the first pair, and the CA certificates.
+struct Imported {
+    int status;
+    std::string error;
+    int pairs = 0;
+    ByteString cert;
+    ByteString key;
+    ByteString caPubs;
+};
+
+class PfxOfOpenSsl : public PfxPeer {
+protected:
+    PfxOfOpenSsl() {
+        openssl.putIdentity("ca", TestPki::ca());
+        openssl.putIdentity("root", TestPki::root());
+        openssl.run("req -x509 -key alice.key -subj /CN=Alice -days 30 -out alice2.pem 2>/dev/null");
+        const auto pems = [](std::initializer_list<const ByteString*> certs) {
+            std::string text;
+            for (const ByteString* cert : certs) text += toPem("CERTIFICATE", *cert);
+            return ByteString(text);
+        };
+        const ByteString alice2 = openssl.bytes("x509 -in alice2.pem -outform DER");
+        const ByteString& ca = TestPki::ca().certificate;
+        const ByteString& root = TestPki::root().certificate;
+        openssl.put("chain.pem", pems({&ca, &root}));
+        openssl.put("all.pem", pems({&ca, &root, &alice.certificate}));
+        openssl.put("two.pem", pems({&alice.certificate, &alice2}));
+        openssl.put("again.pem", pems({&ca, &root, &alice.certificate, &alice.certificate}));
+    }
+
+    Found openSslFinds(ByteView file) const {
+        openssl.put("found.p12", file);
+        const std::string text =
+            openssl.run("pkcs12 -info -legacy -in found.p12 -passin pass:secret -noenc 2>/dev/null");
+        Found found;
+        for (size_t at = text.find("-----BEGIN "); at != std::string::npos; at = text.find("-----BEGIN ", at)) {
+            const size_t stop = text.find('\n', text.find("-----END ", at));
+            const std::string block = text.substr(at, stop - at) + "\n";
+            openssl.put("block.pem", ByteString(block));
+            if (block.starts_with("-----BEGIN PRIVATE KEY-----")) {
+                found.keys.push_back(openssl.bytes("pkcs8 -topk8 -nocrypt -in block.pem -outform DER"));
+            } else {
+                found.certs.push_back(openssl.bytes("x509 -in block.pem -outform DER"));
+            }
+            at = stop;
+        }
+        return found;
+    }
+
+    std::string publicKeyOfCert(ByteView cert) const {
+        openssl.put("cert.der", cert);
+        return openssl.run("x509 -inform DER -in cert.der -noout -pubkey");
+    }
+    std::string publicKeyOfKey(ByteView key) const {
+        openssl.put("key.der", key);
+        return openssl.run("pkey -inform DER -in key.der -pubout");
+    }
+
+    enum class Way { Import, ImportMultiPair, ImportMultiPair2, Encrypted };
+    static constexpr Way kWays[] = {Way::Import, Way::ImportMultiPair, Way::ImportMultiPair2, Way::Encrypted};
+    static const char* nameOf(Way way) {
+        switch (way) {
+            case Way::Import: return "LARK_PFX_Import";
+            case Way::ImportMultiPair: return "LARK_PFX_ImportMultiPair";
+            case Way::ImportMultiPair2: return "LARK_PFX_ImportMultiPair2";
+            case Way::Encrypted: break;
+        }
+        return "LARK_PFX_ImportMultiPair2 with LARK_PFX_ENCRYPTED_KEYS";
+    }
+
+    Imported through(Way way, ByteView file, const char* password = "secret") const {
+        Out certs, keys, caPubs;
+        const int status = way == Way::Import ? LARK_PFX_Import(handle, password, In(file), certs, keys, caPubs)
+                           : way == Way::ImportMultiPair
+                               ? LARK_PFX_ImportMultiPair(handle, password, In(file), certs, keys, caPubs)
+                               : LARK_PFX_ImportMultiPair2(handle, way == Way::Encrypted ? LARK_PFX_ENCRYPTED_KEYS : 0,
+                                                           password, In(file), certs, keys, caPubs);
+        Imported got{status, handle.error()};
+        if (status != LARK_OK) return got;
+        got.caPubs = caPubs.copy();
+        if (way == Way::Import) {
+            got.pairs = 1;
+            got.cert = certs.copy();
+            got.key = keys.copy();
+            return got;
+        }
+        EXPECT_EQ(LARK_UTIL_GetObjectCount(handle, certs, &got.pairs), LARK_OK);
+        Out cert, key;
+        EXPECT_EQ(LARK_UTIL_GetObject(handle, certs, 0, cert), LARK_OK);
+        EXPECT_EQ(LARK_UTIL_GetObject(handle, keys, 0, key), LARK_OK);
+        got.cert = cert.copy();
+        got.key = key.copy();
+        return got;
+    }
+
+    /// An EncryptedPrivateKeyInfo that OpenSSL and LARK_PRIKEY_Decrypt open under the file's password to `key`.
+    void expectEncrypted(ByteView encrypted, ByteView key) const {
+        EXPECT_NE(encrypted, key);
+        Out opened;
+        EXPECT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", In(encrypted), opened), LARK_OK) << handle.error();
+        EXPECT_EQ(opened, key);
+        openssl.put("encrypted.der", encrypted);
+        openssl.run("pkcs8 -inform DER -in encrypted.der -passin pass:secret -out opened.pem");
+        EXPECT_EQ(openssl.bytes("pkcs8 -topk8 -nocrypt -in opened.pem -outform DER"), key);
+    }
+
+    /// The MAC and the encryption of -legacy, each on or off.
+    static std::vector<std::string> legacyMixes() {
+        std::vector<std::string> mixes;
+        for (const char* key : {"", " -keypbe NONE"}) {
+            for (const char* certs : {"", " -certpbe NONE"}) {
+                for (const char* mac : {"", " -nomac"}) mixes.push_back(std::string("-legacy") + key + certs + mac);
+            }
+        }
+        return mixes;
+    }
+
+    ByteString made(const std::string& shape, const std::string& mix) const {
+        return openssl.bytes("pkcs12 -export -passout pass:secret " + shape + " " + mix + " 2>/dev/null");
+    }
+};
+
+// Every file that OpenSSL makes of a key and its certificate, tied by localKeyId or not, with a chain or without,
+// through every import: the key and the certificate that `openssl pkcs12 -info` finds and pairs by the public key,
+// the other certificates in their order, and under LARK_PFX_ENCRYPTED_KEYS a key that opens under the password, an
+// EncryptedPrivateKeyInfo also where the file holds the key in the clear.
+TEST_F(PfxOfOpenSsl, ReadsWhatOpenSslReadsInEveryFileItMakes) {
+    const char* shapes[] = {
+        "-in alice.pem -inkey alice.key -certfile chain.pem",
+        "-in alice.pem -inkey alice.key",
+        "-nocerts -inkey alice.key -certfile all.pem",
+        "-nocerts -inkey alice.key -certfile alice.pem",
+    };
+    struct Row {
+        std::string shape;
+        std::string mix;
+        int status;
+    };
+    std::vector<Row> rows;
+    for (const char* shape : shapes) {
+        for (const std::string& mix : legacyMixes()) rows.push_back({shape, mix, LARK_OK});
+        // OpenSSL 3's defaults: PBES2 around the certificates and an HMAC-SHA256 MAC, and a key under PBES2 with AES.
+        rows.push_back({shape, "", LARK_ERR_UNSUPPORTED_CIPHER});
+        rows.push_back({shape, "-certpbe NONE", LARK_ERR_UNSUPPORTED_MAC});
+        rows.push_back({shape, "-certpbe NONE -nomac", LARK_OK});
+        rows.push_back({shape, "-certpbe NONE -macalg sha1", LARK_OK});
+        rows.push_back({shape, "-keypbe NONE -certpbe NONE -macalg sha1", LARK_OK});
+    }
+    rows.push_back({"-nocerts -inkey alice.key -certfile again.pem", "-legacy", LARK_OK});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape + " " + row.mix);
+        const ByteString file = made(row.shape, row.mix);
+        const Found found = openSslFinds(file);
+        ASSERT_EQ(found.keys.size(), 1u);
+        const ByteString& key = found.keys[0];
+        EXPECT_EQ(key, alice.key);
+        // OpenSSL's pair: the certificate whose public key is the key's, wherever it stands.
+        const std::string publicKey = publicKeyOfKey(key);
+        ByteString cert;
+        std::vector<ByteView> others;
+        for (const ByteString& candidate : found.certs) {
+            if (publicKeyOfCert(candidate) == publicKey) {
+                EXPECT_TRUE(cert.empty() || cert == candidate);
+                cert = candidate;
+            }
+        }
+        for (const ByteString& candidate : found.certs) {
+            if (candidate != cert) others.push_back(candidate);
+        }
+        ASSERT_FALSE(cert.empty());
+        ByteString caPubs;
+        if (!others.empty()) {
+            for (const ByteView other : others) caPubs += other;
+            caPubs = tlv(0x30, {caPubs});
+        }
+        const bool keyInTheClear = row.mix.find("-keypbe NONE") != std::string::npos;
+
+        for (const Way way : kWays) {
+            SCOPED_TRACE(nameOf(way));
+            const Imported got = through(way, file);
+            ASSERT_EQ(got.status, row.status) << got.error;
+            if (got.status != LARK_OK) continue;
+            EXPECT_EQ(got.pairs, 1);
+            EXPECT_EQ(got.cert, cert);
+            EXPECT_EQ(got.caPubs, caPubs);
+            if (way != Way::Encrypted) {
+                EXPECT_EQ(got.key, key);
+                continue;
+            }
+            expectEncrypted(got.key, key);
+            // A key of a keyBag, as LARK_PRIKEY_Encrypt writes one by default: PBES2, PBKDF2 with HMAC-SHA1 and
+            // 1,024 iterations, SEED.
+            if (keyInTheClear) {
+                EXPECT_EQ(derAt(got.key, {0, 0}), derOid("1.2.840.113549.1.5.13"));
+                EXPECT_EQ(derChildren(derAt(got.key, {0, 1, 0, 1})).size(), 2u) << "no PRF but the default";
+                EXPECT_EQ(derAt(got.key, {0, 1, 0, 1, 1}), derInteger(1024));
+                EXPECT_EQ(derAt(got.key, {0, 1, 1, 0}), derOid("1.2.410.200004.1.4"));
+            }
+            // As the export takes it back.
+            Out again;
+            EXPECT_EQ(LARK_PFX_Export(handle, LARK_PFX_ENCRYPTED_KEYS, "secret", In(got.cert), In(got.key), again),
+                      LARK_OK)
+                << handle.error();
+        }
+    }
+
+    // Each key of a keyBag has a salt of its own.
+    const ByteString clear = made(shapes[0], "-legacy -keypbe NONE -certpbe NONE -nomac");
+    const ByteString first = through(Way::Encrypted, clear).key;
+    const ByteString second = through(Way::Encrypted, clear).key;
+    EXPECT_NE(derAt(first, {0, 1, 0, 1, 0}), derAt(second, {0, 1, 0, 1, 0}));
+    EXPECT_NE(first, second);
+}
+
+// A key that no certificate holds, or that two different ones hold, is refused with its own status, never as a wrong
+// password, whatever in the file is encrypted; a wrong password is still one.
+TEST_F(PfxOfOpenSsl, AKeyWithoutItsOneCertificateIsRefusedForWhatItIs) {
+    const std::pair<const char*, int> shapes[] = {
+        {"-nocerts -inkey bob.key -certfile alice.pem", LARK_ERR_KEY_PAIR_MISMATCH},
+        {"-nocerts -inkey bob.key -certfile all.pem", LARK_ERR_KEY_PAIR_MISMATCH},
+        {"-nocerts -inkey alice.key -certfile chain.pem", LARK_ERR_KEY_PAIR_MISMATCH},
+        {"-nocerts -inkey alice.key", LARK_ERR_KEY_PAIR_MISMATCH},
+        {"-nocerts -inkey alice.key -certfile two.pem", LARK_ERR_PFX_IMPORT},
+    };
+    for (const auto& [shape, status] : shapes) {
+        for (const std::string& mix : legacyMixes()) {
+            SCOPED_TRACE(std::string(shape) + " " + mix);
+            const ByteString file = made(shape, mix);
+            openssl.put("found.p12", file);
+            const bool refusesWrongPassword =
+                openssl.tryRun("pkcs12 -info -legacy -in found.p12 -passin pass:wrong -noenc").status != 0;
+            for (const Way way : kWays) {
+                SCOPED_TRACE(nameOf(way));
+                const Imported got = through(way, file);
+                EXPECT_EQ(got.status, status) << got.error;
+                if (status == LARK_ERR_PFX_IMPORT) {
+                    EXPECT_THAT(got.error, HasSubstr("Two certificates hold the key."));
+                }
+                // Where a MAC or a decryption can tell, as OpenSSL finds, the password is checked first.
+                if (refusesWrongPassword) {
+                    EXPECT_EQ(through(way, file, "wrong").status, LARK_ERR_PFX_WRONG_PASSWORD);
+                }
+            }
+        }
+    }
+}
+
+/// A SafeBag of `type` without attributes.
+ByteString bagWithoutId(const char* type, ByteView value) {
+    return tlv(0x30, {derOid(type), tlv(0xA0, {value})});
+}
+
+ByteString certBagWithoutId(ByteView cert) {
+    return bagWithoutId("1.2.840.113549.1.12.10.1.3",
+                        tlv(0x30, {derOid("1.2.840.113549.1.9.22.1"), tlv(0xA0, {tlv(0x04, {cert})})}));
+}
+
+// Several keys without localKeyId, beside one with it: each takes its own certificate, wherever it stands, and the
+// others stay CA certificates in their order, in the clear and out of a decryption.
+TEST_F(PfxPeer, EachKeyWithoutIdTakesTheCertificateThatHoldsIt) {
+    const Identity& bob = TestPki::bob();
+    const Identity& ca = TestPki::ca();
+    const Identity& aliceKm = TestPki::aliceKm();
+    const ByteString bags = tlv(0x30, {
+                                          certBagWithoutId(bob.certificate),
+                                          bagWithoutId("1.2.840.113549.1.12.10.1.1", alice.key),
+                                          certBagWithoutId(ca.certificate),
+                                          keyBag(aliceKm.key),
+                                          bagWithoutId("1.2.840.113549.1.12.10.1.1", bob.key),
+                                          certBagWithoutId(alice.certificate),
+                                          certBagWithoutId(TestPki::root().certificate),
+                                          certBag(aliceKm.certificate),
+                                      });
+    for (const ByteString& file : {pfx(dataInfo(bags)), pfx(encryptedInfo(encrypt(bags, 1), derInteger(1)), 0)}) {
+        for (const unsigned option : {0u, unsigned{LARK_PFX_ENCRYPTED_KEYS}}) {
+            Out certs, keys, caPubs;
+            ASSERT_EQ(LARK_PFX_ImportMultiPair2(handle, option, "secret", In(file), certs, keys, caPubs), LARK_OK)
+                << handle.error();
+            const Identity* holders[] = {&alice, &aliceKm, &bob};
+            for (int i = 0; i < 3; ++i) {
+                Out cert, key, opened;
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, certs, i, cert), LARK_OK);
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, keys, i, key), LARK_OK);
+                EXPECT_EQ(cert, holders[i]->certificate) << i;
+                if (option == 0) {
+                    EXPECT_EQ(key, holders[i]->key) << i;
+                } else {
+                    ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", key, opened), LARK_OK) << i;
+                    EXPECT_EQ(opened, holders[i]->key) << i;
+                }
+            }
+            EXPECT_EQ(caPubs, tlv(0x30, {ca.certificate, TestPki::root().certificate}));
+        }
+    }
+}
+
+// A localKeyId that names no certificate, or no key, ties nothing: the key takes the certificate that holds it, as
+// Python's cryptography pairs them, in the clear and out of a decryption, and a key that none holds is still refused.
+TEST_F(PfxPeer, ALocalKeyIdThatTiesNothingPairsByTheKey) {
+    const ByteString& ca = TestPki::ca().certificate;
+    const auto keyWithoutId = [](const Identity& holder) {
+        return bagWithoutId("1.2.840.113549.1.12.10.1.1", holder.key);
+    };
+    struct Row {
+        const char* shape;
+        ByteString bags;
+        int clear;
+        int decrypted;
+    };
+    const Row rows[] = {
+        {"a key with an id, certificates without",
+         tlv(0x30, {certBagWithoutId(ca), keyBag(alice.key), certBagWithoutId(alice.certificate)}), LARK_OK, LARK_OK},
+        {"a key without, a certificate with an id",
+         tlv(0x30, {certBag(alice.certificate), keyWithoutId(alice), certBagWithoutId(ca)}), LARK_OK, LARK_OK},
+        {"Bob's key with an id, Alice's certificate without",
+         tlv(0x30, {keyBag(TestPki::bob().key), certBagWithoutId(alice.certificate)}), LARK_ERR_PFX_IMPORT,
+         LARK_ERR_PFX_WRONG_PASSWORD},
+        {"Bob's key without, Alice's certificate with an id",
+         tlv(0x30, {certBag(alice.certificate), keyWithoutId(TestPki::bob())}), LARK_ERR_KEY_PAIR_MISMATCH,
+         LARK_ERR_KEY_PAIR_MISMATCH},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape);
+        // The peer reads the file with its MAC; OpenSSL 3.0 under it refuses one without.
+        const std::tuple<ByteString, int, bool> files[] = {
+            {pfx(dataInfo(row.bags)), row.clear, true},
+            {pfx(encryptedInfo(encrypt(row.bags, 1), derInteger(1)), 0), row.decrypted, false},
+        };
+        for (const auto& [file, status, withMac] : files) {
+            if (status == LARK_OK && withMac) {
+                openssl.put("tied.p12", file);
+                const std::string peer = runCommand(
+                    "/usr/bin/python3 -c 'from cryptography.hazmat.primitives.serialization import pkcs12, Encoding\n"
+                    "k, c, cas = pkcs12.load_key_and_certificates(open(\"tied.p12\", \"rb\").read(), b\"secret\")\n"
+                    "print(c.public_bytes(Encoding.DER).hex(), len(cas))'",
+                    openssl.path());
+                EXPECT_EQ(peer, hexOf(alice.certificate) + " 1\n");
+            }
+            for (const unsigned option : {0u, unsigned{LARK_PFX_ENCRYPTED_KEYS}}) {
+                Out certs, keys, caPubs, cert, key, opened;
+                ASSERT_EQ(LARK_PFX_ImportMultiPair2(handle, option, "secret", In(file), certs, keys, caPubs), status)
+                    << handle.error();
+                if (status != LARK_OK) continue;
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, certs, 0, cert), LARK_OK);
+                ASSERT_EQ(LARK_UTIL_GetObject(handle, keys, 0, key), LARK_OK);
+                EXPECT_EQ(cert, alice.certificate);
+                EXPECT_EQ(caPubs, tlv(0x30, {ca}));
+                if (option == 0) {
+                    EXPECT_EQ(key, alice.key);
+                } else {
+                    ASSERT_EQ(LARK_PRIKEY_Decrypt(handle, "secret", key, opened), LARK_OK);
+                    EXPECT_EQ(opened, alice.key);
+                }
+            }
+        }
+    }
+}
+
+// A key without localKeyId is checked against at most a thousand certificates in one read, since keys times
+// certificates would multiply; a copy of its own certificate is taken once, and costs nothing more.
+TEST_F(PfxPeer, PairingByKeyIsBudgeted) {
+    const ByteString key = bagWithoutId("1.2.840.113549.1.12.10.1.1", alice.key);
+    const auto file = [&](int others, int copies) {
+        ByteString bags = certBagWithoutId(alice.certificate);
+        for (int i = 0; i < copies - 1; ++i) bags += certBagWithoutId(alice.certificate);
+        for (int i = 0; i < others; ++i) bags += certBagWithoutId(TestPki::bob().certificate);
+        return pfx(dataInfo(tlv(0x30, {key, bags})), 0);
+    };
+    const std::tuple<int, int, int> cases[] = {{999, 1, LARK_OK}, {999, 50, LARK_OK}, {1000, 1, LARK_ERR_PFX_IMPORT}};
+    for (const auto& [others, copies, status] : cases) {
+        const Outcome outcome = import(file(others, copies));
+        EXPECT_EQ(outcome.status, status) << others << " " << copies << outcome.error;
+        if (status != LARK_OK) {
+            EXPECT_THAT(outcome.error, HasSubstr("more than 1000 checks of a key against a certificate"));
+        }
+    }
 }
 
 }  // namespace
