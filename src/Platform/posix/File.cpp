@@ -508,6 +508,10 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
     return same ? RemoveResult::Failed : RemoveResult::Changed;
 }
 
+bool isLocalFolder(std::string_view /*path*/) {
+    return true;
+}
+
 InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {}
 
 InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
