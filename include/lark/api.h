@@ -10,7 +10,9 @@
 
 /**
  * Makes a handle in *handle, which must be null. The work directory (up to any ';', at most 255 bytes) holds the log
- * switch file, the logs and the caches. LARK_ERR_ALREADY_INITIALIZED, LARK_ERR_BAD_WORK_DIR, LARK_ERR_PATH_TOO_LONG.
+ * switch file, the logs and the caches. On Windows it is a folder on a drive, "\" or "/" being the current drive's
+ * root: one on a share ("\\host\share"), a device or a long form ("\\?\") gives LARK_ERR_BAD_WORK_DIR.
+ * LARK_ERR_ALREADY_INITIALIZED, LARK_ERR_BAD_WORK_DIR, LARK_ERR_PATH_TOO_LONG.
  */
 LARK_EXPORT int LARK_API_Init(LarkApiContext** handle, const char* workDir);
 

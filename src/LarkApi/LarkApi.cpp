@@ -4,6 +4,7 @@
 
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/ApiHash.h"
+#include "Platform/File.h"
 #include "Platform/SecureMemory.h"
 #include "lark/api.h"
 
@@ -30,6 +31,7 @@ int LARK_API_Init(LarkApiContext** handle, const char* workDir) {
     if (directory.empty()) return LARK_ERR_BAD_WORK_DIR;
     if (directory.size() > kMaxPathLength) return LARK_ERR_PATH_TOO_LONG;
     if (directory.ends_with('/') || directory.ends_with('\\')) directory.remove_suffix(1);
+    if (!platform::isLocalFolder(directory)) return LARK_ERR_BAD_WORK_DIR;
 
     try {
         auto ctx = std::make_unique<LarkApiContext>();

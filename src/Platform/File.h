@@ -14,6 +14,12 @@ const char* pathSeparators();
 /// Whether a file or a directory of that name exists.
 bool fileExists(const char* path);
 
+/// Whether the file layer takes paths below this folder at all. On Windows it takes a folder on a drive alone, as
+/// every path that it opens must be: never one that begins with two separators (a share, a device or a long form), nor
+/// one that the current folder takes to a share, nor one with a device's name (CON, NUL, COM1 ...) on the way; the
+/// empty text or a separator alone is the current drive's root. On Linux, every folder.
+bool isLocalFolder(std::string_view path);
+
 /// Every file that the library writes or deletes is reached through its path one folder at a time, never by the
 /// system's own resolution of the whole path: a symbolic link on the way, in a middle folder as in the last name, is
 /// followed only when nobody but the caller and root can have made it or can change it. That is, the link belongs to

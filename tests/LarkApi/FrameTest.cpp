@@ -229,7 +229,7 @@ TEST(Log, FollowsTheSwitchFile) {
 
 TEST(Log, SettingsCountWithoutTheBlanksAndTheCrThatEndTheirLines) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a folder of 255 octets leaves no room for the log file's name within MAX_PATH";
+    GTEST_SKIP() << "the system's C++ library, which reads the log here, stops at MAX_PATH";
 #endif
     const TempDir elsewhere;
     // A LOG_PATH of exactly 255 octets, the most that it takes.

@@ -62,7 +62,8 @@ TEST(UProfile, SetFileSeesEditsAndLoadDoesNot) {
 }
 
 /// The calls that take a path bound it; the reader reads whatever they take, wherever its folder ends, and on Linux
-/// any longer path too. (Windows takes no path of more than MAX_PATH.)
+/// any longer path too. (On Windows the test writes its file through the system's C++ library, which stops at
+/// MAX_PATH.)
 TEST(UProfile, ReadsAPathOfAnyLength) {
 #ifdef _WIN32
     constexpr std::pair<size_t, size_t> kLongest{250, 5};

@@ -639,6 +639,10 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
     return same ? RemoveResult::Failed : RemoveResult::Changed;
 }
 
+bool isLocalFolder(std::string_view /*path*/) {
+    return true;
+}
+
 InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {
     // A delete killed while it held the file aside leaves it to be put back by the next call.
     if (isOpen() || errno != ENOENT) return;

@@ -13,9 +13,76 @@
 namespace Halyard::platform {
 namespace {
 
-HANDLE openFile(const char* path, DWORD access, DWORD sharing, DWORD disposition,
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+/// Text of the ANSI code page, as every path reaches the library, in UTF-16; nothing for bytes that are no text of it.
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), chunkOf(text.size()), nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), chunkOf(text.size()), wide.data(), size) != size)
+        return {};
+    return wide;
+}
+
+/// A name that Windows opens as a device in every folder (CON, NUL, COM1 ...), whatever its extension.
+bool isDeviceName(std::wstring_view name) {
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+    std::wstring upper(name);
+    for (wchar_t& c : upper) c = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (upper == device) return true;
+    }
+    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
+           upper[3] <= L'9';
+}
+
+/// The one form in which the file layer hands a path to Windows: whole (GetFullPathNameW, as Windows itself would
+/// complete it against the current folder and drive) and in the long form "\\?\X:\...", so that no path is too long
+/// for the system while a file of it can be stored, the library's temporary names beside it included. A path on a
+/// drive alone is taken: nothing (an empty text) for one that begins with two separators, which would name a share, a
+/// device or a long form of the caller's, for one that the current folder takes to a share, and for one with a device
+/// among its names.
+std::wstring systemPath(std::wstring wide) {
+    if (wide.empty() || (wide.size() >= 2 && isSeparator(wide[0]) && isSeparator(wide[1]))) return {};
+    // Both separators are Windows' own, but Wine reads a path that begins with '/' as one of its host's.
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return {};
+    full.resize(size);
+    if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return {};
+    for (size_t at = 3; at < full.size();) {
+        const size_t end = std::min(full.find(L'\\', at), full.size());
+        if (isDeviceName(std::wstring_view(full).substr(at, end - at))) return {};
+        at = end + 1;
+    }
+    return L"\\\\?\\" + full;
+}
+
+std::wstring systemPath(std::string_view path) {
+    return systemPath(widen(path));
+}
+
+/// `relative` below the folder `base`, with one separator between them: a base that is empty, or a separator alone,
+/// is the current drive's root.
+std::wstring systemPathBelow(std::string_view base, std::string_view relative) {
+    std::wstring joined = widen(base);
+    if (!base.empty() && joined.empty()) return {};
+    if (joined.empty() || !isSeparator(joined.back())) joined += L'\\';
+    joined += widen(relative);
+    return systemPath(std::move(joined));
+}
+
+HANDLE openFile(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition,
                 SECURITY_ATTRIBUTES* security = nullptr) {
-    return CreateFileA(path, access, sharing, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), access, sharing, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE asHandle(std::intptr_t handle) {
@@ -31,7 +98,8 @@ bool writeAll(HANDLE file, ByteView bytes) {
     return true;
 }
 
-bool isLink(DWORD attributes) {
+bool isLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -49,16 +117,16 @@ SecurityDescriptor ownerOnly() {
 
 /// A file that only its owner may open: the access list of the target is never taken over, since the target may be
 /// another user's.
-HANDLE createPrivate(const char* path) {
+HANDLE createPrivate(const std::wstring& path) {
     const SecurityDescriptor descriptor = ownerOnly();
     if (!descriptor) return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
-    return CreateFileA(path, GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
-std::string folderOf(std::string_view path) {
-    const size_t separator = path.find_last_of(pathSeparators());
-    return std::string(path.substr(0, separator == std::string_view::npos ? 0 : separator + 1));
+/// The folder of a path in the system's form, with its separator.
+std::wstring folderOf(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
 /// A handle that closes itself.
@@ -147,53 +215,31 @@ public:
     /// Whether the walk stopped at a folder that has no name at all, rather than at one that it refused.
     bool isMissing() const { return m_isMissing; }
 
-    /// False when a folder is missing (and not made), no folder, or a link or a junction.
-    bool walk(std::string_view path, Folders missing) {
-        const char* separators = pathSeparators();
-        const size_t last = path.find_last_of(separators);
-        if (last == std::string_view::npos) return true;
-        std::string prefix(path.substr(0, rootLength(path)));
-        for (size_t at = prefix.size(); at < last;) {
-            const size_t end = std::min(path.find_first_of(separators, at), last);
-            const std::string_view name = path.substr(at, end - at);
-            prefix.append(path.substr(at, end - at));
-            at = end + 1;
-            if (name.empty() || name == "." || name == "..") {
-                prefix += '\\';
-                continue;
-            }
-            if (!hold(prefix, missing)) return false;
-            prefix += '\\';
+    /// False when a folder is missing (and not made), no folder, or a link or a junction. `path` is in the system's
+    /// form, which names no folder twice and no "." or "..".
+    bool walk(const std::wstring& path, Folders missing) {
+        // "\\?\X:\", the drive's root, is no folder of the walk.
+        constexpr size_t kRootLength = 7;
+        if (path.size() < kRootLength) return false;
+        const size_t last = path.find_last_of(L'\\');
+        for (size_t at = path.find(L'\\', kRootLength); at != std::wstring::npos && at <= last;
+             at = path.find(L'\\', at + 1)) {
+            if (!hold(path.substr(0, at), missing)) return false;
         }
         return true;
     }
 
 private:
-    /// "C:\", "\\server\share\" or "\": the part that is no folder of the walk.
-    static size_t rootLength(std::string_view path) {
-        const char* separators = pathSeparators();
-        const auto isSeparator = [&](size_t at) {
-            return at < path.size() && std::string_view(separators).find(path[at]) != std::string_view::npos;
-        };
-        if (isSeparator(0) && isSeparator(1)) {
-            size_t end = path.find_first_of(separators, 2);
-            if (end != std::string_view::npos) end = path.find_first_of(separators, end + 1);
-            return end == std::string_view::npos ? path.size() : end + 1;
-        }
-        if (path.size() >= 2 && path[1] == ':') return isSeparator(2) ? 3 : 2;
-        return isSeparator(0) ? 1 : 0;
-    }
-
-    bool hold(const std::string& folder, Folders missing) {
+    bool hold(const std::wstring& folder, Folders missing) {
         const auto open = [&] {
-            return OwnedHandle(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            return OwnedHandle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         };
         OwnedHandle handle = open();
         if (!handle.isOpen() && isNotFound(GetLastError())) {
             m_isMissing = missing == Folders::Existing;
-            if (!m_isMissing && (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS))
+            if (!m_isMissing && (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS))
                 handle = open();
         }
         if (!handle.isOpen() || !isFolder(handle.get()) || isNameSurrogate(handle.get())) return false;
@@ -205,11 +251,19 @@ private:
     bool m_isMissing = false;
 };
 
+/// A name that the folder search gives, as the library's narrow names are compared: only the library's temporary
+/// names matter here, and they are ASCII.
+std::string asciiName(const wchar_t* name) {
+    std::string narrow;
+    for (; *name != L'\0'; ++name) narrow += *name < 0x80 ? static_cast<char>(*name) : '?';
+    return narrow;
+}
+
 /// Removes the copies of killed writers from the folder of `path`, which the caller holds.
-void sweep(const char* path) {
-    const std::string folder = folderOf(path);
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + ".lark*").c_str(), &found);
+void sweep(const std::wstring& path) {
+    const std::wstring folder = folderOf(path);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L".lark*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -222,35 +276,70 @@ void sweep(const char* path) {
             (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
         const bool isOld =
             ticks(found.ftLastWriteTime) + static_cast<u64>(kLeftoverAge) * kTicksPerSecond <= ticks(now);
-        if (isPlainFile && isOld && detail::isTemporaryName(found.cFileName)) {
-            DeleteFileA((folder + found.cFileName).c_str());
+        if (isPlainFile && isOld && detail::isTemporaryName(asciiName(found.cFileName))) {
+            DeleteFileW((folder + found.cFileName).c_str());
         }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
 /// Windows has no unnamed files: the sibling carries the library's temporary name, and what a killed writer leaves
-/// is removed by the next writer in the folder.
-WriteResult writeThroughSibling(const char* path, ByteView contents) {
-    const DWORD attributes = GetFileAttributesA(path);
+/// is removed by the next writer in the folder. The long form leaves room for that name beside any file.
+WriteResult writeThroughSibling(const std::wstring& path, ByteView contents) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return WriteResult::CannotCreate;
     }
     sweep(path);
-    const std::string sibling = detail::temporarySibling(path);
-    HANDLE file = createPrivate(sibling.c_str());
+    const std::wstring sibling = folderOf(path) + widen(detail::temporarySibling(""));
+    HANDLE file = createPrivate(sibling);
     if (file == INVALID_HANDLE_VALUE) return WriteResult::CannotCreate;
     const bool stored = writeAll(file, contents) && FlushFileBuffers(file);
     const bool complete = CloseHandle(file) && stored;
     // MoveFileEx replaces a link itself, never the file that it names.
-    if (complete && MoveFileExA(sibling.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (complete && MoveFileExW(sibling.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         return WriteResult::Written;
     }
 
-    removeFile(sibling.c_str());
+    DeleteFileW(sibling.c_str());
     return complete ? WriteResult::CannotCreate : WriteResult::CannotWrite;
+}
+
+std::optional<FileIdentity> identityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, (u64{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+/// A file below a walk of its folders, in the system's form: the name itself is opened, so that a link or a junction
+/// in its place is seen and refused, whoever made it.
+std::intptr_t openBelowHeld(const std::wstring& path, bool& isMissing) {
+    HeldFolders held;
+    if (path.empty() || !held.walk(path, Folders::Existing)) {
+        isMissing = held.isMissing();
+        return -1;
+    }
+    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr));
+    if (!file.isOpen()) {
+        isMissing = isNotFound(GetLastError());
+        return -1;
+    }
+    if (isNameSurrogate(file.get()) || isFolder(file.get()) || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !belongsToCaller(file.get())) {
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(file.take());
+}
+
+WriteResult replaceInHeldFolder(const std::wstring& path, ByteView contents, Folders folders) {
+    HeldFolders held;
+    // Links are not followed here, whoever made them: creating one takes a privilege that users rarely have.
+    if (path.empty() || !held.walk(path, folders) || isLink(path)) return WriteResult::CannotCreate;
+    return writeThroughSibling(path, contents);
 }
 
 }  // namespace
@@ -260,7 +349,12 @@ const char* pathSeparators() {
 }
 
 bool fileExists(const char* path) {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring name = systemPath(ByteView(path).text());
+    return !name.empty() && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isLocalFolder(std::string_view path) {
+    return !systemPathBelow(path, "").empty();
 }
 
 int lastFileError() {
@@ -268,32 +362,24 @@ int lastFileError() {
 }
 
 bool removeFile(const char* path) {
+    const std::wstring name = systemPath(ByteView(path).text());
     HeldFolders folders;
-    return folders.walk(path, Folders::Existing) && DeleteFileA(path);
+    return !name.empty() && folders.walk(name, Folders::Existing) && DeleteFileW(name.c_str());
 }
-
-namespace {
-
-std::optional<FileIdentity> identityOf(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber, (u64{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
-}  // namespace
 
 RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
+    const std::wstring name = systemPath(ByteView(path).text());
     HeldFolders folders;
-    if (!folders.walk(path, Folders::Existing)) return RemoveResult::Failed;
+    if (name.empty() || !folders.walk(name, Folders::Existing)) return RemoveResult::Failed;
     // The name is opened itself, and what is removed is what that handle holds: no writer can put another file in
     // its place until the handle is closed.
     constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    OwnedHandle named(CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, kSharing, nullptr, OPEN_EXISTING,
+    OwnedHandle named(CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, kSharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!named.isOpen()) return isNotFound(GetLastError()) ? RemoveResult::Changed : RemoveResult::Failed;
     std::optional<FileIdentity> identity = identityOf(named.get());
     if (isNameSurrogate(named.get())) {
-        OwnedHandle target(openFile(path, FILE_READ_ATTRIBUTES, kSharing, OPEN_EXISTING));
+        OwnedHandle target(openFile(name, FILE_READ_ATTRIBUTES, kSharing, OPEN_EXISTING));
         identity = target.isOpen() ? identityOf(target.get()) : std::nullopt;
     }
     if (!identity) return RemoveResult::Failed;
@@ -304,30 +390,15 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
                : RemoveResult::Failed;
 }
 
-InputFile::InputFile(const char* path)
-    : m_handle(reinterpret_cast<std::intptr_t>(
-          openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING))) {}
+InputFile::InputFile(const char* path) : m_handle(kClosed) {
+    const std::wstring name = systemPath(ByteView(path).text());
+    if (name.empty()) return;
+    m_handle = reinterpret_cast<std::intptr_t>(
+        openFile(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING));
+}
 
 InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
-    const std::string path = std::string(base) + '\\' + std::string(relative);
-    HeldFolders held;
-    if (!held.walk(path, Folders::Existing)) {
-        m_isMissing = held.isMissing();
-        return;
-    }
-    // The name itself is opened, so that a link or a junction in its place is seen and refused, whoever made it.
-    OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr));
-    if (!file.isOpen()) {
-        m_isMissing = isNotFound(GetLastError());
-        return;
-    }
-    if (isNameSurrogate(file.get()) || isFolder(file.get()) || GetFileType(file.get()) != FILE_TYPE_DISK ||
-        !belongsToCaller(file.get())) {
-        return;
-    }
-    m_handle = reinterpret_cast<std::intptr_t>(file.take());
+    m_handle = openBelowHeld(systemPathBelow(ByteView(base).text(), relative), m_isMissing);
 }
 
 InputFile::~InputFile() {
@@ -355,44 +426,40 @@ std::optional<size_t> InputFile::read(u8* buffer, size_t size) {
 }
 
 WriteResult replaceFile(const char* path, ByteView contents, Folders folders) {
-    HeldFolders held;
-    // Links are not followed here, whoever made them: creating one takes a privilege that users rarely have.
-    if (!held.walk(path, folders) || isLink(GetFileAttributesA(path))) return WriteResult::CannotCreate;
-    return writeThroughSibling(path, contents);
+    return replaceInHeldFolder(systemPath(ByteView(path).text()), contents, folders);
 }
 
 WriteResult replaceFileBelow(const char* base, std::string_view relative, ByteView contents) {
-    const std::string path = std::string(base) + '\\' + std::string(relative);
     const size_t separator = relative.find_last_of(pathSeparators());
     if (relative.empty() || separator == relative.size() - 1) return WriteResult::CannotCreate;
-    HeldFolders held;
-    if (!held.walk(path, Folders::Made) || isLink(GetFileAttributesA(path.c_str()))) return WriteResult::CannotCreate;
-    return writeThroughSibling(path.c_str(), contents);
+    return replaceInHeldFolder(systemPathBelow(ByteView(base).text(), relative), contents, Folders::Made);
 }
 
 void removeLeftoversBeside(const char* path) {
+    const std::wstring name = systemPath(ByteView(path).text());
     HeldFolders held;
-    if (!held.walk(path, Folders::Existing)) return;
-    sweep(path);
+    if (name.empty() || !held.walk(name, Folders::Existing)) return;
+    sweep(name);
 }
 
 bool isPrivateFolder(const char* path) {
+    const std::wstring folder = systemPathBelow(ByteView(path).text(), "");
     HeldFolders folders;
-    return folders.walk(std::string(path) + '\\', Folders::Existing);
+    return !folder.empty() && folders.walk(folder, Folders::Existing);
 }
 
 LockedFolder::LockedFolder(const char* base, std::string_view relative, int waitSeconds) {
-    std::string folder = std::string(base) + '\\' + std::string(relative);
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    if (!folder.ends_with('\\')) folder += '\\';
+    std::wstring folder = systemPathBelow(ByteView(base).text(), relative);
+    if (folder.empty()) return;
+    if (!folder.ends_with(L'\\')) folder += L'\\';
     HeldFolders held;
     if (!held.walk(folder, Folders::Made)) return;
     // Windows cannot lock a folder: a file in it that nobody else may open stands for it.
     const SecurityDescriptor descriptor = ownerOnly();
     if (!descriptor) return;
     SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
-    const std::string lock = folder + kLockName;
-    OwnedHandle file(CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
+    const std::wstring lock = folder + widen(kLockName);
+    OwnedHandle file(CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &security, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.isOpen()) return;
@@ -421,13 +488,14 @@ LockedFolder::~LockedFolder() {
 }
 
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {
+    const std::wstring name = systemPath(ByteView(path).text());
     HeldFolders held;
-    if (!held.walk(path, folders)) return false;
+    if (name.empty() || !held.walk(name, folders)) return false;
     const SecurityDescriptor descriptor = ownerOnly();
     if (!descriptor) return false;
     SECURITY_ATTRIBUTES security{.nLength = sizeof security, .lpSecurityDescriptor = descriptor.get()};
     // The name itself is opened, so that a link in its place is seen and refused rather than written through.
-    const OwnedHandle opened(CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
+    const OwnedHandle opened(CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     // Another user's file, or a second name of some file of the caller's, is no log.
