@@ -9,13 +9,9 @@ namespace Halyard {
 namespace {
 
 /// Every write and erase of a card by the process. A card offers no erase of what it holds only: under this lock a
-/// delete's last read and its erase are one step to every other handle of the process.
-std::mutex g_slotsMutex;
-
-[[maybe_unused]] const bool g_slotsHeldAcrossFork = (platform::holdAcrossFork(
-                                                         platform::ForkRank::CardSlots, [] { g_slotsMutex.lock(); },
-                                                         [] { g_slotsMutex.unlock(); }, [] { g_slotsMutex.unlock(); }),
-                                                     true);
+/// delete's last read and its erase are one step to every other handle of the process. It is held while the module
+/// runs, so no fork waits for it (platform::forkGeneration).
+platform::ForkLock g_slotsLock;
 
 const char* nameOf(StorageCard::Entry entry) {
     static constexpr const char* kNames[] = {"PKI_STORAGE_Read", "PKI_STORAGE_Write", "PKI_STORAGE_Delete"};
@@ -62,20 +58,20 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
 }
 
 int StorageCard::write(int code, ByteView contents, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::lock_guard hold(g_slotsLock);
     return run<LarkStorageWrite>(Entry::Write, failure, [&](auto function, char* message) {
         return function(code, m_pin, contents.data(), static_cast<int>(contents.size()), message);
     });
 }
 
 int StorageCard::erase(int code, int failure) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::lock_guard hold(g_slotsLock);
     return eraseHeld(code, failure);
 }
 
 int StorageCard::eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure,
                                 ByteString& now, bool& changed) {
-    const std::lock_guard hold(g_slotsMutex);
+    const std::lock_guard hold(g_slotsLock);
     changed = false;
     if (const int status = read(code, capacity, readFailure, now)) return status;
     if (now != expected) {
