@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -124,6 +127,66 @@ TEST(File, ALockedFolderHasOneHolderAndIsWaitedForNoLongerThanAsked) {
     const platform::LockedFolder again(folder.path().c_str(), "cache/TrustLists", 0);
     EXPECT_EQ(again.state(), State::Locked);
 }
+
+#ifndef _WIN32
+/// A fork while one thread holds a lock and a locked folder, and the forking thread holds another lock twice: the
+/// child takes every lock at once, and lets go of nothing as the forking thread unwinds; once the child has started,
+/// the folder is the parent's alone as soon as its holder lets go, though the child lives on.
+TEST(ForkLock, TheChildFindsEveryLockFreeAndKeepsNoLockedFile) {
+    using State = platform::LockedFolder::State;
+    const TempDir folder;
+    platform::ForkLock others;
+    platform::ForkLock own;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        const std::lock_guard lock(others);
+        const platform::LockedFolder locked(folder.path().c_str(), "cache", 0);
+        holding = locked.state() == State::Locked;
+        while (!release) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+    int started[2] = {-1, -1};
+    int done[2] = {-1, -1};
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(done), 0);
+    own.lock();
+    own.lock();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(done[1]);
+        int code = others.try_lock() ? 0 : 1;
+        others.unlock();
+        own.unlock();
+        own.unlock();
+        if (!own.isHeldHere() && own.try_lock()) {
+            own.unlock();
+        } else {
+            code = 2;
+        }
+        (void)!write(started[1], "!", 1);
+        char end = 0;
+        (void)!read(done[0], &end, 1);  // alive until the parent has taken the folder
+        _exit(code);
+    }
+    close(done[0]);
+    close(started[1]);
+    char start = 0;
+    EXPECT_EQ(read(started[0], &start, 1), 1);
+    close(started[0]);
+    EXPECT_TRUE(own.isHeldHere());
+    own.unlock();
+    own.unlock();
+    release = true;
+    holder.join();
+    const platform::LockedFolder again(folder.path().c_str(), "cache", 0);
+    EXPECT_EQ(again.state(), State::Locked);
+    close(done[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif
 
 TEST(File, AReplacementTakesAwayOnlyOldCopiesOfKilledWriters) {
     const TempDir folder;
