@@ -277,6 +277,10 @@ struct TrustRow {
 };
 
 TEST(ForkBesideTrustLists, TheChildHoldsNoLockOfTheParentsAndChecksOnItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator is not held across fork(), so a child may wait for it forever, "
+                    "whatever this library does; the table runs in the other builds";
+#endif
     const TrustRow rows[] = {{2, 40}, {8, 40}};
     const ByteString list = issueTrustList({});
     const ByteString user = issueCertificate({.issuer = foreignRoot()}).certificate;
