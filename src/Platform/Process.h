@@ -22,10 +22,11 @@ u32 threadId();
 /// of nothing as its call unwinds in the child. What a lock guards is made anew with it where a thread of the parent
 /// could have left it half changed (the modules and logins of the process start empty in the child). Every descriptor
 /// that holds a lock on a file is closed in the child at once (openFileLock), so that the lock stays the parent's.
-/// Nothing is taken before a fork but the few locks that guard what the child cannot make anew (the C library's loader
-/// and time zone, the log path, the entropy pool, the list of locked files): the fork waits for those, unless the
-/// forking thread holds them itself. Each is held only across steps that wait for no other lock and call nothing
-/// outside the library but the C library, so that the wait always ends.
+/// Before a fork nothing is taken but the few locks whose data the child needs whole and cannot make anew: the C
+/// library's loader and time zone, the log path, the entropy pool and the list of locked files. The fork waits for
+/// those, unless the forking thread holds them itself. Each is held only across the library's own short steps and
+/// the C library's, which take no other lock of the library, so the wait ends; the loader's also across a module's
+/// constructor or destructor, which the fork waits out unless it comes from inside one.
 u64 forkGeneration();
 
 /// The locks that a fork waits for, in the order in which they are taken before it. None is taken while another of
