@@ -32,7 +32,8 @@ LARK_EXPORT int LARK_MEDIA_Unload(LarkApiContext* ctx);
  * well as a file (see docs/security.md). A writer that is killed leaves no partial copy on Linux, and at most one
  * complete copy, when killed in the instant between naming it and renaming it over the old file; elsewhere, and on
  * file systems without unnamed files, it may leave a partial copy. The next write or delete in the folder removes such
- * copies once they are a minute old.
+ * copies once they are a minute old. A folder that another of the caller's threads or processes makes at the same
+ * moment is taken as made, and both writes go on. A failure's text gives the error of the step that failed.
  */
 
 /** The largest key or certificate file that is read, refused before reading: every real one is far smaller. */
@@ -61,7 +62,11 @@ LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, con
 /**
  * Removes a file that the password opens, without overwriting it. The password comes first. LARK_ERR_KEY_DELETE. Only
  * the file that the password opened is removed: one that another writer puts in its place meanwhile stays, and gives
- * what it would give had it been there first (it is removed only when the password opens it too).
+ * what it would give had it been there first (it is removed only when the password opens it too). On Linux the file
+ * is held aside under a name that says which process holds it and from which name: should the delete be killed at any
+ * step, the next write or delete in the folder, or a read of the missing name, puts it back (unless a newer file stands
+ * there), so that the name holds the old key or the one that another writer was told it wrote. A name too long to be
+ * held aside so gives LARK_ERR_KEY_DELETE.
  */
 LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Passwd, const char* PriKeyPath);
 
@@ -84,7 +89,14 @@ LARK_EXPORT int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const c
                                           const LarkBinStr* Certificate);
 LARK_EXPORT int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const char* PIN);
 
-/** LARK_ERR_FILE_EMPTY for a free slot; LARK_ERR_VID_RANDOM_READ. */
+/**
+ * LARK_ERR_FILE_EMPTY for a free slot; LARK_ERR_VID_RANDOM_READ. A key that carries an identity random of its own is
+ * given with that one; beside a different random at 0x30 it is refused (LARK_ERR_BAD_PRIVATE_KEY).
+ *
+ * At LARK_CARD_SIGN every read, write and delete of a key runs, from its first read of the card to its last write or
+ * erase, under the lock of the process's card writes: no other handle's card step comes between. A card module offers
+ * no such lock to other processes, whose steps may come between these.
+ */
 LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd,
                                            LarkBinStr* pPriKey);
 /**
@@ -102,9 +114,9 @@ LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int S
                                             const char* Passwd, const LarkBinStr* PrivateKey);
 /**
  * A password, if given, has to open the key, and the slot must still hold that key when it is erased: a key that
- * another writer put there meanwhile stays, and gives what it would give had it been there first. The last read and
- * the erase are one step to the other handles of the process, whose card writes wait for it; a card module offers no
- * such step to other processes. The identity random is then deleted too.
+ * another writer put there meanwhile stays, and gives what it would give had it been there first. At LARK_CARD_SIGN
+ * the identity random is then deleted too, with the password or without; a random slot that the module will not
+ * erase and that holds none counts as erased, and one that keeps a random gives LARK_ERR_VID_RANDOM_DELETE.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN, const char* Passwd);
 

@@ -230,6 +230,89 @@ TEST(Module, LoadsResolvesAndReleases) {
 }
 
 #ifndef _WIN32
+/// Every way the library makes folders as it goes, into a fresh work directory: the lock of the trust lists' record,
+/// cache files, a log and a key file. Gives how many failed.
+int makeEachFolder(const std::string& base, int writer) {
+    const std::string own = std::to_string(getpid()) + '-' + std::to_string(writer);
+    int failures = 0;
+    for (int turn = 0; turn < 5; ++turn) {
+        switch ((writer + turn) % 5) {
+            case 0: {
+                const platform::LockedFolder folder(base.c_str(), "cache/TrustLists", 10);
+                failures += folder.state() != platform::LockedFolder::State::Locked;
+                break;
+            }
+            case 1:
+                failures += platform::replaceFileBelow(base.c_str(), "cache/CaPubs/" + own + ".cpb", "certs") !=
+                            platform::WriteResult::Written;
+                break;
+            case 2:
+                failures += platform::replaceFileBelow(base.c_str(), "cache/IVS/" + own, "cert") !=
+                            platform::WriteResult::Written;
+                break;
+            case 3:
+                failures +=
+                    !platform::appendToFile((base + "/log/today/lark.log").c_str(), "line\n", platform::Folders::Made);
+                break;
+            default:
+                failures += platform::replaceFile((base + "/keys/user/" + own).c_str(), "key",
+                                                  platform::Folders::Made) != platform::WriteResult::Written;
+        }
+    }
+    return failures;
+}
+
+/// Two of the caller's writers that make one folder at once never fail each other: the one that finds it made takes
+/// it, with what the other has already put in it.
+TEST(File, ThreadsAndProcessesMakingTheSameFoldersAtOnceAllSucceed) {
+    constexpr int kThreads = 8;
+    constexpr int kProcesses = 4;
+    for (int round = 0; round < 40; ++round) {
+        const TempDir folder;
+        const std::string base = folder.path("work");
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int process = 0; process < kProcesses; ++process) {
+            const pid_t child = fork();
+            if (child == 0) {
+                close(start[1]);
+                char go = 0;
+                const bool started = read(start[0], &go, 1) == 0;
+                _exit(started ? std::min(makeEachFolder(base, kThreads + process), 100) : 101);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        std::atomic<bool> go = false;
+        std::atomic<int> failures = 0;
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                while (!go) {
+                }
+                failures += makeEachFolder(base, thread);
+            });
+        }
+        close(start[1]);  // every child reads the end of the pipe at once
+        go = true;
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(failures.load(), 0) << "round " << round;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+        }
+        for (const char* made : {"work", "work/cache", "work/cache/TrustLists", "work/log/today", "work/keys/user"}) {
+            struct stat status {};
+            ASSERT_EQ(stat(folder.path(made).c_str(), &status), 0) << made;
+            EXPECT_EQ(status.st_mode & 07777, 0700u) << made;
+        }
+        EXPECT_EQ(listFiles(folder.path("work/cache/CaPubs")).size(), size_t{kThreads + kProcesses});
+        EXPECT_EQ(folder.get("work/log/today/lark.log").size(), size_t{5 * (kThreads + kProcesses)});
+    }
+}
+
 /// Whoever may write the parent of a folder that the library makes can give the name to another folder of the
 /// caller's between the making and the opening, or before the library looks: that one is not taken for the one made,
 /// and nothing in it changes, its mode included. Where another user may rename names (the parent 0777) no folder is

@@ -128,14 +128,36 @@ void restoreRandom(ApiCall& call, StorageCard& card, const Place& place, int cod
     call.setLastError(status, message);
 }
 
-/// Decrypts `key` in place, and gives it its random back.
+/// Erases the identity random beside a key that is gone. A module that will not erase a free slot has erased it all
+/// the same when the slot is read and holds none: the card then holds neither key nor random.
+int eraseRandom(ApiCall& call, StorageCard& card, const Place& place) {
+    const int status = card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE);
+    if (status == LARK_OK || isCardFailure(status)) return status;
+    const ByteString message = call.ctx.pszLastMsg;
+    ByteString left;
+    if (readRandom(call, card, place, left) == LARK_OK && left.empty()) {
+        call.clearLastError();
+        return LARK_OK;
+    }
+    call.setLastError(status, message);
+    return status;
+}
+
+/// Decrypts `key` in place, and gives it its random back. A key that carries a random of its own keeps it: one on the
+/// card that differs from it belongs to another key, and the key is refused rather than read with either.
 int openKey(ApiCall& call, const char* password, ByteView random, ByteString& key) {
     const ByteString encrypted = std::exchange(key, {});
     PPKCS8 file;
     if (const int status = decryptKeyFile(call, file, password, encrypted, key)) return status;
+    if (random.empty()) return LARK_OK;
     PPrivateKey joiner;
-    if (!random.empty() && joiner.setRandomNumber(key, random) != 0)
-        return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, joiner);
+    ByteString own;
+    ByteString copy = key;
+    if (joiner.getRandomNumber(copy, own, PPrivateKey::Attribute::Keep) == 0) {
+        if (own == random) return LARK_OK;
+        return call.fail(LARK_ERR_BAD_PRIVATE_KEY, "카드의 신원확인 난수가 개인키에 든 난수와 다릅니다.");
+    }
+    if (joiner.setRandomNumber(key, random) != 0) return call.failCore(LARK_ERR_BAD_PRIVATE_KEY, joiner);
     return LARK_OK;
 }
 
@@ -186,8 +208,11 @@ int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const char* PIN, c
         int code = 0;
         ByteString key, random;
         if (const int status = locate(call, card, Entry::Read, place, Object::PrivateKey, code)) return status;
+        const bool withRandom = !isAbsent(Passwd) && place.keepsRandom();
+        // The key and its random are read in one step, so that no other handle's write comes between them.
+        if (withRandom) card.holdSlots();
         if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, key)) return status;
-        if (!isAbsent(Passwd) && place.keepsRandom()) {
+        if (withRandom) {
             if (const int status = readRandom(call, card, place, random)) return status;
         }
         if (isBlank(key)) return call.fail(LARK_ERR_FILE_EMPTY, "해당 개인키 내용이 비어있습니다.");
@@ -238,10 +263,12 @@ int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const
         if (const int status = checkNotBlank(call, key, LARK_ERR_KEY_WRITE, "개인키")) return status;
         // The random of the key being replaced goes first, so that no key is ever read back with another's random.
         // A key given without a password may be encrypted already, and would be opened with the random found there.
+        // From the first read of the random to the last write, one step to every other handle of the process.
         ByteString held;
         if (place.keepsRandom()) {
             if (const int status = checkFits(call, random, kRandomCapacity, LARK_ERR_VID_RANDOM_WRITE, "신원확인 난수"))
                 return status;
+            card.holdSlots();
             if (const int status = clearRandom(call, card, place, held)) return status;
         }
         if (const int status = card.write(code, key, LARK_ERR_KEY_WRITE)) {
@@ -274,11 +301,17 @@ int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN,
         const Place place(Type);
         int code = 0;
         if (const int status = locate(call, card, Entry::Read, place, Object::PrivateKey, code)) return status;
-        if (isAbsent(Passwd)) return card.erase(code, LARK_ERR_KEY_DELETE);
+        // From the first read to the erase of the random, one step to every other handle of the process. The random
+        // goes with its key, whether the password was given or not.
+        card.holdSlots();
+        if (isAbsent(Passwd)) {
+            if (const int status = card.erase(code, LARK_ERR_KEY_DELETE)) return status;
+            return place.keepsRandom() ? eraseRandom(call, card, place) : LARK_OK;
+        }
 
-        // The card offers no erase of what it holds only, so the slot is read again and erased under the lock of the
-        // process's card writes: a key that another writer put there after the first read is checked in its turn, and
-        // stays unless the password opens it too.
+        // The card offers no erase of what it holds only, so the slot is read again just before the erase: a key
+        // that another process put there after the first read is checked in its turn, and stays unless the password
+        // opens it too.
         constexpr int kRounds = 3;
         ByteString stored;
         if (const int status = card.read(code, kObjectCapacity, LARK_ERR_KEY_READ, stored)) return status;
@@ -295,7 +328,7 @@ int LARK_MEDIA_CARD_DeletePriKey(LarkApiContext* ctx, int Type, const char* PIN,
                 stored = std::move(now);
                 continue;
             }
-            return place.keepsRandom() ? card.erase(place.randomCode(), LARK_ERR_VID_RANDOM_DELETE) : LARK_OK;
+            return place.keepsRandom() ? eraseRandom(call, card, place) : LARK_OK;
         }
         return call.fail(LARK_ERR_KEY_DELETE, "개인키를 삭제하는 동안 카드의 개인키가 계속 바뀌었습니다.");
     });

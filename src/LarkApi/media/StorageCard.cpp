@@ -8,9 +8,9 @@
 namespace Halyard {
 namespace {
 
-/// Every write and erase of a card by the process. A card offers no erase of what it holds only: under this lock a
-/// delete's last read and its erase are one step to every other handle of the process. It is held while the module
-/// runs, so no fork waits for it (platform::forkGeneration).
+/// Every write and erase of a card by the process. A card offers no erase of what it holds only, nor a write of two
+/// slots at once: under this lock an export's steps on a key and its random are one step to every other handle of the
+/// process. It is held while the module runs, so no fork waits for it (platform::forkGeneration).
 platform::ForkLock g_slotsLock;
 
 const char* nameOf(StorageCard::Entry entry) {
@@ -57,21 +57,37 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
     return LARK_OK;
 }
 
+void SlotsMutex::lock() {
+    g_slotsLock.lock();
+}
+
+void SlotsMutex::unlock() {
+    g_slotsLock.unlock();
+}
+
+void StorageCard::holdSlots() {
+    if (!m_held.owns_lock()) m_held = std::unique_lock(m_slots);
+}
+
+std::unique_lock<SlotsMutex> StorageCard::takeSlots() {
+    return m_held.owns_lock() ? std::unique_lock<SlotsMutex>() : std::unique_lock(m_slots);
+}
+
 int StorageCard::write(int code, ByteView contents, int failure) {
-    const std::lock_guard hold(g_slotsLock);
+    const std::unique_lock hold = takeSlots();
     return run<LarkStorageWrite>(Entry::Write, failure, [&](auto function, char* message) {
         return function(code, m_pin, contents.data(), static_cast<int>(contents.size()), message);
     });
 }
 
 int StorageCard::erase(int code, int failure) {
-    const std::lock_guard hold(g_slotsLock);
+    const std::unique_lock hold = takeSlots();
     return eraseHeld(code, failure);
 }
 
 int StorageCard::eraseIfHolding(int code, ByteView expected, size_t capacity, int readFailure, int failure,
                                 ByteString& now, bool& changed) {
-    const std::lock_guard hold(g_slotsLock);
+    const std::unique_lock hold = takeSlots();
     changed = false;
     if (const int status = read(code, capacity, readFailure, now)) return status;
     if (now != expected) {

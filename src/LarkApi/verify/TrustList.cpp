@@ -141,6 +141,14 @@ int recordedSequence(ApiCall& call, const std::string& relative, ByteString& num
     return LARK_OK;
 }
 
+/// The record could not be kept: the text names the error of the step that failed.
+int failToRecord(ApiCall& call, const std::string& file) {
+    const int error = platform::lastFileError();
+    return call.fail(
+        LARK_ERR_FILE_WRITE,
+        formatText("작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (%s, lastError : %d)", file.c_str(), error));
+}
+
 /// Refuses a list older than the newest one of its sequence that the handle or its work directory has seen, so that
 /// a list which a later one replaced cannot be served again while it is still within its dates. A newer one is
 /// remembered in both, and taken only once the work directory records it: a record that cannot be written refuses the
@@ -165,9 +173,7 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
     if (folder.state() == platform::LockedFolder::State::Busy) {
         return call.fail(LARK_ERR_FILE_WRITE, "CTL 기록 폴더의 잠금을 다른 곳에서 놓지 않습니다. (" + file + ")");
     }
-    if (folder.state() != platform::LockedFolder::State::Locked) {
-        return call.fail(LARK_ERR_FILE_WRITE, "작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (" + file + ")");
-    }
+    if (folder.state() != platform::LockedFolder::State::Locked) return failToRecord(call, file);
     ByteString kept;
     if (const int status = recordedSequence(call, file, kept)) return status;
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
@@ -180,9 +186,7 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
     if (isLower(kept, number)) {
         ASN1Integer record;
         record.setUnsignedValue(number);
-        if (writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object()) != 0) {
-            return call.fail(LARK_ERR_FILE_WRITE, "작업 디렉토리에 CTL 순서 번호를 기록할 수 없습니다. (" + file + ")");
-        }
+        if (writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object()) != 0) return failToRecord(call, file);
     }
     seen = number;
     return LARK_OK;

@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -153,9 +156,13 @@ bool isSteadyFolder(const struct stat& status) {
            ((status.st_mode & S_ISVTX) != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) == 0);
 }
 
+/// errno is EPERM for a folder that is not steady.
 bool isSteadyFolder(int folder) {
     struct stat status {};
-    return fstat(folder, &status) == 0 && isSteadyFolder(status);
+    if (fstat(folder, &status) != 0) return false;
+    if (isSteadyFolder(status)) return true;
+    errno = EPERM;
+    return false;
 }
 
 /// Whether every folder above the one open at `folder`, up to the root, is steady: nobody else can have moved another
@@ -190,39 +197,35 @@ bool setMode(int descriptor, mode_t mode) {
     return chmod(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), mode) == 0;
 }
 
-/// Whether the folder open at `folder` holds no name.
-bool isEmptyFolder(int folder) {
-    const int listed = retryInterrupted([&] { return openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (listed < 0) return false;
-    DIR* entries = fdopendir(listed);
-    if (!entries) {
-        close(listed);
+/// Whether the folder open at `folder` is one that makeFolder takes: a folder of the caller's that nobody else may
+/// enter, given mode 0700 (a folder just made under the umask 0777 cannot be opened for more until its mode is set).
+/// errno says why not.
+bool takeAsMade(int folder) {
+    struct stat status {};
+    if (fstat(folder, &status) != 0) return false;
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
         return false;
     }
-    bool isEmpty = true;
-    while (const dirent* entry = readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") isEmpty = false;
+    if (!belongsToCaller(status) || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        errno = EPERM;
+        return false;
     }
-    closedir(entries);
-    return isEmpty;
+    return (status.st_mode & S_IRWXU) == S_IRWXU || setMode(folder, S_IRWXU);
 }
 
-/// A new folder that only its owner may enter, whatever the umask; an existing one when another writer has just made
-/// it. The folder is reopened by its name, which whoever may write the parent could have given another folder of the
-/// caller's in between: it is taken only as the one made, the caller's, closed to everybody else and empty, and its
-/// mode is set on the descriptor.
+/// A new folder that only its owner may enter, whatever the umask; the same when another of the caller's writers has
+/// just made it, and may already have put names in it. It is made only in a steady folder, where nobody but the
+/// caller and root can put, take away or rename a name: so the name reopened is the folder made (or the other
+/// writer's), and that is taken only as the caller's, closed to everybody else, with its mode set on the descriptor.
+/// On failure errno names the step that failed.
 Descriptor makeFolder(int from, const char* name) {
-    // Where another user may rename names, the folder made could be swapped for another of the caller's, private and
-    // empty too, before it is reopened: none is made there.
+    // Where another user may rename names, the folder made could be swapped for another of the caller's, private too,
+    // before it is reopened: none is made there.
     if (!isSteadyFolder(from)) return Descriptor();
-    if (mkdirat(from, name, S_IRWXU) != 0) return errno == EEXIST ? openFolder(from, name) : Descriptor();
+    if (mkdirat(from, name, S_IRWXU) != 0 && errno != EEXIST) return Descriptor();
     Descriptor made = openFolder(from, name);
-    struct stat status {};
-    if (!made.isOpen() || fstat(made.get(), &status) != 0 || !S_ISDIR(status.st_mode) || !belongsToCaller(status) ||
-        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 || !setMode(made.get(), S_IRWXU) || !isEmptyFolder(made.get())) {
-        return Descriptor();
-    }
+    if (!made.isOpen() || !takeAsMade(made.get())) return Descriptor();
     return made;
 }
 
@@ -250,8 +253,13 @@ public:
                 current = std::move(next);
                 continue;
             }
+            // The error is that of the step that failed, not of the look for a link.
+            const int failure = errno;
             const std::optional<std::string> target = trustedTarget(current.get(), name.c_str());
-            if (!target || ++m_links > kMaxLinks) return Descriptor();
+            if (!target || ++m_links > kMaxLinks) {
+                errno = target ? ELOOP : failure;
+                return Descriptor();
+            }
             if (target->starts_with('/')) current = openFolder(AT_FDCWD, "/");
             push(pending, *target);
         }
@@ -342,8 +350,115 @@ bool isReplaceable(const Place& place) {
     const int folder = place.folder.get();
     if (fstatat(folder, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (S_ISLNK(status.st_mode)) return true;
-    return S_ISREG(status.st_mode) && faccessat(folder, place.name.c_str(), W_OK, AT_EACCESS) == 0;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    return faccessat(folder, place.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
+
+/// The deletes of this process that hold a file aside now.
+std::atomic<int> g_deletesAside = 0;
+
+/// When the process `process` started, in clock ticks since boot (field 22 of /proc/<pid>/stat): with its number it
+/// names the process, whose number alone another one may take once it is gone. Nothing when it cannot be told.
+std::optional<unsigned long long> startOf(pid_t process) {
+    const std::string path = "/proc/" + std::to_string(process) + "/stat";
+    const int file = retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (file < 0) return std::nullopt;
+    char text[1024];
+    const ssize_t size = retryInterrupted([&] { return read(file, text, sizeof text); });
+    close(file);
+    if (size <= 0) return std::nullopt;
+    // The command name, in parentheses, may hold anything: the fields are counted after its last ')'.
+    std::string_view fields(text, static_cast<size_t>(size));
+    const size_t named = fields.rfind(')');
+    if (named == std::string_view::npos) return std::nullopt;
+    fields.remove_prefix(named + 1);
+    for (int field = 2; field < 22; ++field) {
+        const size_t space = fields.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        fields.remove_prefix(space + 1);
+    }
+    unsigned long long start = 0;
+    const auto [end, error] = std::from_chars(fields.data(), fields.data() + fields.size(), start);
+    if (error != std::errc() || end == fields.data()) return std::nullopt;
+    return start;
+}
+
+/// When this process started, 0 when that cannot be told. It is not kept: a child that the process forks has a start of
+/// its own.
+unsigned long long ownStart() {
+    return startOf(getpid()).value_or(0);
+}
+
+/// The name under which a delete holds a file aside while it checks it:
+/// ".larkdel<pid>-<start>-<inode>-<count>-<name>", the process that moved it and when that started, the inode that the
+/// password opened, which of the process's deletes it is and the name it came from, so that whoever finds it after
+/// the delete was killed puts the file back: a kill leaves the old file or the new one under the name, never neither.
+struct Aside {
+    static constexpr std::string_view kPrefix = ".larkdel";
+
+    pid_t process = 0;
+    unsigned long long start = 0;
+    std::string name;
+
+    /// Two deletes of this process that opened the same file hold it aside under names of their own: were the name
+    /// shared, the second's move aside of a writer's file would replace the first's, which the first then removes.
+    static std::string nameFor(ino_t opened, const std::string& name) {
+        static std::atomic<unsigned long> s_deletes = 0;
+        return std::string(kPrefix) + std::to_string(getpid()) + '-' + std::to_string(ownStart()) + '-' +
+               std::to_string(opened) + '-' + std::to_string(++s_deletes) + '-' + name;
+    }
+
+    static std::optional<Aside> parse(std::string_view entry) {
+        if (!entry.starts_with(kPrefix)) return std::nullopt;
+        entry.remove_prefix(kPrefix.size());
+        // The process, its start, the inode and the delete's count, each a number ended by '-'.
+        std::string_view numbers[4];
+        for (std::string_view& number : numbers) {
+            const size_t end = entry.find('-');
+            if (end == std::string_view::npos || end == 0 ||
+                entry.substr(0, end).find_first_not_of("0123456789") != std::string_view::npos) {
+                return std::nullopt;
+            }
+            number = entry.substr(0, end);
+            entry.remove_prefix(end + 1);
+        }
+        if (entry.empty()) return std::nullopt;
+        pid_t process = 0;
+        const std::string_view pid = numbers[0];
+        const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), process);
+        if (error != std::errc() || end != pid.data() + pid.size()) return std::nullopt;
+        unsigned long long start = 0;
+        const std::string_view started = numbers[1];
+        const auto [startEnd, startError] = std::from_chars(started.data(), started.data() + started.size(), start);
+        if (startError != std::errc() || startEnd != started.data() + started.size()) return std::nullopt;
+        return Aside{process, start, std::string(entry)};
+    }
+
+    /// Whether the delete that moved the file may still be at work: this process while one of its deletes holds a
+    /// file aside, another one while it lives. A process that took the number of one that is gone, whose start is
+    /// not the one named, holds none, however long it lives. Where starts cannot be told, the number alone says.
+    bool isLive() const {
+        const std::optional<unsigned long long> started = start == 0 ? std::nullopt : startOf(process);
+        if (started && *started != start) return false;
+        if (process == getpid()) return g_deletesAside.load() > 0;
+        return started || kill(process, 0) == 0 || errno == EPERM;
+    }
+
+    /// Puts the file back under its name, unless a newer one stands there, which a writer put in after it; then the
+    /// aside copy goes. A link never replaces a name. Only a name of the caller's is taken for one that a delete of
+    /// the caller's moved: nobody else can put one in a folder where the caller's names are kept.
+    void restore(int folder, const char* entry) const {
+        struct stat status {};
+        if (fstatat(folder, entry, &status, AT_SYMLINK_NOFOLLOW) != 0 || !belongsToCaller(status) ||
+            !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+            return;
+        }
+        if (linkat(folder, entry, folder, name.c_str(), 0) == 0 || errno == EEXIST) unlinkat(folder, entry, 0);
+    }
+};
 
 void removeLeftovers(int folder) {
     // A folder reached by the walk may be open for its path alone, which cannot be listed.
@@ -356,6 +471,10 @@ void removeLeftovers(int folder) {
     }
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(entries)) {
+        if (const std::optional<Aside> aside = Aside::parse(entry->d_name)) {
+            if (!aside->isLive()) aside->restore(folder, entry->d_name);
+            continue;
+        }
         if (!detail::isTemporaryName(entry->d_name)) continue;
         struct stat status {};
         if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
@@ -479,7 +598,9 @@ int lastFileError() {
 
 bool removeFile(const char* path) {
     const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing);
-    return place && unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
+    if (!place) return false;
+    removeLeftovers(place->folder.get());
+    return unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
 }
 
 RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
@@ -488,10 +609,18 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
     const int folder = place->folder.get();
     const char* name = place->name.c_str();
     // The name moves aside in one step: whatever a writer renames into its place afterwards is not touched. Aside, it
-    // bears the name of a killed writer's copy, which any writer beside it sweeps once it is kLeftoverAge old: so it
-    // is made new first, and stays the delete's own until the delete is done with it.
-    const std::string aside = detail::temporarySibling("");
-    utimensat(folder, name, nullptr, AT_SYMLINK_NOFOLLOW);
+    // is named for this process, the file the password opened and the name, so that a kill at any step leaves it to
+    // the next call in the folder to put back, and no writer sweeps it.
+    const std::string aside = Aside::nameFor(static_cast<ino_t>(opened.index), place->name);
+    if (aside.size() > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return RemoveResult::Failed;
+    }
+    struct Holding {
+        Holding() { ++g_deletesAside; }
+        ~Holding() { --g_deletesAside; }
+    } holding;
+    removeLeftovers(folder);
     if (renameat(folder, name, folder, aside.c_str()) != 0) {
         return errno == ENOENT ? RemoveResult::Changed : RemoveResult::Failed;
     }
@@ -500,16 +629,25 @@ RemoveResult removeFileIf(const char* path, const FileIdentity& opened) {
         fstatat(folder, aside.c_str(), &taken, 0) == 0 && taken.st_dev == opened.volume && taken.st_ino == opened.index;
     if (same && unlinkat(folder, aside.c_str(), 0) == 0) return RemoveResult::Removed;
     // A writer replaced the file after it was checked: its file goes back, unless a still newer one has come since, as
-    // if the two had been written one after the other. A link never replaces a name (EEXIST).
+    // if the two had been written one after the other.
+    const int failure = errno;
     if (linkat(folder, aside.c_str(), folder, name, 0) != 0 && errno != EEXIST) {
         renameat(folder, aside.c_str(), folder, name);
-        return same ? RemoveResult::Failed : RemoveResult::Changed;
+    } else {
+        unlinkat(folder, aside.c_str(), 0);
     }
-    unlinkat(folder, aside.c_str(), 0);
+    errno = failure;
     return same ? RemoveResult::Failed : RemoveResult::Changed;
 }
 
-InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {}
+InputFile::InputFile(const char* path) : m_handle(openRegularFile(path)) {
+    // A delete killed while it held the file aside leaves it to be put back by the next call.
+    if (isOpen() || errno != ENOENT) return;
+    if (const std::optional<Place> place = Walk().place(AT_FDCWD, path, Folders::Existing)) {
+        removeLeftovers(place->folder.get());
+        m_handle = openRegularFile(path);
+    }
+}
 
 InputFile::InputFile(const char* base, std::string_view relative) : m_handle(kClosed) {
     Walk walk;

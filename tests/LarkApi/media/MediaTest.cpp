@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -219,6 +224,32 @@ TEST(DiskDelete, RemovesAnOldKeyBesideAWriterOfAnotherFile) {
     sweep.join();
     EXPECT_THAT(statuses, testing::ElementsAre(testing::Pair(LARK_OK, 2000)));
 }
+
+#ifndef _WIN32
+// The error in the text is that of the step that failed, not one left over from an earlier step that went well.
+TEST(Disk, AFailedWriteNamesTheErrorOfItsFailingStep) {
+    const Handle handle;
+    const TempDir folder;
+    folder.put("file", "a file where a folder is asked for");
+    std::filesystem::create_directories(folder.path("shared"));
+    std::filesystem::permissions(folder.path("shared"), std::filesystem::perms(0777));
+    std::filesystem::create_directories(folder.path("cert.der"));
+    const struct {
+        const char* path;
+        int error;
+    } rows[] = {
+        {"shared/new/cert.der", EPERM},  // others may rename names there: no folder is made
+        {"file/new/cert.der", ENOTDIR},
+        {"cert.der", EISDIR},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(LARK_MEDIA_DISK_WriteCert(handle, folder.path(row.path).c_str(), In("cert")), LARK_ERR_CERT_WRITE);
+        EXPECT_THAT(handle.error(), HasSubstr("lastError : " + std::to_string(row.error) + ")"));
+    }
+    std::filesystem::permissions(folder.path("shared"), std::filesystem::perms(0700));
+}
+#endif
 
 class Card : public testing::Test {
 protected:
@@ -591,6 +622,161 @@ TEST_F(Card, ADeleteKeepsTheKeyThatAnotherHandleWritesJustBeforeTheErase) {
     EXPECT_EQ(deleted, LARK_OK) << handle.error();
     EXPECT_EQ(LARK_MEDIA_CARD_ReadPriKey(handle, kType, kPin, "password-B", out), LARK_OK) << handle.error();
     EXPECT_EQ(out, keyB);
+}
+
+// Another handle's whole read, write or delete of the signing key, started between any two card steps of a read,
+// write or delete: the card ends as one of the two orders would leave it, the key with its own random or none, and
+// each call gives what it gives in that order.
+TEST_F(Card, NoOtherHandlesStepComesBetweenAKeyAndItsRandom) {
+    const Handle other;
+    ASSERT_EQ(LARK_MEDIA_Load(other, card.path()), LARK_OK);
+    constexpr const char* kOtherPassword = "password-B";
+    const ByteString otherFull = TestPki::bob().keyWithRandom(noise(20, 7));
+    ASSERT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    const auto start = card.slots;
+    using Operation = std::function<int(LarkApiContext*, Out&)>;
+    const struct {
+        const char* what;
+        Operation run;
+    } operations[] = {
+        {"a read", [&](LarkApiContext* on,
+                       Out& read) { return LARK_MEDIA_CARD_ReadPriKey(on, LARK_CARD_SIGN, kPin, kPassword, read); }},
+        {"a write of key B",
+         [&](LarkApiContext* on, Out&) {
+             return LARK_MEDIA_CARD_WritePriKey(on, LARK_CARD_SIGN, LARK_CIPHER_SEED, kPin, kOtherPassword,
+                                                In(otherFull));
+         }},
+        {"a delete with the password",
+         [&](LarkApiContext* on, Out&) { return LARK_MEDIA_CARD_DeletePriKey(on, LARK_CARD_SIGN, kPin, kPassword); }},
+        {"a delete without",
+         [&](LarkApiContext* on, Out&) { return LARK_MEDIA_CARD_DeletePriKey(on, LARK_CARD_SIGN, kPin, nullptr); }},
+    };
+    // The statuses and what the calls read, then what a read with each password gives, and the random slot: a key is
+    // encrypted with a fresh salt each time.
+    using Outcome = std::vector<ByteString>;
+    const auto observe = [&](int first, const Out& firstRead, int second, const Out& secondRead) {
+        Outcome outcome{ByteString(std::to_string(first)), firstRead.copy(), ByteString(std::to_string(second)),
+                        secondRead.copy()};
+        for (const char* password : {kPassword, kOtherPassword}) {
+            const int status = LARK_MEDIA_CARD_ReadPriKey(handle, LARK_CARD_SIGN, kPin, password, out);
+            outcome.push_back(status == LARK_OK ? out.copy() : ByteString(std::to_string(status)));
+        }
+        outcome.push_back(card.slots.contains(0x30) ? card.slots[0x30] : ByteString("none"));
+        return outcome;
+    };
+    for (const auto& first : operations) {
+        for (const auto& second : operations) {
+            Outcome orders[2];
+            for (const bool firstGoesFirst : {true, false}) {
+                card.slots = start;
+                Out firstRead, secondRead;
+                const int a = firstGoesFirst ? first.run(handle, firstRead) : 0;
+                const int b = second.run(other, secondRead);
+                orders[firstGoesFirst] =
+                    observe(firstGoesFirst ? a : first.run(handle, firstRead), firstRead, b, secondRead);
+            }
+            card.slots = start;
+            card.calls.clear();
+            Out ignored;
+            first.run(handle, ignored);
+            const size_t steps = card.calls.size();
+            for (size_t step = 1; step < steps; ++step) {
+                SCOPED_TRACE(testing::Message() << second.what << " after step " << step << " of " << first.what);
+                card.slots = start;
+                card.calls.clear();
+                std::atomic<bool> started = false;
+                std::promise<int> done;
+                std::future<int> secondStatus = done.get_future();
+                std::thread thread;
+                Out firstRead, secondRead;
+                card.tamper = [&](const std::string&, const Word*) {
+                    if (card.calls.size() != step || started.exchange(true)) return;
+                    thread = std::thread([&] { done.set_value(second.run(other, secondRead)); });
+                    // Time enough for a call that nothing holds back to be done before the next step.
+                    secondStatus.wait_for(std::chrono::milliseconds(40));
+                };
+                const int firstStatus = first.run(handle, firstRead);
+                ASSERT_TRUE(started);
+                thread.join();
+                card.tamper = nullptr;
+                const Outcome outcome = observe(firstStatus, firstRead, secondStatus.get(), secondRead);
+                EXPECT_TRUE(outcome == orders[true] || outcome == orders[false])
+                    << "statuses " << outcome[0].text() << ", " << outcome[2].text();
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// A module that forks from its entry points while the export holds the card lock: the fork returns, in the child
+// too, and the export goes on.
+TEST_F(Card, AModuleThatForksFromItsEntryPointsIsAnswered) {
+    ASSERT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    card.tamper = [&](const std::string&, const Word*) {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    EXPECT_EQ(readKey(LARK_CARD_SIGN), LARK_OK);
+    EXPECT_EQ(out, fullKey);
+    EXPECT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, kPassword), LARK_OK);
+    card.tamper = nullptr;
+}
+#endif
+
+// The random goes with its key, and a key that carries one of its own is read with that one alone.
+TEST_F(Card, ARandomGoesWithItsKey) {
+    const ByteString otherRandom = noise(20, 9);
+    // Encrypted under the password by a writer that keeps the random in the key, as another program's would be.
+    const auto sealed = [&](const ByteString& key) {
+        EXPECT_EQ(writeKey(LARK_CARD_KIND_16, key), LARK_OK);
+        return std::exchange(card.slots, {})[0x02];
+    };
+    const ByteString bareSealed = sealed(TestPki::bob().key);
+    const ByteString fullSealed = sealed(fullKey);
+
+    // Deleted without the password, the key takes its random with it: a key that another program then puts in the
+    // slot, without touching the random's, is read without one.
+    ASSERT_EQ(writeKey(LARK_CARD_SIGN, fullKey), LARK_OK);
+    ASSERT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, nullptr), LARK_OK) << handle.error();
+    EXPECT_TRUE(card.slots.empty());
+    card.slots[0x20] = bareSealed;
+    ASSERT_EQ(readKey(LARK_CARD_SIGN), LARK_OK);
+    EXPECT_EQ(out, TestPki::bob().key);
+
+    const struct {
+        const char* what;
+        const ByteString* slotRandom;
+        int status;
+    } rows[] = {
+        {"no random on the card", nullptr, LARK_OK},
+        {"the same one", &random, LARK_OK},
+        {"another one", &otherRandom, LARK_ERR_BAD_PRIVATE_KEY},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        card.slots = {{0x20, fullSealed}};
+        if (row.slotRandom) card.slots[0x30] = *row.slotRandom;
+        EXPECT_EQ(readKey(LARK_CARD_SIGN), row.status);
+        if (row.status == LARK_OK) {
+            EXPECT_EQ(out, fullKey);
+        }
+    }
+
+    // A module that will not delete a free slot: a delete that leaves neither key nor random is a success, with the
+    // password or without; one that leaves the random says so.
+    card.refusedDeletes = {0x30};
+    for (const char* password : {kPassword, static_cast<const char*>(nullptr)}) {
+        card.slots = {{0x20, fullSealed}};
+        EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, password), LARK_OK) << handle.error();
+        EXPECT_TRUE(card.slots.empty());
+        card.slots = {{0x20, fullSealed}, {0x30, random}};
+        EXPECT_EQ(LARK_MEDIA_CARD_DeletePriKey(handle, LARK_CARD_SIGN, kPin, password), LARK_ERR_VID_RANDOM_DELETE);
+        EXPECT_THAT(card.slots, ElementsAre(Key(0x30)));
+    }
 }
 
 TEST_F(Card, ReportsWhatTheModuleSays) {
