@@ -74,7 +74,9 @@ public:
     bool isHeldHere() const { return m_holder.load(std::memory_order_relaxed) == detail::holderOfCaller(); }
 
 private:
-    static constexpr u64 kRenewing = ~u64{0};
+    /// Marks the generation of a thread that is making the lock anew. A fork may copy the mark, and the child has no
+    /// such thread: there the mark is as stale as any earlier generation.
+    static constexpr u64 kRenewing = u64{1} << 63;
 
     /// Whether the caller holds it already, and now once more.
     bool enter() {
@@ -91,7 +93,8 @@ private:
         const u64 now = forkGeneration();
         u64 made = m_generation.load(std::memory_order_acquire);
         while (made != now) {
-            if (made != kRenewing && m_generation.compare_exchange_weak(made, kRenewing, std::memory_order_acquire)) {
+            if (made != (now | kRenewing) &&
+                m_generation.compare_exchange_weak(made, now | kRenewing, std::memory_order_acquire)) {
                 // The copy may be held by a thread that the child does not have: it is left, not unlocked.
                 new (&m_mutex) std::mutex;
                 m_holder.store(nullptr, std::memory_order_relaxed);
@@ -99,7 +102,7 @@ private:
                 m_generation.store(now, std::memory_order_release);
                 return;
             }
-            if (made == kRenewing) std::this_thread::yield();
+            if (made == (now | kRenewing)) std::this_thread::yield();
             made = m_generation.load(std::memory_order_acquire);
         }
     }

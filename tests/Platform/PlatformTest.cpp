@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -185,6 +187,57 @@ TEST(ForkLock, TheChildFindsEveryLockFreeAndKeepsNoLockedFile) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+/// Forks from a child while its threads make locks anew, one step of which a fork may copy half done: no grandchild
+/// waits for a thread it does not have.
+TEST(ForkLock, AForkAmidItsMakingAnewLeavesTheChildNoneToWaitFor) {
+    constexpr int kLocks = 16;
+    constexpr int kThreads = 2;
+    constexpr int kForks = 200;
+    const pid_t child = fork();
+    if (child == 0) {
+        // A lock made in an earlier generation is made anew at its first use in this one: a fresh one each time.
+        alignas(platform::ForkLock) static unsigned char store[kThreads][kLocks][sizeof(platform::ForkLock)];
+        std::atomic<bool> done{false};
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                while (!done) {
+                    for (auto& place : store[thread]) {
+                        auto* lock = new (place) platform::ForkLock;
+                        lock->lock();
+                        lock->unlock();
+                    }
+                }
+            });
+        }
+        int hung = 0;
+        for (int round = 0; round < kForks; ++round) {
+            const pid_t grandchild = fork();
+            if (grandchild == 0) {
+                for (auto& locks : store) {
+                    for (auto& place : locks) std::launder(reinterpret_cast<platform::ForkLock*>(place))->lock();
+                }
+                _exit(0);
+            }
+            int status = 0;
+            int waited = 0;
+            while (waitpid(grandchild, &status, WNOHANG) == 0 && ++waited < 5000) usleep(1000);
+            if (waited >= 5000) {
+                kill(grandchild, SIGKILL);
+                waitpid(grandchild, &status, 0);
+                ++hung;
+                break;
+            }
+        }
+        done = true;
+        for (std::thread& thread : threads) thread.join();
+        _exit(hung == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a grandchild waited for ever: " << status;
 }
 #endif
 
