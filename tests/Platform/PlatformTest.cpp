@@ -189,6 +189,40 @@ TEST(ForkLock, TheChildFindsEveryLockFreeAndKeepsNoLockedFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+/// Two threads that fork at once, over and over: after them another thread takes every lock that a fork waits for.
+TEST(ForkLock, ForksFromTwoThreadsAtOnceLeaveNoLockHeld) {
+    const TempDir folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::thread> forkers;
+        for (int thread = 0; thread < 2; ++thread) {
+            forkers.emplace_back([] {
+                for (int round = 0; round < 300; ++round) {
+                    const pid_t grandchild = fork();
+                    if (grandchild == 0) _exit(0);
+                    waitpid(grandchild, nullptr, 0);
+                }
+            });
+        }
+        for (std::thread& forker : forkers) forker.join();
+        std::thread([&] {
+            platform::utcOffset(0);
+            platform::Module missing;
+            missing.load("/nonexistent/module.so");
+            const platform::LockedFolder locked(folder.path().c_str(), "cache", 0);
+            _exit(locked.state() == platform::LockedFolder::State::Locked ? 0 : 1);
+        }).join();
+    }
+    int status = 0;
+    int waited = 0;
+    while (waitpid(child, &status, WNOHANG) == 0 && ++waited < 10'000) usleep(1000);
+    if (waited >= 10'000) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a lock stayed held: " << status;
+}
+
 /// Forks from a child while its threads make locks anew, one step of which a fork may copy half done: no grandchild
 /// waits for a thread it does not have.
 TEST(ForkLock, AForkAmidItsMakingAnewLeavesTheChildNoneToWaitFor) {

@@ -11,12 +11,9 @@ namespace {
 
 constexpr int kRanks = static_cast<int>(ForkRank::Count);
 
-struct Waited {
-    ForkLock* lock = nullptr;
-    bool taken = false;  ///< by the fork under way
-};
-
-Waited g_waited[kRanks] = {};
+ForkLock* g_waited[kRanks] = {};
+/// Which of them the fork under way took. Two threads may fork at once, and each gives back what it took itself.
+thread_local bool t_taken[kRanks] = {};
 
 /// Bumped by the child alone, which has one thread then.
 std::atomic<u64> g_generation{0};
@@ -29,24 +26,24 @@ std::vector<int>& fileLocks() {
 }
 
 void takeAll() {
-    for (Waited& waited : g_waited) {
+    for (int rank = 0; rank < kRanks; ++rank) {
         // A lock that the forking thread holds stays its own: the fork comes from inside its step.
-        waited.taken = waited.lock && !waited.lock->isHeldHere();
-        if (waited.taken) waited.lock->lock();
+        t_taken[rank] = g_waited[rank] && !g_waited[rank]->isHeldHere();
+        if (t_taken[rank]) g_waited[rank]->lock();
     }
 }
 
 void giveAllInParent() {
     for (int rank = kRanks - 1; rank >= 0; --rank) {
-        if (g_waited[rank].taken) g_waited[rank].lock->unlock();
-        g_waited[rank].taken = false;
+        if (t_taken[rank]) g_waited[rank]->unlock();
+        t_taken[rank] = false;
     }
 }
 
 void startChild() {
     // Every ForkLock is made anew at its first use from here on, those that the fork took too.
     g_generation.fetch_add(1, std::memory_order_release);
-    for (Waited& waited : g_waited) waited.taken = false;
+    std::fill(std::begin(t_taken), std::end(t_taken), false);
     for (const int descriptor : fileLocks()) close(descriptor);
     fileLocks().clear();
 }
@@ -68,7 +65,7 @@ u64 forkGeneration() {
 }
 
 void waitAcrossFork(ForkRank rank, ForkLock& lock) {
-    g_waited[static_cast<int>(rank)].lock = &lock;
+    g_waited[static_cast<int>(rank)] = &lock;
 }
 
 int openFileLock(const std::function<int()>& open) {
