@@ -135,6 +135,7 @@ public:
 private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t m_handle = kClosed;
+    u64 m_generation = 0;  ///< of the fork under which the descriptor was opened
     State m_state = State::Unreachable;
 };
 

@@ -28,15 +28,12 @@ constexpr LevelRow kLevels[] = {
 constexpr size_t kBytesPerDumpLine = 64;
 
 std::atomic<u8> g_logLevelMask;
-std::mutex g_logPathMutex;
+platform::ForkLock g_logPathLock;
 std::string g_logPath;
 
-// A fork finds the path free: the child may log at once.
-[[maybe_unused]] const bool g_logPathHeldAcrossFork =
-    (platform::holdAcrossFork(
-         platform::ForkRank::LogPath, [] { g_logPathMutex.lock(); }, [] { g_logPathMutex.unlock(); },
-         [] { g_logPathMutex.unlock(); }),
-     true);
+// A fork finds the path whole: the child may log at once.
+[[maybe_unused]] const bool g_logPathWaited =
+    (platform::waitAcrossFork(platform::ForkRank::LogPath, g_logPathLock), true);
 
 const char* nameOf(LogLevel level) {
     for (const LevelRow& row : kLevels) {
@@ -141,14 +138,14 @@ LogLine processLog(LogLevel level, const char* function, Site site) {
     }
     if (!isEnabled(level, g_logLevelMask.load())) return {};
     // The mask and the path change together.
-    const std::lock_guard lock(g_logPathMutex);
+    const std::lock_guard lock(g_logPathLock);
     const u8 mask = g_logLevelMask.load();
     if (!isEnabled(level, mask)) return {};
     return {g_logPath, mask, {level, site, function ? function : site.function, 0}, LogLine::Style::Process};
 }
 
 void setProcessLog(u8 mask, std::string path) {
-    const std::lock_guard lock(g_logPathMutex);
+    const std::lock_guard lock(g_logPathLock);
     g_logPath = std::move(path);
     g_logLevelMask = mask;
 }

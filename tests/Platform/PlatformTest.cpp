@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -126,6 +129,151 @@ TEST(File, ALockedFolderHasOneHolderAndIsWaitedForNoLongerThanAsked) {
     const platform::LockedFolder again(folder.path().c_str(), "cache/TrustLists", 0);
     EXPECT_EQ(again.state(), State::Locked);
 }
+
+#ifndef _WIN32
+/// A fork while one thread holds a lock and a locked folder, and the forking thread holds another lock twice: the
+/// child takes every lock at once, and lets go of nothing as the forking thread unwinds; once the child has started,
+/// the folder is the parent's alone as soon as its holder lets go, though the child lives on.
+TEST(ForkLock, TheChildFindsEveryLockFreeAndKeepsNoLockedFile) {
+    using State = platform::LockedFolder::State;
+    const TempDir folder;
+    platform::ForkLock others;
+    platform::ForkLock own;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        const std::lock_guard lock(others);
+        const platform::LockedFolder locked(folder.path().c_str(), "cache", 0);
+        holding = locked.state() == State::Locked;
+        while (!release) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+    int started[2] = {-1, -1};
+    int done[2] = {-1, -1};
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(done), 0);
+    own.lock();
+    own.lock();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(done[1]);
+        int code = others.try_lock() ? 0 : 1;
+        others.unlock();
+        own.unlock();
+        own.unlock();
+        if (!own.isHeldHere() && own.try_lock()) {
+            own.unlock();
+        } else {
+            code = 2;
+        }
+        (void)!write(started[1], "!", 1);
+        char end = 0;
+        (void)!read(done[0], &end, 1);  // alive until the parent has taken the folder
+        _exit(code);
+    }
+    close(done[0]);
+    close(started[1]);
+    char start = 0;
+    EXPECT_EQ(read(started[0], &start, 1), 1);
+    close(started[0]);
+    EXPECT_TRUE(own.isHeldHere());
+    own.unlock();
+    own.unlock();
+    release = true;
+    holder.join();
+    const platform::LockedFolder again(folder.path().c_str(), "cache", 0);
+    EXPECT_EQ(again.state(), State::Locked);
+    close(done[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+/// Two threads that fork at once, over and over: after them another thread takes every lock that a fork waits for.
+TEST(ForkLock, ForksFromTwoThreadsAtOnceLeaveNoLockHeld) {
+    const TempDir folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::thread> forkers;
+        for (int thread = 0; thread < 2; ++thread) {
+            forkers.emplace_back([] {
+                for (int round = 0; round < 300; ++round) {
+                    const pid_t grandchild = fork();
+                    if (grandchild == 0) _exit(0);
+                    waitpid(grandchild, nullptr, 0);
+                }
+            });
+        }
+        for (std::thread& forker : forkers) forker.join();
+        std::thread([&] {
+            platform::utcOffset(0);
+            platform::Module missing;
+            missing.load("/nonexistent/module.so");
+            const platform::LockedFolder locked(folder.path().c_str(), "cache", 0);
+            _exit(locked.state() == platform::LockedFolder::State::Locked ? 0 : 1);
+        }).join();
+    }
+    int status = 0;
+    int waited = 0;
+    while (waitpid(child, &status, WNOHANG) == 0 && ++waited < 10'000) usleep(1000);
+    if (waited >= 10'000) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a lock stayed held: " << status;
+}
+
+/// Forks from a child while its threads make locks anew, one step of which a fork may copy half done: no grandchild
+/// waits for a thread it does not have.
+TEST(ForkLock, AForkAmidItsMakingAnewLeavesTheChildNoneToWaitFor) {
+    constexpr int kLocks = 16;
+    constexpr int kThreads = 2;
+    constexpr int kForks = 200;
+    const pid_t child = fork();
+    if (child == 0) {
+        // A lock made in an earlier generation is made anew at its first use in this one: a fresh one each time.
+        alignas(platform::ForkLock) static unsigned char store[kThreads][kLocks][sizeof(platform::ForkLock)];
+        std::atomic<bool> done{false};
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                while (!done) {
+                    for (auto& place : store[thread]) {
+                        auto* lock = new (place) platform::ForkLock;
+                        lock->lock();
+                        lock->unlock();
+                    }
+                }
+            });
+        }
+        int hung = 0;
+        for (int round = 0; round < kForks; ++round) {
+            const pid_t grandchild = fork();
+            if (grandchild == 0) {
+                for (auto& locks : store) {
+                    for (auto& place : locks) std::launder(reinterpret_cast<platform::ForkLock*>(place))->lock();
+                }
+                _exit(0);
+            }
+            int status = 0;
+            int waited = 0;
+            while (waitpid(grandchild, &status, WNOHANG) == 0 && ++waited < 5000) usleep(1000);
+            if (waited >= 5000) {
+                kill(grandchild, SIGKILL);
+                waitpid(grandchild, &status, 0);
+                ++hung;
+                break;
+            }
+        }
+        done = true;
+        for (std::thread& thread : threads) thread.join();
+        _exit(hung == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a grandchild waited for ever: " << status;
+}
+#endif
 
 TEST(File, AReplacementTakesAwayOnlyOldCopiesOfKilledWriters) {
     const TempDir folder;

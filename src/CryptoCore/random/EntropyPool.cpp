@@ -47,13 +47,11 @@ private:
     size_t m_position = 0;
 };
 
-std::mutex g_poolMutex;
+platform::ForkLock g_poolLock;
 
 // A fork finds the pool free, so that the child draws from it too.
-[[maybe_unused]] const bool g_poolHeldAcrossFork = (platform::holdAcrossFork(
-                                                        platform::ForkRank::EntropyPool, [] { g_poolMutex.lock(); },
-                                                        [] { g_poolMutex.unlock(); }, [] { g_poolMutex.unlock(); }),
-                                                    true);
+[[maybe_unused]] const bool g_poolWaited =
+    (platform::waitAcrossFork(platform::ForkRank::EntropyPool, g_poolLock), true);
 
 }  // namespace
 
@@ -63,7 +61,7 @@ bool zephPoolRandom(MutableBytes output) {
 
     static EntropyPool shared;
     // Nobody waits for the shared pool: a draw that finds it busy makes its own.
-    if (const std::unique_lock lock(g_poolMutex, std::try_to_lock); lock) {
+    if (const std::unique_lock lock(g_poolLock, std::try_to_lock); lock) {
         shared.draw(fresh, output);
     } else {
         EntropyPool own;

@@ -7,6 +7,7 @@
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/PKCS11/Cryptoki.h"
 #include "Platform/Module.h"
+#include "Platform/Process.h"
 
 namespace Halyard {
 
@@ -73,7 +74,7 @@ protected:
     }
 
     /// The lock that every call into a module that cannot lock for itself holds (SharedModules); null for none.
-    std::shared_ptr<std::recursive_mutex> m_serial;
+    std::shared_ptr<platform::ForkLock> m_serial;
 
 private:
     int requireNames(std::initializer_list<const char*> names);

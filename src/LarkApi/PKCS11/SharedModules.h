@@ -8,6 +8,7 @@
 #include <set>
 
 #include "LarkApi/PKCS11/Cryptoki.h"
+#include "Platform/Process.h"
 
 namespace Halyard {
 
@@ -17,11 +18,12 @@ namespace Halyard {
 /// initialised in a way unknown to us, gets our calls one at a time, under a lock that all its users share. Every
 /// member may be called from any thread.
 ///
-/// No fork finds the list locked, and the child of a fork starts with none: the handles that used a module are the
-/// parent's, and the child has to initialise it afresh (PKCS #11, C_Initialize), which its first user then does.
+/// The list is held while a module initialises or finalises, so no fork waits for it, and the child of a fork starts
+/// with none (platform::forkGeneration): the handles that used a module are the parent's, and the child has to
+/// initialise it afresh (PKCS #11, C_Initialize), which its first user then does.
 class SharedModules {
 public:
-    using Lock = std::shared_ptr<std::recursive_mutex>;
+    using Lock = std::shared_ptr<platform::ForkLock>;
     /// Calls C_Initialize with these flags.
     using Initializer = std::function<ck::CK_RV(ck::CK_ULONG flags)>;
 
@@ -38,11 +40,6 @@ public:
     ck::CK_RV release(std::uintptr_t module, const void* user, const std::function<ck::CK_RV()>& finalize,
                       bool& finalized);
 
-    /// For fork(): before, after in the parent, and after in the child.
-    void holdForFork() { m_mutex.lock(); }
-    void giveAfterFork() { m_mutex.unlock(); }
-    void renewInChild();
-
 private:
     struct Entry {
         std::set<const void*> users;
@@ -51,9 +48,12 @@ private:
     };
 
     ck::CK_RV start(Entry& entry, const Initializer& initialize);
+    /// Takes the list, empty in a new generation.
+    std::unique_lock<platform::ForkLock> hold();
 
-    std::mutex m_mutex;
+    platform::ForkLock m_lock;
     std::map<std::uintptr_t, Entry> m_modules;
+    u64 m_generation = 0;
 };
 
 }  // namespace Halyard

@@ -29,18 +29,19 @@ bool sameBytes(ByteView a, ByteView b) {
     return difference == 0;
 }
 
-/// The logins' lock while a fork holds it. The child cannot unlock a recursive lock that its parent's thread took (it
-/// knows its owner by the thread's number, which the child's thread does not have), so there it is made anew: what it
-/// keeps is whole, as nobody else held it.
-std::recursive_mutex* g_heldAcrossFork = nullptr;
-
-[[maybe_unused]] const bool g_loginsHeldAcrossFork =
-    (platform::holdAcrossFork(
-         platform::ForkRank::TokenLogins, [] { g_heldAcrossFork = TokenLogins::process().hold().release(); },
-         [] { g_heldAcrossFork->unlock(); }, [] { new (g_heldAcrossFork) std::recursive_mutex; }),
-     true);
-
 }  // namespace
+
+std::unique_lock<platform::ForkLock> TokenLogins::hold() {
+    std::unique_lock lock(m_lock);
+    if (const u64 now = platform::forkGeneration(); m_generation != now) {
+        // No login or session of the parent is the child's, and a thread of the parent may have left them half
+        // changed: they are left behind.
+        new (&m_logins) std::map<Token, Login>;
+        new (&m_holders) std::map<Token, std::set<const void*>>;
+        m_generation = now;
+    }
+    return lock;
+}
 
 TokenLogins& TokenLogins::process() {
     static TokenLogins logins;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/Process.h"
 #include "Util/ByteString.h"
 
 namespace Halyard {
@@ -43,7 +44,9 @@ public:
 
     static TokenLogins& process();
 
-    std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock(m_mutex); }
+    /// Held while the token logs in or out, so no fork waits for it: the child starts with no login
+    /// (platform::forkGeneration).
+    std::unique_lock<platform::ForkLock> hold();
 
     void openSession(const Token& token, const void* holder);
     /// When no holder is left, the login may have ended with the last session, so the verifier goes.
@@ -79,10 +82,11 @@ private:
 
     static ByteString verifierOf(ByteView pin, ByteView salt);
 
-    std::recursive_mutex m_mutex;
+    platform::ForkLock m_lock;
     std::map<Token, Login> m_logins;
     std::map<Token, std::set<const void*>> m_holders;
     u64 m_lastNumber = 0;
+    u64 m_generation = 0;
 };
 
 }  // namespace Halyard

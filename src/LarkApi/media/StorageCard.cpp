@@ -1,8 +1,6 @@
 #include "LarkApi/media/StorageCard.h"
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "Platform/Process.h"
 #include "Util/Format.h"
@@ -12,25 +10,8 @@ namespace {
 
 /// Every write and erase of a card by the process. A card offers no erase of what it holds only, nor a write of two
 /// slots at once: under this lock an export's steps on a key and its random are one step to every other handle of the
-/// process.
-std::mutex g_slotsMutex;
-/// The thread that holds it: a module may fork from its entry points, which that thread calls while it holds it.
-std::atomic<std::thread::id> g_slotsHolder;
-/// Whether the fork under way in this thread took the lock, rather than finding it held by this thread.
-thread_local bool g_forkTookSlots = false;
-
-void takeForFork() {
-    g_forkTookSlots = g_slotsHolder.load() != std::this_thread::get_id();
-    if (g_forkTookSlots) g_slotsMutex.lock();
-}
-
-// In the child the forking thread is the only one: the lock it held is still its own, and goes with its export.
-void giveAfterFork() {
-    if (g_forkTookSlots) g_slotsMutex.unlock();
-}
-
-[[maybe_unused]] const bool g_slotsHeldAcrossFork =
-    (platform::holdAcrossFork(platform::ForkRank::CardSlots, takeForFork, giveAfterFork, giveAfterFork), true);
+/// process. It is held while the module runs, so no fork waits for it (platform::forkGeneration).
+platform::ForkLock g_slotsLock;
 
 const char* nameOf(StorageCard::Entry entry) {
     static constexpr const char* kNames[] = {"PKI_STORAGE_Read", "PKI_STORAGE_Write", "PKI_STORAGE_Delete"};
@@ -77,13 +58,11 @@ int StorageCard::read(int code, size_t capacity, int failure, ByteString& conten
 }
 
 void SlotsMutex::lock() {
-    g_slotsMutex.lock();
-    g_slotsHolder = std::this_thread::get_id();
+    g_slotsLock.lock();
 }
 
 void SlotsMutex::unlock() {
-    g_slotsHolder = std::thread::id();
-    g_slotsMutex.unlock();
+    g_slotsLock.unlock();
 }
 
 void StorageCard::holdSlots() {

@@ -7,7 +7,7 @@
 
 namespace Halyard {
 
-/// The lock of every write and erase of a card by the process, which knows the thread that holds it.
+/// The lock of every write and erase of a card by the process (a platform::ForkLock, which no fork waits for).
 struct SlotsMutex {
     void lock();
     void unlock();

@@ -10,12 +10,9 @@ namespace {
 
 // The C library locks its zone data too, but where ThreadSanitizer cannot see it. No thread of the library is inside
 // tzset or localtime_r while another forks: the child finds the zone free, this lock and the C library's own alike.
-std::mutex g_zoneMutex;
+ForkLock g_zoneLock;
 
-[[maybe_unused]] const bool g_zoneHeldAcrossFork =
-    (holdAcrossFork(
-         ForkRank::Zone, [] { g_zoneMutex.lock(); }, [] { g_zoneMutex.unlock(); }, [] { g_zoneMutex.unlock(); }),
-     true);
+[[maybe_unused]] const bool g_zoneWaited = (waitAcrossFork(ForkRank::Zone, g_zoneLock), true);
 
 }  // namespace
 
@@ -30,7 +27,7 @@ i64 monotonicNanoseconds() {
 }
 
 i64 utcOffset(i64 time) {
-    const std::lock_guard lock(g_zoneMutex);
+    const std::lock_guard lock(g_zoneLock);
     tzset();  // localtime_r need not notice a changed zone by itself
     const time_t instant = time;
     tm local{};

@@ -19,6 +19,7 @@
 
 #include "Platform/Calendar.h"
 #include "Platform/Clock.h"
+#include "Platform/Process.h"
 #include "Platform/posix/Interrupts.h"
 
 #if __has_include(<linux/openat2.h>)
@@ -747,22 +748,27 @@ LockedFolder::LockedFolder(const char* base, std::string_view relative, int wait
     // The lock is a file of the caller's that nobody else may open: a lock on the folder itself could be taken, and
     // held for ever, by anyone who may read the folder. It is only read, so a umask that leaves it read-only is no
     // matter.
-    Descriptor lock(retryInterrupted([&] {
-        return openat(folder.get(), kLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                      S_IRUSR | S_IWUSR);
-    }));
+    // A fork copies the descriptor, and the lock lasts while any copy is open: the child closes its copy at once.
+    m_generation = forkGeneration();
+    m_handle = openFileLock([&] {
+        return retryInterrupted([&] {
+            return openat(folder.get(), kLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+        });
+    });
+    const int lock = static_cast<int>(m_handle);
     struct stat status {};
-    if (!lock.isOpen()) {
+    if (lock < 0) {
         if (errno == ELOOP || errno == EISDIR) m_state = State::NotPrivate;
         return;
     }
-    if (fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
+    if (fstat(lock, &status) != 0 || !S_ISREG(status.st_mode) || !belongsToCaller(status) ||
         (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         m_state = State::NotPrivate;
         return;
     }
     const i64 giveUpAt = monotonicNanoseconds() + i64{waitSeconds} * kNanosecondsPerSecond;
-    while (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) return;
         if (monotonicNanoseconds() >= giveUpAt) {
             m_state = State::Busy;
@@ -771,13 +777,12 @@ LockedFolder::LockedFolder(const char* base, std::string_view relative, int wait
         constexpr useconds_t kPause = 2000;
         usleep(kPause);
     }
-    m_handle = lock.take();
     m_state = State::Locked;
 }
 
 LockedFolder::~LockedFolder() {
     // Closing the descriptor releases the lock.
-    if (m_handle != kClosed) close(static_cast<int>(m_handle));
+    closeFileLock(static_cast<int>(m_handle), m_generation);
 }
 
 bool appendToFile(const char* path, ByteView bytes, Folders folders) {

@@ -12,6 +12,16 @@ u32 threadId() {
     return GetCurrentThreadId();
 }
 
-void holdAcrossFork(ForkRank, void (*)(), void (*)(), void (*)()) {}
+u64 forkGeneration() {
+    return 0;
+}
+
+void waitAcrossFork(ForkRank, ForkLock&) {}
+
+int openFileLock(const std::function<int()>& open) {
+    return open();
+}
+
+void closeFileLock(int, u64) {}
 
 }  // namespace Halyard::platform
