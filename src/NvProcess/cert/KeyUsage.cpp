@@ -9,7 +9,15 @@ ByteString keyUsage::names(ByteView bits) {
         "digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment", "keyAgreement",
         "keyCertSign",      "crlSign",        "encipherOnly",    "decipherOnly",
     };
-    return namesOfBits(bits.size() == 2 ? bits : bits.first(1), kNames);
+    return namesOfBits(bits, kNames);
+}
+
+KeyUsage KeyUsage::of(ByteView bits) {
+    KeyUsage usage;
+    usage.m_isPresent = true;
+    if (!bits.empty()) usage.m_flags = static_cast<u16>(bits[0] << 8);
+    if (bits.size() > 1) usage.m_flags |= bits[1] & 0x80;  // decipherOnly, the one flag of the second octet
+    return usage;
 }
 
 }  // namespace Halyard

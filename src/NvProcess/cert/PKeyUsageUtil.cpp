@@ -9,7 +9,8 @@ ByteString PKeyUsageUtil::parseKeyUsage(ByteView bits) {
         "Digital Signature", "Non Repudiation", "Key Encipherment", "Data Encipherment", "Key Agreement",
         "Key Cert Sign",     "CRL Sign",        "Encipher Only",    "Decipherment Only",
     };
-    return ByteString::concat({namesOfBits(bits, kNames), " (", toHex(bits), ")"});
+    const ByteString names = namesOfBits(bits, kNames);
+    return ByteString::concat({names, names.empty() ? "(" : " (", toHex(bits), ")"});
 }
 
 }  // namespace Halyard
