@@ -23,7 +23,8 @@ constexpr u8 firstOctet(u16 flags) {
     return static_cast<u8>(flags >> 8);
 }
 
-/// The set flags by their ASN.1 names: "keyCertSign, crlSign"; empty when none is set.
+/// The set flags by their ASN.1 names: "keyCertSign, crlSign"; empty when none is set. decipherOnly counts in a value
+/// of two octets only, as in KeyUsage::of.
 ByteString names(ByteView bits);
 
 }  // namespace keyUsage
@@ -35,7 +36,8 @@ class KeyUsage {
 public:
     /// No keyUsage extension: the key is not limited by one.
     static KeyUsage absent() { return KeyUsage(); }
-    /// From the content octets of the BIT STRING, however many there are.
+    /// From the content octets of the BIT STRING. The nine flags fill two octets: decipherOnly is read where there are
+    /// two, and a longer value names no flag beyond the first octet's.
     static KeyUsage of(ByteView bits);
 
     bool isPresent() const { return m_isPresent; }

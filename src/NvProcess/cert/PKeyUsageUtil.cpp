@@ -9,8 +9,7 @@ ByteString PKeyUsageUtil::parseKeyUsage(ByteView bits) {
         "Digital Signature", "Non Repudiation", "Key Encipherment", "Data Encipherment", "Key Agreement",
         "Key Cert Sign",     "CRL Sign",        "Encipher Only",    "Decipherment Only",
     };
-    const ByteString names = namesOfBits(bits, kNames);
-    return ByteString::concat({names, names.empty() ? "(" : " (", toHex(bits), ")"});
+    return ByteString::concat({namesOfBits(bits, kNames), " (", toHex(bits), ")"});
 }
 
 }  // namespace Halyard
