@@ -9,6 +9,7 @@
 #include "NvCrypto/NvRandom.h"
 #include "NvCrypto/NvSign.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPrivateKeyUtil.h"
@@ -24,6 +25,13 @@ constexpr int kSessionKeyLength = 8;
 constexpr char kAnonymousSender[] = " ";
 
 constexpr char kNotTheCertificatesKey[] = "The private key does not belong to the certificate.";
+
+/// Whether the public values that a key file holds are the certificate's, by isSamePublicKey's rule: an RSA key's n
+/// and e, a KCDSA key's p, q, g and y, however each is spelt.
+bool holdsCertifiedValues(PPublicKeyUtil& keyFile, RSubjectPublicKeyInfo& certified) {
+    ByteString held;
+    return keyFile.makePublicKeyInfo(held) == 0 && isSamePublicKey(held, certified.toASN1Object());
+}
 
 }  // namespace
 
@@ -140,8 +148,10 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
         const ByteView modulus = published.getModulus();
         const ByteView exponent = published.getPublicExponent();
         if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
-        if (!same) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
+        PPublicKeyUtil keyFile;
+        keyFile.setRSAAlgorithm();
+        keyFile.setRSAPubKey(key.getModulus(), key.getPublicExponent());
+        if (!holdsCertifiedValues(keyFile, certified)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
         // A pair whose public exponent no public operation takes is no pair (one longer than 33 bits, say). A modulus
         // of a size that the engine does not take is the signer's to name as unsupported.
         if (!NvSign::isTakenRsaPublicExponent(exponent)) {
@@ -157,6 +167,14 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     const ByteView publicValue = certified.getSubjectPublicKey();
     if (certified.status() != 0 || y.fromWholeASN1Object(publicValue, Copy::No) != 0 || y.isNegative())
         return fail(kUnreadablePublicKey, "pubKeyInfo", "The certificate's KCDSA public key does not read to its end.");
+    // The domain is as much the key as y is: an x' under g' = y^x' mod p gives the certificate's y from the same p and
+    // q, and signs nothing that verifies under the certificate. So the key file's p, q and g are the certificate's
+    // before x is held against y.
+    PPublicKeyUtil keyFile;
+    keyFile.m_algOid = key.m_bsAlgorithm;
+    keyFile.m_algParams = key.m_bsParameters;
+    keyFile.m_pubKey = publicValue;
+    if (!holdsCertifiedValues(keyFile, certified)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
     PPrivateKey privateKey;
     const int result = privateKey.checkPublicValue(privateKeyInfo, PublicKeySource::certificate(cert));
     if (result == PPrivateKey::kPairMismatch) return fail(kForeignKey, "privateKey", privateKey);
