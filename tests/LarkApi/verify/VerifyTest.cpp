@@ -85,6 +85,28 @@ TEST(Verify, ArgumentsAndTrustAreCheckedInOrder) {
     EXPECT_EQ(LARK_CERT_Verify(handle, In("junk"), 0, nullptr, 0, nullptr, nullptr), LARK_ERR_BAD_CERT);
 }
 
+// A CA list is one SEQUENCE OF Certificate and nothing after it: an octet, text, a header cut short or a second list
+// behind it is refused at once, and the list that stood before still serves; the list alone is taken.
+TEST(Verify, ACaListIsReadToItsEnd) {
+    const Verifier verifier;
+    const ByteString list = testCaPubs();
+    const ByteString second = caPubsOf({TestPki::ca().certificate});
+    for (const ByteString& trailing : {hex("00"), ByteString("text"), hex("30 82 01"), second, hex("0000")}) {
+        SCOPED_TRACE(trailing.toHex().c_str());
+        EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(ByteString::concat({list, trailing}))), LARK_ERR_BAD_CA_PUBS);
+        EXPECT_EQ(verifier.verify(alice()), LARK_ERR_NO_DIRECTORY_URL) << verifier.error();
+        Out pfx;
+        EXPECT_EQ(LARK_PFX_Export2(verifier, "secret", In(alice()), In(TestPki::alice().key),
+                                   In(ByteString::concat({list, trailing})), pfx),
+                  LARK_ERR_PFX_EXPORT);
+        EXPECT_TRUE(pfx.empty());
+    }
+    ASSERT_EQ(LARK_CERT_SetCaPubs(verifier, In(list)), LARK_OK);
+    EXPECT_EQ(verifier.verify(alice()), LARK_OK) << verifier.error();
+    EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(ByteString::concat({list, hex("00")}))), LARK_ERR_BAD_CA_PUBS);
+    EXPECT_EQ(verifier.verify(alice()), LARK_OK) << verifier.error();
+}
+
 TEST(Verify, ARefusedSettingKeepsWhatCameBeforeIt) {
     const Verifier verifier;
     verifier.setCaPubs(testCaPubs());
