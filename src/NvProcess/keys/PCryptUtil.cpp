@@ -181,52 +181,6 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     return result == 0 ? 0 : fail(1, "privateKey", privateKey);
 }
 
-int PCryptUtil::publicKeyNumbers(ByteView publicKeyInfo, ByteString& numbers) {
-    enter();
-    RSubjectPublicKeyInfo info;
-    if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", info);
-    return numbersOf(info, numbers);
-}
-
-int PCryptUtil::certifiedKeyNumbers(ByteView cert, ByteString& numbers) {
-    enter();
-    RCertificate certificate;
-    if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(kUnreadableCert, "cert", certificate);
-    return numbersOf(certificate.m_tbsCertificate.m_subjectPublicKeyInfo, numbers);
-}
-
-int PCryptUtil::numbersOf(RSubjectPublicKeyInfo& info, ByteString& numbers) {
-    numbers.clear();
-    const ByteString algorithm(info.m_algorithm.getAlgorithm());
-    const ByteView key = info.getSubjectPublicKey();
-    if (info.status() != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", info);
-    // Each number as an unsigned integer without leading zeros, behind its length, so that no two keys meet.
-    const auto append = [&](ByteView number) {
-        while (!number.empty() && number.front() == 0) number = number.from(1);
-        const auto length = static_cast<u32>(number.size());
-        for (const int shift : {24, 16, 8, 0}) numbers += static_cast<u8>(length >> shift);
-        numbers += number;
-    };
-    if (algorithm == oid::kRsaEncryption) {
-        RRSAPublicKey published;
-        if (published.fromASN1Object(key, Copy::No) != 0) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        const ByteView modulus = published.getModulus();
-        const ByteView exponent = published.getPublicExponent();
-        if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        numbers += static_cast<u8>(1);
-        append(modulus);
-        append(exponent);
-        return 0;
-    }
-    if (!isKcdsaKey(algorithm)) return fail(kUnreadablePublicKey, "pubKeyInfo", "Only RSA and KCDSA keys sign.");
-    ASN1Integer y;
-    if (y.fromWholeASN1Object(key, Copy::No) != 0 || y.isNegative())
-        return fail(kUnreadablePublicKey, "pubKeyInfo", "The KCDSA public key does not read to its end.");
-    numbers += static_cast<u8>(2);
-    append(y.getMagnitude());
-    return 0;
-}
-
 int PCryptUtil::readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm) {
     RSubjectPublicKeyInfo info;
     if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return fail(7, "pubKeyInfo", info);
