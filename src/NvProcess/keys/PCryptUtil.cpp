@@ -132,6 +132,7 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     if (key.parsePriKeyInfo(privateKeyInfo) != 0) return fail(1, "privateKeyInfo", key);
     RCertificate certificate;
     if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(kUnreadableCert, "cert", certificate);
+    if (!ASN1Object::isOneElement(cert)) return fail(kUnreadableCert, "cert", "Octets follow the Certificate.");
     RSubjectPublicKeyInfo& certified = certificate.m_tbsCertificate.m_subjectPublicKeyInfo;
     const ByteString certifiedAlgorithm(certified.m_algorithm.getAlgorithm());
     if (certified.status() != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", certified);

@@ -107,6 +107,34 @@ TEST(Verify, ACaListIsReadToItsEnd) {
     EXPECT_EQ(verifier.verify(alice()), LARK_OK) << verifier.error();
 }
 
+// A certificate or a PrivateKeyInfo given whole is that one element: with octets after it, it is loaded, trusted,
+// read, paired and signed with by none of the exports, which take it alone.
+TEST(Verify, ACertificateOrKeyGivenWholeIsReadToItsEnd) {
+    const Verifier handle;
+    const Identity& alice = TestPki::alice();
+    const auto withTail = [](const ByteString& der, ByteView tail) { return ByteString::concat({der, tail}); };
+    const auto checks = [&](const ByteString& cert, const ByteString& key) {
+        int days = 0;
+        Out signedData;
+        return std::vector<int>{
+            LARK_CERT_Load(handle, In(cert)),
+            LARK_CERT_GetRemainDays(handle, In(cert), &days),
+            LARK_PRIKEY_CheckKeyPair(handle, In(cert), In(key)),
+            LARK_CMS_MakeSignedData(handle, 0, In(cert), In(key), In("content"), nullptr, signedData),
+        };
+    };
+    EXPECT_EQ(checks(alice.certificate, alice.key), (std::vector<int>{LARK_OK, LARK_OK, LARK_OK, LARK_OK}));
+    for (const ByteString& tail : {hex("00"), ByteString("text"), hex("30 82 01"), tlv(0x30, {}), hex("0000")}) {
+        SCOPED_TRACE(tail.toHex().c_str());
+        EXPECT_EQ(
+            checks(withTail(alice.certificate, tail), alice.key),
+            (std::vector<int>{LARK_ERR_BAD_CERT, LARK_ERR_BAD_CERT, LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_BAD_CERT}));
+        EXPECT_EQ(checks(alice.certificate, withTail(alice.key, tail))[2], LARK_ERR_KEY_PAIR_MISMATCH);
+        EXPECT_NE(checks(alice.certificate, withTail(alice.key, tail))[3], LARK_OK);
+        EXPECT_EQ(LARK_CERT_AddTrustedCert(handle, In(withTail(TestPki::root().certificate, tail))), LARK_ERR_BAD_CERT);
+    }
+}
+
 TEST(Verify, ARefusedSettingKeepsWhatCameBeforeIt) {
     const Verifier verifier;
     verifier.setCaPubs(testCaPubs());
