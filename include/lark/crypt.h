@@ -44,8 +44,9 @@ LARK_EXPORT int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* p
 /** Restores what LARK_CRYPT_GetChangedKeyAndIV gave, in any handle. Decrypting needs a session as well: set that first.
  *  A state is taken only as the cipher, key length and mode (CBC) that it names, and its round keys must be sound for
  *  that cipher: LARK_ERR_BAD_KEY_LENGTH, with nothing changed, for a state made by another cipher or key length (DES's
- *  and SEED's among them, which are of one length), for one that is not whole, and when a session is set for another
- *  cipher or key length; LARK_ERR_BAD_IV_LENGTH for an IV of another length than the cipher's block. */
+ *  and SEED's among them, which are of one length, whatever name the state is given: DES round keys pass only as
+ *  the schedule of a DES key, and never as another cipher's), for one that is not whole, and when a session is set
+ *  for another cipher or key length; LARK_ERR_BAD_IV_LENGTH for an IV of another length than the cipher's block. */
 LARK_EXPORT int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, const LarkBinStr* pKey,
                                               const LarkBinStr* pIV);
 

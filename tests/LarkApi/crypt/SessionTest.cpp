@@ -231,5 +231,41 @@ TEST(ChangeIvChain, TakesAStateOnlyAsTheCipherThatMadeIt) {
     EXPECT_EQ(refused, 72);
 }
 
+// What a state names is the caller's to write: DES's round keys under the name SEED's state gives, and the reverse,
+// are refused all the same, by the round keys themselves, with and without a session of the named cipher.
+TEST(ChangeIvChain, TakesNoRoundKeysOfAnotherCipherUnderItsName) {
+    const auto savedState = [](unsigned cipher, ByteString& iv) {
+        const Handle chain;
+        EXPECT_EQ(LARK_CRYPT_GenKeyAndIV(chain, cipher), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_SetEnvChangeIV(chain), LARK_OK);
+        encrypt(chain, "first");
+        Out state, chainIv;
+        EXPECT_EQ(LARK_CRYPT_GetChangedKeyAndIV(chain, state, chainIv), LARK_OK);
+        iv = chainIv.copy();
+        return state.copy();
+    };
+    ByteString desIv, seedIv;
+    const ByteString des = savedState(LARK_CIPHER_DES, desIv);
+    const ByteString seed = savedState(LARK_CIPHER_SEED, seedIv);
+    ASSERT_EQ(des.size(), seed.size());
+    const struct {
+        unsigned named;
+        ByteString forged;
+        const ByteString& iv;
+    } rows[] = {
+        {LARK_CIPHER_SEED, ByteString::concat({seed.view().first(6), des.view().from(6)}), seedIv},
+        {LARK_CIPHER_DES, ByteString::concat({des.view().first(6), seed.view().from(6)}), desIv},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "named 0x" << std::hex << row.named);
+        const Handle bare, keyed;
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(keyed, row.named), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(bare, row.named, In(row.forged), In(row.iv)), LARK_ERR_BAD_KEY_LENGTH);
+        EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(keyed, row.named, In(row.forged), In(row.iv)), LARK_ERR_BAD_KEY_LENGTH);
+        Out out;
+        EXPECT_EQ(LARK_CRYPT_Encrypt(bare, In("plain"), out), LARK_ERR_NO_SESSION_KEY);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test
