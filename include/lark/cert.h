@@ -68,7 +68,8 @@ LARK_EXPORT int LARK_CERT_GetSignature2(LarkApiContext* ctx, LarkBinStr* pSignat
 
 /* The extensions, as text for display with CR LF between lines. */
 
-/** Such as "keyCertSign, crlSign". The buffer needs two bytes more than that and its NUL. */
+/** Such as "keyCertSign, crlSign"; the empty text for a keyUsage that sets no bit. The buffer needs two bytes more
+ *  than that and its NUL. */
 LARK_EXPORT int LARK_CERT_GetKeyUsage(LarkApiContext* ctx, int size, char* pszKeyUsage);
 /** Such as "CA : TRUE, PathLenConstraint : 0". */
 LARK_EXPORT int LARK_CERT_GetBasicConstraints(LarkApiContext* ctx, int size, char* pszBasicConstraints);

@@ -37,12 +37,16 @@ LARK_EXPORT int LARK_CRYPT_GetKeyAndIV(LarkApiContext* ctx, unsigned int* pSymAl
 LARK_EXPORT int LARK_CRYPT_ClearKeyAndIV(LarkApiContext* ctx);
 
 /** Saves where the change-IV chain stands. pKey gets an expanded key that only this library reads, and that is as
- * secret as the key. LARK_ERR_NO_SESSION_KEY before the chain's first message. */
+ * secret as the key; it names the cipher, key length and mode that made it. LARK_ERR_NO_SESSION_KEY before the
+ * chain's first message. */
 LARK_EXPORT int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* pKey, LarkBinStr* pIV);
 
 /** Restores what LARK_CRYPT_GetChangedKeyAndIV gave, in any handle. Decrypting needs a session as well: set that first.
- *  LARK_ERR_BAD_KEY_LENGTH and LARK_ERR_BAD_IV_LENGTH when the values are not those of the cipher, and
- *  LARK_ERR_BAD_KEY_LENGTH, with nothing changed, when a session is set for another cipher or key length. */
+ *  A state is taken only as the cipher, key length and mode (CBC) that it names, and its round keys must be sound for
+ *  that cipher: LARK_ERR_BAD_KEY_LENGTH, with nothing changed, for a state made by another cipher or key length (DES's
+ *  and SEED's among them, which are of one length, whatever name the state is given: DES round keys pass only as
+ *  the schedule of a DES key, and never as another cipher's), for one that is not whole, and when a session is set
+ *  for another cipher or key length; LARK_ERR_BAD_IV_LENGTH for an IV of another length than the cipher's block. */
 LARK_EXPORT int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, const LarkBinStr* pKey,
                                               const LarkBinStr* pIV);
 

@@ -46,7 +46,8 @@ LARK_EXPORT int LARK_PRIKEY_Decrypt(LarkApiContext* ctx, const char* Passwd, con
 LARK_EXPORT int LARK_PRIKEY_ChangePasswd(LarkApiContext* ctx, const char* OldPasswd, const char* NewPasswd,
                                          const LarkBinStr* EncPriKey, LarkBinStr* pNewPriKey);
 
-/** 0 when the key belongs to the certificate, else LARK_ERR_KEY_PAIR_MISMATCH. */
+/** 0 when the key belongs to the certificate: its public values are the certificate's (RSA n and e, KCDSA p, q and g,
+ *  by value) and a KCDSA x gives the certificate's y under them. Else LARK_ERR_KEY_PAIR_MISMATCH. */
 LARK_EXPORT int LARK_PRIKEY_CheckKeyPair(LarkApiContext* ctx, const LarkBinStr* Cert, const LarkBinStr* PriKey);
 
 /**

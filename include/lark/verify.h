@@ -50,8 +50,8 @@ LARK_EXPORT int LARK_CERT_AddTrustedCert(LarkApiContext* ctx, const LarkBinStr* 
 
 /**
  * Makes a SEQUENCE OF Certificate, in any order, the only source of CA certificates. It must include the root. The
- * bytes are copied. Anything else (a bare certificate, a SET, a SEQUENCE of other elements) is LARK_ERR_BAD_CA_PUBS
- * at once, and the list in force stays.
+ * bytes are copied. Anything else (a bare certificate, a SET, a SEQUENCE of other elements, octets after the SEQUENCE)
+ * is LARK_ERR_BAD_CA_PUBS at once, and the list in force stays.
  */
 LARK_EXPORT int LARK_CERT_SetCaPubs(LarkApiContext* ctx, const LarkBinStr* CaPubs);
 

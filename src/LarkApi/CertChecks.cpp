@@ -34,15 +34,14 @@ constexpr struct {
 int checkCertKeyUsage(ApiCall& call, CertPurpose purpose, ByteView cert) {
     PCertUtil reader;
     if (reader.parseCertificate(cert) != 0) return call.fail(LARK_ERR_BAD_CERT);
-    const ByteView usage = reader.get_KeyUsage_value();
-    if (reader.status() == PCertUtil::kNotExist) return LARK_OK;
-    if (reader.status() != 0) return call.failCore(LARK_ERR_BAD_CERT, reader);
+    const std::optional<KeyUsage> usage = reader.getKeyUsage();
+    if (!usage) return call.failCore(LARK_ERR_BAD_CERT, reader);
 
     using namespace keyUsage;
-    if (purpose == CertPurpose::Signing && !hasAny(usage, kDigitalSignature)) {
+    if (purpose == CertPurpose::Signing && !usage->allowsAny(kDigitalSignature)) {
         return call.fail(LARK_ERR_NOT_SIGNING_CERT);
     }
-    if (purpose == CertPurpose::Encryption && !hasAny(usage, kKeyEncipherment | kKeyAgreement)) {
+    if (purpose == CertPurpose::Encryption && !usage->allowsAny(kKeyEncipherment | kKeyAgreement)) {
         return call.fail(LARK_ERR_NOT_ENCRYPTION_CERT);
     }
     return LARK_OK;

@@ -1,5 +1,7 @@
 // A caller's mistake, as a new user makes it, gets its answer at the call that makes it, and that call writes nothing.
 
+#include <openssl/bn.h>
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include "support/Der.h"
 #include "support/TcpServer.h"
 #include "support/TestPki.h"
+#include "support/peers/Libcrypto.h"
 #include "support/peers/OpenSsl.h"
 #include "support/peers/SoftHsm.h"
 
@@ -313,10 +316,38 @@ TEST(Mistakes, GetTheirAnswerAtOnce) {
     }
 }
 
-// A certificate whose key does not read to its end pairs with no private key, its holder's included: every export
-// that signs with the two refuses it before anything is made or sent, as LARK_PRIKEY_CheckKeyPair does.
-TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
+/// A KCDSA key file that anyone holding `holder`'s certificate can write: the certificate's p and q, an x' of their
+/// own and g' = y^x' mod p, of order q as y is, so that x' gives the certificate's y under g'.
+ByteString underAnotherDomain(const Identity& holder) {
+    const ByteString domain = derAt(holder.certificate, {0, 6, 0, 1});
+    const ByteString y = derContents(derContents(derAt(holder.certificate, {0, 6, 1})).view().from(1));
+    const auto number = [](ByteView magnitude) {
+        return own<BN_free>(BN_bin2bn(magnitude.data(), static_cast<int>(magnitude.size()), nullptr));
+    };
+    const auto p = number(derContents(derAt(domain, {0})));
+    const auto x = number(hex("1f2e3d4c5b6a79880123456789abcdef"));
+    const auto g = own<BN_free>(BN_new());
+    const auto context = own<BN_CTX_free>(BN_CTX_new());
+    requireLibcrypto(BN_mod_exp(g.get(), number(y).get(), x.get(), p.get(), context.get()));
+    const auto integer = [](const BIGNUM* value) {
+        ByteString magnitude = ByteString::zeros(static_cast<size_t>(BN_num_bytes(value)) + 1);
+        BN_bn2bin(value, magnitude.data() + 1);
+        return tlv(0x02, {(magnitude[1] & 0x80) != 0 ? magnitude.view() : magnitude.view().from(1)});
+    };
+    const ByteString forged = derReplace(holder.key, {1, 1, 2}, integer(g.get()));
+    return derReplace(forged, {2}, tlv(0x04, {integer(x.get())}));
+}
+
+// A certificate whose key does not read to its end pairs with no private key, its holder's included, and a KCDSA key
+// under another domain than the certificate's pairs with it though its x gives the certificate's y: every export that
+// takes the two refuses them before anything is made, written or sent, as LARK_PRIKEY_CheckKeyPair does, and the
+// holder's own key still pairs and signs.
+TEST(Mistakes, NoSignerSignsForACertificateThatDoesNotHoldItsKey) {
+    const SoftHsm hsm(SoftHsm::Token::Blank);
     const Handle handle;
+    ASSERT_EQ(LARK_MEDIA_Load(handle, SoftHsm::kModule), LARK_OK);
+    ASSERT_EQ(LARK_PKCS11_InitToken(handle, SoftHsm::kSoPin, SoftHsm::kPin), LARK_OK) << handle.error();
+    ASSERT_EQ(LARK_PKCS11_OpenSession(handle, SoftHsm::kPin), LARK_OK) << handle.error();
     const TcpServer server([](Connection&) {});
     const int port = server.port();
     In content("content");
@@ -337,11 +368,15 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
     };
     const Identity& bob = TestPki::bob();
     const Identity& kcdsa = TestPki::kcdsa2048();
+    const ByteString forged2048 = underAnotherDomain(kcdsa);
+    const ByteString forged1024 = underAnotherDomain(TestPki::kcdsa1024());
     const Signer signers[] = {
         {"RSA, an octet after the key", withKey(bob, ByteString::concat({subjectKey(bob), hex("00")})), bob.key},
         {"RSA, unused bits", withKey(bob, unusedBit(bob)), bob.key},
         {"KCDSA, an octet after y", withKey(kcdsa, ByteString::concat({subjectKey(kcdsa), hex("00")})), kcdsa.key},
         {"KCDSA, unused bits", withKey(kcdsa, unusedBit(kcdsa)), kcdsa.key},
+        {"KCDSA-2048, a key under another domain", kcdsa.certificate, forged2048},
+        {"KCDSA-1024, a key under another domain", TestPki::kcdsa1024().certificate, forged1024},
     };
     const auto& recipient = TestPki::aliceKm().certificate;
     using Export = std::function<int(const Signer&, LarkBinStr*)>;
@@ -420,6 +455,12 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
              Out kmCert;
              return LARK_CMP_CertRecovery(handle, TcpServer::kHost, port, "1", "2", In(s.cert), In(s.key), kmCert, out);
          }},
+        {"PFX_Export",
+         [&](const Signer& s, LarkBinStr* out) {
+             return LARK_PFX_Export(handle, 0, "secret", In(s.cert), In(s.key), out);
+         }},
+        {"PKCS11_WriteCertAndPriKey",
+         [&](const Signer& s, LarkBinStr*) { return LARK_PKCS11_WriteCertAndPriKey(handle, In(s.cert), In(s.key)); }},
     };
     for (const Signer& signer : signers) {
         EXPECT_EQ(LARK_PRIKEY_CheckKeyPair(handle, In(signer.cert), In(signer.key)), LARK_ERR_KEY_PAIR_MISMATCH)
@@ -432,6 +473,26 @@ TEST(Mistakes, NoSignerSignsForACertificateWhoseKeyDoesNotRead) {
         }
     }
     EXPECT_EQ(server.connections(), 0);
+    unsigned type = 0;
+    Out subject, keyId;
+    EXPECT_NE(LARK_PKCS11_GetCertInfo(handle, 0, &type, subject, keyId), LARK_OK) << "the token holds no pair";
+
+    // The holders' own keys pair, sign and are verified under their certificates.
+    for (const Identity* holder : {&kcdsa, &TestPki::kcdsa1024()}) {
+        EXPECT_EQ(LARK_PRIKEY_CheckKeyPair(handle, In(holder->certificate), In(holder->key)), LARK_OK)
+            << handle.error();
+        Out signedData, pfx;
+        LARK_API_SetHashAlgo(handle, holder == &kcdsa ? LARK_HASH_RESET : LARK_HASH_SHA1);
+        ASSERT_EQ(
+            LARK_CMS_MakeSignedData(handle, 0, In(holder->certificate), In(holder->key), content, nullptr, signedData),
+            LARK_OK)
+            << handle.error();
+        Out message;
+        int count = 0;
+        EXPECT_EQ(LARK_CMS_ProcessSignedData(handle, 0, signedData, message, &count), LARK_OK) << handle.error();
+        EXPECT_EQ(message.copy(), "content");
+        EXPECT_EQ(LARK_PFX_Export(handle, 0, "secret", In(holder->certificate), In(holder->key), pfx), LARK_OK);
+    }
 }
 
 // The same of a certificate on the token, under the key ID of the key that signs: one whose key does not read to its

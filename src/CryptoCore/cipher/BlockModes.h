@@ -121,10 +121,14 @@ template <BlockCipher C>
 }
 
 /// The family of a BlockCipher that is its own key state. It has `bool setKey(ByteView)`, and `bool isSound(size_t)` if
-/// some states are unsafe to run. Callers see the length of key states, so it is spelt out and checked.
+/// some states are unsafe to run, with `kIsSoundExact` if that takes no state but a key's schedule. Callers see the
+/// length of key states, so it is spelt out and checked.
 template <BlockCipher C, size_t KeyStateLength>
 constexpr CipherFamily blockCipherFamily() {
     static_assert(std::is_trivially_copyable_v<C> && sizeof(C) == KeyStateLength && sizeof(C) <= Cipher::kStateRoom);
+    constexpr bool kIsSoundExact = requires {
+        C::kIsSoundExact;
+    };
     return {
         .keyStateLength = KeyStateLength,
         .blockLength = C::kBlockLength,
@@ -139,6 +143,7 @@ constexpr CipherFamily blockCipherFamily() {
                 return true;
             },
         .run = runBlockCipher<C>,
+        .isSoundExact = kIsSoundExact,
     };
 }
 

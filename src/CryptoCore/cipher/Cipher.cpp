@@ -1,5 +1,7 @@
 #include "CryptoCore/cipher/Cipher.h"
 
+#include <algorithm>
+
 #include "Platform/SecureMemory.h"
 
 namespace Halyard {
@@ -41,8 +43,15 @@ bool Cipher::setKey(ByteView key) {
 }
 
 bool Cipher::setKeyState(ByteView keyState) {
-    std::memcpy(m_state, keyState.data(), m_algorithm.family->keyStateLength);
-    return m_algorithm.family->isSound(m_state, m_algorithm.keyLength);
+    const CipherFamily& family = *m_algorithm.family;
+    std::memcpy(m_state, keyState.data(), family.keyStateLength);
+    if (!family.isSound(m_state, m_algorithm.keyLength)) return false;
+    // The states of two families can be of one length (DES's and SEED's are). One that another family knows for the
+    // schedule of its own key is that family's, and never runs as this one's.
+    return std::none_of(std::begin(kAlgorithms), std::end(kAlgorithms), [&](const CipherAlgorithm& other) {
+        return other.family != &family && other.family->isSoundExact &&
+               other.family->keyStateLength == family.keyStateLength && other.family->isSound(m_state, other.keyLength);
+    });
 }
 
 void Cipher::encrypt(CipherMode mode, u8* chain, ByteView input, u8* output) {

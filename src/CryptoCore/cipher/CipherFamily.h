@@ -33,6 +33,9 @@ struct CipherFamily {
     /// Whether a key state from outside is safe to run, and is that of a key of this length.
     bool (*isSound)(const void* keyState, size_t keyLength);
     void (*run)(void* keyState, const CipherPass& pass);
+    /// Whether isSound takes exactly the states that some key makes, and so tells this family's states from any
+    /// other bytes of their length.
+    bool isSoundExact = false;
 
     bool isStream() const { return blockLength == 1; }
     bool offers(CipherMode mode) const {

@@ -1,5 +1,8 @@
 // DES (FIPS 46-3) and triple DES (NIST SP 800-67).
 
+#include <array>
+#include <cstring>
+
 #include "CryptoCore/cipher/BlockModes.h"
 #include "CryptoCore/cipher/SBoxes.h"
 
@@ -145,6 +148,7 @@ public:
     static constexpr size_t kBlockLength = kDesBlockLength;
     static constexpr size_t kLanes = 3;
     static constexpr u32 kModes = modeSet(CipherMode::Ecb, CipherMode::Cbc, CipherMode::Cfb, CipherMode::Ofb);
+    static constexpr bool kIsSoundExact = true;
 
     static Block load(const u8* bytes) {
         u32 left = loadBig<u32>(bytes), right = loadBig<u32>(bytes + 4);
@@ -179,6 +183,22 @@ public:
         return true;
     }
 
+    /// Whether these are the subkeys of a key that setKey takes. Each subkey bit is one bit of the key, so the key is
+    /// read back from where its bits land and scheduled again: no other bytes of this length pass, a SEED state no more
+    /// than any.
+    bool isSound(size_t) const {
+        static const std::array<int, 64> places = keyBitPlaces();
+        u64 value = 0;
+        for (int bit = 0; bit < 64; ++bit) {
+            const int place = places[bit];
+            if (place >= 0 && (words()[place / 32] >> (place % 32) & 1) != 0) value |= u64{1} << bit;
+        }
+        u8 key[kDesKeyLength];
+        storeBig(key, value);
+        Des again;
+        return again.setKey(ByteView(key, sizeof key)) && std::memcmp(again.m_keys, m_keys, sizeof m_keys) == 0;
+    }
+
     void encrypt(auto&... blocks) const { crypt(0, 1, blocks...); }
     void decrypt(auto&... blocks) const { crypt(kRounds - 1, -1, blocks...); }
 
@@ -188,6 +208,25 @@ private:
     struct Subkey {
         u32 even, odd;
     };
+
+    const u32* words() const { return &m_keys[0].even; }
+
+    /// For each bit of a key, the first bit of the subkeys that carries it, as the index of a 32-bit word times 32
+    /// plus the bit; -1 for a parity bit, which no subkey carries.
+    static std::array<int, 64> keyBitPlaces() {
+        std::array<int, 64> places{};
+        for (int bit = 0; bit < 64; ++bit) {
+            u8 key[kDesKeyLength];
+            storeBig(key, u64{1} << bit);
+            Des single;
+            places[bit] = -1;
+            if (!single.setKey(ByteView(key, sizeof key))) continue;
+            for (int place = 0; place < 32 * 2 * kRounds && places[bit] < 0; ++place) {
+                if ((single.words()[place / 32] >> (place % 32) & 1) != 0) places[bit] = place;
+            }
+        }
+        return places;
+    }
 
     static void round(u32& left, u32 right, const Subkey& key) {
         left = settled(left ^ kEvenBoxes(right ^ key.even)) ^ kOddBoxes(std::rotr(right, 4) ^ key.odd);
@@ -210,11 +249,16 @@ public:
     static constexpr size_t kBlockLength = Des::kBlockLength;
     static constexpr size_t kLanes = Des::kLanes;
     static constexpr u32 kModes = modeSet(CipherMode::Ecb, CipherMode::Cbc, CipherMode::Cfb);
+    static constexpr bool kIsSoundExact = true;
     static constexpr auto load = Des::load;
     static constexpr auto store = Des::store;
 
     bool setKey(ByteView key) {
         return m_k1.setKey(key) && m_k2.setKey(key.from(kDesKeyLength)) && m_k3.setKey(key.from(2 * kDesKeyLength));
+    }
+
+    bool isSound(size_t keyLength) const {
+        return m_k1.isSound(keyLength) && m_k2.isSound(keyLength) && m_k3.isSound(keyLength);
     }
 
     void encrypt(auto&... blocks) const {

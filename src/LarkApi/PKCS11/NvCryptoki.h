@@ -339,14 +339,14 @@ private:
     /// give LARK_ERR_TOKEN_FIND, one that is not the pair is not used, and without a private key in sight (no login,
     /// LARK_ERR_TOKEN_NOT_LOGGED_IN) none is.
     int findPublicKey(ByteView keyID, const char* name, KeySource source, Handle& key);
-    /// The numbers of a key's public half, in one form for every source; a KCDSA private key gives none.
+    /// The values of a key's public half (publicKeyValues), in one form for every source; a KCDSA private key gives
+    /// none.
     int keyValueOf(Handle key, ByteString& value);
     int certValueOf(Handle cert, ByteString& value);
     /// Whether the token verifies, under the public key, what the private key signed: for a private key whose numbers
     /// the token does not show (KCDSA, or RSA on some tokens).
     bool provesPair(Handle privateKey, Handle publicKey);
     int certKeyValue(ByteView der, ByteString& value);
-    static ByteString numbersValue(ck::CK_ULONG keyType, ByteView first, ByteView second);
     int prepareSigningKey(Handle key, ck::CK_ULONG& keyType);
     /// LARK_ERR_SIGN for an empty signature, or an RSA one not of the modulus's length.
     int checkSignature(Handle key, ck::CK_ULONG keyType, ByteView signature);

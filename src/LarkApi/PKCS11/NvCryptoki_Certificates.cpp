@@ -78,14 +78,13 @@ int NvCryptoki::getCertInfo(int index, CertInfo& info) {
 }
 
 int NvCryptoki::readUsage(PCertUtil& cert, std::optional<TokenKeyUsage>& usage) {
-    const ByteView bits = cert.get_KeyUsage_value();
-    if (cert.status() == PCertUtil::kNotExist) {
+    const std::optional<KeyUsage> read = cert.getKeyUsage();
+    if (!read) return failCore(LARK_ERR_BAD_CERT, cert);
+    if (!read->isPresent()) {
         usage = TokenKeyUsage::Both;
-    } else if (cert.status() != 0) {
-        return failCore(LARK_ERR_BAD_CERT, cert);
-    } else if (keyUsage::hasAny(bits, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation)) {
+    } else if (read->hasAny(keyUsage::kDigitalSignature | keyUsage::kNonRepudiation)) {
         usage = TokenKeyUsage::Signing;
-    } else if (keyUsage::hasAny(bits, keyUsage::kKeyEncipherment)) {
+    } else if (read->hasAny(keyUsage::kKeyEncipherment)) {
         usage = TokenKeyUsage::KeyManagement;
     }
     return LARK_OK;
@@ -97,11 +96,11 @@ bool NvCryptoki::serves(PCertUtil& cert, TokenKeyUsage usage) {
         return extension.oid.text() == std::string_view(oid::kKeyUsage);
     };
     if (std::ranges::count_if(cert.extensions(), isKeyUsage) > 1) return false;
-    const ByteView bits = cert.get_KeyUsage_value();
-    if (cert.status() == PCertUtil::kNotExist) return true;
-    if (cert.status() != 0) return false;
-    const bool signs = keyUsage::hasAny(bits, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
-    const bool enciphers = keyUsage::hasAny(bits, keyUsage::kKeyEncipherment);
+    const std::optional<KeyUsage> read = cert.getKeyUsage();
+    if (!read) return false;
+    if (!read->isPresent()) return true;
+    const bool signs = read->hasAny(keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
+    const bool enciphers = read->hasAny(keyUsage::kKeyEncipherment);
     switch (usage) {
         case TokenKeyUsage::Signing: return signs;
         case TokenKeyUsage::KeyManagement: return enciphers;

@@ -11,6 +11,7 @@
 #include "NvCrypto/NvRandom.h"
 #include "NvProcess/cert/PCertUtil.h"
 #include "NvProcess/cert/PPublicKeyUtil.h"
+#include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "Util/Format.h"
 
@@ -290,25 +291,32 @@ int NvCryptoki::keyValueOf(Handle key, ByteString& value) {
     value.clear();
     CK_ULONG keyType = 0;
     if (const int status = readKeyType(key, kKeyTypeName, keyType)) return status;
-    constexpr size_t kMaxNumberSize = 1024;
-    ByteString first;
-    ByteString second;
+    ByteString publicKeyInfo;
     if (keyType == CKK_RSA) {
+        constexpr size_t kMaxNumberSize = 1024;
+        ByteString n;
+        ByteString e;
         if (const int status = readAttributes(
-                key, "key", {{CKA_MODULUS, kMaxNumberSize, first}, {CKA_PUBLIC_EXPONENT, kMaxNumberSize, second}}))
+                key, "key", {{CKA_MODULUS, kMaxNumberSize, n}, {CKA_PUBLIC_EXPONENT, kMaxNumberSize, e}}))
             return status;
+        PPublicKeyUtil util;
+        util.setRSAAlgorithm();
+        util.setRSAPubKey(n, e);
+        if (util.makePublicKeyInfo(publicKeyInfo) != 0) return failCore(LARK_ERR_MAKE_PUBLIC_KEY_INFO, util);
     } else if (keyType == CKK_VENDOR_KCDSA) {
-        // A private key keeps y to itself, and its CKA_VALUE is x: only a public key gives y.
+        // A private key keeps y to itself, and its CKA_VALUE is x: only a public key gives y, and its domain with it.
         CK_ULONG objectClass = 0;
         ByteString classValue;
         if (const int status = readAttributes(key, "key", {{CKA_CLASS, sizeof objectClass, classValue}})) return status;
         std::copy(classValue.begin(), classValue.end(), reinterpret_cast<u8*>(&objectClass));
         if (objectClass != CKO_PUBLIC_KEY) return fail(LARK_ERR_TOKEN_GET_ATTRIBUTE);
-        if (const int status = readAttributes(key, "key", {{CKA_VALUE, kMaxNumberSize, first}})) return status;
+        if (const int status = makePublicKeyInfo(keyType, KeyForm::Info, key, publicKeyInfo)) return status;
     } else {
         return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
     }
-    value = numbersValue(keyType, first, second);
+    const std::optional<ByteString> values = publicKeyValues(publicKeyInfo);
+    if (!values) return fail(LARK_ERR_BAD_PUBLIC_KEY);
+    value = *values;
     return LARK_OK;
 }
 
@@ -322,36 +330,18 @@ int NvCryptoki::certValueOf(Handle cert, ByteString& value) {
 int NvCryptoki::certKeyValue(ByteView der, ByteString& value) {
     value.clear();
     PCertUtil parsed;
-    PPublicKeyUtil key;
     if (parsed.parseCertificate(der) != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
-    parsed.getSubjectPublicKeyAlgorithm(&key.m_algOid, &key.m_algParams);
-    if (parsed.status() == 0) key.m_pubKey = parsed.getSubjectPublicKeyAlgorithm();
+    ByteString algorithm;
+    parsed.getSubjectPublicKeyAlgorithm(&algorithm, nullptr);
     if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
-    ByteString first;
-    ByteString second;
-    if (key.m_algOid == oid::kRsaEncryption) {
-        if (key.parseRSAPubKey(key.m_pubKey, first, second) != 0) return failCore(LARK_ERR_BAD_PUBLIC_KEY, key);
-        value = numbersValue(CKK_RSA, first, second);
-    } else if (key.m_algOid == oid::kKcdsa1) {
-        if (key.parseKCDSAPubKey(key.m_pubKey, first) != 0) return failCore(LARK_ERR_BAD_PUBLIC_KEY, key);
-        value = numbersValue(CKK_VENDOR_KCDSA, first, second);
-    } else {
-        return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
-    }
+    const ByteString publicKeyInfo(parsed.getSubjectPublicKeyInfo());
+    if (parsed.status() != 0) return failCore(LARK_ERR_BAD_CERT, parsed);
+    if (algorithm != oid::kRsaEncryption && !isKcdsaKey(algorithm)) return fail(LARK_ERR_UNSUPPORTED_KEY_ALGORITHM);
+    // The key's values as isSamePublicKey compares them: RSA n and e, KCDSA p, q, g and y, however each is spelt.
+    const std::optional<ByteString> values = publicKeyValues(publicKeyInfo);
+    if (!values) return fail(LARK_ERR_BAD_PUBLIC_KEY);
+    value = *values;
     return LARK_OK;
-}
-
-ByteString NvCryptoki::numbersValue(CK_ULONG keyType, ByteView first, ByteView second) {
-    // Each number as an unsigned integer without leading zeros, behind its length, so that no two keys meet.
-    ByteString value;
-    value += static_cast<u8>(keyType == CKK_RSA ? 1 : 2);
-    for (ByteView number : {first, second}) {
-        while (!number.empty() && number.front() == 0) number = number.from(1);
-        const auto length = static_cast<u32>(number.size());
-        for (const int shift : {24, 16, 8, 0}) value += static_cast<u8>(length >> shift);
-        value += number;
-    }
-    return value;
 }
 
 int NvCryptoki::verify(ByteView keyID, int hashWord, ByteView data, ByteView signature) {

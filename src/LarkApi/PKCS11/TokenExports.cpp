@@ -1,7 +1,8 @@
 #include "LarkApi/PKCS11/TokenExports.h"
 
 #include "ASN1Pkix/x509/LoggedData.h"
-#include "NvProcess/keys/PCryptUtil.h"
+#include "ASN1Pkix/x509/RCertificate.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "Util/Format.h"
 
 namespace Halyard {
@@ -35,19 +36,17 @@ int generateOnToken(ApiCall& call, unsigned algorithm, TokenKeyUsage usage, Byte
 }
 
 int refuseForeignTokenKey(ApiCall& call, ByteView keyId, ByteView cert, ck::CK_OBJECT_HANDLE privateKey) {
-    PCryptUtil reader;
-    ByteString certified;
-    const int read = reader.certifiedKeyNumbers(cert, certified);
-    if (read == PCryptUtil::kUnreadableCert) return LARK_OK;
+    RCertificate certificate;
+    if (certificate.fromASN1Object(cert, Copy::No) != 0) return LARK_OK;
     constexpr char kMismatch[] = "토큰의 개인키가 인증서의 공개키와 쌍을 이루지 않습니다.";
-    if (read != 0) return call.failCore(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch, reader);
+    const ByteString certified(certificate.m_tbsCertificate.m_subjectPublicKeyInfo.toASN1Object());
+    // A certificate whose key does not read to its end is no holder's.
+    if (!publicKeyValues(certified)) return call.fail(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch);
     ByteString publicKeyInfo;
     if (const int status = checkToken(call, tokenOf(call).readSignerPublicKeyInfo(keyId, privateKey, publicKeyInfo)))
         return status;
-    ByteString own;
-    if (reader.publicKeyNumbers(publicKeyInfo, own) != 0 || own != certified)
-        return call.fail(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch);
-    return LARK_OK;
+    // One key by all its values: RSA n and e, KCDSA p, q, g and y.
+    return isSamePublicKey(publicKeyInfo, certified) ? LARK_OK : call.fail(LARK_ERR_KEY_PAIR_MISMATCH, kMismatch);
 }
 
 int startSplitSignature(ApiCall& call, const char* pin, const void* mechParam, NvCryptoki::ChosenKey& key) {

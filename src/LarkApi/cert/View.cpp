@@ -82,7 +82,8 @@ private:
         addRendered("[발급자 대체 이름]", m_cert.getIssuerAltNames(), &PIssAltNameUtil::parseIssuerAlternativeName);
         addRendered("[CRL 배포지점]", m_cert.getCRLDistributionPoints(),
                     &PCRLDistPointsUtil::parseCRLDistributionPoint);
-        if (const ByteView bits = m_cert.get_KeyUsage_value(); shows(bits))
+        // A keyUsage that sets no bit is shown as written, not taken for none.
+        if (const ByteView bits = m_cert.get_KeyUsage_value(); isPresent())
             add("[키 사용]", PKeyUsageUtil::parseKeyUsage(bits));
         addRendered("[기본 제한]", m_cert.getBasicConstraints(), &PBasicConstraintsUtil::parseBasicConstraints);
         addRendered("[이름 제한]", m_cert.getNameConstraints(), &PNameConstraintsUtil::parseNameConstraints);
@@ -127,9 +128,9 @@ private:
     }
 
     /// Whether the extension that has just been read is there to be shown.
-    bool shows(ByteView value) {
-        return m_cert.status() != PCertUtil::kNotExist && check(m_cert.status(), m_cert) && !value.empty();
-    }
+    bool isPresent() { return m_cert.status() != PCertUtil::kNotExist && check(m_cert.status(), m_cert); }
+
+    bool shows(ByteView value) { return isPresent() && !value.empty(); }
 
     bool check(int result, const ErrorTrace& reader) {
         if (m_status == LARK_OK) m_status = checkResult(m_call, result, reader);

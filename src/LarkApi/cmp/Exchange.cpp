@@ -354,8 +354,8 @@ bool Exchange::isCaUnderOldName(ByteView cert) {
     i64 notBefore = 0;
     i64 notAfter = 0;
     if (reader.parseCertificate(cert) != 0 || reader.getBasicConstraints_cA(isCa) != 0 || !isCa) return false;
-    const ByteString usage = reader.get_KeyUsage_value();
-    if (reader.status() != 0 || usage.empty() || (usage[0] & keyUsage::kKeyCertSign) == 0) return false;
+    const std::optional<KeyUsage> usage = reader.getKeyUsage();
+    if (!usage || !usage->hasAny(keyUsage::kKeyCertSign)) return false;
     if (!sameName(cert, NameOf::Subject, m_oldCa, NameOf::Subject)) return false;
     if (dates.setCertificate(cert) != 0 || dates.getValidityNotBefore_value(notBefore) != 0 ||
         dates.getValidityNotAfter_value(notAfter) != 0) {

@@ -59,10 +59,34 @@ int checkSymmetricKeyIV(ApiCall& call, unsigned apiCode, int& algorithm, ByteVie
     return checkIv(call, *cipher, iv);
 }
 
-int checkKeyStateAndIV(ApiCall& call, unsigned apiCode, int& algorithm, ByteView keyState, ByteView iv) {
+namespace {
+
+constexpr u8 kSavedStateVersion = 1;
+constexpr size_t kSavedStateHeader = 6;
+
+ByteString savedStateHeader(int algorithm, int mode) {
+    const auto code = static_cast<u32>(algorithm);
+    const u8 header[kSavedStateHeader] = {kSavedStateVersion,          static_cast<u8>(code >> 24),
+                                          static_cast<u8>(code >> 16), static_cast<u8>(code >> 8),
+                                          static_cast<u8>(code),       static_cast<u8>(mode)};
+    return ByteString(ByteView(header, sizeof header));
+}
+
+}  // namespace
+
+ByteString savedKeyState(int algorithm, int mode, ByteView keyState) {
+    return ByteString::concat({savedStateHeader(algorithm, mode), keyState});
+}
+
+int checkKeyStateAndIV(ApiCall& call, unsigned apiCode, int& algorithm, ByteView saved, ByteView iv,
+                       ByteView& keyState) {
     const ApiCipher* cipher = lookUp(call, apiCode, algorithm);
     if (!cipher) return LARK_ERR_UNSUPPORTED_CIPHER;
-    if (!NvEncrypt::isKeyState(algorithm, keyState)) {
+    // Every cipher of the API chains in CBC, so a state names that mode or is another's.
+    const bool namesThisCipher =
+        saved.size() > kSavedStateHeader && saved.first(kSavedStateHeader) == savedStateHeader(algorithm, mode::kCbc);
+    keyState = namesThisCipher ? saved.from(kSavedStateHeader) : ByteView();
+    if (!namesThisCipher || !NvEncrypt::isKeyState(algorithm, keyState)) {
         return call.fail(LARK_ERR_BAD_KEY_LENGTH, formatText("%s 알고리즘의 ChangedKey가 아닙니다.", cipher->name));
     }
     return checkIv(call, *cipher, iv);

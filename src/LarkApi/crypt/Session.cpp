@@ -81,7 +81,9 @@ int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, cons
         call.info().print("(IN) SymAlg = 0x%02X", symAlg);
         logData(call.info(), "(IN) IV", view(pIV));
         int algorithm = 0;
-        if (const int status = checkKeyStateAndIV(call, symAlg, algorithm, view(pKey), view(pIV))) return status;
+        ByteView keyState;
+        if (const int status = checkKeyStateAndIV(call, symAlg, algorithm, view(pKey), view(pIV), keyState))
+            return status;
         // A chain state restores where the session's own cipher stands: it never changes the cipher of a key that
         // was set for another, which would then run under part of that key.
         if (hasSession(*ctx) && algorithm != ctx->nSessionAlg) {
@@ -90,7 +92,7 @@ int LARK_CRYPT_SetChangedKeyAndIV(LarkApiContext* ctx, unsigned int symAlg, cons
 
         ctx->nSessionAlg = algorithm;
         ctx->nSessionMode = mode::kCbc;
-        ctx->pChangedKey = view(pKey);
+        ctx->pChangedKey = keyState;
         ctx->pChangedIv = view(pIV);
         return LARK_OK;
     });
@@ -102,7 +104,7 @@ int LARK_CRYPT_GetChangedKeyAndIV(LarkApiContext* ctx, LarkBinStr* pKey, LarkBin
         if (!pIV) return call.nullPointer("pIV");
         if (ctx->pChangedKey.empty()) return call.fail(LARK_ERR_NO_SESSION_KEY);
 
-        moveInto(*pKey, ctx->pChangedKey);
+        moveInto(*pKey, savedKeyState(ctx->nSessionAlg, ctx->nSessionMode, ctx->pChangedKey));
         return call.deliverPublic(ctx->pChangedIv, pIV, "ChangedIv", "(OUT) IV");
     });
 }

@@ -12,6 +12,7 @@
 #include "NvCrypto/AlgorithmCodes.h"
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/PCertUtil2.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/path/PCertificateTrustListsProcess.h"
 #include "Platform/File.h"
 #include "Util/Format.h"
@@ -100,13 +101,35 @@ ByteString keyOf(ByteView cert) {
     return reader.status() == 0 ? key : ByteString();
 }
 
-/// The lists of one signer key under one identifier form one sequence, whichever of the trusted certificates of that
-/// key carries them: a re-issued root keeps its key, and its lists their numbers. The key is a digest, so that it
-/// names a file too; the SubjectPublicKeyInfo is one DER element, so nothing of the identifier can pass for it.
+/// A digest of a signer key and a list identifier, so that it names a file too; the key comes first in a form that
+/// ends where it says, so nothing of the identifier can pass for it.
 std::string sequenceKey(ByteView signerKey, ByteView listIdentifier) {
     ByteString digest;
     NvHash().DigestData(alg::kSha256, ByteString::concat({signerKey, listIdentifier}), digest);
     return digest.toHex().c_str();
+}
+
+/// The names under which a sequence is recorded, its own first. The lists of one signer key under one identifier form
+/// one sequence, whichever of the trusted certificates of that key carries them and however each spells the key: a
+/// re-issued root keeps its key, and its lists their numbers. So the sequence is named by the key's values
+/// (publicKeyValues). Work directories of earlier versions named it by the octets of the SubjectPublicKeyInfo, one
+/// sequence a spelling: those records are read too, under each spelling of the key among the trusted certificates,
+/// and the highest number of them all stands.
+std::vector<std::string> sequenceNamesOf(const ApiCall& call, ByteView signer, ByteView listIdentifier) {
+    const ByteString signerKey = keyOf(signer);
+    const std::optional<ByteString> values = publicKeyValues(signerKey);
+    std::vector<std::string> names{sequenceKey(values ? values->view() : signerKey.view(), listIdentifier)};
+    if (!values) return names;
+    const auto addSpelling = [&](ByteView key) {
+        std::string name = sequenceKey(key, listIdentifier);
+        if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+    };
+    addSpelling(signerKey);
+    for (const ByteString& cert : call.ctx.pVerify->pTrustedCerts) {
+        const ByteString key = keyOf(cert);
+        if (isSamePublicKey(key, signerKey)) addSpelling(key);
+    }
+    return names;
 }
 
 /// The folder of the records, below the work directory.
@@ -161,7 +184,8 @@ int failToRecord(ApiCall& call, const std::string& file) {
 int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView signer) {
     const ByteView number = list.sequenceNumber();
     if (list.status() != 0) return call.failCore(LARK_ERR_BAD_CTL, list);
-    const std::string key = sequenceKey(keyOf(signer), list.listIdentifier());
+    const std::vector<std::string> names = sequenceNamesOf(call, signer, list.listIdentifier());
+    const std::string& key = names.front();
     const std::string file = sequenceFileOf(key);
     // Another holder is waited for no longer than the handle waits for a server.
     const platform::LockedFolder folder(call.ctx.szWorkDir.empty() ? "/" : call.ctx.szWorkDir.c_str(), kRecordFolder,
@@ -174,16 +198,21 @@ int checkSequence(ApiCall& call, PCertificateTrustListsProcess& list, ByteView s
         return call.fail(LARK_ERR_FILE_WRITE, "CTL 기록 폴더의 잠금을 다른 곳에서 놓지 않습니다. (" + file + ")");
     }
     if (folder.state() != platform::LockedFolder::State::Locked) return failToRecord(call, file);
-    ByteString kept;
-    if (const int status = recordedSequence(call, file, kept)) return status;
+    ByteString ownRecord;
+    if (const int status = recordedSequence(call, file, ownRecord)) return status;
     ByteString& seen = call.ctx.pVerify->trustListSequences[key];
-    if (isLower(seen, kept)) seen = kept;
+    if (isLower(seen, ownRecord)) seen = ownRecord;
+    for (size_t index = 1; index < names.size(); ++index) {
+        ByteString earlier;
+        if (const int status = recordedSequence(call, sequenceFileOf(names[index]), earlier)) return status;
+        if (isLower(seen, earlier)) seen = earlier;
+    }
     if (isLower(number, seen)) {
         return call.fail(LARK_ERR_CTL_REPLAYED,
                          formatText("CTL의 순서 번호(0x%s)가 이미 확인한 CTL의 순서 번호(0x%s)보다 작습니다.",
                                     ByteString(number).toHex().c_str(), seen.toHex().c_str()));
     }
-    if (isLower(kept, number)) {
+    if (isLower(ownRecord, number)) {
         ASN1Integer record;
         record.setUnsignedValue(number);
         if (writeCacheFile(call.ctx.szWorkDir, file, record.toASN1Object()) != 0) return failToRecord(call, file);
@@ -201,9 +230,10 @@ ByteString trustedSignerOf(const ApiCall& call, ByteView ctl, const PCertificate
     if (list.signerCert() == trustedRoot) return ByteString(trustedRoot);
     const ByteString key = keyOf(trustedRoot);
     if (key.empty()) return {};
+    // One key however it is spelt: rsaEncryption with NULL parameters or none, either identifier of KCDSA.
     std::vector<ByteView> sameKey{trustedRoot};
     for (const ByteString& cert : call.ctx.pVerify->pTrustedCerts) {
-        if (cert != trustedRoot && keyOf(cert) == key) sameKey.emplace_back(cert);
+        if (cert != trustedRoot && isSamePublicKey(keyOf(cert), key)) sameKey.emplace_back(cert);
     }
     if (std::ranges::find(sameKey, ByteView(list.signerCert())) != sameKey.end()) return list.signerCert();
     for (const ByteView candidate : sameKey) {

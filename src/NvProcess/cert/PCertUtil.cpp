@@ -48,6 +48,8 @@ int PCertUtil::parseCertificate(ByteView certDer) {
 
     auto cert = std::make_unique<RCertificate>();
     if (cert->fromASN1Object(m_certData, Copy::No) != 0) return fail(3, "m_pCert", *cert);
+    // A certificate given whole is that one element: octets after it are no part of it, nor read by anyone.
+    if (!ASN1Object::isOneElement(m_certData)) return fail(3, "m_pCert", "Octets follow the Certificate.");
     m_pCert = std::move(cert);
 
     m_extensions.reserve(static_cast<size_t>(tbs().m_extensions.count()));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ASN1Pkix/x509/extensions/RCertificatePolicies.h"
 #include "NvProcess/cert/CertReaderBase.h"
+#include "NvProcess/cert/KeyUsage.h"
 
 namespace Halyard {
 
@@ -91,6 +93,9 @@ public:
     const ByteString& get_SubjectKeyIdentifier_value();
     /// The flag octets: see KeyUsage.h.
     const ByteString& get_KeyUsage_value(unsigned* leftoverBits = nullptr);
+    /// The keyUsage as every decision reads it: absent (status kNotExist), or present with its flags, an empty one
+    /// too; none when it is malformed.
+    std::optional<KeyUsage> getKeyUsage();
     const ByteString& getPolicyIdentifier(int index);
 
     // These return that code, and leave the status at 0.

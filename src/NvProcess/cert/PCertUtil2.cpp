@@ -10,6 +10,7 @@ int PCertUtil2::setCertificate(ByteView certDer) {
     enterGetter();
     auto cert = std::make_unique<RCertificate>();
     if (cert->fromASN1Object(certDer, Copy::Yes) != 0) return fail(1, "cert", *cert);
+    if (!ASN1Object::isOneElement(certDer)) return fail(1, "cert", "Octets follow the Certificate.");
     m_pCert = std::move(cert);
     return 0;
 }
@@ -109,7 +110,11 @@ int PCertUtil2::getValidityNotAfter_value(i64& notAfter) {
 
 bool PCertUtil2::enterGiven(ByteView certDer, RCertificate& cert, Site site) {
     enterGetter(site.function);
-    if (cert.fromASN1Object(certDer, Copy::No) != 0) failStatus(1, "cert", cert, site);
+    if (cert.fromASN1Object(certDer, Copy::No) != 0) {
+        failStatus(1, "cert", cert, site);
+    } else if (!ASN1Object::isOneElement(certDer)) {
+        failStatus(1, "cert", "Octets follow the Certificate.", site);
+    }
     return status() == 0;
 }
 

@@ -114,6 +114,13 @@ const ByteString& PCertUtil::get_KeyUsage_value(unsigned* leftoverBits) {
     return m_bsResult;
 }
 
+std::optional<KeyUsage> PCertUtil::getKeyUsage() {
+    const ByteString& bits = get_KeyUsage_value();
+    if (status() == kNotExist) return KeyUsage::absent();
+    if (status() != 0) return std::nullopt;
+    return KeyUsage::of(bits);
+}
+
 const ByteString& PCertUtil::getPolicyIdentifier(int index) {
     if (const int code = decodePolicies()) return noResult(code);
     const ByteView der = m_pPolicies->get(index);

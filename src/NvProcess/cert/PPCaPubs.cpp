@@ -12,7 +12,9 @@ constexpr char kNoList[] = "First use parseCaPubs.";
 
 int PPCaPubs::parseCaPubs(ByteView der) {
     enter();
-    return list().fromASN1Object(der) == 0 ? 0 : fail(2, "m_pCaPubs", list());
+    // The list is the whole input: octets after its SEQUENCE would be certificates, or anything, that nobody reads.
+    if (list().fromASN1Object(der) != 0) return fail(2, "m_pCaPubs", list());
+    return ASN1Object::isOneElement(der) ? 0 : fail(2, "m_pCaPubs", "Octets follow the SEQUENCE OF Certificate.");
 }
 
 int PPCaPubs::addCaCert(ByteView certDer) {

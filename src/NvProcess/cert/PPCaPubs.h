@@ -12,7 +12,7 @@ class PPCaPubs : public ProcessBase {
 public:
     PPCaPubs() : ProcessBase("PPCaPubs") {}
 
-    /// Replaces the list; 2 when `der` is no SEQUENCE. The elements are not looked at.
+    /// Replaces the list; 2 when `der` is no SEQUENCE, or has octets after it. The elements are not looked at.
     int parseCaPubs(ByteView der);
     /// Appends a certificate, even a second time; 2 when it is malformed.
     int addCaCert(ByteView certDer);

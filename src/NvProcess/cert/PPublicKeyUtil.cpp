@@ -75,6 +75,20 @@ bool isSamePublicKey(ByteView keyInfo, ByteView otherKeyInfo) {
     return one && one == valuesOf(otherKeyInfo);
 }
 
+std::optional<ByteString> publicKeyValues(ByteView keyInfo) {
+    const std::optional<KeyValues> values = valuesOf(keyInfo);
+    if (!values) return std::nullopt;
+    // The kind, then each number behind its length in four octets: no two keys, and no key and what follows it, meet.
+    ByteString encoded;
+    encoded += static_cast<u8>(values->kind == KeyKind::Rsa ? 1 : 2);
+    for (const ByteString& number : values->numbers) {
+        const auto length = static_cast<u32>(number.size());
+        for (const int shift : {24, 16, 8, 0}) encoded += static_cast<u8>(length >> shift);
+        encoded += number;
+    }
+    return encoded;
+}
+
 void PPublicKeyUtil::setRSAAlgorithm() {
     m_algOid = oid::kRsaEncryption;
     m_algParams = ASN1Null::kDer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "NvProcess/ProcessBase.h"
 
 namespace Halyard {
@@ -39,5 +41,9 @@ public:
 /// under a key says who signed, never whose key the key is: other keys verify the same signature. Two keys that do not
 /// decode, or of any other algorithm, are not one key.
 bool isSamePublicKey(ByteView keyInfo, ByteView otherKeyInfo);
+
+/// The values that isSamePublicKey compares, in one encoding that names the key whatever its spelling, for a key
+/// that is filed or looked up; none for a key that is not one of those two keys.
+std::optional<ByteString> publicKeyValues(ByteView keyInfo);
 
 }  // namespace Halyard

@@ -9,6 +9,7 @@
 #include "NvCrypto/NvRandom.h"
 #include "NvCrypto/NvSign.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
+#include "NvProcess/cert/PPublicKeyUtil.h"
 #include "NvProcess/keys/KeyTypes.h"
 #include "NvProcess/keys/PPrivateKey.h"
 #include "NvProcess/keys/PPrivateKeyUtil.h"
@@ -24,6 +25,13 @@ constexpr int kSessionKeyLength = 8;
 constexpr char kAnonymousSender[] = " ";
 
 constexpr char kNotTheCertificatesKey[] = "The private key does not belong to the certificate.";
+
+/// Whether the public values that a key file holds are the certificate's, by isSamePublicKey's rule: an RSA key's n
+/// and e, a KCDSA key's p, q, g and y, however each is spelt.
+bool holdsCertifiedValues(PPublicKeyUtil& keyFile, RSubjectPublicKeyInfo& certified) {
+    ByteString held;
+    return keyFile.makePublicKeyInfo(held) == 0 && isSamePublicKey(held, certified.toASN1Object());
+}
 
 }  // namespace
 
@@ -124,6 +132,7 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     if (key.parsePriKeyInfo(privateKeyInfo) != 0) return fail(1, "privateKeyInfo", key);
     RCertificate certificate;
     if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(kUnreadableCert, "cert", certificate);
+    if (!ASN1Object::isOneElement(cert)) return fail(kUnreadableCert, "cert", "Octets follow the Certificate.");
     RSubjectPublicKeyInfo& certified = certificate.m_tbsCertificate.m_subjectPublicKeyInfo;
     const ByteString certifiedAlgorithm(certified.m_algorithm.getAlgorithm());
     if (certified.status() != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", certified);
@@ -140,8 +149,10 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
         const ByteView modulus = published.getModulus();
         const ByteView exponent = published.getPublicExponent();
         if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        const bool same = key.getModulus() == modulus && key.getPublicExponent() == exponent;
-        if (!same) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
+        PPublicKeyUtil keyFile;
+        keyFile.setRSAAlgorithm();
+        keyFile.setRSAPubKey(key.getModulus(), key.getPublicExponent());
+        if (!holdsCertifiedValues(keyFile, certified)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
         // A pair whose public exponent no public operation takes is no pair (one longer than 33 bits, say). A modulus
         // of a size that the engine does not take is the signer's to name as unsupported.
         if (!NvSign::isTakenRsaPublicExponent(exponent)) {
@@ -157,56 +168,18 @@ int PCryptUtil::verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo) {
     const ByteView publicValue = certified.getSubjectPublicKey();
     if (certified.status() != 0 || y.fromWholeASN1Object(publicValue, Copy::No) != 0 || y.isNegative())
         return fail(kUnreadablePublicKey, "pubKeyInfo", "The certificate's KCDSA public key does not read to its end.");
+    // The domain is as much the key as y is: an x' under g' = y^x' mod p gives the certificate's y from the same p and
+    // q, and signs nothing that verifies under the certificate. So the key file's p, q and g are the certificate's
+    // before x is held against y.
+    PPublicKeyUtil keyFile;
+    keyFile.m_algOid = key.m_bsAlgorithm;
+    keyFile.m_algParams = key.m_bsParameters;
+    keyFile.m_pubKey = publicValue;
+    if (!holdsCertifiedValues(keyFile, certified)) return fail(kForeignKey, "cert", kNotTheCertificatesKey);
     PPrivateKey privateKey;
     const int result = privateKey.checkPublicValue(privateKeyInfo, PublicKeySource::certificate(cert));
     if (result == PPrivateKey::kPairMismatch) return fail(kForeignKey, "privateKey", privateKey);
     return result == 0 ? 0 : fail(1, "privateKey", privateKey);
-}
-
-int PCryptUtil::publicKeyNumbers(ByteView publicKeyInfo, ByteString& numbers) {
-    enter();
-    RSubjectPublicKeyInfo info;
-    if (info.fromASN1Object(publicKeyInfo, Copy::No) != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", info);
-    return numbersOf(info, numbers);
-}
-
-int PCryptUtil::certifiedKeyNumbers(ByteView cert, ByteString& numbers) {
-    enter();
-    RCertificate certificate;
-    if (certificate.fromASN1Object(cert, Copy::No) != 0) return fail(kUnreadableCert, "cert", certificate);
-    return numbersOf(certificate.m_tbsCertificate.m_subjectPublicKeyInfo, numbers);
-}
-
-int PCryptUtil::numbersOf(RSubjectPublicKeyInfo& info, ByteString& numbers) {
-    numbers.clear();
-    const ByteString algorithm(info.m_algorithm.getAlgorithm());
-    const ByteView key = info.getSubjectPublicKey();
-    if (info.status() != 0) return fail(kUnreadablePublicKey, "pubKeyInfo", info);
-    // Each number as an unsigned integer without leading zeros, behind its length, so that no two keys meet.
-    const auto append = [&](ByteView number) {
-        while (!number.empty() && number.front() == 0) number = number.from(1);
-        const auto length = static_cast<u32>(number.size());
-        for (const int shift : {24, 16, 8, 0}) numbers += static_cast<u8>(length >> shift);
-        numbers += number;
-    };
-    if (algorithm == oid::kRsaEncryption) {
-        RRSAPublicKey published;
-        if (published.fromASN1Object(key, Copy::No) != 0) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        const ByteView modulus = published.getModulus();
-        const ByteView exponent = published.getPublicExponent();
-        if (published.status() != 0 || modulus.empty()) return fail(kUnreadablePublicKey, "rsaPublicKey", published);
-        numbers += static_cast<u8>(1);
-        append(modulus);
-        append(exponent);
-        return 0;
-    }
-    if (!isKcdsaKey(algorithm)) return fail(kUnreadablePublicKey, "pubKeyInfo", "Only RSA and KCDSA keys sign.");
-    ASN1Integer y;
-    if (y.fromWholeASN1Object(key, Copy::No) != 0 || y.isNegative())
-        return fail(kUnreadablePublicKey, "pubKeyInfo", "The KCDSA public key does not read to its end.");
-    numbers += static_cast<u8>(2);
-    append(y.getMagnitude());
-    return 0;
 }
 
 int PCryptUtil::readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm) {

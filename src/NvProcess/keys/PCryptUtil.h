@@ -41,8 +41,9 @@ public:
     /// Then the proof around their signature. 7 and 8 as makePOP; 10: the first step is missing.
     int composePOP(ByteView publicKeyInfo, int hash, ByteView signature, ByteString& pop);
 
-    /// 0 when the key belongs to the certificate, found without a private-key operation: an RSA key's modulus and
-    /// public exponent are the certificate's, a KCDSA key's x gives the certificate's y. kForeignKey when the two are
+    /// 0 when the key belongs to the certificate, found without a private-key operation: the key file's public values
+    /// are the certificate's by isSamePublicKey's rule (an RSA key's modulus and public exponent, a KCDSA key's p, q
+    /// and g), and a KCDSA key's x gives the certificate's y under them. kForeignKey when the two are
     /// readable and differ; 1: the key cannot be read or does not sign; kUnreadablePublicKey: the certificate decodes
     /// and its public key does not read to its end (no verifier takes it); kUnreadableCert: the certificate does not
     /// decode.
@@ -51,16 +52,7 @@ public:
     static constexpr int kUnreadableCert = 4;
     int verifyKeyPairsWithCert(ByteView cert, ByteView privateKeyInfo);
 
-    /// The numbers of a key that signs, in one form for every source, so that two are the same key when these are
-    /// equal: an RSA key's modulus and public exponent, a KCDSA key's y, each without leading zeros and behind its
-    /// length. kUnreadablePublicKey for a key that does not read to its end (whole octets, nothing after the key), or
-    /// of another kind.
-    int publicKeyNumbers(ByteView publicKeyInfo, ByteString& numbers);
-    /// The same of the certificate's key; kUnreadableCert when the certificate does not decode.
-    int certifiedKeyNumbers(ByteView cert, ByteString& numbers);
-
 private:
-    int numbersOf(RSubjectPublicKeyInfo& info, ByteString& numbers);
     int readKeyAlgorithm(ByteView publicKeyInfo, ByteString& algorithm);
     int setSignatureAlgorithm(ByteView keyAlgorithm, int hash);
     int encodePOP(ByteView signature, ByteString& pop);

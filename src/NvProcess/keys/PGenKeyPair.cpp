@@ -115,8 +115,8 @@ int PGenKeyPair::PublicKeyInfo(ByteView algorithm, ByteView publicKey, ByteStrin
 int PGenKeyPair::makeAttributes(RPKCS12Attributes& attributes) {
     const MethodScope scope(*this);
     if (m_ucAttrMask & (kDigitalSignature | kKeyEncipherment)) {
-        const u8 usage[] = {m_ucAttrMask & kDigitalSignature ? keyUsage::kDigitalSignature
-                                                             : keyUsage::kKeyEncipherment};
+        const u8 usage[] = {keyUsage::firstOctet(m_ucAttrMask & kDigitalSignature ? keyUsage::kDigitalSignature
+                                                                                  : keyUsage::kKeyEncipherment)};
         attributes.add(bitStringAttribute(oid::kKeyUsage, usage));
     }
     if (m_ucAttrMask & kRandomNumber) {

@@ -168,6 +168,8 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const KeyFields& fields, int hash, std::
 
 int PPrivateKey::readKey(ByteView der, RPrivateKeyInfo& info, KeyFields& fields, int algorithmSite) {
     if (info.fromASN1Object(der, Copy::No) != 0) return fail(kBadPrivateKey, "privateKeyInfo", info);
+    if (!ASN1Object::isOneElement(der))
+        return fail(kBadPrivateKey, "privateKeyInfo", "Octets follow the PrivateKeyInfo.");
     RAlgorithmIdentifier& algorithm = info.m_privateKeyAlgorithm;
     fields = {algorithm.getAlgorithm(), algorithm.getParameters(), info.getPrivateKey()};
     return algorithm.status() == 0 ? 0 : fail(algorithmSite, "pAlgorithmId", algorithm);

@@ -10,6 +10,7 @@ int PPrivateKeyUtil::parsePriKeyInfo(ByteView der) {
     enter();
     RPrivateKeyInfo info;
     if (info.fromASN1Object(der, Copy::No) != 0) return fail(1, "priKeyInfo", info);
+    if (!ASN1Object::isOneElement(der)) return fail(1, "priKeyInfo", "Octets follow the PrivateKeyInfo.");
     m_bsAlgorithm = info.m_privateKeyAlgorithm.getAlgorithm();
     m_bsParameters = info.m_privateKeyAlgorithm.getParameters();
     m_bsPrivateKey = info.getPrivateKey();

@@ -18,12 +18,12 @@ namespace {
 using namespace keyUsage;
 
 constexpr char kKeyUsageCheck[] = "validateKeyUsage";
-constexpr u8 kSigningBits = kDigitalSignature | kNonRepudiation;
+constexpr u16 kSigningBits = kDigitalSignature | kNonRepudiation;
 
 /// A key purpose that needs one of some key-usage bits (RFC 3280, 4.2.1.13).
 struct CommonPurpose {
     const char* oid;
-    u8 bits;
+    u16 bits;
     int site;
     const char* refusal;
 };
@@ -59,8 +59,8 @@ constexpr ServicePurpose kServicePurposes[] = {
      "OCSP용 인증서가 아닙니다."},
 };
 
-bool allowsSigning(u8 bits, bool isStrict) {
-    return isStrict ? (bits & kSigningBits) == kSigningBits : (bits & kSigningBits) != 0;
+bool allowsSigning(const KeyUsage& usage, bool isStrict) {
+    return isStrict ? usage.hasAll(kSigningBits) : usage.hasAny(kSigningBits);
 }
 
 ByteString describeTimes(const char* first, i64 firstTime, const char* second, i64 secondTime) {
@@ -114,24 +114,29 @@ int PRFC3280_PathValidation::validateValidity() {
 int PRFC3280_PathValidation::validateKeyUsage() {
     enter();
     if (current().m_keyUsage.empty()) {
-        return m_isStrict ? fail(6, "keyUsage", "The keyUsage extension MUST be existed.") : validateExtKeyUsage(0);
+        return m_isStrict ? fail(6, "keyUsage", "The keyUsage extension MUST be existed.")
+                          : validateExtKeyUsage(KeyUsage::absent());
     }
-    ASN1BitString usage;
-    if (usage.fromASN1Object(current().m_keyUsage, Copy::No) != 0) return fail(1, "keyUsage", usage);
-    const ByteView bits = usage.getBitString();
-    if (const int site = validateKeyUsageBits(bits)) return site;
-    return validateExtKeyUsage(bits.empty() ? 0 : bits.front());
+    ASN1BitString decoded;
+    if (decoded.fromASN1Object(current().m_keyUsage, Copy::No) != 0) return fail(1, "keyUsage", decoded);
+    const ByteView bits = decoded.getBitString();
+    const KeyUsage usage = KeyUsage::of(bits);
+    // RFC 5280, 4.2.1.3: where keyUsage appears, at least one bit is set. One that sets none is malformed, and is
+    // never read as the absent extension that limits nothing.
+    if (usage.isEmpty()) return fail(1, "keyUsage", "The keyUsage extension sets no bit.");
+    if (const int site = validateKeyUsageBits(usage, bits)) return site;
+    return validateExtKeyUsage(usage);
 }
 
-int PRFC3280_PathValidation::validateKeyUsageBits(ByteView bits) {
+int PRFC3280_PathValidation::validateKeyUsageBits(const KeyUsage& usage, ByteView bits) {
     if (isEndEntityPosition()) {
         traceStep("  +- 키용도 검증", kKeyUsageCheck);
         logCertField("   +- 키 용도", KeyUsageBits{bits});
-        if (m_nEndEntityType == EndEntityType::Signing && (bits.empty() || !allowsSigning(bits.front(), m_isStrict))) {
+        if (m_nEndEntityType == EndEntityType::Signing && !allowsSigning(usage, m_isStrict)) {
             return failForUser("서명용 인증서가 아닙니다.", 4, "keyUsage",
                                "SignCert (or BothCert) does not have DigitalSignature key usage.");
         }
-        if (m_nEndEntityType == EndEntityType::KeyManagement && !hasAny(bits, kKeyEncipherment | kKeyAgreement)) {
+        if (m_nEndEntityType == EndEntityType::KeyManagement && !usage.hasAny(kKeyEncipherment | kKeyAgreement)) {
             return failForUser("암호화용 인증서가 아닙니다.", 5, "keyUsage",
                                "KMCert (or BothCert) does not have KeyEncipherment and(or) KeyAgreement key usage.");
         }
@@ -139,19 +144,19 @@ int PRFC3280_PathValidation::validateKeyUsageBits(ByteView bits) {
     }
     if (isLast() && !m_isStrict) return 0;
     if (isLast() && m_nEndEntityType == EndEntityType::CrlIssuer) {
-        if (hasAny(bits, kCrlSign)) return 0;
+        if (usage.hasAny(kCrlSign)) return 0;
         return failForUser("CRL을 발급할 수 없는 발급자 인증서 입니다.", 2, "keyUsage",
                            "The CrlSign bit does not setted.");
     }
     traceStep("  +- 인증서 발급 권한 검증", kKeyUsageCheck);
     logCertField("   +- 키 용도", KeyUsageBits{bits});
-    if (hasAny(bits, kKeyCertSign)) return 0;
+    if (usage.hasAny(kKeyCertSign)) return 0;
     return failForUser("인증서를 발급할 수 없는 발급자 인증서가 있습니다.", 3, "keyUsage",
                        "The keyCertSign bit does not setted.");
 }
 
 // A responder or time-stamping authority must name its purpose, and so must every CA above it that names any.
-int PRFC3280_PathValidation::validateExtKeyUsage(u8 bits) {
+int PRFC3280_PathValidation::validateExtKeyUsage(const KeyUsage& usage) {
     RExtKeyUsageSyntax purposes;
     if (current().m_extKeyUsage.empty()) {
         if (!isEndEntityPosition()) return 0;
@@ -170,22 +175,24 @@ int PRFC3280_PathValidation::validateExtKeyUsage(u8 bits) {
     }
     for (int index = 0; index < purposes.count(); ++index) {
         const ByteView purpose = purposes.getOid(index);
-        if (const int site = validateKeyPurpose(purpose, bits)) return site;
+        if (const int site = validateKeyPurpose(purpose, usage)) return site;
         if (wanted && purpose == wanted->oid) wanted = nullptr;
     }
     return wanted ? failForUser(wanted->missingForUser, wanted->missingSite, "bsExtKeyUsage", wanted->missing) : 0;
 }
 
-int PRFC3280_PathValidation::validateKeyPurpose(ByteView purpose, u8 bits) {
+// A purpose and a keyUsage that are both there must agree (RFC 5280, 4.2.1.12); an absent keyUsage leaves the
+// purpose alone.
+int PRFC3280_PathValidation::validateKeyPurpose(ByteView purpose, const KeyUsage& usage) {
     for (const CommonPurpose& common : kCommonPurposes) {
         if (purpose != common.oid) continue;
-        return bits == 0 || (bits & common.bits) != 0 ? 0 : fail(common.site, "ucKeyUsage", common.refusal);
+        return usage.allowsAny(common.bits) ? 0 : fail(common.site, "ucKeyUsage", common.refusal);
     }
     for (const ServicePurpose& service : kServicePurposes) {
         if (purpose != service.oid) continue;
         traceStep("  +- 확장 키용도 검증", kKeyUsageCheck);
         traceStep(service.trace, kKeyUsageCheck);
-        if (bits == 0 || allowsSigning(bits, m_isStrict)) return 0;
+        if (!usage.isPresent() || allowsSigning(usage, m_isStrict)) return 0;
         return fail(service.site, "ucKeyUsage",
                     formatText("The %s extendedKeyUsage doesn't have %s nonRepudiation KeyUsageBit.", service.name,
                                m_isStrict ? "digitalSignatue and" : "(a) digitalSignatue and/or"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NvProcess/ProcessBase.h"
+#include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/path/CertInfo.h"
 #include "NvProcess/path/GeneralSubtreeSet.h"
 #include "NvProcess/path/PValidPolicyTree.h"
@@ -119,9 +120,9 @@ private:
     // Checks.cpp
     int validateValidity();
     int validateKeyUsage();
-    int validateKeyUsageBits(ByteView bits);
-    int validateExtKeyUsage(u8 bits);
-    int validateKeyPurpose(ByteView purpose, u8 bits);
+    int validateKeyUsageBits(const KeyUsage& usage, ByteView bits);
+    int validateExtKeyUsage(const KeyUsage& usage);
+    int validateKeyPurpose(ByteView purpose, const KeyUsage& usage);
     int validateBasicConsts();
     int failForUser(const char* userMessage, int code, const char* what, Cause cause, Site site = {});
 

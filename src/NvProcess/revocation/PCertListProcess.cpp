@@ -10,6 +10,7 @@
 #include "NvCrypto/NvHash.h"
 #include "NvProcess/cert/CertFieldLog.h"
 #include "NvProcess/cert/CertReaderBase.h"
+#include "NvProcess/cert/KeyUsage.h"
 #include "NvProcess/cert/PAlgorithmUtil.h"
 #include "NvProcess/keys/PPublicKey.h"
 #include "Util/Format.h"
@@ -22,7 +23,6 @@ constexpr char kParse[] = "parseCertList";
 /// The code of a list that does not decode, well apart from the sites of the checks that follow.
 constexpr int kMalformedList = 4110;
 constexpr int kVersion2 = 1;
-constexpr u8 kCrlSignBit = 0x02;
 
 }  // namespace
 
@@ -204,7 +204,7 @@ int PCertListProcess::readIssuerExtension(RExtension& extension) {
         const ByteView bits = usage.getBitString();
         trace("   +- 발급자 인증서의 CRL/ARL 발급권한 검증");
         logCertField("    +- 키 용도", KeyUsageBits{bits});
-        if (!traceVerdict(!bits.empty() && (bits.front() & kCrlSignBit) != 0)) {
+        if (!traceVerdict(KeyUsage::of(bits).hasAny(keyUsage::kCrlSign))) {
             return fail(25, "asnOct", "The KeyUsage in the IssuerCert does not have crlSign bit.");
         }
     }

@@ -129,9 +129,8 @@ bool PTimeStampResponseProcess::isForTimeStamping(PCertUtil& cert) {
     bool sole = false;
     if (PExtKeyUsageUtil().checkSoleExtKeyUsage(cert.getExtendedKeyUsage(), oid::kKpTimeStamping, sole) != 0 || !sole)
         return false;
-    const ByteString& usage = cert.get_KeyUsage_value();
-    if (cert.status() == kNotExist) return true;
-    return cert.status() == 0 && keyUsage::hasAny(usage, keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
+    const std::optional<KeyUsage> usage = cert.getKeyUsage();
+    return usage && usage->allowsAny(keyUsage::kDigitalSignature | keyUsage::kNonRepudiation);
 }
 
 bool PTimeStampResponseProcess::enterField(Site site) {

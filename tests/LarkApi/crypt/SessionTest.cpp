@@ -189,5 +189,83 @@ TEST(ChangeIvChain, TakesNoStateOfAnotherCipherThanTheSessions) {
     }
 }
 
+// A saved state says what made it: offered as any other cipher's, with an IV of that cipher's length, without a
+// session or with a session of the claimed cipher, it is refused and nothing changes; DES's and SEED's round keys are
+// of one length and are told apart all the same. Each state is taken by its own cipher, and goes on as its chain.
+TEST(ChangeIvChain, TakesAStateOnlyAsTheCipherThatMadeIt) {
+    const unsigned ciphers[] = {LARK_CIPHER_DES,     LARK_CIPHER_3DES,    LARK_CIPHER_SEED,
+                                LARK_CIPHER_ARIA128, LARK_CIPHER_ARIA192, LARK_CIPHER_ARIA256,
+                                LARK_CIPHER_AES128,  LARK_CIPHER_AES192,  LARK_CIPHER_AES256};
+    const auto startGenerated = [](const Handle& handle, unsigned cipher) {
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(handle, cipher), LARK_OK);
+        ASSERT_EQ(LARK_CRYPT_SetEnvChangeIV(handle), LARK_OK);
+    };
+    int refused = 0;
+    for (const unsigned stateCipher : ciphers) {
+        const Handle chain, follower;
+        startGenerated(chain, stateCipher);
+        encrypt(chain, "first");
+        Out state, chainIv;
+        ASSERT_EQ(LARK_CRYPT_GetChangedKeyAndIV(chain, state, chainIv), LARK_OK);
+        ASSERT_EQ(LARK_CRYPT_SetChangedKeyAndIV(follower, stateCipher, state, chainIv), LARK_OK);
+        ASSERT_EQ(LARK_CRYPT_SetEnvChangeIV(follower), LARK_OK);
+        EXPECT_EQ(encrypt(follower, "second"), encrypt(chain, "second"));
+        for (const unsigned claimed : ciphers) {
+            if (claimed == stateCipher) continue;
+            SCOPED_TRACE(testing::Message() << "state 0x" << std::hex << stateCipher << " as 0x" << claimed);
+            const Handle bare, keyed, twin;
+            startGenerated(keyed, claimed);
+            unsigned cipher = 0;
+            Out key, iv;
+            ASSERT_EQ(LARK_CRYPT_GetKeyAndIV(keyed, &cipher, key, iv), LARK_OK);
+            ASSERT_EQ(LARK_CRYPT_SetKeyAndIV(twin, cipher, key, iv), LARK_OK);
+            ASSERT_EQ(LARK_CRYPT_SetEnvChangeIV(twin), LARK_OK);
+            EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(bare, claimed, state, iv), LARK_ERR_BAD_KEY_LENGTH);
+            EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(keyed, claimed, state, iv), LARK_ERR_BAD_KEY_LENGTH);
+            Out out;
+            EXPECT_EQ(LARK_CRYPT_Encrypt(bare, In("plain"), out), LARK_ERR_NO_SESSION_KEY);
+            EXPECT_EQ(encrypt(keyed, "plain"), encrypt(twin, "plain"));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 72);
+}
+
+// What a state names is the caller's to write: DES's round keys under the name SEED's state gives, and the reverse,
+// are refused all the same, by the round keys themselves, with and without a session of the named cipher.
+TEST(ChangeIvChain, TakesNoRoundKeysOfAnotherCipherUnderItsName) {
+    const auto savedState = [](unsigned cipher, ByteString& iv) {
+        const Handle chain;
+        EXPECT_EQ(LARK_CRYPT_GenKeyAndIV(chain, cipher), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_SetEnvChangeIV(chain), LARK_OK);
+        encrypt(chain, "first");
+        Out state, chainIv;
+        EXPECT_EQ(LARK_CRYPT_GetChangedKeyAndIV(chain, state, chainIv), LARK_OK);
+        iv = chainIv.copy();
+        return state.copy();
+    };
+    ByteString desIv, seedIv;
+    const ByteString des = savedState(LARK_CIPHER_DES, desIv);
+    const ByteString seed = savedState(LARK_CIPHER_SEED, seedIv);
+    ASSERT_EQ(des.size(), seed.size());
+    const struct {
+        unsigned named;
+        ByteString forged;
+        const ByteString& iv;
+    } rows[] = {
+        {LARK_CIPHER_SEED, ByteString::concat({seed.view().first(6), des.view().from(6)}), seedIv},
+        {LARK_CIPHER_DES, ByteString::concat({des.view().first(6), seed.view().from(6)}), desIv},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "named 0x" << std::hex << row.named);
+        const Handle bare, keyed;
+        ASSERT_EQ(LARK_CRYPT_GenKeyAndIV(keyed, row.named), LARK_OK);
+        EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(bare, row.named, In(row.forged), In(row.iv)), LARK_ERR_BAD_KEY_LENGTH);
+        EXPECT_EQ(LARK_CRYPT_SetChangedKeyAndIV(keyed, row.named, In(row.forged), In(row.iv)), LARK_ERR_BAD_KEY_LENGTH);
+        Out out;
+        EXPECT_EQ(LARK_CRYPT_Encrypt(bare, In("plain"), out), LARK_ERR_NO_SESSION_KEY);
+    }
+}
+
 }  // namespace
 }  // namespace Halyard::test

@@ -242,6 +242,10 @@ TEST_F(TimeStampPeer, OnlyAKeyReservedForTimeStampingSigns) {
         {stamping + "keyUsage = critical, digitalSignature, keyEncipherment\n", true},
         {stamping + "keyUsage = critical, keyEncipherment\n", false},
         {stamping + "keyUsage = critical, keyCertSign, cRLSign\n", false},
+        // Present with no bit, and decipherOnly alone: neither is an absent keyUsage.
+        {stamping + "keyUsage = critical, DER:03:01:00\n", false},
+        {stamping + "keyUsage = critical, DER:03:03:07:00:80\n", false},
+        {stamping + "keyUsage = critical, DER:03:03:07:80:80\n", true},
         {"extendedKeyUsage = critical, timeStamping, codeSigning\n", false},
         {"extendedKeyUsage = critical, codeSigning\n", false},
         {"extendedKeyUsage = anyExtendedKeyUsage\n", false},

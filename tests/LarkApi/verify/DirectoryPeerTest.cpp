@@ -592,6 +592,76 @@ TEST_F(HttpTrustList, AListCountsUnderItsSignersKeyWhicheverCertificateItCarries
     EXPECT_EQ(recordsIn(trusting.workDir.path("cache/TrustLists")).size(), 1U);
 }
 
+/// `cert` with its rsaEncryption key spelt without the NULL parameters (RFC 3279, 2.3.1 writes NULL; a re-issuer may
+/// leave it out), signed again by `signer`.
+ByteString withoutKeyParameters(const ByteString& cert, const Identity& signer) {
+    const OpenSsl openssl;
+    const ByteString tbs = derReplace(derAt(cert, {0}), {6, 0}, tlv(0x30, {derOid("1.2.840.113549.1.1.1")}));
+    openssl.put("tbs", tbs);
+    openssl.put("key", signer.key);
+    const ByteString signature = openssl.bytes("dgst -sha256 -keyform DER -sign key tbs");
+    return tlv(0x30, {tbs, derAt(cert, {1}), tlv(0x03, {hex("00"), signature})});
+}
+
+/// One root key trusted under two spellings: a list counts under the key's values whichever spelling the certificate
+/// that it carries has, in both orders, on the handle and on a new handle of its work directory. A record that an
+/// earlier version filed under the octets of one spelling still holds the sequence back.
+TEST_F(HttpTrustList, AListCountsUnderItsSignersKeyHoweverItIsSpelt) {
+    const Identity& root = TestPki::root();
+    const Identity respelt{withoutKeyParameters(issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Root CA",
+                                                                  .issuer = std::nullopt,
+                                                                  .key = root.key,
+                                                                  .serial = "7002",
+                                                                  .extensions = caExtensions()})
+                                                    .certificate,
+                                                root),
+                           root.key};
+    ASSERT_NE(derAt(respelt.certificate, {0, 6}), derAt(root.certificate, {0, 6}));
+    for (const bool respeltFirst : {false, true}) {
+        SCOPED_TRACE(respeltFirst ? "the re-spelt certificate first" : "the root first");
+        const Identity& first = respeltFirst ? respelt : root;
+        const Identity& second = respeltFirst ? root : respelt;
+        const Verifier trusting(root.certificate);
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(trusting, In(respelt.certificate)), LARK_OK) << trusting.error();
+        prepare(trusting);
+        const std::pair<ByteString, int> served[] = {
+            {issueTrustList({.signer = first, .sequence = 8}), LARK_OK},
+            {issueTrustList({.signer = second, .sequence = 7}), LARK_ERR_CTL_REPLAYED},
+            {issueTrustList({.signer = first, .sequence = 7}), LARK_ERR_CTL_REPLAYED},
+        };
+        for (const auto& [list, status] : served) {
+            lists = {list};
+            EXPECT_EQ(trusting.verify(user), status) << &list - &served[0].first << trusting.error();
+        }
+        EXPECT_EQ(recordsIn(trusting.workDir.path("cache/TrustLists")).size(), 1U);
+
+        const Verifier later(root.certificate);
+        ASSERT_EQ(LARK_CERT_AddTrustedCert(later, In(respelt.certificate)), LARK_OK);
+        runCommand("cp -R " + shellQuote(trusting.workDir.path("cache")) + " .", later.workDir.path());
+        prepare(later);
+        lists = {issueTrustList({.signer = second, .sequence = 7})};
+        EXPECT_EQ(later.verify(user), LARK_ERR_CTL_REPLAYED) << later.error();
+    }
+
+    // An earlier version's record, named by the digest of one spelling's SubjectPublicKeyInfo (these lists have no
+    // identifier), counts for every spelling; the next list is recorded under the key's values beside it.
+    const OpenSsl openssl;
+    openssl.put("spki", derAt(respelt.certificate, {0, 6}));
+    const std::string legacy = toHex(openssl.bytes("dgst -sha256 -binary spki")).c_str();
+    const Verifier upgraded(root.certificate);
+    ASSERT_EQ(LARK_CERT_AddTrustedCert(upgraded, In(respelt.certificate)), LARK_OK);
+    prepare(upgraded);
+    runCommand(
+        "mkdir -p -m 700 cache cache/TrustLists && chmod 700 cache && printf '\\002\\001\\010' > cache/TrustLists/" +
+            legacy + ".seq",
+        upgraded.workDir.path());
+    lists = {issueTrustList({.sequence = 7})};
+    EXPECT_EQ(upgraded.verify(user), LARK_ERR_CTL_REPLAYED) << upgraded.error();
+    lists = {issueTrustList({.sequence = 9})};
+    EXPECT_EQ(upgraded.verify(user), LARK_OK) << upgraded.error();
+    EXPECT_EQ(recordsIn(upgraded.workDir.path("cache/TrustLists")).size(), 2U);
+}
+
 TEST_F(HttpTrustList, ASignerOutsideItsValidityVouchesForNobody) {
     const auto rootUntil = [](const char* notAfter) {
         return issueCertificate({.subject = "/C=KR/O=Larkspur/OU=Test/CN=Root CA",

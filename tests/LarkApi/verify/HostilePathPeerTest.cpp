@@ -2,9 +2,12 @@
 
 #include <openssl/x509v3.h>
 
+#include <bit>
+
 #include <gmock/gmock.h>
 
 #include "LarkApi/verify/Verifier.h"
+#include "NvProcess/cert/KeyUsage.h"
 #include "support/NameForms.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/Libcrypto.h"
@@ -694,6 +697,103 @@ TEST_F(HostilePath, AKeyUsageReadsAlikeInEitherForm) {
     for (const char* shape : {"23 08 03 02 01 80 03 02 07 80", "23 07 03 02 07 80 03 01 07", "23 06 23 04 03 02 07 80",
                               "23 04 04 02 07 80"}) {
         EXPECT_NE(outcome(hex(shape)).signing, LARK_OK) << shape;
+    }
+}
+
+/// The keyUsage BIT STRING of the flags `flags` (keyUsage::kDigitalSignature is 0x8000, decipherOnly 0x0080), as DER
+/// writes it: no trailing zero octet, the unused bits counted; 03 01 00 for none.
+ByteString keyUsageOfFlags(u16 flags) {
+    if (flags == 0) return hex("03 01 00");
+    const u8 octets[] = {static_cast<u8>(flags >> 8), static_cast<u8>(flags)};
+    const size_t length = octets[1] != 0 ? 2 : 1;
+    const u8 unused = static_cast<u8>(std::countr_zero(octets[length - 1]));
+    return tlv(0x03, {ByteView(&unused, 1), ByteView(octets, length)});
+}
+
+// RFC 5280, 4.2.1.3: where keyUsage appears at least one bit is set, and the key is used only as its bits allow. All
+// nine flags count, decipherOnly of the second octet too: a keyUsage that sets none of the first seven is no absent
+// one, for a CA, each certificate type, a time-stamping authority, a responder and the recipient of an envelope,
+// while the getter shows it as written. OpenSSL answers alike for a CA and for S/MIME signing.
+TEST_F(HostilePath, AKeyUsageIsAbsentOrItsBitsAlone) {
+    using namespace keyUsage;
+    struct Outcome {
+        int underCa, any, signing, keyManagement, responder, stamping, recipient;
+        std::string text;
+        bool operator==(const Outcome&) const = default;
+    };
+    const OpenSsl openssl;
+    openssl.put("root.pem", toPem("CERTIFICATE", TestPki::root().certificate));
+    const std::string common = "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\ncertificatePolicies = "s +
+                               TestPki::kPolicy + "\n";
+    const auto opensslTakes = [&](const ByteString& chain, const ByteString& leaf, const char* purpose) {
+        openssl.put("chain.pem", toPem("CERTIFICATE", TestPki::ca().certificate) + toPem("CERTIFICATE", chain));
+        openssl.put("leaf.pem", toPem("CERTIFICATE", leaf));
+        return tryCommand(openssl.command(std::string("verify ") + purpose +
+                                          " -CAfile root.pem -untrusted chain.pem leaf.pem"),
+                          openssl.path())
+                   .status == 0;
+    };
+    const auto outcome = [&](const std::optional<ByteString>& keyUsage) {
+        const std::string usage = keyUsage ? extensionLine("keyUsage", *keyUsage, true) : "";
+        startAgain();
+        addCa(common + "basicConstraints = critical, CA:true\n" + usage);
+        const ByteString below = user();
+        Outcome result{.underCa = verify(below)};
+        EXPECT_EQ(result.underCa == LARK_OK, opensslTakes(issuer.certificate, below, "")) << verifier.error();
+        startAgain();
+        const auto leaf = [&](const std::string& more) {
+            return issueCertificate(
+                       {.subject = "/C=KR/O=Larkspur/CN=User", .issuer = issuer, .extensions = common + usage + more})
+                .certificate;
+        };
+        const ByteString plain = leaf("");
+        result.any = verify(plain);
+        result.signing = verify(plain, LARK_CERT_TYPE_SIGNING);
+        EXPECT_EQ(result.signing == LARK_OK, opensslTakes(TestPki::ca().certificate, plain, "-purpose smimesign"));
+        result.keyManagement = verify(plain, LARK_CERT_TYPE_KEY_MANAGEMENT);
+        result.responder = verify(leaf("extendedKeyUsage = OCSPSigning\n"), LARK_CERT_TYPE_OCSP_RESPONDER);
+        result.stamping = verify(leaf("extendedKeyUsage = critical, timeStamping\n"), LARK_CERT_TYPE_TIME_STAMPING);
+        Out envelope;
+        result.recipient =
+            LARK_CMS_MakeEnvelopedData(verifier, 0, In(plain), In("content"), LARK_CIPHER_SEED, envelope);
+        char text[200] = "untouched";
+        if (LARK_CERT_Load(verifier, In(plain)) != LARK_OK || LARK_CERT_GetKeyUsage(verifier, sizeof text, text) != 0)
+            std::snprintf(text, sizeof text, "unread %s", verifier.error().c_str());
+        result.text = text;
+        return result;
+    };
+    constexpr int kOk = LARK_OK, kUsage = LARK_ERR_PATH_KEY_USAGE, kNotKm = LARK_ERR_NOT_ENCRYPTION_CERT;
+    const struct {
+        std::optional<u16> flags;
+        Outcome expected;
+    } cases[] = {
+        {std::nullopt, {kOk, kOk, kOk, kOk, kOk, kOk, kOk, "unread"}},
+        {0, {kUsage, kUsage, kUsage, kUsage, kUsage, kUsage, kNotKm, ""}},
+        {kDigitalSignature, {kUsage, kOk, kOk, kUsage, kOk, kOk, kNotKm, "digitalSignature"}},
+        {kNonRepudiation, {kUsage, kOk, kOk, kUsage, kOk, kOk, kNotKm, "nonRepudiation"}},
+        {kKeyEncipherment, {kUsage, kOk, kUsage, kOk, kUsage, kUsage, kOk, "keyEncipherment"}},
+        {kDataEncipherment, {kUsage, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "dataEncipherment"}},
+        {kKeyAgreement, {kUsage, kOk, kUsage, kOk, kUsage, kUsage, kOk, "keyAgreement"}},
+        {kKeyCertSign, {kOk, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "keyCertSign"}},
+        {kCrlSign, {kUsage, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "crlSign"}},
+        {kEncipherOnly, {kUsage, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "encipherOnly"}},
+        {kDecipherOnly, {kUsage, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "decipherOnly"}},
+        {kKeyAgreement | kDecipherOnly, {kUsage, kOk, kUsage, kOk, kUsage, kUsage, kOk, "keyAgreement, decipherOnly"}},
+        {kDigitalSignature | kDecipherOnly,
+         {kUsage, kOk, kOk, kUsage, kOk, kOk, kNotKm, "digitalSignature, decipherOnly"}},
+        {kKeyCertSign | kDecipherOnly, {kOk, kOk, kUsage, kUsage, kUsage, kUsage, kNotKm, "keyCertSign, decipherOnly"}},
+        {kDigitalSignature | kNonRepudiation,
+         {kUsage, kOk, kOk, kUsage, kOk, kOk, kNotKm, "digitalSignature, nonRepudiation"}},
+    };
+    for (const auto& [flags, expected] : cases) {
+        const std::optional<ByteString> keyUsage =
+            flags ? std::optional<ByteString>(keyUsageOfFlags(*flags)) : std::nullopt;
+        SCOPED_TRACE(keyUsage ? std::string(toHex(*keyUsage).text()) : "absent");
+        Outcome got = outcome(keyUsage);
+        if (!flags) got.text = got.text.substr(0, 6);
+        EXPECT_TRUE(got == expected) << got.underCa << ' ' << got.any << ' ' << got.signing << ' ' << got.keyManagement
+                                     << ' ' << got.responder << ' ' << got.stamping << ' ' << got.recipient << " '"
+                                     << got.text << "'";
     }
 }
 

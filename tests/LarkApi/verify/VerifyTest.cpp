@@ -85,6 +85,56 @@ TEST(Verify, ArgumentsAndTrustAreCheckedInOrder) {
     EXPECT_EQ(LARK_CERT_Verify(handle, In("junk"), 0, nullptr, 0, nullptr, nullptr), LARK_ERR_BAD_CERT);
 }
 
+// A CA list is one SEQUENCE OF Certificate and nothing after it: an octet, text, a header cut short or a second list
+// behind it is refused at once, and the list that stood before still serves; the list alone is taken.
+TEST(Verify, ACaListIsReadToItsEnd) {
+    const Verifier verifier;
+    const ByteString list = testCaPubs();
+    const ByteString second = caPubsOf({TestPki::ca().certificate});
+    for (const ByteString& trailing : {hex("00"), ByteString("text"), hex("30 82 01"), second, hex("0000")}) {
+        SCOPED_TRACE(trailing.toHex().c_str());
+        EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(ByteString::concat({list, trailing}))), LARK_ERR_BAD_CA_PUBS);
+        EXPECT_EQ(verifier.verify(alice()), LARK_ERR_NO_DIRECTORY_URL) << verifier.error();
+        Out pfx;
+        EXPECT_EQ(LARK_PFX_Export2(verifier, "secret", In(alice()), In(TestPki::alice().key),
+                                   In(ByteString::concat({list, trailing})), pfx),
+                  LARK_ERR_PFX_EXPORT);
+        EXPECT_TRUE(pfx.empty());
+    }
+    ASSERT_EQ(LARK_CERT_SetCaPubs(verifier, In(list)), LARK_OK);
+    EXPECT_EQ(verifier.verify(alice()), LARK_OK) << verifier.error();
+    EXPECT_EQ(LARK_CERT_SetCaPubs(verifier, In(ByteString::concat({list, hex("00")}))), LARK_ERR_BAD_CA_PUBS);
+    EXPECT_EQ(verifier.verify(alice()), LARK_OK) << verifier.error();
+}
+
+// A certificate or a PrivateKeyInfo given whole is that one element: with octets after it, it is loaded, trusted,
+// read, paired and signed with by none of the exports, which take it alone.
+TEST(Verify, ACertificateOrKeyGivenWholeIsReadToItsEnd) {
+    const Verifier handle;
+    const Identity& alice = TestPki::alice();
+    const auto withTail = [](const ByteString& der, ByteView tail) { return ByteString::concat({der, tail}); };
+    const auto checks = [&](const ByteString& cert, const ByteString& key) {
+        int days = 0;
+        Out signedData;
+        return std::vector<int>{
+            LARK_CERT_Load(handle, In(cert)),
+            LARK_CERT_GetRemainDays(handle, In(cert), &days),
+            LARK_PRIKEY_CheckKeyPair(handle, In(cert), In(key)),
+            LARK_CMS_MakeSignedData(handle, 0, In(cert), In(key), In("content"), nullptr, signedData),
+        };
+    };
+    EXPECT_EQ(checks(alice.certificate, alice.key), (std::vector<int>{LARK_OK, LARK_OK, LARK_OK, LARK_OK}));
+    for (const ByteString& tail : {hex("00"), ByteString("text"), hex("30 82 01"), tlv(0x30, {}), hex("0000")}) {
+        SCOPED_TRACE(tail.toHex().c_str());
+        EXPECT_EQ(
+            checks(withTail(alice.certificate, tail), alice.key),
+            (std::vector<int>{LARK_ERR_BAD_CERT, LARK_ERR_BAD_CERT, LARK_ERR_KEY_PAIR_MISMATCH, LARK_ERR_BAD_CERT}));
+        EXPECT_EQ(checks(alice.certificate, withTail(alice.key, tail))[2], LARK_ERR_KEY_PAIR_MISMATCH);
+        EXPECT_NE(checks(alice.certificate, withTail(alice.key, tail))[3], LARK_OK);
+        EXPECT_EQ(LARK_CERT_AddTrustedCert(handle, In(withTail(TestPki::root().certificate, tail))), LARK_ERR_BAD_CERT);
+    }
+}
+
 TEST(Verify, ARefusedSettingKeepsWhatCameBeforeIt) {
     const Verifier verifier;
     verifier.setCaPubs(testCaPubs());
