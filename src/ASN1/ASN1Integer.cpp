@@ -48,7 +48,10 @@ int ASN1Integer::getVersion() const {
 }
 
 ByteView ASN1Integer::getMagnitude() const {
-    const ByteView content = getValue();
+    return magnitudeOf(getValue());
+}
+
+ByteView ASN1Integer::magnitudeOf(ByteView content) {
     return content.size() > 1 && (content.front() == 0x00 || content.front() == 0xFF) ? content.from(1) : content;
 }
 

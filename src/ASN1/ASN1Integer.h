@@ -26,6 +26,8 @@ public:
     static constexpr int kNoVersion = INT_MAX;
     /// The content less one leading 00 or FF when more octets follow. The sign is lost: see isNegative.
     ByteView getMagnitude() const;
+    /// The same of the content octets of an INTEGER.
+    static ByteView magnitudeOf(ByteView content);
     bool isNegative() const { return !getValue().empty() && getValue().front() >= 0x80; }
 
     /// Whether INTEGER content is as X.690 8.3.1 and 8.3.2 have it, for BER as for DER: one octet at least, and none
