@@ -240,6 +240,10 @@ TEST(CertList, AnEntryPassedOverIsOneThatTheFullDecodeWouldLetThrough) {
     const ByteString demand = extension("1.2.3.4", {hex("0101FF")}, hex("0500"));
     const ByteString demandInConstructedForm = extension("1.2.3.4", {hex("2103 0101FF")}, hex("0500"));
     const ByteString pair = tlv(0x30, {reason, demand});
+    ByteString many;
+    for (int arc = 0; arc < 16; ++arc)
+        many = ByteString::concat({many, extension("1.2.5." + std::to_string(arc), {}, hex("0500"))});
+    const ByteString seventeen = tlv(0x30, {many, demand});
     const struct {
         const char* name;
         ByteString entry;
@@ -265,6 +269,9 @@ TEST(CertList, AnEntryPassedOverIsOneThatTheFullDecodeWouldLetThrough) {
              {serial, date, tlv(0x30, {tlv(0x30, {derOid("1.2.3.4"), tlv(0x04, {hex("0500")}), hex("0101FF")})})}),
          -1},
         {"a fourth component", tlv(0x30, {serial, date, tlv(0x30, {note}), tlv(0x30, {demand})}), -1},
+        {"a critical flag of 01",
+         tlv(0x30, {serial, date, tlv(0x30, {extension("1.2.3.4", {hex("010101")}, hex("0500"))})}), -1},
+        {"seventeen extensions, the last critical and unknown", tlv(0x30, {serial, date, seventeen}), 52},
     };
     const auto full = [](ByteView entry) {
         return PCertListProcess().checkEntry(entry, PCertListProcess::EntryReading::Full);
