@@ -23,7 +23,7 @@
 /** In the algorithm buffer of LARK_CERT_GetPubKey2: describe the key in pPubKeyInfo, not the loaded one. */
 #define LARK_CERT_DESCRIBE_GIVEN_KEY "GET_PUBKEY_INFO"
 
-/** Loads a DER certificate in place of the one before. After LARK_ERR_BAD_CERT none is loaded. */
+/** Loads a DER certificate in place of the one before, once it parses: a call that fails leaves that one loaded. */
 LARK_EXPORT int LARK_CERT_Load(LarkApiContext* ctx, const LarkBinStr* pCert);
 /** Forgets the loaded certificate, if there is one. */
 LARK_EXPORT int LARK_CERT_Unload(LarkApiContext* ctx);

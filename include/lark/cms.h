@@ -70,8 +70,9 @@ LARK_EXPORT int LARK_CMS_AddUnsignedAttr(LarkApiContext* ctx, const char* attrTy
                                          LarkBinStr* pSignedData);
 
 /**
- * For a key that lives elsewhere: gives the bytes to hash and sign, and keeps the rest of the message in the handle.
- * Of Option only LARK_CMS_PKCS7, LARK_CMS_CONTENT_INFO and LARK_CMS_WITH_CA_CERTS count.
+ * For a key that lives elsewhere: gives the bytes to hash and sign, and keeps the rest of the message in the handle,
+ * in place of the message before only once the bytes are given: a call that fails keeps that one. Of Option only
+ * LARK_CMS_PKCS7, LARK_CMS_CONTENT_INFO and LARK_CMS_WITH_CA_CERTS count.
  */
 LARK_EXPORT int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBinStr* SignerCert,
                                      const LarkBinStr* Content, const char* SignTime, LarkBinStr* pTBSData);

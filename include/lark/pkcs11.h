@@ -59,7 +59,10 @@ LARK_EXPORT int LARK_PKCS11_GetSlotList(LarkApiContext* ctx, unsigned int* pSlot
 /** Needs the slot list but no session: LARK_ERR_CRYPTOKI_NOT_READY. */
 LARK_EXPORT int LARK_PKCS11_GetTokenInfo(LarkApiContext* ctx, unsigned int nSlotID, LarkTokenInfo* pTokenInfo);
 
-/** Opens a session on the first slot and, given a PIN, logs in. After LARK_ERR_TOKEN_WRONG_PIN the session is open. */
+/**
+ * Opens a session on the first slot and, given a PIN, logs in. After LARK_ERR_TOKEN_WRONG_PIN the session is open;
+ * after LARK_ERR_TOKEN_OPEN_SESSION the one before is, as it was, with a signature begun in it.
+ */
 LARK_EXPORT int LARK_PKCS11_OpenSession(LarkApiContext* ctx, const char* pszPIN);
 
 /** The same: no name is compared. A module kind of 0 is the one that the file name of the module tells. */

@@ -48,7 +48,26 @@ int ASN1Integer::getVersion() const {
 }
 
 ByteView ASN1Integer::getMagnitude() const {
-    const ByteView content = getValue();
+    return magnitudeOf(getValue());
+}
+
+ByteString ASN1Integer::absoluteValue(ByteView content) {
+    ByteString value(content);
+    if (isNegativeContent(content)) {
+        // -x is ~x + 1 in two's complement.
+        unsigned carry = 1;
+        for (size_t i = value.size(); i-- > 0;) {
+            const unsigned sum = static_cast<u8>(~value[i]) + carry;
+            value[i] = static_cast<u8>(sum);
+            carry = sum >> 8;
+        }
+    }
+    size_t zeros = 0;
+    while (zeros + 1 < value.size() && value[zeros] == 0) ++zeros;
+    return ByteString(value.view().from(zeros));
+}
+
+ByteView ASN1Integer::magnitudeOf(ByteView content) {
     return content.size() > 1 && (content.front() == 0x00 || content.front() == 0xFF) ? content.from(1) : content;
 }
 

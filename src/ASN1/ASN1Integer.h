@@ -26,7 +26,13 @@ public:
     static constexpr int kNoVersion = INT_MAX;
     /// The content less one leading 00 or FF when more octets follow. The sign is lost: see isNegative.
     ByteView getMagnitude() const;
-    bool isNegative() const { return !getValue().empty() && getValue().front() >= 0x80; }
+    /// The same of the content octets of an INTEGER.
+    static ByteView magnitudeOf(ByteView content);
+    /// Whether the content octets of an INTEGER, two's complement (X.690, 8.3.3), are of a negative number.
+    static bool isNegativeContent(ByteView content) { return !content.empty() && content.front() >= 0x80; }
+    /// The absolute value of the number that the content octets of an INTEGER write, unsigned, without leading zeros.
+    static ByteString absoluteValue(ByteView content);
+    bool isNegative() const { return isNegativeContent(getValue()); }
 
     /// Whether INTEGER content is as X.690 8.3.1 and 8.3.2 have it, for BER as for DER: one octet at least, and none
     /// that only repeats the sign of the next. A value then has one encoding, so that two INTEGERs are equal when

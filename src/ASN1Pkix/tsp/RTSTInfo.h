@@ -42,7 +42,8 @@ public:
     ASN1ObjectIdentifier m_policy;
     RMessageImprint m_messageImprint;
     ASN1Integer m_serialNumber;
-    ASN1GeneralizedTime m_genTime;
+    /// Any date, before 1970 as after, as a certificate's or a CRL's times are read.
+    ASN1GeneralizedTime m_genTime{ASN1GeneralizedTime::Before1970::Accept};
     RAccuracy m_accuracy;
     ASN1Boolean m_ordering;
     ASN1Integer m_nonce;

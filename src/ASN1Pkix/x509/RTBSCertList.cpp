@@ -15,27 +15,6 @@ Tag timeTag(const SequenceReader& in) {
     return in.nextHas(Tag::GeneralizedTime) ? Tag::GeneralizedTime : Tag::UtcTime;
 }
 
-/// Whether an entry of the list holds an extension twice (RFC 5280, 5.3). Asked here once for all the entries, as the
-/// search for a serial reads only the serials; an entry of another shape is left to its reader.
-bool hasEntryWithExtensionTwice(ByteView entries) {
-    constexpr int kFieldsBeforeExtensions = 2;  // userCertificate, revocationDate
-    for (ByteView rest = entries; !rest.empty();) {
-        const std::optional<ASN1Object::DefiniteElement> entry = ASN1Object::definiteElement(rest);
-        if (!entry) return false;
-        rest = entry->rest;
-        ByteView fields = entry->content;
-        for (int i = 0; i < kFieldsBeforeExtensions && !fields.empty(); ++i) {
-            const std::optional<ASN1Object::DefiniteElement> field = ASN1Object::definiteElement(fields);
-            fields = field ? field->rest : ByteView();
-        }
-        if (fields.empty()) continue;
-        RExtensions extensions;
-        if (extensions.fromASN1Object(ASN1Object::firstElement(fields), Copy::No) == RExtensions::kRepeatedId)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int RTBSCertList::getRevokedCertificateCount() {
@@ -53,6 +32,7 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     m_revokedCertificates.clear();
     m_bsRevokedCertificates.clear();
     m_crlExtensions.clear();
+    m_entrySurvey = {};
 
     SequenceReader in(*this, der, copy);
     in.atLeast(3, {.what = "nCount"});
@@ -67,7 +47,10 @@ int RTBSCertList::decode(ByteView der, Copy copy) {
     in.nothingLeft(20);
     // RFC 5280, 5.1.2.3: the issuer MUST be a non-empty name.
     if (in.result() == 0 && m_issuer.count() == 0) in.fail(21, "m_issuer", kEmptyIssuerText);
-    if (in.result() == 0 && hasEntryWithExtensionTwice(ASN1Object::contentOf(m_bsRevokedCertificates)))
+    // RFC 5280, 5.3: an entry holds an extension once. Asked here for all the entries in the one pass that also finds
+    // their critical extensions, as the search for a serial reads only the serials.
+    if (in.result() == 0) m_entrySurvey.readEntries(ASN1Object::contentOf(m_bsRevokedCertificates));
+    if (in.result() == 0 && m_entrySurvey.hasExtensionTwice())
         in.fail(23, "m_revokedCertificates", "A CRL entry holds an extension twice.");
     return in.result();
 }

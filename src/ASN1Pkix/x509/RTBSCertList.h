@@ -2,6 +2,7 @@
 
 #include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/name/RRDNSequence.h"
+#include "ASN1Pkix/x509/CrlEntrySurvey.h"
 #include "ASN1Pkix/x509/RAlgorithmIdentifier.h"
 #include "ASN1Pkix/x509/RExtensions.h"
 #include "ASN1Pkix/x509/RTime.h"
@@ -38,6 +39,9 @@ public:
     int getRevokedCertificateCount();
     /// The whole element of an entry. 1 when the list does not split, 2 for a bad index.
     int getRevokedCertificate(int index, ByteView& entry);
+    /// The extensions of the entries as the decode found them; a list with an extension twice in an entry does not
+    /// decode.
+    const CrlEntrySurvey& entrySurvey() const { return m_entrySurvey; }
 
     ASN1Integer m_version;
     RAlgorithmIdentifier m_signature;
@@ -54,6 +58,7 @@ private:
 
     Octets m_bsRevokedCertificates;
     ASN1Sequence m_revokedCertificates;
+    CrlEntrySurvey m_entrySurvey;
 };
 
 }  // namespace Halyard

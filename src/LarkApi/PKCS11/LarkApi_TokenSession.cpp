@@ -84,9 +84,11 @@ int openSessionWithSlotID(LarkApiContext* ctx, const char* name, unsigned int nS
                           unsigned int nModuleKind) {
     return runExport(ctx, name, [&](ApiCall& call) -> int {
         if (const int status = requireSlots(call, "슬롯 정보를 먼저 획득해야 합니다.")) return status;
+        // A session that cannot be opened leaves the one before as it was: its module kind, and a signature begun in
+        // it.
+        if (const int status = checkToken(call, tokenOf(call).openSession(nSlotID))) return status;
         if (const u32 kind = nModuleKind != 0 ? nModuleKind : ctx->nModuleKind) tokenOf(call).m_nModuleKind = kind;
         ctx->hSplitSigningKey = ck::CK_INVALID_HANDLE;
-        if (const int status = checkToken(call, tokenOf(call).openSession(nSlotID))) return status;
         return isAbsent(pszPIN) ? LARK_OK : logIn(call, pszPIN);
     });
 }

@@ -182,7 +182,8 @@ int NvCryptoki::openSession(u32 slot) {
         result = startSession(slot, session);
     }
     if (result != CKR_OK) {
-        finalizeModule();
+        // A session this handle holds goes on, and with it the module.
+        if (!hasSession()) finalizeModule();
         return setCkrError(LARK_ERR_TOKEN_OPEN_SESSION, C_OpenSession.name, result);
     }
 

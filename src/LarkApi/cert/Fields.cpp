@@ -72,8 +72,8 @@ int chooseKey(ApiCall& call, const LarkBinStr* given, ByteView& publicKeyInfo) {
 int LARK_CERT_Load(LarkApiContext* ctx, const LarkBinStr* pCert) {
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(pCert)) return call.badArgument(msg::kNeedCert);
-        ctx->pLoadedCert.reset();
         logData(call.info(), "(IN) Cert", view(pCert));
+        // A certificate that does not parse leaves the one loaded before.
 
         auto cert = std::make_unique<PCertUtil>();
         if (cert->parseCertificate(view(pCert)) != 0)

@@ -188,8 +188,9 @@ int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBin
     return runExport(ctx, __func__, [&](ApiCall& call) {
         if (isAbsent(SignerCert)) return call.badArgument(msg::kNeedSignerCert);
         if (!pTBSData) return call.nullPointer("pTBSData");
-        ctx->pSignedData = std::make_unique<PSignedData>();
-        PSignedData& builder = *ctx->pSignedData;
+        // The message kept for LARK_CMS_ComposeSignedData is replaced only once this one's data to be signed is out.
+        auto kept = std::make_unique<PSignedData>();
+        PSignedData& builder = *kept;
         const ByteView cert = view(SignerCert);
         logRequest(call, {.option = Option, .content = view(Content), .cert = cert, .signTime = SignTime});
 
@@ -203,7 +204,10 @@ int LARK_CMS_MakeTBSData(LarkApiContext* ctx, unsigned int Option, const LarkBin
         if (const int status = chooseHash(call, cert, hash)) return status;
         ByteString toBeSigned;
         if (builder.getTBSData(cert, toBeSigned, hash) != 0) return call.failCore(LARK_ERR_SPLIT_SIGNING, builder);
-        return call.deliver(std::move(toBeSigned), pTBSData, "pTBSData", "(OUT) TBSData");
+        if (const int status = call.deliver(std::move(toBeSigned), pTBSData, "pTBSData", "(OUT) TBSData"))
+            return status;
+        ctx->pSignedData = std::move(kept);
+        return LARK_OK;
     });
 }
 

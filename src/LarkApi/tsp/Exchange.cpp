@@ -219,7 +219,7 @@ int LARK_TSP_TimeStampData(LarkApiContext* ctx, const char* pszIP, unsigned int 
         if (isAbsent(pData)) return call.badArgument(kNeedMessage);
         if (!pTimeStampToken) return call.nullPointer("pTimeStampToken");
 
-        ctx->pTimeStampRequest.reset();
+        // The request kept for VerifyResMsg is replaced only once this call's own is built.
         const Order order{view(pData), nHashAlg, pszPolicy, bSignReq == LARK_TSP_SIGN_REQUEST, pMyCert, pMyPriKey};
         ByteString request, response, token;
         if (const int status = makeTimeStampRequest(call, order, request)) return status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ASN1/ASN1Integer.h"
 #include "ASN1Pkix/x509/LoggedData.h"
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/tsp/TimeStamp.h"
@@ -49,7 +50,11 @@ struct TokenFields {
     ByteString serialNumber;  ///< empty when negative
     i64 seconds = 0;
     int microseconds = 0;
-    ByteString nonce;
+    ByteString nonce;  ///< the magnitude, empty when absent
+    bool isNonceNegative = false;
+
+    /// The nonce in hexadecimal, after a '-' when it is negative: never the octets of another number.
+    std::string nonceText() const { return (isNonceNegative ? "-" : "") + std::string(nonce.toHex().text()); }
 
     std::string timeText() const {
         std::string fraction = formatText(".%06d", microseconds);
@@ -83,7 +88,12 @@ int readToken(ApiCall& call, const LarkBinStr* pToken, int allocLen, std::initia
     fields.hashValue = token.getHashedMsg();
     fields.serialNumber = token.getSerialNum();
     token.getGenTime(fields.seconds, fields.microseconds);
-    fields.nonce = token.getNonce();
+    // RFC 3161, 2.4.2: the nonce is an INTEGER, and so has a sign; the magnitude of a negative one is its absolute
+    // value.
+    const ByteString nonce = token.getNonceValue();
+    fields.isNonceNegative = ASN1Integer::isNegativeContent(nonce);
+    fields.nonce =
+        fields.isNonceNegative ? ASN1Integer::absoluteValue(nonce) : ByteString(ASN1Integer::magnitudeOf(nonce));
     return LARK_OK;
 }
 
@@ -138,7 +148,7 @@ int LARK_TSP_GetTokenInfo(LarkApiContext* ctx, const LarkBinStr* pToken, int nAl
                                          {pszHashValue, fields.hashValue.toHex()},
                                          {pszSerialNum, fields.serialNumber.toHex()},
                                          {pszGenTime, fields.timeText()},
-                                         {pszNonce, fields.nonce.toHex()}});
+                                         {pszNonce, fields.nonceText()}});
         if (status != LARK_OK) return status;
 
         call.info().print("Policy = %s, Nonce = %s", pszPolicy, pszNonce);
@@ -162,6 +172,11 @@ int LARK_TSP_GetTokenInfo2(LarkApiContext* ctx, const LarkBinStr* pToken, int nA
         if (!std::in_range<int>(fields.seconds)) {
             return call.fail(LARK_ERR_TSP_BAD_TOKEN,
                              formatText("The genTime (%s) does not fit pGenTime.", fields.timeText().c_str()));
+        }
+        // Bytes carry no sign: a negative nonce is not handed out as the positive one of the same octets.
+        if (fields.isNonceNegative) {
+            return call.fail(LARK_ERR_TSP_BAD_TOKEN, formatText("The nonce (%s) is negative and does not fit pNonce.",
+                                                                fields.nonceText().c_str()));
         }
         if (const int status =
                 deliverTexts(call, nAllocLen, {{pszPolicy, fields.policy}, {pszHashAlg, fields.hashName}}))

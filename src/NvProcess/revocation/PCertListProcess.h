@@ -49,7 +49,7 @@ public:
 
     /// How far checkEntry decodes an entry.
     enum class EntryReading : u8 {
-        Usual,  ///< not at all when it is in the plain DER shape without a critical flag, as parseCertList does
+        Usual,  ///< as parseCertList's survey of the entries: no more when that finds nothing to bar the list
         Full,
     };
     /// Whether one entry of revokedCertificates lets the list be used (RFC 5280, 5.3): 0, 51 when it does not decode,

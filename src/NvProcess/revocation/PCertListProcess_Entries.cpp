@@ -2,6 +2,7 @@
 
 #include "ASN1/ASN1Enumerated.h"
 #include "ASN1/ASN1Integer.h"
+#include "ASN1/ASN1ObjectIdentifier.h"
 #include "ASN1Pkix/Oids.h"
 #include "ASN1Pkix/name/UDNSettings.h"
 #include "ASN1Pkix/x509/RExtension.h"
@@ -17,101 +18,41 @@ namespace Halyard {
 namespace {
 
 constexpr int kLastReasonCode = 10;
-/// The content octets of a Time as RFC 5280, 4.1.2.5.1 and 4.1.2.5.2 have DER write them: YYMMDDHHMMSSZ and
-/// YYYYMMDDHHMMSSZ.
-constexpr size_t kUtcTimeSize = 13;
-constexpr size_t kGeneralizedTimeSize = 15;
 
-/// Takes the element at the start of `input` when it has this identifier octet, its length in the form that DER
-/// writes (X.690, 10.1 and 8.1.3: definite, short when it can be, else in as few octets as it takes), and some content
-/// unless it may be empty. Inline, without the codec, as it runs a few times for every entry of a long list.
-bool takePlain(ByteView& input, u8 identifier, ByteView& content, bool mayBeEmpty = false) {
-    // A length of more than four octets is refused, and the entry then decoded in full.
-    constexpr size_t kMaxLengthOctets = 4;
-    if (input.size() < 2 || input[0] != identifier) return false;
-    size_t header = 2;
-    size_t length = input[1];
-    if (length >= ber::kIndefiniteLength) {
-        const size_t octets = length & ~size_t{ber::kIndefiniteLength};
-        if (octets == 0 || octets > kMaxLengthOctets || input.size() < header + octets || input[header] == 0) {
-            return false;
-        }
-        length = 0;
-        for (const size_t end = header + octets; header < end; ++header) length = length << 8 | input[header];
-        if (length < ber::kIndefiniteLength) return false;
+/// The first entry that bars the list by what the survey of the entries found: one that does not decode, or the first
+/// to carry a critical extension that is not acted on.
+std::optional<size_t> firstBarringEntry(const CrlEntrySurvey& survey) {
+    std::optional<size_t> barring = survey.firstUnread();
+    for (const CrlEntrySurvey::Critical& critical : survey.critical()) {
+        if (barring && *barring <= critical.firstEntry) continue;
+        ASN1ObjectIdentifier id;
+        const bool isKnown = id.fromASN1Object(critical.oid, Copy::No) == 0 && isActedOn(id.getOID(), CrlPart::Entry) &&
+                             id.status() == 0;
+        if (!isKnown) barring = critical.firstEntry;
     }
-    if (length > input.size() - header || (length == 0 && !mayBeEmpty)) return false;
-    content = input.sub(header, length);
-    input = input.from(header + length);
-    return true;
-}
-
-/// Whether OBJECT IDENTIFIER content is a run of subidentifiers, each in as few octets as it takes (X.690, 8.19.2).
-bool isPlainOid(ByteView content) {
-    constexpr u8 kMore = 0x80;
-    bool starts = true;
-    for (const u8 octet : content) {
-        if (starts && octet == kMore) return false;
-        starts = (octet & kMore) == 0;
-    }
-    return starts;
-}
-
-/// True only for an entry in exactly the DER shape of RFC 5280, 5.1:
-///
-///     SEQUENCE { INTEGER, UTCTime or GeneralizedTime, SEQUENCE OF SEQUENCE { OBJECT IDENTIFIER, OCTET STRING } }
-///
-/// the extensions being optional, and the times of the size that 4.1.2.5 gives them. No extension then carries the
-/// critical flag, which DER leaves out when FALSE (X.690, 11.5), and every element stands where the full decode
-/// looks for it, so such an entry bars the list no more than the full decode would, and is passed over undecoded.
-/// Anything else, down to a constructed BOOLEAN or extensions under another tag, is decoded in full.
-bool isPlainEntry(ByteView entry) {
-    constexpr u8 kSequence = ber::identifier(Tag::Sequence);
-    constexpr u8 kUtcTime = ber::identifier(Tag::UtcTime);
-    constexpr u8 kGeneralizedTime = ber::identifier(Tag::GeneralizedTime);
-    ByteView fields;
-    if (!takePlain(entry, kSequence, fields) || !entry.empty()) return false;
-    ByteView serial;
-    if (!takePlain(fields, ber::identifier(Tag::Integer), serial) || !ASN1Integer::isMinimal(serial)) return false;
-    const u8 timeType = fields.empty() ? 0 : fields.front();
-    ByteView date;
-    if ((timeType != kUtcTime && timeType != kGeneralizedTime) || !takePlain(fields, timeType, date) ||
-        date.size() != (timeType == kUtcTime ? kUtcTimeSize : kGeneralizedTimeSize)) {
-        return false;
-    }
-    if (fields.empty()) return true;
-    ByteView extensions;
-    if (!takePlain(fields, kSequence, extensions) || !fields.empty()) return false;
-    while (!extensions.empty()) {
-        // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue }
-        ByteView extension;
-        ByteView id;
-        ByteView value;
-        if (!takePlain(extensions, kSequence, extension) || !takePlain(extension, ber::identifier(Tag::Oid), id) ||
-            !isPlainOid(id) || !takePlain(extension, ber::identifier(Tag::OctetString), value, true) ||
-            !extension.empty()) {
-            return false;
-        }
-    }
-    return true;
+    return barring;
 }
 
 }  // namespace
 
 // RFC 5280, 5.3: a CRL with a critical entry extension that is not understood must not be used at all, whichever
-// entry carries it. Only an entry in the plain DER shape is passed over undecoded, so that a long list is read at the
-// pace of its bytes.
+// entry carries it. The decode of the list has read every entry's extnIDs and critical flags in its one pass over
+// them; only the entry that bars the list is read again, in full, for the refusal that it gives.
 int PCertListProcess::checkEntryExtensions() {
-    for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
-        ByteView entry;
-        if (tbs().getRevokedCertificate(position, entry) != 0) return fail(51, "m_pTBSCertList", tbs());
-        if (const int code = checkEntry(entry, EntryReading::Usual)) return code;
-    }
-    return 0;
+    const std::optional<size_t> barring = firstBarringEntry(tbs().entrySurvey());
+    if (!barring) return 0;
+    ByteView entry;
+    if (tbs().getRevokedCertificate(static_cast<int>(*barring), entry) != 0) return fail(51, "m_pTBSCertList", tbs());
+    const int code = checkEntry(entry, EntryReading::Full);
+    return code != 0 ? code : fail(51, "revokedCert", "A CRL entry cannot be read.");
 }
 
 int PCertListProcess::checkEntry(ByteView entry, EntryReading reading) {
-    if (reading == EntryReading::Usual && isPlainEntry(entry)) return 0;
+    if (reading == EntryReading::Usual) {
+        CrlEntrySurvey survey;
+        survey.readEntry(entry, 0);
+        if (!survey.hasExtensionTwice() && !firstBarringEntry(survey)) return 0;
+    }
     RRevokedCertificate revoked;
     if (revoked.fromASN1Object(entry, Copy::No) != 0) return fail(51, "revokedCert", revoked);
     for (const ByteView element : revoked.m_crlEntryExtensions) {
@@ -146,9 +87,12 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
     for (int position = 0, count = tbs().getRevokedCertificateCount(); position < count; ++position) {
         ByteView entry;
         if (tbs().getRevokedCertificate(position, entry) != 0) return fail(1, "m_pTBSCertList", tbs());
-        if (m_bMandatory || followsIssuers) {
+        const bool isDecoded = m_bMandatory || followsIssuers;
+        // The serial of an entry in the plain DER shape is taken without the codec, as a long list is read.
+        const std::optional<ByteView> plain = isDecoded ? std::nullopt : CrlEntrySurvey::plainSerial(entry);
+        if (isDecoded) {
             if (whole.fromASN1Object(entry, Copy::No) != 0) return fail(2, "revokedCert", whole);
-        } else {
+        } else if (!plain) {
             if (outline.fromASN1Object(entry, Copy::No) != 0) return fail(4, "revokedCert", outline);
             if (serial.fromASN1Object(outline[0], Copy::No) != 0) return fail(5, "serialNum", serial);
         }
@@ -156,7 +100,7 @@ int PCertListProcess::isRevoked(ByteView serialNumber, bool& revoked, int* index
             if (const int code = followCertificateIssuer(whole.m_crlEntryExtensions, subjectIssuer, isOfSubjectIssuer))
                 return code;
         }
-        if (isOfSubjectIssuer && serial.getMagnitude() == wanted) {
+        if (isOfSubjectIssuer && (plain ? ASN1Integer::magnitudeOf(*plain) : serial.getMagnitude()) == wanted) {
             if (index) *index = position;
             revoked = true;
             return 0;

@@ -163,8 +163,10 @@ TEST_F(Cryptoki, ASecondSessionTakesThePlaceOfTheFirst) {
     ASSERT_EQ(token.openSession(8), LARK_OK);
     EXPECT_FALSE(token.isLoggedIn());
     EXPECT_EQ(device.sessions.size(), 1u);
+    // A slot that gives no session leaves the one held.
     EXPECT_EQ(token.openSession(99), LARK_ERR_TOKEN_OPEN_SESSION);
-    EXPECT_FALSE(token.hasSession());
+    EXPECT_TRUE(token.hasSession());
+    EXPECT_EQ(device.sessions.size(), 1u);
 }
 
 TEST_F(Cryptoki, AFailedInitialisationLeavesNoOfficerLoggedIn) {

@@ -272,6 +272,12 @@ TEST_F(Token, TheSecondHalfNeedsAFirstInTheSameSession) {
     ASSERT_EQ(seal(0), LARK_OK);
     expectOpens(result);
 
+    // A session that fails to open leaves the one that holds the first half.
+    ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
+    EXPECT_NE(LARK_PKCS11_OpenSessionWithSlotID(handle, 999, TestToken::kPin, 0), LARK_OK);
+    ASSERT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_OK) << handle.error();
+    expectOpens(result);
+
     ASSERT_EQ(seal(OPT_TESSEL_SIGNINIT_ONLY), LARK_OK);
     ASSERT_EQ(LARK_PKCS11_OpenSession(handle, TestToken::kPin), LARK_OK);
     EXPECT_EQ(seal(OPT_TESSEL_SIGN_ONLY), LARK_ERR_SIGN);

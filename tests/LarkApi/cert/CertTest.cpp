@@ -194,7 +194,8 @@ TEST_F(Cert, TextGettersStayInsideTheirBuffers) {
     }
 }
 
-TEST_F(Cert, LoadingReplacesOrForgets) {
+// A load that fails leaves the certificate loaded before, as a failed call leaves every state of the handle.
+TEST_F(Cert, LoadingReplacesOnlyOnSuccessOrForgets) {
     load(every);
     EXPECT_EQ(LARK_CERT_Load(handle, In("")), LARK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(read(LARK_CERT_GetSerialNum), "008a01");
@@ -206,8 +207,9 @@ TEST_F(Cert, LoadingReplacesOrForgets) {
     EXPECT_EQ(version, 3);
 
     EXPECT_EQ(LARK_CERT_Load(handle, In(every.view().first(200))), LARK_ERR_BAD_CERT);
-    EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
+    EXPECT_EQ(read(LARK_CERT_GetCRLDP_URL), "1502");
     load(every);
+    EXPECT_EQ(read(LARK_CERT_GetSerialNum), "008a01");
     EXPECT_EQ(LARK_CERT_Unload(handle), LARK_OK);
     EXPECT_EQ(read(LARK_CERT_GetSignature), "1501");
 }

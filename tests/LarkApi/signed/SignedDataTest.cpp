@@ -466,11 +466,15 @@ TEST_F(SignedData, SignsInTwoSteps) {
     EXPECT_EQ(LARK_CMS_ComposeSignedData(handle, In("x"), message), LARK_ERR_NO_TBS_DATA);
     EXPECT_EQ(LARK_CMS_MakeTBSData(handle, 0, In(alice.certificate), In(kContent), "2024", toBeSigned),
               LARK_ERR_BAD_TIME);
-    EXPECT_EQ(LARK_CMS_ComposeSignedData(handle, In("x"), message), LARK_ERR_SPLIT_SIGNING);
+    EXPECT_EQ(LARK_CMS_ComposeSignedData(handle, In("x"), message), LARK_ERR_NO_TBS_DATA);
 
     ASSERT_EQ(LARK_CMS_MakeTBSData(handle, LARK_CMS_DETACHED, In(alice.certificate), In(std::string(kContent)), nullptr,
                                    toBeSigned),
               LARK_OK);
+    // A call that fails leaves the message before it to be composed.
+    Out another;
+    EXPECT_EQ(LARK_CMS_MakeTBSData(handle, 0, In(alice.certificate), In("other"), "2024", another), LARK_ERR_BAD_TIME);
+    EXPECT_EQ(LARK_CMS_MakeTBSData(handle, 0, In("no certificate"), In("other"), nullptr, another), LARK_ERR_BAD_CERT);
     for (const int expected : {1, 2}) {
         ASSERT_EQ(LARK_CMS_ComposeSignedData(handle, In(signatureOver(toBeSigned, alice)), message), LARK_OK);
         EXPECT_EQ(verify(message), LARK_OK);

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <optional>
 
+#include "ASN1/ASN1Integer.h"
 #include "NvProcess/cms/PSignedData.h"
 #include "support/Api.h"
 #include "support/Der.h"
@@ -268,6 +270,93 @@ TEST_F(TimeStampPeer, OnlyAKeyReservedForTimeStampingSigns) {
 }
 
 // An int holds the genTime up to 2038-01-19 03:14:07 UTC; the text holds every year.
+// A one-call time-stamp that fails before its request is built leaves the handle's last request in force: an honest
+// answer to another request is still refused, and the answer to the last one still verified.
+TEST_F(TimeStampPeer, AFailedCallKeepsTheLastRequest) {
+    const Handle other;
+    Out foreign;
+    ASSERT_EQ(
+        LARK_TSP_MakeReqMsg(other, In("Another document."), LARK_HASH_SHA256, "1.2.3.1", 0, nullptr, nullptr, foreign),
+        LARK_OK);
+    const ByteString answerToOther = reply(foreign.copy());
+    const ByteString asked = request(LARK_HASH_SHA256, "1.2.3.2");
+    const ByteString answer = reply(asked);
+    const struct {
+        const char* trigger;
+        unsigned hash;
+        const char* policy;
+        unsigned char sign;
+        int status;
+    } triggers[] = {
+        {"an unsupported hash", 0x7777, nullptr, 0, LARK_ERR_UNSUPPORTED_HASH},
+        {"a policy that is no OID", LARK_HASH_SHA256, "no policy", 0, LARK_ERR_TSP_MAKE_REQUEST},
+        {"signing without a certificate", LARK_HASH_SHA256, nullptr, LARK_TSP_SIGN_REQUEST, LARK_ERR_BAD_ARGUMENT},
+    };
+    for (const auto& [trigger, hash, policy, sign, status] : triggers) {
+        SCOPED_TRACE(trigger);
+        Out stamped;
+        EXPECT_EQ(
+            LARK_TSP_TimeStampData(handle, "127.0.0.1", 1, hash, policy, In(kData), sign, nullptr, nullptr, stamped),
+            status);
+        EXPECT_EQ(check(answerToOther), LARK_ERR_TSP_IMPRINT_MISMATCH) << handle.error();
+        EXPECT_EQ(check(answer), LARK_OK) << handle.error();
+    }
+    // A handle that has made no request has nothing to check against.
+    const Handle fresh;
+    EXPECT_EQ(LARK_TSP_VerifyResMsg(fresh, In(answerToOther), nullptr, token), LARK_OK) << fresh.error();
+}
+
+// RFC 3161, 2.4.2: a nonce is an INTEGER, and prints as the number it is; bytes, which carry no sign, are refused for a
+// negative one rather than given as a positive one with the same octets.
+TEST_F(TimeStampPeer, ANonceIsPrintedWithItsSign) {
+    const ByteString honest = derAt(reply(request()), {1});
+    const ByteString info = derContents(derAt(honest, {1, 0, 2, 1, 0}));
+    const std::vector<ByteString> fields = derChildren(info);
+    size_t nonceAt = 5;
+    while (fields.at(nonceAt)[0] != 0x02) ++nonceAt;
+    const ByteString asked = derContents(fields[nonceAt]);
+    // A nonce N of 16 octets from 0x80 is 00 || N; its octets alone are -(2^128 - N).
+    const ByteString high = hex("80000000000000000000000000000001");
+    const struct {
+        const char* name;
+        ByteString token;
+        std::string text;
+        std::optional<ByteString> bytes;
+    } cases[] = {
+        {"honest", honest, std::string(ByteString(ASN1Integer::magnitudeOf(asked)).toHex().text()),
+         ByteString(ASN1Integer::magnitudeOf(asked))},
+        {"-1", tokenOver(derReplace(info, {nonceAt}, tlv(0x02, {hex("FF")})), "-cades"), "-01", std::nullopt},
+        {"255", tokenOver(derReplace(info, {nonceAt}, tlv(0x02, {hex("00FF")})), "-cades"), "ff", hex("FF")},
+        {"N", tokenOver(derReplace(info, {nonceAt}, tlv(0x02, {hex("00"), high})), "-cades"),
+         "80000000000000000000000000000001", high},
+        {"the look-alike of N", tokenOver(derReplace(info, {nonceAt}, tlv(0x02, {high})), "-cades"),
+         "-7fffffffffffffffffffffffffffffff", std::nullopt},
+    };
+    for (const auto& [name, stamped, text, bytes] : cases) {
+        SCOPED_TRACE(name);
+        char texts[6][80];
+        Out cert;
+        ASSERT_EQ(LARK_TSP_GetTokenInfo(handle, In(stamped), 80, texts[0], texts[1], texts[2], texts[3], texts[4],
+                                        texts[5], cert),
+                  LARK_OK)
+            << handle.error();
+        EXPECT_EQ(texts[5], text);
+        char policy[16] = "untouched", hash[16] = "untouched";
+        Out digest, serial, nonce;
+        int seconds = 7, microseconds = 7;
+        EXPECT_EQ(LARK_TSP_GetTokenInfo2(handle, In(stamped), 16, policy, hash, digest, serial, &seconds, &microseconds,
+                                         nonce, cert),
+                  bytes ? LARK_OK : LARK_ERR_TSP_BAD_TOKEN);
+        if (bytes) {
+            EXPECT_EQ(nonce, *bytes);
+        } else {
+            EXPECT_STREQ(policy, "untouched");
+            EXPECT_EQ(seconds, 7);
+            EXPECT_THAT(handle.error(), HasSubstr(text));
+        }
+    }
+}
+
 TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
     const ScopedEnv zone("TZ", "UTC");
     const ByteString info = derContents(derAt(reply(request()), {1, 1, 0, 2, 1, 0}));
@@ -276,6 +365,11 @@ TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
         const char* text;
         std::optional<int> seconds;
     } cases[] = {
+        {"19011213204551Z", "1901-12-13 20:45:51", std::nullopt},
+        {"19011213204552Z", "1901-12-13 20:45:52", INT_MIN},
+        {"19500101000000Z", "1950-01-01 00:00:00", -631'152'000},
+        {"19691231235959Z", "1969-12-31 23:59:59", -1},
+        {"19700101000000Z", "1970-01-01 00:00:00", 0},
         {"20300101000000Z", "2030-01-01 00:00:00", 1'893'456'000},
         {"20380119031407Z", "2038-01-19 03:14:07", 2'147'483'647},
         {"20380119031408Z", "2038-01-19 03:14:08", std::nullopt},
@@ -285,6 +379,9 @@ TEST_F(TimeStampPeer, AGenTimeThatAnIntCannotHoldIsNoOtherTime) {
     for (const auto& [genTime, text, seconds] : cases) {
         SCOPED_TRACE(genTime);
         const ByteString stamped = tokenOver(derReplace(info, {4}, tlv(0x18, {genTime})), "-cades");
+        // Any date is read, as a certificate's times are.
+        EXPECT_EQ(LARK_TSP_VerifyToken(handle, In(kData), In(stamped)), LARK_OK) << handle.error();
+        EXPECT_EQ(check(tlv(0x30, {hex("3003 020100"), stamped})), LARK_OK) << handle.error();
         char policy[16] = "untouched", hash[16] = "untouched";
         Out digest, serial, nonce, cert;
         int value = 7, microseconds = 7;

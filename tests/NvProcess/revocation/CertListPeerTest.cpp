@@ -145,6 +145,72 @@ TEST(CertList, AnEntryExtensionThatIsNotActedOnMustNotBeCritical) {
     }
 }
 
+// RFC 5280, 5.3: an extension twice in an entry, or a critical one that is not acted on, bars the whole list, whichever
+// entry carries it, before or after the one looked up, the entry or the list in the definite or the indefinite form.
+TEST(CertList, AnEntryThatBarsTheListBarsItWhereverItStands) {
+    constexpr size_t kRevokedList = 5;
+    const ByteString crl = issueCrl({.revoked = {{"01", 1},
+                                                 {"02", 1, "20210101000000Z", "1.2.3.4 = DER:0500"},
+                                                 {"80", 1},
+                                                 {"03", 1, "20210101000000Z", "1.2.3.4 = DER:0500"}}});
+    const ByteString tbs = derAt(crl, {0});
+    const std::vector<ByteString> entries = derChildren(derAt(tbs, {kRevokedList}));
+    // Entries 1 and 3 hold a reasonCode and then 1.2.3.4.
+    const auto joined = [](const std::vector<ByteString>& elements) {
+        ByteString content;
+        for (const ByteString& element : elements) content = ByteString::concat({content, element});
+        return content;
+    };
+    const auto withExtensions = [&](size_t at, const std::vector<ByteString>& extensions, bool isIndefinite) {
+        const std::vector<ByteString> fields = derChildren(entries[at]);
+        const ByteString list = tlv(0x30, {joined(extensions)});
+        return isIndefinite ? indefiniteTlv(0x30, {fields[0], fields[1], list})
+                            : tlv(0x30, {fields[0], fields[1], list});
+    };
+    const auto listWith = [&](size_t at, ByteView entry, bool isIndefinite) {
+        std::vector<ByteString> changed = entries;
+        changed[at] = entry;
+        const ByteString list = isIndefinite ? indefiniteTlv(0x30, {joined(changed)}) : tlv(0x30, {joined(changed)});
+        return derReplace(crl, {0}, derReplace(tbs, {kRevokedList}, list));
+    };
+    const ByteString reason = derChildren(derAt(entries[1], {2}))[0];
+    const ByteString demand = tlv(0x30, {derOid("1.2.3.4"), hex("0101FF"), tlv(0x04, {hex("0500")})});
+    const ByteString note = derChildren(derAt(entries[1], {2}))[1];
+    const struct {
+        const char* fault;
+        std::vector<ByteString> extensions;
+        int verdict;
+    } faults[] = {
+        {"none", {reason, note}, kRevoked},
+        {"an extension twice", {reason, reason}, 4110},
+        {"an extension twice, apart", {note, reason, note}, 4110},
+        {"a critical extension not acted on", {reason, demand}, 52},
+    };
+    for (const auto& [fault, extensions, verdict] : faults) {
+        for (const size_t at : {size_t{1}, size_t{3}}) {
+            for (const auto& [entryIndefinite, listIndefinite] :
+                 {std::pair{false, false}, {true, false}, {false, true}}) {
+                SCOPED_TRACE(testing::Message() << fault << ", entry " << at << (entryIndefinite ? ", indefinite" : "")
+                                                << (listIndefinite ? ", in an indefinite list" : ""));
+                const ByteString tampered =
+                    listWith(at, withExtensions(at, extensions, entryIndefinite), listIndefinite);
+                PCertListProcess list;
+                const int code = list.parseCertList(tampered, std::nullopt, std::nullopt);
+                if (code != 0) {
+                    EXPECT_EQ(code, verdict);
+                    if (verdict == 52) {
+                        EXPECT_THAT(list.errorText().c_str(), testing::HasSubstr("(1 2 3 4, critical)"));
+                    }
+                    continue;
+                }
+                bool revoked = false;
+                EXPECT_EQ(list.isRevoked(hex("80"), revoked), 0);
+                EXPECT_EQ(revoked ? kRevoked : kGood, verdict);
+            }
+        }
+    }
+}
+
 /// The offsets of the identifier and first length octets of every element in `der`, those inside constructed ones
 /// included: the octets that the shape of an entry rests on.
 void collectHeaders(ByteView der, size_t offset, std::vector<size_t>& headers) {
@@ -174,6 +240,10 @@ TEST(CertList, AnEntryPassedOverIsOneThatTheFullDecodeWouldLetThrough) {
     const ByteString demand = extension("1.2.3.4", {hex("0101FF")}, hex("0500"));
     const ByteString demandInConstructedForm = extension("1.2.3.4", {hex("2103 0101FF")}, hex("0500"));
     const ByteString pair = tlv(0x30, {reason, demand});
+    ByteString many;
+    for (int arc = 0; arc < 16; ++arc)
+        many = ByteString::concat({many, extension("1.2.5." + std::to_string(arc), {}, hex("0500"))});
+    const ByteString seventeen = tlv(0x30, {many, demand});
     const struct {
         const char* name;
         ByteString entry;
@@ -199,6 +269,9 @@ TEST(CertList, AnEntryPassedOverIsOneThatTheFullDecodeWouldLetThrough) {
              {serial, date, tlv(0x30, {tlv(0x30, {derOid("1.2.3.4"), tlv(0x04, {hex("0500")}), hex("0101FF")})})}),
          -1},
         {"a fourth component", tlv(0x30, {serial, date, tlv(0x30, {note}), tlv(0x30, {demand})}), -1},
+        {"a critical flag of 01",
+         tlv(0x30, {serial, date, tlv(0x30, {extension("1.2.3.4", {hex("010101")}, hex("0500"))})}), -1},
+        {"seventeen extensions, the last critical and unknown", tlv(0x30, {serial, date, seventeen}), 52},
     };
     const auto full = [](ByteView entry) {
         return PCertListProcess().checkEntry(entry, PCertListProcess::EntryReading::Full);
