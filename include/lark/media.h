@@ -45,7 +45,8 @@ LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FileP
 
 /** LARK_ERR_CERT_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. An empty file is no failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinStr* pCert);
-/** LARK_ERR_CERT_WRITE, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE, before the old file is touched. */
+/** The bytes as given, unread: PEM or anything else too. LARK_ERR_CERT_WRITE, also beyond
+ *  LARK_DISK_MAX_KEY_OR_CERT_SIZE, before the old file is touched. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const LarkBinStr* Cert);
 /** LARK_ERR_CERT_DELETE. */
 LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* CertPath);
@@ -53,9 +54,10 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* Cert
 /** LARK_ERR_KEY_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriKeyPath, const char* Passwd,
                                            LarkBinStr* pPriKey);
-/** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY (also for a key that ReadPriKey would not open with the
- * password: not DER, not read to its end, or one whose parts disagree), LARK_ERR_KEY_WRITE (also for a file beyond
- * LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on failure. */
+/** Without a password the bytes as given, unread. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY (also for a
+ * key that ReadPriKey would not open with the password: not DER, not read to its end, or one whose parts disagree),
+ * LARK_ERR_KEY_WRITE (also for a file beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on
+ * failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* PriKeyPath, const char* Passwd,
                                             const LarkBinStr* PrivateKey);
 /**
