@@ -120,8 +120,8 @@ int CmsBase::readSignatureScheme(RSignerInfo& signer, const SchemeSites& sites, 
 
 /// The signer chooses the salt's length and MGF1's hash and names them (RFC 4055, 3.1); what the check cannot
 /// follow is kept as such, so that the signature is refused as unsupported rather than as wrong.
-PssParameters CmsBase::readPssParameters(RRSASSA_PSS_params& parameters) {
-    PssParameters read;
+NamedPssParameters CmsBase::readPssParameters(RRSASSA_PSS_params& parameters) {
+    NamedPssParameters read;
     if (parameters.has(RRSASSA_PSS_params::kHasMaskGenAlgorithm)) {
         RAlgorithmIdentifier& function = parameters.m_maskGenAlgorithm;
         RAlgorithmIdentifier maskHash;
@@ -129,11 +129,12 @@ PssParameters CmsBase::readPssParameters(RRSASSA_PSS_params& parameters) {
         const bool isMgf1 =
             function.getAlgorithm() == oid::kMgf1 && maskHash.fromASN1Object(function.getParameters(), Copy::No) == 0;
         if (!isMgf1 || algorithms.parseHashAlgID(maskHash, read.maskHash) != 0) {
-            read.maskHash = PssParameters::kUnknownMask;
+            read.maskHash = NamedPssParameters::kUnknownMask;
         }
     }
     const auto valueOf = [](const ASN1Integer& number) {
-        return number.fitsInt() && !number.isNegative() ? i64{number.getIntValue()} : PssParameters::kUnreadableSalt;
+        return number.fitsInt() && !number.isNegative() ? i64{number.getIntValue()}
+                                                        : NamedPssParameters::kUnreadableSalt;
     };
     if (parameters.has(RRSASSA_PSS_params::kHasSaltLength)) read.saltLength = valueOf(parameters.m_saltLength);
     if (parameters.has(RRSASSA_PSS_params::kHasTrailerField))

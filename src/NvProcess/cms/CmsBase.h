@@ -81,7 +81,7 @@ protected:
     int readSignatureScheme(RSignerInfo& signer, const SchemeSites& sites, SignatureScheme& scheme);
 
 private:
-    static PssParameters readPssParameters(RRSASSA_PSS_params& parameters);
+    static NamedPssParameters readPssParameters(RRSASSA_PSS_params& parameters);
 };
 
 }  // namespace Halyard

@@ -187,8 +187,8 @@ int PPublicKey::checkSchemeTaken(ByteView publicKeyInfo, const SignatureScheme& 
 int PPublicKey::refuseScheme(const VerificationKey& key, const SignatureScheme& scheme) {
     if (key.rsaCode == 0 || !scheme.pss) return 0;
     const auto isTakenHash = [](int hash) { return hash == alg::kSha1 || hash == alg::kSha256; };
-    const PssParameters parameters =
-        scheme.pssParameters.value_or(PssParameters{.maskHash = scheme.hash, .saltLength = -1});
+    const NamedPssParameters parameters =
+        scheme.pssParameters.value_or(NamedPssParameters{.maskHash = scheme.hash, .saltLength = -1});
     const auto refuse = [&](const char* what) {
         return fail(7, "scheme", ByteString::concat({"The RSASSA-PSS ", what, " is not supported."}));
     };
