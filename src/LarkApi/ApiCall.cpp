@@ -59,7 +59,8 @@ void ApiCall::clearLastError() {
 int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
     if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
     moveInto(*out, std::move(bytes));
-    if (label) info(site).dump(label, view(out));
+    // Not view(out): what is handed out is no input of the caller's, which a later decoder's hint may speak of.
+    if (label) info(site).dump(label, ByteView(out->data, static_cast<size_t>(out->length)));
     return LARK_OK;
 }
 
