@@ -82,6 +82,7 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Pa
 
 /** LARK_ERR_FILE_EMPTY for a free slot. */
 LARK_EXPORT int LARK_MEDIA_CARD_ReadCert(LarkApiContext* ctx, int Type, const char* PIN, LarkBinStr* pCert);
+/** The bytes as given, unread: PEM or anything else too. */
 LARK_EXPORT int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN,
                                           const LarkBinStr* Certificate);
 LARK_EXPORT int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const char* PIN);
@@ -98,7 +99,7 @@ LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const 
  * refuse that too, the old key is read without one. A card that reports the failure but holds the new key, or whose
  * key slot cannot be read back, gets no old random beside it. After LARK_ERR_VID_RANDOM_WRITE the new key is on the
  * card without its random, and is read back without one. A key with a password is refused (LARK_ERR_BAD_PRIVATE_KEY)
- * when ReadPriKey would not open it with that password.
+ * when ReadPriKey would not open it with that password; without one the bytes are written as given, unread.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
                                             const char* Passwd, const LarkBinStr* PrivateKey);
