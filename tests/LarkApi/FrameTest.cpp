@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 
 #include "LarkApi/ApiCall.h"
@@ -123,6 +124,15 @@ TEST(Frame, AHintSpeaksOfTheCallersInputOnly) {
                         }),
               LARK_ERR_BAD_CERT);
     EXPECT_THAT(handle.error(), Not(HasSubstr(hint)));
+
+    // Once the export has returned, the bytes it was given are no longer the caller's, and may be freed.
+    {
+        const auto freed = std::make_unique<std::string>(pem);
+        In input{ByteView(*freed)};
+        EXPECT_EQ(runExport(handle, "X", [&](ApiCall&) { return int{view(input).empty()}; }), LARK_OK);
+    }
+    notePemGiven(copy.text());
+    EXPECT_EQ(takeInputHint(), InputHint::None);
 }
 
 TEST(Frame, MessageForms) {
