@@ -47,7 +47,8 @@ LARK_EXPORT int LARK_MEDIA_DISK_WriteFile(LarkApiContext* ctx, const char* FileP
 
 /** LARK_ERR_CERT_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. An empty file is no failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadCert(LarkApiContext* ctx, const char* CertPath, LarkBinStr* pCert);
-/** LARK_ERR_CERT_WRITE, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE, before the old file is touched. */
+/** The bytes as given, unread: PEM or anything else too. LARK_ERR_CERT_WRITE, also beyond
+ *  LARK_DISK_MAX_KEY_OR_CERT_SIZE, before the old file is touched. */
 LARK_EXPORT int LARK_MEDIA_DISK_WriteCert(LarkApiContext* ctx, const char* CertPath, const LarkBinStr* Cert);
 /** LARK_ERR_CERT_DELETE. */
 LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* CertPath);
@@ -55,9 +56,10 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeleteCert(LarkApiContext* ctx, const char* Cert
 /** LARK_ERR_KEY_READ, also beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE. */
 LARK_EXPORT int LARK_MEDIA_DISK_ReadPriKey(LarkApiContext* ctx, const char* PriKeyPath, const char* Passwd,
                                            LarkBinStr* pPriKey);
-/** LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY (also for a key that ReadPriKey would not open with the
- * password: not DER, not read to its end, or one whose parts disagree), LARK_ERR_KEY_WRITE (also for a file beyond
- * LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on failure. */
+/** Without a password the bytes as given, unread. LARK_ERR_UNSUPPORTED_CIPHER, LARK_ERR_BAD_PRIVATE_KEY (also for a
+ * key that ReadPriKey would not open with the password: not DER, not read to its end, or one whose parts disagree),
+ * LARK_ERR_KEY_WRITE (also for a file beyond LARK_DISK_MAX_KEY_OR_CERT_SIZE). Nothing is written or replaced on
+ * failure. */
 LARK_EXPORT int LARK_MEDIA_DISK_WritePriKey(LarkApiContext* ctx, int SymAlg, const char* PriKeyPath, const char* Passwd,
                                             const LarkBinStr* PrivateKey);
 /**
@@ -86,6 +88,7 @@ LARK_EXPORT int LARK_MEDIA_DISK_DeletePriKey(LarkApiContext* ctx, const char* Pa
 
 /** LARK_ERR_FILE_EMPTY for a free slot. */
 LARK_EXPORT int LARK_MEDIA_CARD_ReadCert(LarkApiContext* ctx, int Type, const char* PIN, LarkBinStr* pCert);
+/** The bytes as given, unread: PEM or anything else too. */
 LARK_EXPORT int LARK_MEDIA_CARD_WriteCert(LarkApiContext* ctx, int Type, const char* PIN,
                                           const LarkBinStr* Certificate);
 LARK_EXPORT int LARK_MEDIA_CARD_DeleteCert(LarkApiContext* ctx, int Type, const char* PIN);
@@ -109,7 +112,7 @@ LARK_EXPORT int LARK_MEDIA_CARD_ReadPriKey(LarkApiContext* ctx, int Type, const 
  * refuse that too, the old key is read without one. A card that reports the failure but holds the new key, or whose
  * key slot cannot be read back, gets no old random beside it. After LARK_ERR_VID_RANDOM_WRITE the new key is on the
  * card without its random, and is read back without one. A key with a password is refused (LARK_ERR_BAD_PRIVATE_KEY)
- * when ReadPriKey would not open it with that password.
+ * when ReadPriKey would not open it with that password; without one the bytes are written as given, unread.
  */
 LARK_EXPORT int LARK_MEDIA_CARD_WritePriKey(LarkApiContext* ctx, int Type, int SymAlg, const char* PIN,
                                             const char* Passwd, const LarkBinStr* PrivateKey);

@@ -7,6 +7,7 @@
 #include "CryptoCore/AlgorithmId.h"
 #include "CryptoCore/Buffers.h"
 #include "CryptoCore/Result.h"
+#include "CryptoCore/hash/Hash.h"
 
 namespace Halyard {
 
@@ -50,12 +51,22 @@ inline constexpr size_t kMaxKeyStateLength = 1200;
 [[nodiscard]] ResultCode ZCRV_GenerateKeyPair(OutputBuffer& publicKey, OutputBuffer& privateKey, AlgorithmId id,
                                               ByteView parameters);
 
+/// What an RSASSA-PSS signature was made with beside its hash (RFC 4055, 3.1): MGF1 over `maskHash` (SHA-1 or SHA-256)
+/// and a salt of `saltLength` octets, with trailer BC.
+struct PssParameters {
+    HashType maskHash;
+    size_t saltLength;
+};
+
 [[nodiscard]] int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, ByteView data);
 /// 3116 for a signature that is well formed but wrong.
 /// With a `memo` of `data`, an RSA or EC signature takes its digest from it, hashed there once for all the keys the
 /// data is checked under (a KCDSA signature hashes the key with the data, so it always hashes the whole).
+/// A PSS identifier checks as `pss` says, and without it with the identifier's hash for MGF1 and a salt as long as
+/// the digest; `pss` means nothing to the other identifiers. A salt too long for the key (RFC 8017, 9.1.1, step 3)
+/// never verifies: a caller that must tell such a signature from a wrong one measures the modulus first.
 [[nodiscard]] int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data,
-                                  DigestMemo* memo = nullptr);
+                                  DigestMemo* memo = nullptr, const PssParameters* pss = nullptr);
 /// Whether the y of a KCDSA private key SEQUENCE {p, q, g, x, y} is x's: ZCRV_VERIFY_FAIL when it is not,
 /// ZCRV_INVALID_ALGORITHM for any other algorithm.
 [[nodiscard]] ResultCode ZCRV_CheckKeyPair(ByteView privateKey, AlgorithmId id);

@@ -90,14 +90,19 @@ struct SignatureAlgorithm : PublicKeyAlgorithm {
     Digest digestOf(ByteView data, DigestMemo* memo) const {
         return memo ? memo->digest(hash, data) : Hash::digest(hash, data);
     }
-    ResultCode verify(const ZephRsaKey& key, ByteView data, ByteView signature, DigestMemo* memo) const {
-        const auto isValid = scheme == RsaPss ? zephRsaPssVerify : zephRsaVerify;
-        return isValid(key, hash, digestOf(data, memo), signature) ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+    ResultCode verify(const ZephRsaKey& key, ByteView data, ByteView signature, DigestMemo* memo,
+                      const PssParameters* pss) const {
+        const Digest digest = digestOf(data, memo);
+        if (scheme != RsaPss) return zephRsaVerify(key, hash, digest, signature) ? ZCRV_OK : ZCRV_VERIFY_FAIL;
+        const PssParameters parameters = pss ? *pss : PssParameters{.maskHash = hash, .saltLength = digest.size()};
+        return zephRsaPssVerify(key, hash, parameters, digest, signature) ? ZCRV_OK : ZCRV_VERIFY_FAIL;
     }
-    ResultCode verify(const ZephKcdsaKey& key, ByteView data, ByteView signature, DigestMemo* /*memo*/) const {
+    ResultCode verify(const ZephKcdsaKey& key, ByteView data, ByteView signature, DigestMemo* /*memo*/,
+                      const PssParameters* /*pss*/) const {
         return key.verify(hash, kcdsaForm(), data, signature);
     }
-    ResultCode verify(const ZephEcKey& key, ByteView data, ByteView signature, DigestMemo* memo) const {
+    ResultCode verify(const ZephEcKey& key, ByteView data, ByteView signature, DigestMemo* memo,
+                      const PssParameters* /*pss*/) const {
         return key.verify(digestOf(data, memo), signature);
     }
 };
@@ -145,7 +150,8 @@ int ZCRV_SignData(ByteView privateKey, AlgorithmId id, OutputBuffer& signature, 
     return signWith(ZephKcdsaKey::decodePrivate(privateKey));
 }
 
-int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data, DigestMemo* memo) {
+int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, ByteView data, DigestMemo* memo,
+                    const PssParameters* pss) {
     const std::optional<SignatureAlgorithm> algorithm = SignatureAlgorithm::find(id);
     if (!algorithm) return staged(Stage::Init, ZCRV_INVALID_ALGORITHM);
     if (const ResultCode code = checkKey(publicKey, algorithm->size.minPublicKeyLength)) {
@@ -156,7 +162,7 @@ int ZCRV_VerifyData(ByteView publicKey, AlgorithmId id, ByteView signature, Byte
         if (!key) return staged(Stage::Init, ZCRV_INVALID_KEY);
         if (const ResultCode code = checkData(data)) return staged(Stage::Update, code);
         if (const ResultCode code = checkData(signature)) return staged(Stage::Final, code);
-        return staged(Stage::Final, algorithm->verify(*key, data, signature, memo));
+        return staged(Stage::Final, algorithm->verify(*key, data, signature, memo, pss));
     };
     if (algorithm->isRsa()) return verifyWith(ZephRsaKey::decodePublic(publicKey));
     if (algorithm->scheme == Ecdsa) return verifyWith(ZephEcKey::decodePublic(algorithm->curve, publicKey));

@@ -61,14 +61,15 @@ void ApiCall::clearLastError() {
 int ApiCall::deliver(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
     if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
     moveInto(*out, std::move(bytes));
-    if (label) logData(info(site), label, view(out));
+    // Not view(out): what is handed out is no input of the caller's, which a later decoder's hint may speak of.
+    if (label) logData(info(site), label, ByteView(out->data, static_cast<size_t>(out->length)));
     return LARK_OK;
 }
 
 int ApiCall::deliverPublic(ByteString bytes, LarkBinStr* out, const char* parameter, const char* label, Site site) {
     if (!out) return badArgument(ByteString::concat({"LARK_BINSTR_SetData : ", parameter}), site);
     moveInto(*out, std::move(bytes));
-    info(site).dumpPublic(label, view(out));
+    info(site).dumpPublic(label, ByteView(out->data, static_cast<size_t>(out->length)));
     return LARK_OK;
 }
 

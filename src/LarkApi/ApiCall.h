@@ -157,6 +157,10 @@ template <class Body>
 int runExport(LarkApiContext* ctx, const char* name, const Body& body, Site site = {}) noexcept {
     if (!ctx) return LARK_ERR_NULL_HANDLE;
     const SharedAnswerBudget answers(*ctx);
+    // The caller's inputs are theirs only while the export runs: no later decoder may take freed bytes for them.
+    const struct InputsForgotten {
+        ~InputsForgotten() { clearInputHint(); }
+    } forgotten;
     const HandleLogScope log(ctx->szProcessLogPath.empty() ? 0 : ctx->ucLogLevel, ctx->szProcessLogPath);
     ApiCall call(*ctx, name);
     try {

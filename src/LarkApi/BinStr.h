@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Util/ByteString.h"
+#include "Util/InputHint.h"
 #include "lark/types.h"
 
 namespace Halyard {
@@ -21,10 +22,13 @@ inline bool isAbsent(const char* text) {
 struct NegativeLength : std::exception {};
 
 /// The bytes of an input; none when it is absent. A negative length throws NegativeLength, so that an optional input
-/// that is broken never passes for one that was left out.
+/// that is broken never passes for one that was left out. They are the caller's own, which a decoder's hint may speak
+/// of (InputHint.h).
 inline ByteView view(const LarkBinStr* bytes) {
     if (bytes && bytes->length < 0) throw NegativeLength();
-    return isAbsent(bytes) ? ByteView() : ByteView(bytes->data, static_cast<size_t>(bytes->length));
+    const ByteView given = isAbsent(bytes) ? ByteView() : ByteView(bytes->data, static_cast<size_t>(bytes->length));
+    noteCallerInput(given.text());
+    return given;
 }
 
 /// Fills a caller's buffer of a fixed size with as much of the text as fits, and zeros.

@@ -31,12 +31,21 @@ int NvSign::SignData(int code, ByteView privateKey, ByteView data, ByteString& s
     return 0;
 }
 
-int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo) {
+int NvSign::VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo,
+                       std::optional<PssOptions> pss) {
     const std::optional<AlgorithmId> id = getZCRV_AlgID(code);
     if (!id) return fail(1, kLicenseCheck, *this);
 
     enter("_Verify");
-    const int result = ZCRV_VerifyData(publicKey, *id, signature, data, memo);
+    std::optional<PssParameters> parameters;
+    if (pss) {
+        const std::optional<AlgorithmId> maskId = findAlgorithm(pss->maskHash);
+        const std::optional<HashType> maskHash = maskId ? hashTypeOf(*maskId) : std::nullopt;
+        if (maskHash != HashType::Sha1 && maskHash != HashType::Sha256)
+            return fail(14, "PssOptions", "MGF1 takes SHA-1 or SHA-256.");
+        parameters = PssParameters{.maskHash = *maskHash, .saltLength = pss->saltLength};
+    }
+    const int result = ZCRV_VerifyData(publicKey, *id, signature, data, memo, parameters ? &*parameters : nullptr);
     return result == 0 ? 0 : fail(13, "ZCRV_VerifyData", zephResultText(result));
 }
 

@@ -17,9 +17,16 @@ public:
     int GenerateKeyPair(int code, ByteString& privateKey, ByteString& publicKey, ByteView parameters = {});
     /// 1: any failure.
     int SignData(int code, ByteView privateKey, ByteView data, ByteString& signature);
-    /// 1: unknown code; 13: a wrong signature, or the engine refused. A `memo` of `data` keeps its digests for the
-    /// next key (ZCRV_VerifyData).
-    int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo = nullptr);
+    /// What an RSASSA-PSS signature names beside its hash: MGF1 over `maskHash` (alg::kSha1 or alg::kSha256) and a
+    /// salt of `saltLength` octets. Without them a PSS code checks as it signs.
+    struct PssOptions {
+        int maskHash;
+        size_t saltLength;
+    };
+    /// 1: unknown code; 13: a wrong signature, or the engine refused; 14: a mask hash that is not taken. A `memo` of
+    /// `data` keeps its digests for the next key (ZCRV_VerifyData).
+    int VerifyData(int code, ByteView publicKey, ByteView signature, ByteView data, DigestMemo* memo = nullptr,
+                   std::optional<PssOptions> pss = std::nullopt);
     /// Whether a KCDSA private key's y is its x's. 1: unknown code; 13: it is not, or the engine refused.
     int CheckKeyPair(int code, ByteView privateKey);
 

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 
 #include "LarkApi/ApiCall.h"
 #include "LarkApi/Configuration.h"
 #include "Platform/File.h"
+#include "Util/InputHint.h"
 #include "support/Api.h"
 #include "support/TestPki.h"
 
@@ -95,6 +97,42 @@ TEST(Frame, NoExceptionCrossesAnExport) {
     u8 byte = 0;
     const LarkBinStr negative{&byte, -1};
     EXPECT_EQ(runExport(handle, "X", [&](ApiCall&) { return int{view(&negative).empty()}; }), LARK_ERR_BAD_ARGUMENT);
+}
+
+// A decoder's hint speaks of the caller's own input only: not of what the export has handed out, equal though a later
+// step's bytes are to it.
+TEST(Frame, AHintSpeaksOfTheCallersInputOnly) {
+    const Handle handle;
+    const std::string pem = "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
+    const ByteString copy{ByteView(pem)};
+    const auto decodeAndFail = [&](ApiCall& call) {
+        notePemGiven(copy.text());
+        return call.fail(LARK_ERR_BAD_CERT);
+    };
+    const std::string_view hint = inputHintText(InputHint::PemGiven);
+
+    In given{ByteView(pem)};
+    EXPECT_EQ(runExport(handle, "X", [&](ApiCall& call) { return view(given).empty() ? 0 : decodeAndFail(call); }),
+              LARK_ERR_BAD_CERT);
+    EXPECT_THAT(handle.error(), HasSubstr(hint));
+
+    Out handedOut;
+    EXPECT_EQ(runExport(handle, "X",
+                        [&](ApiCall& call) {
+                            call.deliver(ByteString(ByteView(pem)), handedOut, "pOut", "(OUT) Answer");
+                            return decodeAndFail(call);
+                        }),
+              LARK_ERR_BAD_CERT);
+    EXPECT_THAT(handle.error(), Not(HasSubstr(hint)));
+
+    // Once the export has returned, the bytes it was given are no longer the caller's, and may be freed.
+    {
+        const auto freed = std::make_unique<std::string>(pem);
+        In input{ByteView(*freed)};
+        EXPECT_EQ(runExport(handle, "X", [&](ApiCall&) { return int{view(input).empty()}; }), LARK_OK);
+    }
+    notePemGiven(copy.text());
+    EXPECT_EQ(takeInputHint(), InputHint::None);
 }
 
 TEST(Frame, MessageForms) {

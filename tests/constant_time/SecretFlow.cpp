@@ -191,7 +191,7 @@ TEST_F(SecretRsa, SignsWithoutBranchingOnTheKey) {
         const std::optional<ByteString> pss = published(zephRsaPssSign(secret, HashType::Sha256, digest));
         ASSERT_TRUE(pkcs1 && pss);
         EXPECT_TRUE(zephRsaVerify(key, HashType::Sha256, digest, *pkcs1));
-        EXPECT_TRUE(zephRsaPssVerify(key, HashType::Sha256, digest, *pss));
+        EXPECT_TRUE(zephRsaPssVerify(key, HashType::Sha256, {HashType::Sha256, digest.size()}, digest, *pss));
     });
 }
 

@@ -24,7 +24,7 @@ int RPrivateKeyInfo::decode(ByteView der, Copy copy) {
     in.atLeast(3, {.what = "nCount"});
     in.field(m_version, "m_version", Tag::Integer, {.tag = 5, .decode = 4});
     // An RSAPrivateKey (RFC 8017, A.1.2) or any other bare key starts with two INTEGERs and fails here.
-    if (in.ok() && in.nextIs(Tag::Integer)) noteInputHint(InputHint::BareKey);
+    if (in.ok() && in.nextIs(Tag::Integer)) noteInputHint(InputHint::BareKey, der.text());
     in.field(m_privateKeyAlgorithm, "m_privateKeyAlgorithm", Tag::Sequence,
              {.tag = 8,
               .decode = 7,

@@ -37,16 +37,19 @@ struct OaepBlock {
 struct PssBlock {
     static size_t encodedBits(const ZephRsaKey& key) { return key.modulus.bitLength() - 1; }
     static size_t encodedLength(const ZephRsaKey& key) { return (encodedBits(key) + 7) / 8; }
-    static bool fits(const ZephRsaKey& key, size_t digestLength) { return encodedLength(key) >= 2 * digestLength + 2; }
+    /// emLen >= hLen + sLen + 2 (RFC 8017, 9.1.1, step 3).
+    static bool fits(const ZephRsaKey& key, size_t digestLength, size_t saltLength) {
+        return encodedLength(key) >= 2 + digestLength && encodedLength(key) - 2 - digestLength >= saltLength;
+    }
 
-    PssBlock(MutableBytes block, const ZephRsaKey& key, size_t digestLength)
+    PssBlock(MutableBytes block, const ZephRsaKey& key, size_t digestLength, size_t saltLength)
         : db(block.last(encodedLength(key)).first(encodedLength(key) - digestLength - 1)),
-          salt(db.last(digestLength)),
+          salt(db.last(saltLength)),
           h(block.last(digestLength + 1).first(digestLength)),
           firstByteMask(static_cast<u8>(0xFF >> (8 * encodedLength(key) - encodedBits(key)))) {}
 
-    void toggleMask(HashType hash) const {
-        zephMgf1(hash, db, h);
+    void toggleMask(HashType maskHash) const {
+        zephMgf1(maskHash, db, h);
         db[0] &= firstByteMask;
     }
 
@@ -56,18 +59,19 @@ struct PssBlock {
     u8 firstByteMask;
 };
 
-/// RFC 3447, 9.1.1. The salt is as long as the digest, and the key large enough for both.
-NumberBytes zephRsaPssEncode(const ZephRsaKey& key, HashType hash, ByteView digest, ByteView salt) {
+/// RFC 8017, 9.1.1, for a key large enough for the digest and the salt.
+NumberBytes zephRsaPssEncode(const ZephRsaKey& key, HashType hash, const PssParameters& parameters, ByteView digest,
+                             ByteView salt) {
     static constexpr u8 kZeros[8] = {};
     const Digest h = Hash(hash).update(kZeros).update(digest).update(salt).finish();
 
     NumberBytes block = NumberBytes::zeros(key.length());
-    const PssBlock parts(block.span(), key, digest.size());
+    const PssBlock parts(block.span(), key, digest.size(), parameters.saltLength);
     parts.db[parts.db.size() - salt.size() - 1] = kSeparator;
     std::copy(salt.begin(), salt.end(), parts.salt.begin());
     std::copy_n(h.data(), h.size(), parts.h.begin());
     block.span().back() = kPssTrailer;
-    parts.toggleMask(hash);
+    parts.toggleMask(parameters.maskHash);
     return block;
 }
 
@@ -118,21 +122,23 @@ std::optional<NumberBytes> zephRsaOaepDecode(HashType hash, HashType maskHash, B
 }
 
 std::optional<NumberBytes> zephRsaPssSign(const ZephRsaKey& key, HashType hash, ByteView digest) {
-    NumberBytes salt = NumberBytes::zeros(digest.size());
-    if (!PssBlock::fits(key, digest.size()) || !zephPoolRandom(salt.span())) return std::nullopt;
-    return key.applyPrivate(zephRsaPssEncode(key, hash, digest, salt));
+    const PssParameters parameters{.maskHash = hash, .saltLength = digest.size()};
+    NumberBytes salt = NumberBytes::zeros(parameters.saltLength);
+    if (!PssBlock::fits(key, digest.size(), parameters.saltLength) || !zephPoolRandom(salt.span())) return std::nullopt;
+    return key.applyPrivate(zephRsaPssEncode(key, hash, parameters, digest, salt));
 }
 
-bool zephRsaPssVerify(const ZephRsaKey& key, HashType hash, ByteView digest, ByteView signature) {
-    if (!PssBlock::fits(key, digest.size())) return false;
+bool zephRsaPssVerify(const ZephRsaKey& key, HashType hash, const PssParameters& parameters, ByteView digest,
+                      ByteView signature) {
+    if (!PssBlock::fits(key, digest.size(), parameters.saltLength)) return false;
     const std::optional<NumberBytes> block = key.applyPublic(signature);
     if (!block) return false;
 
-    // The salt decides every other bit: recover it, and encode again.
+    // The salt decides every other bit: recover it, and encode again (RFC 8017, 9.1.2, steps 4 to 13 at once).
     NumberBytes unmasked = *block;
-    const PssBlock parts(unmasked.span(), key, digest.size());
-    parts.toggleMask(hash);
-    return zephRsaPssEncode(key, hash, digest, parts.salt).view() == block->view();
+    const PssBlock parts(unmasked.span(), key, digest.size(), parameters.saltLength);
+    parts.toggleMask(parameters.maskHash);
+    return zephRsaPssEncode(key, hash, parameters, digest, parts.salt).view() == block->view();
 }
 
 }  // namespace Halyard

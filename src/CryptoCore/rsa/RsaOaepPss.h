@@ -1,8 +1,10 @@
 #pragma once
 
-// RSAES-OAEP and RSASSA-PSS (RFC 3447, 7.1 and 8.1). One hash serves the scheme and its mask function MGF1; the label
-// is empty, and the salt as long as the digest. Each gives nothing for every kind of failure.
+// RSAES-OAEP and RSASSA-PSS (RFC 3447, 7.1 and 8.1). One hash serves the scheme and its mask function MGF1 but where a
+// function says otherwise; the label is empty, and a signature made here has a salt as long as the digest. Each gives
+// nothing for every kind of failure.
 
+#include "CryptoCore/Engine.h"
 #include "CryptoCore/hash/Hash.h"
 #include "CryptoCore/rsa/ZephRsaKey.h"
 
@@ -17,6 +19,8 @@ std::optional<NumberBytes> zephRsaOaepDecrypt(const ZephRsaKey& key, HashType ha
 std::optional<NumberBytes> zephRsaOaepDecode(HashType hash, HashType maskHash, ByteView block);
 
 std::optional<NumberBytes> zephRsaPssSign(const ZephRsaKey& key, HashType hash, ByteView digest);
-bool zephRsaPssVerify(const ZephRsaKey& key, HashType hash, ByteView digest, ByteView signature);
+/// As the signer's parameters say (RFC 4055, 3.1): MGF1 over `parameters.maskHash`, a salt of their length, trailer BC.
+bool zephRsaPssVerify(const ZephRsaKey& key, HashType hash, const PssParameters& parameters, ByteView digest,
+                      ByteView signature);
 
 }  // namespace Halyard

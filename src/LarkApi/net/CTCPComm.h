@@ -26,7 +26,8 @@ public:
     static constexpr int kBadStatusLine = 4;
     static constexpr int kTimedOut = 256;
 
-    static constexpr size_t kMaxHeaderLength = 2048;
+    /// Of an answer's head, status line and blank line included: web servers and proxies add fields of their own.
+    static constexpr size_t kMaxHeaderLength = 16 * 1024;
     static constexpr int kHttpOk = 200;
     static constexpr u32 kMaxFrameLength = 16 << 20;
 

@@ -72,17 +72,19 @@ int VerificationPass::run(Caches caches) {
     const int status = [&] {
         if (const int failure = compose()) return failure;
         if (const int failure = establishTrust()) return failure;
-        return validate();
+        if (const int failure = validate()) return failure;
+        // Whatever the revocation checks, so that no root of an earlier verification is handed out for this one.
+        m_state.pRootCert = m_validator.getCert(0);
+        return m_request.checkRevocation && m_state.nCertCheck != LARK_CHECK_NONE ? checkRevocation() : LARK_OK;
     }();
+    // Only a path that the whole verification found good is kept, revocation included.
     if (status != LARK_OK) {
         if (m_caList.source == CaList::Source::MemoryCache) forgetPath(m_call.ctx, m_caList);
         return status;
     }
     keepPath(m_call.ctx, m_caList, m_validator);
     keepOnDisk(m_call.ctx, m_caList);
-    // Whatever the checks, so that no root of an earlier verification is handed out for this one.
-    m_state.pRootCert = m_validator.getCert(0);
-    return m_request.checkRevocation && m_state.nCertCheck != LARK_CHECK_NONE ? checkRevocation() : LARK_OK;
+    return LARK_OK;
 }
 
 int VerificationPass::compose() {

@@ -111,10 +111,35 @@ int CmsBase::readSignatureScheme(RSignerInfo& signer, const SchemeSites& sites, 
     if (parameters.fromASN1Object(signature.getParameters(), Copy::No) != 0) {
         return fail(sites.pssParameters, "rsa_pssParams", parameters);
     }
+    scheme.pssParameters = readPssParameters(parameters);
     if (!parameters.has(RRSASSA_PSS_params::kHasHashAlgorithm)) return 0;
     int hash = 0;
     if (algorithms.parseHashAlgID(parameters.m_hashAlgorithm, hash) == 0 && hash == scheme.hash) return 0;
     return fail(sites.pssHash, "rsa_pssParams.hashAlg", "The rsa_pssParams.hashAlg and digestAlg are different.");
+}
+
+/// The signer chooses the salt's length and MGF1's hash and names them (RFC 4055, 3.1); what the check cannot
+/// follow is kept as such, so that the signature is refused as unsupported rather than as wrong.
+NamedPssParameters CmsBase::readPssParameters(RRSASSA_PSS_params& parameters) {
+    NamedPssParameters read;
+    if (parameters.has(RRSASSA_PSS_params::kHasMaskGenAlgorithm)) {
+        RAlgorithmIdentifier& function = parameters.m_maskGenAlgorithm;
+        RAlgorithmIdentifier maskHash;
+        PAlgorithmUtil algorithms;
+        const bool isMgf1 =
+            function.getAlgorithm() == oid::kMgf1 && maskHash.fromASN1Object(function.getParameters(), Copy::No) == 0;
+        if (!isMgf1 || algorithms.parseHashAlgID(maskHash, read.maskHash) != 0) {
+            read.maskHash = NamedPssParameters::kUnknownMask;
+        }
+    }
+    const auto valueOf = [](const ASN1Integer& number) {
+        return number.fitsInt() && !number.isNegative() ? i64{number.getIntValue()}
+                                                        : NamedPssParameters::kUnreadableSalt;
+    };
+    if (parameters.has(RRSASSA_PSS_params::kHasSaltLength)) read.saltLength = valueOf(parameters.m_saltLength);
+    if (parameters.has(RRSASSA_PSS_params::kHasTrailerField))
+        read.trailerIsBc = valueOf(parameters.m_trailerField) == 1;
+    return read;
 }
 
 }  // namespace Halyard

@@ -11,6 +11,7 @@ class ASN1Value;
 class LogLine;
 class PAlgorithmUtil;
 class RAlgorithmIdentifier;
+class RRSASSA_PSS_params;
 class RSignerInfo;
 class SequenceOf;
 
@@ -78,6 +79,9 @@ protected:
     };
     /// How a signer signed. The key decides the algorithm, so of the signature's identifier only RSASSA-PSS counts.
     int readSignatureScheme(RSignerInfo& signer, const SchemeSites& sites, SignatureScheme& scheme);
+
+private:
+    static NamedPssParameters readPssParameters(RRSASSA_PSS_params& parameters);
 };
 
 }  // namespace Halyard

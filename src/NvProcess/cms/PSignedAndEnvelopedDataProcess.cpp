@@ -208,6 +208,7 @@ int PSignedAndEnvelopedDataProcess::verifySigner(RSignerInfo& signer, ContentHas
         if (!cert->verificationKey) cert->keyFailure = key.errorText();
     }
     if (!cert->verificationKey) return fail(14, "pubKey", cert->keyFailure);
+    if (key.checkSchemeTaken(*cert->verificationKey, scheme) != 0) return fail(kUnsupportedKey, "pubKey", key);
     const int verified = key.verifySignature(*cert->verificationKey, m_bsContent, signature, scheme);
     return verified == 0 ? 0 : fail(14, "pubKey", key);
 }

@@ -152,6 +152,8 @@ private:
     int prepareVerifier(RSignerInfo& signer, int unknownHashCode, Verifier& verifier);
     static bool keyIsTaken(PPublicKey& key, Certificate& cert);
     static ByteString signatureFailure(Certificate& cert, SignatureScheme scheme, RSignerInfo& signer, ByteView data);
+    static void decodeKey(Certificate& cert);
+    static bool schemeIsTaken(PPublicKey& key, Certificate& cert, const SignatureScheme& scheme);
     int signedOctets(ByteView& data);
     int checkSignedAttributes(int index, RSignerInfo& signer, const Verifier& verifier, ByteView data,
                               ContentHashing& hashing);

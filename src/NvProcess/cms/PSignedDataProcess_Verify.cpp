@@ -79,6 +79,9 @@ int PSignedDataProcess::verifySigner(int index, ContentHashing& hashing) {
 
     PPublicKey key;
     if (!keyIsTaken(key, *verifier.cert)) return fail(kUnsupportedKey, "publicKey", key);
+    if (verifier.scheme.pss && !schemeIsTaken(key, *verifier.cert, verifier.scheme)) {
+        return fail(kUnsupportedKey, "publicKey", key);
+    }
     if (!signer.has(RSignerInfo::kHasSignedAttrs) && !hashing.take(data.size())) {
         return fail(kTooMuchHashing, "signerInfo", kTooMuchHashingText);
     }
@@ -98,17 +101,29 @@ bool PSignedDataProcess::keyIsTaken(PPublicKey& key, Certificate& cert) {
     return cert.keyIsTaken;
 }
 
+/// The certificate's key as the engine takes it, decoded at the first signer under it and kept, as is its failure.
+void PSignedDataProcess::decodeKey(Certificate& cert) {
+    if (cert.verificationKey || !cert.keyFailure.empty()) return;
+    PPublicKey key;
+    if (key.decodeVerificationKey(cert.publicKeyInfo(), cert.verificationKey.emplace()) != 0) {
+        cert.verificationKey.reset();
+        cert.keyFailure = key.errorText();
+    }
+}
+
+/// Whether the engine can check a signature of the scheme under the certificate's key: a key that does not decode is
+/// refused by the check itself, in its own words.
+bool PSignedDataProcess::schemeIsTaken(PPublicKey& key, Certificate& cert, const SignatureScheme& scheme) {
+    decodeKey(cert);
+    return !cert.verificationKey || key.checkSchemeTaken(*cert.verificationKey, scheme) == 0;
+}
+
 /// Empty when the signature of `signer` holds under the certificate's key, over its signed attributes or, without
 /// any, over `data`; else why not.
 ByteString PSignedDataProcess::signatureFailure(Certificate& cert, SignatureScheme scheme, RSignerInfo& signer,
                                                 ByteView data) {
     PPublicKey key;
-    if (!cert.verificationKey && cert.keyFailure.empty()) {
-        if (key.decodeVerificationKey(cert.publicKeyInfo(), cert.verificationKey.emplace()) != 0) {
-            cert.verificationKey.reset();
-            cert.keyFailure = key.errorText();
-        }
-    }
+    decodeKey(cert);
     if (!cert.verificationKey) return cert.keyFailure;
     if (signer.has(RSignerInfo::kHasSignedAttrs)) data = signedAttributeOctets(signer);
     if (key.verifySignature(*cert.verificationKey, data, signer.m_signature.getValue(), scheme) == 0) return {};
@@ -270,6 +285,9 @@ int PSignedDataProcess::processCounterSignature(const CounterSignature& counterS
 
     PPublicKey key;
     if (!keyIsTaken(key, *verifier.cert)) return fail(kUnsupportedKey, "publicKey", key);
+    if (verifier.scheme.pss && !schemeIsTaken(key, *verifier.cert, verifier.scheme)) {
+        return fail(kUnsupportedKey, "publicKey", key);
+    }
     // Each counter-signer hashes the signature that it counter-signs, which many may share.
     const ByteString& counterSigned = *counterSignature.counterSigned;
     if (!hashing.take(counterSigned.size())) return fail(kTooMuchHashing, "counterSignature", kTooMuchHashingText);

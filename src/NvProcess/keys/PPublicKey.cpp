@@ -1,5 +1,6 @@
 #include "NvProcess/keys/PPublicKey.h"
 
+#include <bit>
 #include <utility>
 
 #include "ASN1Pkix/Oids.h"
@@ -160,9 +161,53 @@ int PPublicKey::checkSignature(const VerificationKey& key, ByteView data, ByteVi
     if (key.rsaCode == 0 && selectKcdsaHash(key.kcdsaBits, scheme.hash, engine.code) != 0)
         return fail(4, "this", *this);
     if (const int site = selectRsaSignature(scheme, engine, 5)) return site;
+    if (const int site = refuseScheme(key, scheme)) return site;
 
+    std::optional<NvSign::PssOptions> pss;
+    if (key.rsaCode != 0 && scheme.pss && scheme.pssParameters) {
+        pss = NvSign::PssOptions{.maskHash = scheme.pssParameters->maskHash,
+                                 .saltLength = static_cast<size_t>(scheme.pssParameters->saltLength)};
+    }
     NvSign sign;
-    if (sign.VerifyData(engine.code, key.der, signature, data, memo) != 0) return fail(6, "sign.VerifyData", sign);
+    if (sign.VerifyData(engine.code, key.der, signature, data, memo, pss) != 0) return fail(6, "sign.VerifyData", sign);
+    return 0;
+}
+
+int PPublicKey::checkSchemeTaken(const VerificationKey& key, const SignatureScheme& scheme) {
+    const MethodScope scope(*this);
+    return refuseScheme(key, scheme);
+}
+
+int PPublicKey::checkSchemeTaken(ByteView publicKeyInfo, const SignatureScheme& scheme) {
+    const MethodScope scope(*this);
+    VerificationKey key;
+    if (const int site = readVerificationKey(publicKeyInfo, key)) return site;
+    return refuseScheme(key, scheme);
+}
+
+int PPublicKey::refuseScheme(const VerificationKey& key, const SignatureScheme& scheme) {
+    if (key.rsaCode == 0 || !scheme.pss) return 0;
+    const auto isTakenHash = [](int hash) { return hash == alg::kSha1 || hash == alg::kSha256; };
+    const NamedPssParameters parameters =
+        scheme.pssParameters.value_or(NamedPssParameters{.maskHash = scheme.hash, .saltLength = -1});
+    const auto refuse = [&](const char* what) {
+        return fail(7, "scheme", ByteString::concat({"The RSASSA-PSS ", what, " is not supported."}));
+    };
+    if (!isTakenHash(scheme.hash == 0 ? alg::kSha1 : scheme.hash)) return refuse("hash");
+    if (!isTakenHash(parameters.maskHash)) return refuse("mask generation function");
+    if (!parameters.trailerIsBc) return refuse("trailerField");
+    if (!scheme.pssParameters) return 0;  // as signed here, which fits every key taken
+
+    // emLen = ceil((modBits - 1) / 8) >= hLen + sLen + 2
+    RRSAPublicKey rsa;
+    if (rsa.fromASN1Object(key.der, Copy::No) != 0) return fail(4, "rsaPublicKey", rsa);
+    const ByteView modulus = rsa.m_modulus.getMagnitude();
+    const size_t bits = modulus.empty() ? 0 : 8 * (modulus.size() - 1) + std::bit_width(modulus.front());
+    const auto encodedLength = static_cast<i64>((bits + 6) / 8);
+    const i64 digestLength = scheme.hash == alg::kSha256 ? 32 : 20;
+    if (parameters.saltLength < 0 || parameters.saltLength > encodedLength - digestLength - 2) {
+        return refuse("saltLength");
+    }
     return 0;
 }
 

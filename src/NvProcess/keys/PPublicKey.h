@@ -47,12 +47,18 @@ public:
     /// 2 to 4: the key does not decode, or is of no algorithm or size here.
     int decodeVerificationKey(ByteView publicKeyInfo, VerificationKey& key);
     /// Hashes `data` and checks the signature. A hash of 0 is SHA-1.
-    /// 1: no signature; 2 to 5: the key or the scheme cannot be used; 6: the signature is wrong.
+    /// 1: no signature; 2 to 5, 7: the key or the scheme cannot be used; 6: the signature is wrong.
     int verifySignature(ByteView publicKeyInfo, ByteView data, ByteView signature, SignatureScheme scheme,
                         DigestMemo* memo = nullptr);
-    /// The same under a decoded key: 1, 4 to 6.
+    /// The same under a decoded key: 1, 4 to 7.
     int verifySignature(const VerificationKey& key, ByteView data, ByteView signature, SignatureScheme scheme,
                         DigestMemo* memo = nullptr);
+    /// Whether a signature of this scheme under the key can be checked at all, asked before it is, so that one the
+    /// engine cannot check does not read as a wrong signature: RSASSA-PSS with SHA-1 or SHA-256, MGF1 over either,
+    /// trailer 1, and a salt that leaves room under the modulus (RFC 8017, 9.1.1, step 3). 7: it cannot; 2 to 4 as
+    /// decodeVerificationKey for the key info.
+    int checkSchemeTaken(const VerificationKey& key, const SignatureScheme& scheme);
+    int checkSchemeTaken(ByteView publicKeyInfo, const SignatureScheme& scheme);
     /// 1: a bad certificate; 2: verifySignature failed.
     int verifySignatureWithCert(ByteView cert, ByteView data, ByteView signature, SignatureScheme scheme);
     /// The same under the key of `cert` in `publicKeyInfo`, which is taken out of it only while empty: a caller with
@@ -82,6 +88,7 @@ private:
                        DigestMemo* memo);
     int decodeKcdsaKey(const KeyFields& fields, VerificationKey& key);
     int selectKcdsaHash(size_t bits, int hash, int& code);
+    int refuseScheme(const VerificationKey& key, const SignatureScheme& scheme);
 };
 
 }  // namespace Halyard

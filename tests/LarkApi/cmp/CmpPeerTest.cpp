@@ -24,6 +24,7 @@ namespace Halyard::test {
 namespace {
 
 using testing::AllOf;
+using testing::AnyOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -123,9 +124,11 @@ constexpr Misdeed kAgainstTrustingHolders[] = {
     {"genm refuse namesake", kUntrusted},
 };
 
-/// What the authority may send in place of the KM key that its certificate is for.
-/// n and e are the certificate's in the last two, the CRT values (or p, q, d and the CRT values too) wrong.
-constexpr const char* kNotTheKey[] = {"km-stranger", "km-random", "km-not-a-key", "km-bad-crt", "km-bad-numbers"};
+/// What the authority may send in place of the KM key that its certificate is for: another key, as PKCS#8 or bare,
+/// random octets, no private key at all, and, with n and e the certificate's, the CRT values (or p, q, d and the CRT
+/// values too) wrong.
+constexpr const char* kNotTheKey[] = {"km-stranger",  "km-bare-stranger", "km-random",
+                                      "km-not-a-key", "km-bad-crt",       "km-bad-numbers"};
 
 /// What the holder knows of the authority's path, which only grows: nothing, the trusted root alone with the
 /// certificates' addresses, the root and caPubs with the peer CA, and caPubs with a genuine cross-certificate of the
@@ -859,6 +862,9 @@ TEST_F(Cmp, AKeyThatIsNotTheCertificatesIsNeverDelivered) {
             openssl.put("trick", name + ' ' + misdeed);
             EXPECT_EQ(ask(), LARK_ERR_KEY_PAIR_MISMATCH) << name << ' ' << misdeed << handle.error();
             EXPECT_EQ(all(), before) << name << ' ' << misdeed;
+            // What the authority sent is not the caller's to convert: no hint speaks of it.
+            EXPECT_THAT(handle.error(), Not(AnyOf(HasSubstr("pkcs8 -topk8"), HasSubstr("LARK_PEM_Decode"))))
+                << name << ' ' << misdeed;
         }
     }
     EXPECT_EQ(journal(), "") << "none was confirmed";

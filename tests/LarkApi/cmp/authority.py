@@ -195,6 +195,9 @@ KM_KEY = rsa.generate_private_key(65537, 1024)  # the one that it makes for a su
 KM_KEY_DER = KM_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
 STRANGER_KEY = rsa.generate_private_key(65537, 1024)
 STRANGER_DER = STRANGER_KEY.private_bytes(DER, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
+# The same as a bare RSAPrivateKey, the form that some authorities send and that the holder wraps itself.
+STRANGER_BARE_DER = STRANGER_KEY.private_bytes(DER, serialization.PrivateFormat.TraditionalOpenSSL,
+                                               serialization.NoEncryption())
 
 
 def der_element(tag, body):
@@ -416,7 +419,8 @@ class Conversation:
 
     def km_key(self):
         """The KM key that it sends: its own, or another key, or bytes that are no key."""
-        keys = {"km-stranger": STRANGER_DER, "km-random": os.urandom(len(KM_KEY_DER)),
+        keys = {"km-stranger": STRANGER_DER, "km-bare-stranger": STRANGER_BARE_DER,
+                "km-random": os.urandom(len(KM_KEY_DER)),
                 "km-not-a-key": CA.public_bytes(DER), "km-bad-crt": KM_BAD_CRT_DER,
                 "km-bad-numbers": KM_BAD_NUMBERS_DER}
         return next((keys[misdeed] for misdeed in self.misdeeds if misdeed in keys), KM_KEY_DER)

@@ -211,8 +211,8 @@ TEST(CTCPComm, ReadsTheStatusLineAndTheContentLength) {
         {"\r\n\r\nContent-Length: 5\r\n\r\n", 2},
         {"\r\nContent-Length: 5\n\n\n\n", 3},
         {"\r\nContent-Length: 5\r\n", 1},
-        {padded(2048), 0, 7},
-        {padded(2049), 2},
+        {padded(CTCPComm::kMaxHeaderLength), 0, 7},
+        {padded(CTCPComm::kMaxHeaderLength + 1), 2},
         {"\nContent-Length: 10\n\n", 0, 10, "\n"},
         // A CR where lines end with LF alone is a control character in the status line.
         {"\r\nContent-Length: 10\r\n\r\n", 4, 0, "\n"},

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <openssl/ocsp.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 
@@ -225,6 +226,64 @@ TEST_F(Hierarchy, EverySourceGivesTheSameVerdicts) {
     }
     EXPECT_THAT(responder.requests().at(0).head,
                 testing::StartsWith("POST / HTTP/1.0\r\nContent-Type: application/ocsp-request\r\nContent-Length: "));
+}
+
+/// An answer as a web server or proxy in front of the responder sends it: the head padded with ordinary fields of at
+/// most 1 KiB each to exactly `headSize` octets, status line and blank line included.
+ByteString withHeadOf(size_t headSize, ByteView answer) {
+    const size_t split = answer.text().find("\r\n\r\n") + 2;
+    std::string head(answer.first(split).text());
+    const std::string_view end = "\r\n";
+    for (int i = 0; head.size() + end.size() < headSize; ++i) {
+        const std::string name = "Set-Cookie: c" + std::to_string(i) + "=";
+        const size_t room = headSize - head.size() - end.size() - name.size() - 2;
+        if (room < 4) {  // too short for one more field: lengthen the last one
+            head.insert(head.size() - 2, std::string(headSize - head.size() - end.size(), 'v'));
+            break;
+        }
+        head += name + std::string(std::min<size_t>(room, 1000), 'v') + "\r\n";
+    }
+    head += end;
+    return ByteString::concat({head, answer.from(split + 2)});
+}
+
+/// The head of an answer is read up to 16 KiB as real servers send it, from a responder and a CRL server alike; one
+/// octet more is refused, where OpenSSL, which has no such bound, still takes it.
+TEST_F(Hierarchy, AnAnswersHeadIsReadUpToItsBound) {
+    const size_t bound = 16 * 1024;
+    std::atomic<size_t> headSize = 0;
+    const HttpServer web([&](const HttpRequest&) { return withHeadOf(headSize, httpResponse(crl)); });
+    const HttpServer proxy([&](const HttpRequest& request) {
+        respond(request.body);
+        return withHeadOf(headSize, httpResponse(openssl.get("response"), "application/ocsp-response"));
+    });
+    openssl.putIdentity("root", root);
+    const struct {
+        const char* name;
+        std::string source;
+        int refusal;
+        std::string peer;
+    } sources[] = {
+        {"OCSP", ocspAt(proxy), LARK_ERR_OCSP_RECEIVE,
+         "ocsp -issuer ca.pem -cert user.pem -CAfile root.pem -url " + proxy.url()},
+        {"CRL", crlAt(web.url()), LARK_ERR_CRL_FETCH,
+         "verify -crl_check -crl_download -CAfile root.pem -untrusted ca.pem user.pem"},
+    };
+    for (const auto& [name, source, refusal, peer] : sources) {
+        const ByteString cert = user(kGood, source);
+        openssl.put("user.pem", toPem("CERTIFICATE", cert));
+        for (const size_t size :
+             {size_t{1024}, size_t{2048}, size_t{2049}, size_t{2600}, size_t{8192}, bound, bound + 1}) {
+            SCOPED_TRACE(std::string(name) + ", a head of " + std::to_string(size));
+            headSize = size;
+            const Verifier handle;
+            prepare(handle);
+            EXPECT_EQ(handle.verify(cert), size <= bound ? LARK_OK : refusal) << handle.error();
+            const CommandResult taken = openssl.tryRun(peer);
+            EXPECT_EQ(taken.status, 0) << taken.errors;
+            EXPECT_THAT(taken.output, HasSubstr(std::string(name) == "OCSP" ? "user.pem: good" : "user.pem: OK"));
+        }
+    }
 }
 
 TEST_F(Hierarchy, ARevokedCaTakesItsUsersWithIt) {

@@ -74,6 +74,99 @@ TEST_F(SignedDataPeer, WeVerifyOpenSsls) {
     }
 }
 
+/// RSASSA-PSS is checked with the salt length and MGF1 hash that the signer's parameters name (RFC 4055, 3.1), for
+/// every salt OpenSSL makes with a 2,048-bit key: none, 20 octets (the default), the hash's length and the longest the
+/// modulus allows, with either hash the engine takes and either for MGF1. Parameters that name what cannot be checked
+/// (another hash, another mask function, a trailer other than 1, a salt longer than the key leaves room for) are
+/// unsupported, not a bad signature; parameters that name another salt than the signature has give a bad signature.
+TEST_F(SignedDataPeer, PssIsCheckedAsItsParametersSay) {
+    const std::string sign =
+        "cms -sign -binary -outform DER -in content -signer alice.pem -inkey alice.key "
+        "-keyopt rsa_padding_mode:pss ";
+    const struct {
+        std::string options;
+        bool detached = false;
+    } honest[] = {
+        {"-md sha256 -keyopt rsa_pss_saltlen:0"},
+        {"-md sha256 -keyopt rsa_pss_saltlen:20"},
+        {"-md sha256 -keyopt rsa_pss_saltlen:32", true},
+        {"-md sha256 -keyopt rsa_pss_saltlen:max"},
+        {"-md sha256 -keyopt rsa_pss_saltlen:max", true},
+        {"-md sha256 -keyopt rsa_pss_saltlen:222 -keyopt rsa_mgf1_md:sha1"},
+        {"-md sha1 -keyopt rsa_pss_saltlen:0"},
+        {"-md sha1 -keyopt rsa_pss_saltlen:20", true},
+        {"-md sha1 -keyopt rsa_pss_saltlen:max"},
+        {"-md sha1 -keyopt rsa_pss_saltlen:max -keyopt rsa_mgf1_md:sha256"},
+    };
+    const auto process = [&](ByteView message, bool detached) {
+        Out carried;
+        int signers = 0;
+        if (detached) return LARK_CMS_ProcessSignedData(handle, LARK_CMS_DETACHED, In(message), In(content), &signers);
+        return LARK_CMS_ProcessSignedData(handle, 0, In(message), carried, &signers);
+    };
+    for (const auto& [options, detached] : honest) {
+        SCOPED_TRACE(options + (detached ? " detached" : ""));
+        const ByteString message = openssl.bytes(sign + options + (detached ? "" : " -nodetach"));
+        openssl.put("message", message);
+        const std::string given = detached ? " -content content" : "";
+        EXPECT_EQ(openssl.tryRun("cms -verify -noverify -binary -inform DER -in message" + given).status, 0);
+        EXPECT_EQ(process(message, detached), LARK_OK) << handle.error();
+        // A signature changed in its last octet is forged whatever the salt.
+        ByteString signature = derAt(message, {1, 0, 4, 0, 5});
+        signature.data()[signature.size() - 1] ^= 1;
+        EXPECT_EQ(process(derReplace(message, {1, 0, 4, 0, 5}, signature), detached), LARK_ERR_BAD_SIGNATURE);
+    }
+
+    // A hash that the toolkit knows, which OpenSSL verifies, and under which the engine makes no PSS.
+    {
+        const ByteString message = openssl.bytes(sign + "-nodetach -md sha512");
+        openssl.put("message", message);
+        EXPECT_EQ(openssl.tryRun("cms -verify -noverify -binary -inform DER -in message").status, 0);
+        EXPECT_EQ(process(message, false), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM) << handle.error();
+    }
+
+    // SHA-256 with MGF1 over SHA-256 and a salt of 32, under other parameters.
+    const ByteString message = openssl.bytes(sign + "-nodetach -md sha256 -keyopt rsa_pss_saltlen:32");
+    const ByteString sha256 = tlv(0x30, {derOid("2.16.840.1.101.3.4.2.1")});
+    const ByteString hash = tlv(0xA0, {sha256});
+    const ByteString mgf1 = tlv(0xA1, {tlv(0x30, {derOid("1.2.840.113549.1.1.8"), sha256})});
+    const auto withParameters = [&](std::initializer_list<ByteView> fields) {
+        return derReplace(message, {1, 0, 4, 0, 4}, tlv(0x30, {derOid("1.2.840.113549.1.1.10"), tlv(0x30, fields)}));
+    };
+    const auto salt = [](const char* length) { return tlv(0xA2, {tlv(0x02, {hex(length)})}); };
+    const ByteString trailer = tlv(0xA3, {tlv(0x02, {hex("01")})});
+    const struct {
+        const char* name;
+        ByteString edited;
+        int status;
+    } cases[] = {
+        {"as signed, trailer 1 written", withParameters({hash, mgf1, salt("20"), trailer}), LARK_OK},
+        {"salt 20 by default", withParameters({hash, mgf1}), LARK_ERR_BAD_SIGNATURE},
+        {"salt 31", withParameters({hash, mgf1, salt("1F")}), LARK_ERR_BAD_SIGNATURE},
+        {"MGF1 over SHA-1 by default", withParameters({hash, salt("20")}), LARK_ERR_BAD_SIGNATURE},
+        {"salt 222, the longest", withParameters({hash, mgf1, salt("00DE")}), LARK_ERR_BAD_SIGNATURE},
+        {"salt 223", withParameters({hash, mgf1, salt("00DF")}), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"salt 2^31 - 1", withParameters({hash, mgf1, salt("7FFFFFFF")}), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"salt 2^32", withParameters({hash, mgf1, salt("0100000000")}), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"salt -1", withParameters({hash, mgf1, salt("FF")}), LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"trailer 2", withParameters({hash, mgf1, salt("20"), tlv(0xA3, {tlv(0x02, {hex("02")})})}),
+         LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"another mask function",
+         withParameters({hash, tlv(0xA1, {tlv(0x30, {derOid("1.3.6.1.4.1.32473.8"), sha256})}), salt("20")}),
+         LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+        {"MGF1 over SHA-512",
+         withParameters(
+             {hash,
+              tlv(0xA1, {tlv(0x30, {derOid("1.2.840.113549.1.1.8"), tlv(0x30, {derOid("2.16.840.1.101.3.4.2.3")})})}),
+              salt("20")}),
+         LARK_ERR_UNSUPPORTED_KEY_ALGORITHM},
+    };
+    for (const auto& [name, edited, status] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(process(edited, false), status) << handle.error();
+    }
+}
+
 // A signer named by key identifier is found through the subjectKeyIdentifier of a certificate or, where it has none or
 // an empty one, the SHA-1 of its key (RFC 5280, 4.2.1.2). An extension that does not decode makes the message malformed
 // instead of letting the key stand in for it.

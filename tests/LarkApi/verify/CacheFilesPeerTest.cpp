@@ -94,18 +94,29 @@ TEST_F(CacheFiles, NothingIsKeptThatFailedToVerify) {
     const struct {
         ByteString published;
         ByteView trusted;
+        int checks;
         int status;
     } cases[] = {
-        {lookAlike, TestPki::root().certificate, LARK_ERR_PATH_BUILD},
-        {foreignRoot().certificate, TestPki::root().certificate, LARK_ERR_PATH_BUILD},
-        {TestPki::ca().certificate, foreignRoot().certificate, LARK_ERR_UNTRUSTED_ROOT},
+        {lookAlike, TestPki::root().certificate, LARK_CHECK_NONE, LARK_ERR_PATH_BUILD},
+        {foreignRoot().certificate, TestPki::root().certificate, LARK_CHECK_NONE, LARK_ERR_PATH_BUILD},
+        {TestPki::ca().certificate, foreignRoot().certificate, LARK_CHECK_NONE, LARK_ERR_UNTRUSTED_ROOT},
+        // A sound path whose subject's revocation cannot be told: the verification fails, so nothing of it is kept.
+        {TestPki::ca().certificate, TestPki::root().certificate, LARK_CHECK_OCSP, LARK_ERR_NO_OCSP_URL},
     };
-    for (const auto& [published, trusted, status] : cases) {
+    for (const auto& [published, trusted, checks, status] : cases) {
         SCOPED_TRACE(status);
         slapd.publish(kCaDn, "cACertificate", {published});
         const auto handle = verifier(trusted);
+        handle->setRange(LARK_RANGE_FULL, checks);
         EXPECT_EQ(handle->verify(user), status) << handle->error();
         EXPECT_EQ(listFiles(handle->workDir.path("cache")), std::vector<std::string>{});
+        // Nor in the handle: the next call asks the directory again.
+        if (checks != LARK_CHECK_NONE) {
+            const int searches = slapd.searches();
+            handle->setRange(LARK_RANGE_FULL);
+            EXPECT_EQ(handle->verify(user), LARK_OK) << handle->error();
+            EXPECT_GT(slapd.searches(), searches);
+        }
     }
     // What verifies is kept.
     slapd.publish(kCaDn, "cACertificate", {TestPki::ca().certificate});
