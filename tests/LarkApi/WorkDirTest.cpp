@@ -117,7 +117,8 @@ private:
 /// separator before "cache" would name.
 TEST(WorkDir, TheRootIsTheDrivesOwn) {
     const OnDriveC drive;
-    for (const char* given : {"\\", "/", "C:\\", "C:/", "C:\\larkspur-root-test", "\\larkspur-root-test"}) {
+    for (const char* given :
+         {"\\", "/", "C:\\", "C:/", "C:", "C:\\larkspur-root-test", "\\larkspur-root-test", "C:larkspur-root-test"}) {
         useWorkDir(given);
     }
     // The root's files are where "C:\" names them, never on a share.
@@ -153,8 +154,12 @@ TEST(WorkDir, TheConfigurationFileIsCheckedAndReadAtOnePath) {
     const OnDriveC drive;
     writeFile("C:\\larkspur-test.conf", "[S]\nKEY=read\n");
     UProfile profile;
-    EXPECT_EQ(profile.load("\\larkspur-test.conf"), 0);
-    EXPECT_EQ(profile.value("S", "KEY"), "read");
+    // "C:name" is below the current folder of drive C (here its root), never a stream "name" of a file "C".
+    for (const char* given : {"\\larkspur-test.conf", "C:larkspur-test.conf", "/larkspur-test.conf"}) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(profile.load(given), 0);
+        EXPECT_EQ(profile.value("S", "KEY"), "read");
+    }
     fs::remove("C:\\larkspur-test.conf");
 }
 #endif

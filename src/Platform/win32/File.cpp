@@ -71,8 +71,11 @@ std::wstring systemPath(std::string_view path) {
 }
 
 /// `relative` below the folder `base`, with one separator between them: a base that is empty, or a separator alone,
-/// is the current drive's root.
+/// is the current drive's root. A relative name with a drive of its own ("C:name", below the current folder of drive
+/// C) is below no base: it is taken as the system takes it when the base is the current folder "." that a name
+/// without a folder has, and refused below any other, so that a file is read where its existence was checked.
 std::wstring systemPathBelow(std::string_view base, std::string_view relative) {
+    if (relative.size() >= 2 && relative[1] == ':') return base == "." ? systemPath(relative) : std::wstring();
     std::wstring joined = widen(base);
     if (!base.empty() && joined.empty()) return {};
     if (joined.empty() || !isSeparator(joined.back())) joined += L'\\';
