@@ -130,8 +130,11 @@ TEST(WorkDir, TheRootIsTheDrivesOwn) {
 /// A share, a device or a long form is no work directory, nor a place below one: refused before anything is opened.
 TEST(WorkDir, AShareOrADeviceIsRefused) {
     const OnDriveC drive;
-    for (const char* given : {"\\\\cache\\CaPubs", "//cache/CaPubs", "\\/cache", "\\\\?\\C:\\w", "\\\\.\\C:",
-                              "\\\\?\\UNC\\host\\share", "C:\\NUL", "C:\\w\\con.txt", "C:\\w\\COM1\\x", "lpt9"}) {
+    for (const char* given : {"\\\\cache\\CaPubs", "//cache/CaPubs", "\\/cache", "\\\\?\\C:\\w",
+                              "\\\\.\\C:", "\\\\?\\UNC\\host\\share", "C:\\NUL", "C:\\w\\con.txt", "C:\\w\\COM1\\x",
+                              "lpt9", "C:\\w\\nul:", "C:\\w\\aux:x", "C:\\w\\com0", "C:\\w\\LPT0.log",
+                              // COM\u00b9 and LPT\u00b3 in the code page 1252 of the test's system.
+                              "C:\\w\\COM\xb9", "C:\\w\\lpt\xb3.txt"}) {
         SCOPED_TRACE(given);
         LarkApiContext* ctx = nullptr;
         EXPECT_EQ(LARK_API_Init(&ctx, given), LARK_ERR_BAD_WORK_DIR);
