@@ -117,7 +117,8 @@ private:
 /// separator before "cache" would name.
 TEST(WorkDir, TheRootIsTheDrivesOwn) {
     const OnDriveC drive;
-    for (const char* given : {"\\", "/", "C:\\", "C:/", "C:\\larkspur-root-test", "\\larkspur-root-test"}) {
+    for (const char* given :
+         {"\\", "/", "C:\\", "C:/", "C:", "C:\\larkspur-root-test", "\\larkspur-root-test", "C:larkspur-root-test"}) {
         useWorkDir(given);
     }
     // The root's files are where "C:\" names them, never on a share.
@@ -129,8 +130,11 @@ TEST(WorkDir, TheRootIsTheDrivesOwn) {
 /// A share, a device or a long form is no work directory, nor a place below one: refused before anything is opened.
 TEST(WorkDir, AShareOrADeviceIsRefused) {
     const OnDriveC drive;
-    for (const char* given : {"\\\\cache\\CaPubs", "//cache/CaPubs", "\\/cache", "\\\\?\\C:\\w", "\\\\.\\C:",
-                              "\\\\?\\UNC\\host\\share", "C:\\NUL", "C:\\w\\con.txt", "C:\\w\\COM1\\x", "lpt9"}) {
+    for (const char* given : {"\\\\cache\\CaPubs", "//cache/CaPubs", "\\/cache", "\\\\?\\C:\\w",
+                              "\\\\.\\C:", "\\\\?\\UNC\\host\\share", "C:\\NUL", "C:\\w\\con.txt", "C:\\w\\COM1\\x",
+                              "lpt9", "C:\\w\\nul:", "C:\\w\\aux:x", "C:\\w\\com0", "C:\\w\\LPT0.log",
+                              // COM\u00b9 and LPT\u00b3 in the code page 1252 of the test's system.
+                              "C:\\w\\COM\xb9", "C:\\w\\lpt\xb3.txt"}) {
         SCOPED_TRACE(given);
         LarkApiContext* ctx = nullptr;
         EXPECT_EQ(LARK_API_Init(&ctx, given), LARK_ERR_BAD_WORK_DIR);
@@ -153,8 +157,12 @@ TEST(WorkDir, TheConfigurationFileIsCheckedAndReadAtOnePath) {
     const OnDriveC drive;
     writeFile("C:\\larkspur-test.conf", "[S]\nKEY=read\n");
     UProfile profile;
-    EXPECT_EQ(profile.load("\\larkspur-test.conf"), 0);
-    EXPECT_EQ(profile.value("S", "KEY"), "read");
+    // "C:name" is below the current folder of drive C (here its root), never a stream "name" of a file "C".
+    for (const char* given : {"\\larkspur-test.conf", "C:larkspur-test.conf", "/larkspur-test.conf"}) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(profile.load(given), 0);
+        EXPECT_EQ(profile.value("S", "KEY"), "read");
+    }
     fs::remove("C:\\larkspur-test.conf");
 }
 #endif

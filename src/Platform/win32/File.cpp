@@ -28,17 +28,20 @@ std::wstring widen(std::string_view text) {
     return wide;
 }
 
-/// A name that Windows opens as a device in every folder (CON, NUL, COM1 ...), whatever its extension.
+/// A name that Windows opens as a device in every folder (CON, NUL, COM1, COM0, the superscript COM\u00b9 ...),
+/// whatever its extension or stream ("NUL.txt", "NUL:").
 bool isDeviceName(std::wstring_view name) {
-    name = name.substr(0, name.find(L'.'));
+    name = name.substr(0, name.find_first_of(L".:"));
     while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
     std::wstring upper(name);
     for (wchar_t& c : upper) c = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
     for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
         if (upper == device) return true;
     }
-    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-           upper[3] <= L'9';
+    const auto isPortNumber = [](wchar_t c) {
+        return (c >= L'0' && c <= L'9') || c == L'\u00b9' || c == L'\u00b2' || c == L'\u00b3';
+    };
+    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && isPortNumber(upper[3]);
 }
 
 /// The one form in which the file layer hands a path to Windows: whole (GetFullPathNameW, as Windows itself would
@@ -71,8 +74,11 @@ std::wstring systemPath(std::string_view path) {
 }
 
 /// `relative` below the folder `base`, with one separator between them: a base that is empty, or a separator alone,
-/// is the current drive's root.
+/// is the current drive's root. A relative name with a drive of its own ("C:name", below the current folder of drive
+/// C) is below no base: it is taken as the system takes it when the base is the current folder "." that a name
+/// without a folder has, and refused below any other, so that a file is read where its existence was checked.
 std::wstring systemPathBelow(std::string_view base, std::string_view relative) {
+    if (relative.size() >= 2 && relative[1] == ':') return base == "." ? systemPath(relative) : std::wstring();
     std::wstring joined = widen(base);
     if (!base.empty() && joined.empty()) return {};
     if (joined.empty() || !isSeparator(joined.back())) joined += L'\\';
