@@ -130,6 +130,17 @@ TEST(Disk, NothingIsWrittenThatTheReaderRefuses) {
     }
 }
 
+/// A file at the caller's path is the caller's input: read where DER is due, PEM text gets the hint that says so.
+TEST(Disk, APemFileGetsTheHintOfPemGiven) {
+    const Handle handle;
+    const std::string key = handle.workDir.put("key.pem",
+                                               "-----BEGIN ENCRYPTED PRIVATE KEY-----\nAAAA\n"
+                                               "-----END ENCRYPTED PRIVATE KEY-----\n");
+    Out out;
+    EXPECT_NE(LARK_MEDIA_DISK_ReadPriKey(handle, key.c_str(), kPassword, out), LARK_OK);
+    EXPECT_THAT(handle.error(), HasSubstr("LARK_PEM_Decode"));
+}
+
 TEST(Disk, APasswordGuardsReadingAndDeleting) {
     Handle handle("DEBUG");
     const std::string name = handle.workDir.path("key");
