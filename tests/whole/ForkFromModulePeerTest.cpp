@@ -24,33 +24,10 @@
 #include "support/ScopedEnv.h"
 #include "support/TestCard.h"
 #include "support/TestToken.h"
+#include "whole/Children.h"
 
 namespace Halyard::test {
 namespace {
-
-/// Long enough for a loaded machine; a process that waits on itself in a fork handler never ends.
-constexpr long kHangMs = 20'000;
-
-long nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
-
-/// Waits for `child` up to kHangMs, and kills it past that: its exit code, -1 when it hung.
-int reap(pid_t child) {
-    const long start = nowMs();
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (nowMs() - start > kHangMs) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        usleep(500);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 /// Memory that a process shares with the processes it forks.
 template <class T>

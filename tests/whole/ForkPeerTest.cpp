@@ -21,18 +21,10 @@
 #include "support/TestPki.h"
 #include "support/peers/Issuer.h"
 #include "support/peers/SoftHsm.h"
+#include "whole/Children.h"
 
 namespace Halyard::test {
 namespace {
-
-/// Long enough for a loaded machine under the sanitizers; a child that hangs on a lock never ends.
-constexpr long kHangMs = 20'000;
-
-long nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
 
 /// The test's own certificates and keys, taken before any fork: the fixtures that make them lock too, and a child
 /// must not wait for them.
@@ -172,16 +164,8 @@ Outcome forkAndWork(const std::string& workDir, TokenGate* gate) {
     }
     if (gate) gate->release();
     if (child < 0) return {-2, 0};
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (nowMs() - start > kHangMs) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return {-1, nowMs() - start};
-        }
-        usleep(200);
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), nowMs() - start};
+    const int code = reap(child, start);
+    return {code, nowMs() - start};
 }
 
 /// Who calls the token: every thread of the parent, and the child too or not. A module that a thread of the parent is
